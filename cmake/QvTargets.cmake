@@ -1,0 +1,54 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+
+# Strict warnings for our own code only (third-party headers come in as SYSTEM).
+function(qv_strict_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# qv_add_subsystem(NAME [DIRS dir...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...])
+# One static library qv_NAME from every .cpp in the subsystem's folder (and the
+# listed sub-folders). Headers are included as "NAME/file.h" from src/.
+function(qv_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir ${ARG_DIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(cpp_sources)
+    add_library(qv_${name} STATIC ${sources})
+    target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    qv_strict_warnings(qv_${name})
+  else()
+    add_library(qv_${name} INTERFACE)
+    target_include_directories(qv_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(qv_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qv_add_test_suite(NAME [DEPS target...] [ENV VAR=value...])
+# One GoogleTest program test_NAME from every *_test.cpp in the folder; each test
+# case becomes one CTest test. Widgets run on Qt's offscreen platform.
+function(qv_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  qv_strict_warnings(test_${name})
+  # A main() of the suite's own (needed for QApplication) wins over gtest_main.
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}"
+    TIMEOUT 300)
+endfunction()
