@@ -1,1 +1,7 @@
 #include "core/glob.h"
+
+namespace qv {
+
+TDirs Dirs;
+
+} // namespace qv
