@@ -19,7 +19,7 @@ UrlOpener& urlOpener()
 
 bool isWebAddress(const std::string& url)
 {
-    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    const QUrl parsed(QString::fromStdString(url), QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty())
         return false;
     const QString scheme = parsed.scheme().toLower();
@@ -32,7 +32,7 @@ bool openWebAddress(const std::string& url)
         return false;
     if (const auto& opener = urlOpener())
         return opener(url);
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
 }
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments)
