@@ -398,6 +398,7 @@ Variant Interpreter::eval(const Ex& e)
     case Op::GetIndexed: {
         const auto* m = static_cast<const MemberRec*>(e.ref);
         Variant recv = eval(*e.kids[0]);
+        checkReceiver(recv, *m, e);
         return invokeHost(m, m->handler, m->getName, recv, m->owner, e, 1);
     }
     case Op::Index: return indexGet(e);

@@ -45,7 +45,7 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
-        if (callEx.writeBack[first + i]) assign(*callEx.kids[first + i], std::move(args[i]));
+        if (first + i < callEx.writeBack.size() && callEx.writeBack[first + i]) assign(*callEx.kids[first + i], std::move(args[i]));
     return r;
 }
 

@@ -29,6 +29,7 @@ struct TypeInfo {
     std::shared_ptr<const TypeInfo> element;  // arrays
     bool isEnum = false;
     bool isSet = false;
+    std::int64_t staticCount = -1;  // array[lo..hi]: hi + 1 elements, so indexes need no shifting
 };
 
 using TypePtr = std::shared_ptr<const TypeInfo>;

@@ -36,6 +36,13 @@ std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, cons
     return prog;
 }
 
+Variant zeroOfType(const TypeInfo& t)
+{
+    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
+    Variant element = t.element ? zeroOfType(*t.element) : Variant();
+    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
+}
+
 Variant zeroOf(TypeKind kind)
 {
     switch (kind) {
@@ -136,7 +143,7 @@ void Resolver::declareUnit(const Node& unit)
             std::string key = nameOf(k);
             if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = resolveType(k.kids[0].get(), false);
-            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOf(t->kind);
+            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
             GlobalSym g{GlobalSym::Kind::Var, static_cast<std::int32_t>(m_prog.globalInit.size()), t, {}, nullptr};
             m_prog.globalInit.push_back(std::move(init));
             m_globals.emplace(key, std::move(g));
@@ -239,7 +246,7 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
             std::string key = nameOf(k);
             if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = resolveType(k.kids[0].get(), false);
-            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOf(t->kind);
+            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
             scope.locals.emplace(key, LocalSym{scope.newSlot(std::move(init)), t});
         } else if (k.kind == NodeKind::ConstDecl) {
             checkShape(k, 1, 2);
@@ -276,6 +283,13 @@ TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
         t->kind = TypeKind::Array;
         t->name = "array";
         t->element = resolveType(typeNode->kids[0].get(), lenient);
+        if (typeNode->kids.size() == 3) {
+            Variant lo = constValue(*typeNode->kids[1]);
+            Variant hi = constValue(*typeNode->kids[2]);
+            if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= 1000000)
+                fail("Array bounds must lie between 0 and 999999", *typeNode);
+            t->staticCount = hi.toInt() + 1;
+        }
         return t;
     }
     if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);

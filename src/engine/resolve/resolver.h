@@ -16,6 +16,7 @@ std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, cons
 
 // The zero value of a declared type, and the conversion on assignment.
 Variant zeroOf(TypeKind kind);
+Variant zeroOfType(const TypeInfo& t);
 Variant coerceTo(TypeKind kind, const Variant& v);
 
 }  // namespace qv::engine
