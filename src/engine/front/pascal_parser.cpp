@@ -610,6 +610,7 @@ NodePtr PascalParser::parseDesignator(NodePtr base)
             auto m = make(NodeKind::Member);
             shift();
             if (m_tok.kind != TokKind::Ident) fail("a member name");  // keywords are fine after "."
+            m->pos = m_tok.pos;
             m->text = m_tok.text;
             shift();
             m->add(std::move(base));
