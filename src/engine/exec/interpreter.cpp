@@ -98,7 +98,8 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     for (std::size_t i = 0; i < given; ++i) {
         Variant v = eval(*callEx.kids[i]);
         TypeKind t = r.paramTypes[i];
-        frame[i] = t == TypeKind::Variant ? std::move(v) : coerceTo(t, v);
+        if (t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)) frame[i] = std::move(v);
+        else frame[i] = coerceTo(t, v);
     }
     for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
     m_fp = frame;
@@ -130,7 +131,7 @@ Flow Interpreter::exec(const Ex& e)
         const Ex& target = *e.kids[0];
         if (target.op == Op::Local) {
             Variant v = eval(*e.kids[1]);
-            if (e.coerce != TypeKind::Variant) v = coerceTo(e.coerce, v);
+            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
             m_fp[target.slot] = std::move(v);
         } else {
             Variant v = eval(*e.kids[1]);
@@ -146,6 +147,26 @@ Flow Interpreter::exec(const Ex& e)
         } else {
             m_stmt = &e;
             v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, e.k));
+        }
+        return Flow::Normal;
+    }
+    case Op::AppendTo: {
+        m_stmt = &e;
+        const Ex& target = *e.kids[0];
+        Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+        Variant v = eval(*e.kids[1]);
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32) {
+            Variant sum(slot.rawInt() + v.rawInt());
+            slot = e.coerce == TypeKind::Variant ? std::move(sum) : coerceTo(e.coerce, sum);
+        } else if (slot.isString() && !v.isArray() && !v.isObject()) {
+            std::string_view add = v.isString() ? v.stringView() : std::string_view();
+            std::string text = v.isString() ? std::string() : v.toString();
+            if (!v.isString()) add = text;
+            checkString(slot.stringView().size() + add.size());
+            slot.mutableString().append(add);
+        } else {
+            Variant r = binaryOp(Op::Add, slot, v);
+            slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
         }
         return Flow::Normal;
     }
@@ -353,9 +374,15 @@ Variant Interpreter::eval(const Ex& e)
         }
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
-    case Op::FDiv:
     case Op::IDiv:
-    case Op::Mod:
+    case Op::Mod: {
+        Variant a = eval(*e.kids[0]);
+        Variant b = eval(*e.kids[1]);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
+            return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
+        return binaryOp(e.op, a, b);
+    }
+    case Op::FDiv:
     case Op::Shl:
     case Op::Shr:
     case Op::Xor: {

@@ -410,6 +410,15 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         inc->k = rhs.ex->kids[1]->k;
         return inc;
     }
+    // "s := s + x" appends in place instead of copying s each time.
+    if ((l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
+        rhs.ex->kids[0]->slot == l->slot) {
+        auto app = make(Op::AppendTo, n);
+        app->coerce = s->coerce;
+        app->add(std::move(s->kids[0]));
+        app->add(std::move(rhs.ex->kids[1]));
+        return app;
+    }
     s->add(std::move(rhs.ex));
     return s;
 }
