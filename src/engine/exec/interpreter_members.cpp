@@ -3,6 +3,7 @@
 #include "engine/exec/interpreter.h"
 #include "engine/front/lexer.h"
 #include "engine/host/events.h"
+#include "engine/resolve/resolver.h"
 #include "engine/script.h"
 #include "engine/value/utf8.h"
 
@@ -119,8 +120,8 @@ Variant Interpreter::lateCall(const Ex& e)
         if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
         std::vector<Variant> args(params.size());
         for (std::size_t i = 0; i < params.size(); ++i) {
-            if (i < given) args[i] = eval(*e.kids[1 + i]);
-            else if (params[i].defaultValue) args[i] = defaultValue(params[i]);
+            if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
+            else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
             else fail("Not enough actual parameters for '" + m->name + "'");
         }
         HostCall call{m_script, liveInstance(recv), recv, m->owner, m->upperName, std::span<Variant>(args)};

@@ -29,6 +29,24 @@ constexpr BasicName kBasicTypes[] = {
 
 }  // namespace
 
+bool basicTypeKind(std::string_view lowerName, TypeKind& out)
+{
+    for (const auto& b : kBasicTypes) {
+        if (b.name == lowerName) {
+            out = b.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+TypeKind argumentKind(const ParamSpec& p)
+{
+    TypeKind k = TypeKind::Variant;
+    if (p.type && p.type->kind == NodeKind::TypeRef && basicTypeKind(toLower(p.type->text), k)) return k;
+    return TypeKind::Variant;
+}
+
 std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, const Lookup& lookup)
 {
     auto prog = std::make_unique<Program>();
@@ -294,8 +312,8 @@ TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
     }
     if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);
     std::string key = toLower(typeNode->text);
-    for (const auto& b : kBasicTypes)
-        if (b.name == key) return basicType(b.kind, typeNode->text);
+    TypeKind basic;
+    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
     if (const auto* item = m_lookup.find(key)) {
         if (item->kind == ItemKind::Type && item->type) return item->type;
         if (item->kind == ItemKind::Class) return classType(*item->cls);

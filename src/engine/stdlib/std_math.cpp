@@ -105,6 +105,8 @@ void registerVariantFunctions(Library& lib)
         {"varString", 0x100}, {"varUString", 0x102}, {"varTypeMask", 0xFFF}, {"varArray", 0x2000},
     };
     for (const auto& v : kVarTypes) lib.addConstant(v.name, "Integer", Variant(v.value));
+    lib.addConstant("True", "Boolean", Variant(true));
+    lib.addConstant("False", "Boolean", Variant(false));
     lib.addFunction("function VarType(const v: Variant): Integer;", [](HostCall& c) {
         switch (c.args[0].type()) {
         case VType::Empty: return Variant(0);
