@@ -140,6 +140,9 @@ void registerVariantFunctions(Library& lib)
     lib.addFunction("function VarToStr(const v: Variant): string;", [](HostCall& c) {
         return Variant(c.args[0].isArray() ? std::string() : c.args[0].toString());
     });
+    lib.addFunction("function VarArrayOf(const values: array of const): Variant;", [](HostCall& c) {
+        return c.args[0].isArray() ? c.args[0] : Variant(std::vector<Variant>{c.args[0]});
+    });
     lib.addFunction("function Null: Variant;", [](HostCall&) { return Variant::null(); });
     lib.addFunction("function Low(const v: Variant): Integer;", [](HostCall& c) { return Variant(c.args[0].isString() ? 1 : 0); });
     lib.addFunction("function High(const v: Variant): Integer;", [](HostCall& c) {
