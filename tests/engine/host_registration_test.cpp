@@ -275,6 +275,22 @@ TEST_F(HostTest, RemovedObjectsReadNil)
     EXPECT_EQ(run("begin Widget.Click; end."), "Unknown identifier 'Widget' at 1:7");
 }
 
+TEST_F(HostTest, ARunningProgramIsNotClearedUnderItsFeet)
+{
+    script.addFunction("procedure Unload;", [this](HostCall&) {
+        script.clear();
+        return Variant();
+    });
+    EXPECT_EQ(run("begin try Unload; except Print(ExceptionMessage); end; end."), "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"The program is running and cannot be cleared"}));
+    // Registering again over a built program keeps what it points at alive.
+    ASSERT_EQ(run("procedure Show; begin Print(Widget.Caption); end; begin end."), "");
+    script.addClass("TWidget", "TObject");
+    script.addFunction("procedure Print(const s: string);", {});
+    EXPECT_TRUE(script.callProcedure("Show", {}));
+    EXPECT_EQ(print.lines.back(), "w");
+}
+
 TEST_F(HostTest, RegistrationErrors)
 {
     EXPECT_THROW(script.addFunction("function (x: Integer);", {}), RegistrationError);
