@@ -2,6 +2,7 @@
 // the benchmark programs without process start-up.
 
 #include "engine/script.h"
+#include "qvscript_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,20 +58,10 @@ void BM_Program(benchmark::State& state, const char* name)
     std::ifstream in(std::string(QV_BENCH_PROGRAMS) + "/" + name + ".pas");
     std::stringstream text;
     text << in.rdbuf();
-    struct Counter {
-        std::int64_t value = 0;
-        ObjectAnchor anchor{this, "TCounter"};
-    } counter;
+    qv::tools::Counter counter;
     for (auto _ : state) {
         TfsScript script;
-        addPrint(script);
-        auto& cls = script.addClass("TCounter", "TObject");
-        cls.addMethod("procedure Add(n: Integer);", [](HostCall& c) {
-            static_cast<Counter*>(c.instance)->value += c.args[0].toInt();
-            return Variant();
-        });
-        cls.addProperty("Value", "Int64", [](HostCall& c) { return Variant(static_cast<Counter*>(c.instance)->value); });
-        script.addObject("Counter", counter.anchor.value());
+        qv::tools::registerQvscriptHost(script, counter, nullptr);
         script.setLines(text.str());
         if (!script.build() || !script.execute()) state.SkipWithError(script.errorMessage().c_str());
     }
