@@ -227,6 +227,12 @@ TEST_F(HostTest, CallsByNameAndNestedCalls)
     EXPECT_EQ(args[2].toInt(), 5);
     ASSERT_TRUE(script.callProcedure("Outer", {}));
     EXPECT_EQ(print.lines, (std::vector<std::string>{"inner", "outer"}));
+    ASSERT_EQ(run("function Pad(s: string; n: Integer = -2; t: string = 'x'): string; begin Result := s + IntToStr(n) + t; end; begin end."), "");
+    Variant one[1] = {Variant("a")};
+    ASSERT_TRUE(script.callProcedure("Pad", one, &result));
+    EXPECT_EQ(result.toString(), "a-2x");
+    EXPECT_FALSE(script.callProcedure("Pad", {}));
+    EXPECT_EQ(script.errorMessage(), "Not enough actual parameters for 'Pad'");
     EXPECT_FALSE(script.callProcedure("Nothing", {}));
     EXPECT_EQ(script.errorMessage(), "Unknown procedure 'Nothing'");
 }

@@ -1,6 +1,7 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
+#include "engine/front/lexer.h"
 #include "engine/resolve/resolver.h"
 #include "engine/value/object.h"
 
@@ -79,6 +80,8 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
         if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
+        else if (i < r.paramCount && r.defaults[i]) frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
+        else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
         else frame[i] = r.frameInit[i];
     }
     m_fp = frame;
@@ -87,6 +90,28 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
     m_stmt = savedStmt;
     return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
+}
+
+// A parameter's default as written in the script: a literal or a constant's name.
+Variant Interpreter::literalValue(const Node& d)
+{
+    switch (d.kind) {
+    case NodeKind::Int: return Variant(d.ival);
+    case NodeKind::Float: return Variant(d.fval);
+    case NodeKind::Str: return Variant(d.text);
+    case NodeKind::Bool: return Variant(d.ival != 0);
+    case NodeKind::Nil: return Variant::nil();
+    case NodeKind::Unary:
+        if (d.text == "-" && d.kids.size() == 1) return unaryOp(Op::Neg, literalValue(*d.kids[0]));
+        break;
+    case NodeKind::Name: {
+        const LibraryItem* item = m_lookup.find(toLower(d.text));
+        if (item && item->kind == ItemKind::Constant) return item->value;
+        break;
+    }
+    default: break;
+    }
+    fail("A default value must be a literal or a registered constant");
 }
 
 Variant Interpreter::invoke(const Routine& r, const Ex& callEx)

@@ -56,6 +56,7 @@ private:
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
     Variant defaultValue(const ParamSpec& p);
+    Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
 

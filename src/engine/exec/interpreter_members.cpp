@@ -89,21 +89,7 @@ const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 
 Variant Interpreter::defaultValue(const ParamSpec& p)
 {
-    const Node& d = *p.defaultValue;
-    switch (d.kind) {
-    case NodeKind::Int: return Variant(d.ival);
-    case NodeKind::Float: return Variant(d.fval);
-    case NodeKind::Str: return Variant(d.text);
-    case NodeKind::Bool: return Variant(d.ival != 0);
-    case NodeKind::Nil: return Variant::nil();
-    case NodeKind::Name: {
-        const LibraryItem* item = m_lookup.find(toLower(d.text));
-        if (item && item->kind == ItemKind::Constant) return item->value;
-        break;
-    }
-    default: break;
-    }
-    fail("Bad default of parameter '" + p.name + "'");
+    return literalValue(*p.defaultValue);
 }
 
 // A member of an untyped receiver: a method call, a property read, or an event read.
