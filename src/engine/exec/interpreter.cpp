@@ -182,7 +182,7 @@ Flow Interpreter::exec(const Ex& e)
         Variant v = eval(*e.kids[1]);
         if (slot.type() == VType::Int32 && v.type() == VType::Int32) {
             Variant sum(slot.rawInt() + v.rawInt());
-            slot = e.coerce == TypeKind::Variant ? std::move(sum) : coerceTo(e.coerce, sum);
+            slot = e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int ? std::move(sum) : coerceTo(e.coerce, sum);
         } else if (slot.isString() && !v.isArray() && !v.isObject()) {
             std::string_view add = v.isString() ? v.stringView() : std::string_view();
             std::string text = v.isString() ? std::string() : v.toString();
@@ -197,13 +197,13 @@ Flow Interpreter::exec(const Ex& e)
     }
     case Op::If:
         m_stmt = &e;
-        if (eval(*e.kids[0]).toBool()) return exec(*e.kids[1]);
+        if (evalBool(*e.kids[0])) return exec(*e.kids[1]);
         if (e.kids.size() > 2) return exec(*e.kids[2]);
         return Flow::Normal;
     case Op::While:
         for (;;) {
             m_stmt = &e;
-            if (!eval(*e.kids[0]).toBool()) break;
+            if (!evalBool(*e.kids[0])) break;
             Flow f = exec(*e.kids[1]);
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
@@ -215,7 +215,7 @@ Flow Interpreter::exec(const Ex& e)
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
             m_stmt = &e;
-            if (eval(*e.kids[0]).toBool()) break;
+            if (evalBool(*e.kids[0])) break;
         }
         return Flow::Normal;
     case Op::For: return execFor(e);
@@ -336,6 +336,38 @@ void Interpreter::execRaise(const Ex& e)
     fail(message);
 }
 
+// An operand without copying it when it is a constant or a local.
+inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
+{
+    if (k.op == Op::Local) return m_fp[k.slot];
+    if (k.op == Op::Const) return k.k;
+    scratch = eval(k);
+    return scratch;
+}
+
+// Conditions: integer comparisons give a bool without making a Variant.
+bool Interpreter::evalBool(const Ex& e)
+{
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
+            std::int64_t x = a.rawInt(), y = b.rawInt();
+            switch (e.op) {
+            case Op::Lt: return x < y;
+            case Op::Gt: return x > y;
+            case Op::Le: return x <= y;
+            case Op::Ge: return x >= y;
+            case Op::Eq: return x == y;
+            default: return x != y;
+            }
+        }
+        return binaryOp(e.op, a, b).toBool();
+    }
+    return eval(e).toBool();
+}
+
 Variant Interpreter::eval(const Ex& e)
 {
     switch (e.op) {
@@ -360,8 +392,9 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::Sub:
     case Op::Mul: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32)
             return Variant(e.op == Op::Sub ? a.rawInt() - b.rawInt() : a.rawInt() * b.rawInt());
         return binaryOp(e.op, a, b);
@@ -371,22 +404,7 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Le:
     case Op::Ge:
     case Op::Eq:
-    case Op::Ne: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
-            std::int64_t x = a.rawInt(), y = b.rawInt();
-            switch (e.op) {
-            case Op::Lt: return Variant(x < y);
-            case Op::Gt: return Variant(x > y);
-            case Op::Le: return Variant(x <= y);
-            case Op::Ge: return Variant(x >= y);
-            case Op::Eq: return Variant(x == y);
-            default: return Variant(x != y);
-            }
-        }
-        return binaryOp(e.op, a, b);
-    }
+    case Op::Ne: return Variant(evalBool(e));
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);
@@ -401,8 +419,9 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::IDiv:
     case Op::Mod: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
             return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
         return binaryOp(e.op, a, b);

@@ -37,6 +37,8 @@ private:
     Flow execTryFinally(const Ex& e);
     [[noreturn]] void execRaise(const Ex& e);
     Variant eval(const Ex& e);
+    bool evalBool(const Ex& e);
+    const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
     Variant invoke(const Routine& r, const Ex& callEx);
