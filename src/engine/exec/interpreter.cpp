@@ -159,8 +159,7 @@ Flow Interpreter::exec(const Ex& e)
             if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
             m_fp[target.slot] = std::move(v);
         } else {
-            Variant v = eval(*e.kids[1]);
-            assign(target, e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+            assignOther(e);
         }
         return Flow::Normal;
     }
@@ -171,7 +170,7 @@ Flow Interpreter::exec(const Ex& e)
             v = Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(r)));  // Integer wraps as declared
         } else {
             m_stmt = &e;
-            v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, e.k));
+            addToLocal(v, e.k);
         }
         return Flow::Normal;
     }
@@ -180,19 +179,10 @@ Flow Interpreter::exec(const Ex& e)
         const Ex& target = *e.kids[0];
         Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
         Variant v = eval(*e.kids[1]);
-        if (slot.type() == VType::Int32 && v.type() == VType::Int32) {
-            Variant sum(slot.rawInt() + v.rawInt());
-            slot = e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int ? std::move(sum) : coerceTo(e.coerce, sum);
-        } else if (slot.isString() && !v.isArray() && !v.isObject()) {
-            std::string_view add = v.isString() ? v.stringView() : std::string_view();
-            std::string text = v.isString() ? std::string() : v.toString();
-            if (!v.isString()) add = text;
-            checkString(slot.stringView().size() + add.size());
-            slot.mutableString().append(add);
-        } else {
-            Variant r = binaryOp(Op::Add, slot, v);
-            slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
-        }
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
+            slot = Variant(slot.rawInt() + v.rawInt());
+        else
+            appendOther(e, slot, v);
         return Flow::Normal;
     }
     case Op::If:
@@ -232,6 +222,31 @@ Flow Interpreter::exec(const Ex& e)
         eval(e);
         return Flow::Normal;
     }
+}
+
+// Out of line, so that exec's own frame stays small.
+void Interpreter::assignOther(const Ex& e)
+{
+    Variant v = eval(*e.kids[1]);
+    assign(*e.kids[0], e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+}
+
+void Interpreter::addToLocal(Variant& v, const Variant& k)
+{
+    v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, k));
+}
+
+void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
+{
+    if (slot.isString() && !v.isArray() && !v.isObject()) {
+        std::string text = v.isString() ? std::string() : v.toString();
+        std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
+        checkString(slot.stringView().size() + add.size());
+        slot.mutableString().append(add);
+        return;
+    }
+    Variant r = binaryOp(Op::Add, slot, v);
+    slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
 }
 
 Flow Interpreter::execFor(const Ex& e)
@@ -336,11 +351,38 @@ void Interpreter::execRaise(const Ex& e)
     fail(message);
 }
 
+// "+" of anything but two small integers. A left string nobody else holds is appended to in place.
+Variant Interpreter::addValues(Variant a, const Variant& b)
+{
+    if (a.isString() && b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size());
+        if (a.rawStr()->refs == 1) {
+            a.mutableString() += b.stringView();
+            return a;
+        }
+    } else if (a.isString() || b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size() + 32);
+    }
+    return binaryOp(Op::Add, a, b);
+}
+
 // An operand without copying it when it is a constant or a local.
 inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
     if (k.op == Op::Local) return m_fp[k.slot];
     if (k.op == Op::Const) return k.k;
+    // One level of small-integer arithmetic on locals and constants, without a call.
+    if (k.op == Op::Add || k.op == Op::Sub || k.op == Op::Mul) {
+        const Ex& l = *k.kids[0];
+        const Ex& r = *k.kids[1];
+        const Variant* a = l.op == Op::Local ? &m_fp[l.slot] : l.op == Op::Const ? &l.k : nullptr;
+        const Variant* b = r.op == Op::Local ? &m_fp[r.slot] : r.op == Op::Const ? &r.k : nullptr;
+        if (a && b && a->type() == VType::Int32 && b->type() == VType::Int32) {
+            std::int64_t x = a->rawInt(), y = b->rawInt();
+            scratch = Variant(k.op == Op::Add ? x + y : k.op == Op::Sub ? x - y : x * y);
+            return scratch;
+        }
+    }
     scratch = eval(k);
     return scratch;
 }
@@ -374,21 +416,12 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Const: return e.k;
     case Op::Local: return m_fp[e.slot];
     case Op::Global: return m_globals[static_cast<std::size_t>(e.slot)];
-    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::Add: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32) return Variant(a.rawInt() + b.rawInt());
-        if (a.isString() && b.isString()) {
-            checkString(a.stringView().size() + b.stringView().size());
-            if (a.rawStr()->refs == 1) {  // the left side is a temporary: append in place
-                a.mutableString() += b.stringView();
-                return a;
-            }
-        } else if (a.isString() || b.isString()) {
-            checkString(a.stringView().size() + b.stringView().size() + 32);
-        }
-        return binaryOp(Op::Add, a, b);
+        return addValues(&a == &sa ? std::move(sa) : a, b);
     }
     case Op::Sub:
     case Op::Mul: {
@@ -405,6 +438,25 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Ge:
     case Op::Eq:
     case Op::Ne: return Variant(evalBool(e));
+    case Op::IDiv:
+    case Op::Mod: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
+            return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
+        return binaryOp(e.op, a, b);
+    }
+    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
+    default: return evalOther(e);
+    }
+}
+
+// The less frequent expressions, out of the hot function so its frame stays small.
+Variant Interpreter::evalOther(const Ex& e)
+{
+    switch (e.op) {
+    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);
@@ -416,15 +468,6 @@ Variant Interpreter::eval(const Ex& e)
             return b.isBool() ? b : binaryOp(e.op, a, b);
         }
         return binaryOp(e.op, a, eval(*e.kids[1]));
-    }
-    case Op::IDiv:
-    case Op::Mod: {
-        Variant sa, sb;
-        const Variant& a = operand(*e.kids[0], sa);
-        const Variant& b = operand(*e.kids[1], sb);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
-            return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
-        return binaryOp(e.op, a, b);
     }
     case Op::FDiv:
     case Op::Shl:
@@ -442,7 +485,6 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::Neg:
     case Op::Not: return unaryOp(e.op, eval(*e.kids[0]));
-    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
         static const Variant kNone = Variant::nil();

@@ -32,12 +32,17 @@ public:
 private:
     Flow exec(const Ex& e);
     Flow execFor(const Ex& e);
+    void assignOther(const Ex& e);
+    void addToLocal(Variant& v, const Variant& k);
+    void appendOther(const Ex& e, Variant& slot, const Variant& v);
     Flow execCase(const Ex& e);
     Flow execTryExcept(const Ex& e);
     Flow execTryFinally(const Ex& e);
     [[noreturn]] void execRaise(const Ex& e);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
+    Variant evalOther(const Ex& e);
+    Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
