@@ -112,6 +112,19 @@ std::string UnzipContent(const fs::path& zipFile, const fs::path& folder, const 
     return failure;
 }
 
+std::optional<std::string> ReadContentHashFile(const fs::path& contentRoot, std::string_view folderName)
+{
+    if (!isSafeName(folderName))
+        return std::nullopt;
+    std::ifstream in(contentRoot / std::string(folderName) / ".hsh", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(4096, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
 std::string ArchiveFileName(std::string_view url)
 {
     const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
