@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+} // namespace
+
 // Writes a zip with the given (name, contents) entries.
 void makeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -26,6 +28,8 @@ void makeZip(const fs::path& file, const std::vector<std::pair<std::string, std:
     }
     ASSERT_EQ(zip_close(z), 0);
 }
+
+namespace {
 
 struct ArchiveTest : ::testing::Test {
     QTemporaryDir dir;

@@ -8,8 +8,7 @@
 #include "service/request_text.h"
 #include "service_fakes.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include "support/wait.h"
 
 #include <filesystem>
 #include <fstream>
@@ -137,16 +136,5 @@ struct ListPumpHost : FakePumpHost {
     InterfaceList* list = nullptr;
     void freeInterface(IPumpInterface* i) override { list->free(static_cast<TCustomInterf*>(i)); }
 };
-
-// Processes events until done() or 10 s pass (a compile on another thread).
-template<typename Fn>
-bool waitFor(Fn done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 } // namespace qv::test

@@ -54,7 +54,7 @@ struct InterfTest : ::testing::Test {
     {
         for (int n = 0; n < 50 && i.State != state; ++n) {
             request->ProcessQueues();
-            test::waitFor([&] { return !i.IsCompiling(); });
+            test::waitUntil([&] { return !i.IsCompiling(); });
         }
         return i.State == state;
     }
@@ -233,7 +233,7 @@ TEST_F(InterfTest, StartWaitsForARunningCompile)
     main->Start("init", {});  // must not empty the texts under the compiler
     EXPECT_FALSE(main->IsCompiling());
     EXPECT_EQ(main->State, S::StartRequested);
-    QApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(main->State, S::StartRequested); // the discarded result changes nothing
 }
 
