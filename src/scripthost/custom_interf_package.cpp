@@ -68,7 +68,9 @@ void TCustomInterf::ParsePackage(std::string& text)
     if (isTableGame()) {
         if (UnpackPackageLines())
             move(Content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
-    } else if (Content.complete()) {
+    } else if (Content.complete() && !isMainInterface()) {
+        // New content without a package: the interface reopens to fetch it.
+        // The main interface cannot reopen itself, so it keeps running.
         Updating = true;
         move(InterfEvent::PackageUpdating);
         DeleteCacheFiles();

@@ -140,6 +140,19 @@ void readUser(std::vector<std::string>& lines, ReplyHeaders& h)
 
 } // namespace
 
+void ApplyUpdaterHeaders(const ReplyHeaders& h, TUpdater& updater)
+{
+    if (h.ve)
+        updater.Version = *h.ve;
+    if (h.uu)
+        updater.URL = *h.uu;
+    if (h.ns)
+        updater.Silent = *h.ns;
+    if (h.us)
+        updater.Size = static_cast<std::int32_t>(*h.us);
+    updater.Exists = !updater.URL.empty() && !updater.Version.empty() && updater.Size != 0;
+}
+
 HeaderRole roleFromLevel(std::int32_t level)
 {
     const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(level) & 0xFFu);

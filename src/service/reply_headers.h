@@ -4,6 +4,8 @@
 // update records by whoever owns them.
 #pragma once
 
+#include "core/glob.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +42,10 @@ struct ReplyHeaders {
 // Each key is looked for once, case-insensitively; the first line of a key is
 // consumed, a second one stays in the body.
 ReplyHeaders parseReplyHeaders(std::string& body);
+
+// Applies the update announcement: version, URL, silent flag and size when
+// present, then recomputes whether an update exists from what the record holds.
+void ApplyUpdaterHeaders(const ReplyHeaders& headers, TUpdater& updater);
 
 // The role a level gives: its low 8 bits, unsigned, below 10, 20, 30 or above.
 HeaderRole roleFromLevel(std::int32_t level);

@@ -237,5 +237,35 @@ TEST_F(InterfTest, StartWaitsForARunningCompile)
     EXPECT_EQ(main->State, S::StartRequested); // the discarded result changes nothing
 }
 
+TEST_F(InterfTest, DescriptorOnlyReplyNeverClosesTheMainInterface)
+{
+    main->Initialized = true;
+    main->State = S::Running;
+    std::string text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]\r\nnews";
+    main->ParsePackage(text);
+    EXPECT_FALSE(main->Updating);
+    main->DoInitialized();
+    EXPECT_FALSE(main->Closing);
+    EXPECT_EQ(main->State, S::Running);
+
+    auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]";
+    dlg.ParsePackage(text);
+    EXPECT_TRUE(dlg.Updating); // a dialog reopens for its new content
+    EXPECT_EQ(dlg.State, S::Running);
+}
+
+TEST_F(InterfTest, ShutdownWaitsForRunningCompilations)
+{
+    std::string text = PackageWithUnit;
+    main->ParsePackage(text);
+    request->ProcessQueues();
+    request->ProcessQueues();
+    EXPECT_EQ(main->State, S::Compiling);
+    list.clear(); // must wait for the compiler thread, and drop its result
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.size(), 0u);
+}
+
 } // namespace
 } // namespace qv

@@ -95,5 +95,20 @@ TEST(ReplyHeaders, MalformedValuesAreSkipped)
     EXPECT_EQ(body, "text");
 }
 
+TEST(ReplyHeaders, UpdateAnnouncementSurvivesAReplyWithoutIt)
+{
+    TUpdater updater;
+    std::string first = "$ve$=1.2\r\n$uu$=https://h/setup.exe\r\n$us$=500\r\n$ns$=yes";
+    ApplyUpdaterHeaders(parseReplyHeaders(first), updater);
+    EXPECT_TRUE(updater.Exists);
+    EXPECT_TRUE(updater.Silent);
+    std::string second = "$id$=3\r\nbody";
+    ApplyUpdaterHeaders(parseReplyHeaders(second), updater);
+    EXPECT_TRUE(updater.Exists);
+    std::string third = "$us$=0";
+    ApplyUpdaterHeaders(parseReplyHeaders(third), updater);
+    EXPECT_FALSE(updater.Exists);
+}
+
 } // namespace
 } // namespace qv
