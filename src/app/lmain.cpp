@@ -1,6 +1,7 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
+#include "app/default_host.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
 
@@ -38,6 +39,14 @@ QPushButton* makeButton(QWidget* parent, const char* name)
 }
 
 } // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_defaultHost(MakeDefaultMainFormHost()), m_host(*m_defaultHost), m_hotKey(std::make_unique<GlobalHotKey>())
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    buildActions();
+    buildLayout();
+    FormCreate();
+}
 
 TMainForm::TMainForm(MainFormHost& host) : m_host(host), m_hotKey(std::make_unique<GlobalHotKey>())
 {
@@ -311,9 +320,16 @@ void TMainForm::aShowExecute()
         aShow->setVisible(false);
         show();
     }
+    GoToForeground();
+    RegisterShowHotKey();
+}
+
+void TMainForm::GoToForeground()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    RegisterShowHotKey();
 }
 
 void TMainForm::aQuitExecute()

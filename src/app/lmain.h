@@ -66,7 +66,13 @@ public:
     static constexpr std::chrono::milliseconds SignOutWait{5000};
 
     explicit TMainForm(MainFormHost& host);
+    // Until every subsystem is wired in, a window on a host of plain defaults.
+    explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Brings the window in front of other windows and activates it; a minimised
+    // window is restored.
+    void GoToForeground();
 
     void SetTextControls();
     void UpdateTitle();
@@ -113,6 +119,10 @@ public:
     QTimer* EvrySecond = nullptr;
 
 public slots:
+    // The "show" action: shows a hidden window and brings it to the front.
+    void ShowFromHidden() { aShowExecute(); }
+    // What a second start of the program asks for.
+    void BringToFront() { aShowExecute(); }
     void aHideExecute();
     void aShowExecute();
     void aQuitExecute();
@@ -132,6 +142,7 @@ private:
     void wireFriendsList();
     QString selectedFriend() const;
 
+    std::unique_ptr<MainFormHost> m_defaultHost;
     MainFormHost& m_host;
     FriendsModel m_friends;
     std::unique_ptr<MessageQueue> m_messages;
