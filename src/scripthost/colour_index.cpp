@@ -40,7 +40,7 @@ std::uint32_t ColourIndexToRgb(int index, std::uint32_t custom)
 int RgbToColourIndex(std::uint32_t custom, std::uint32_t rgb)
 {
     rgb &= 0xFFFFFF;
-    if (rgb == (custom & 0xFFFFFF))
+    if (rgb == custom)
         return ColourCustom;
     for (int i = ColourCustom; i >= 0; --i)
         if (ColourTable[static_cast<std::size_t>(i)] == rgb)

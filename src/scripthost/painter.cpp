@@ -171,7 +171,9 @@ void TPainter::setPaintStyle(TPaintStyle style)
 
 int TPainter::paintColor() const
 {
-    return ready() ? RgbToColourIndex(White, m_pen.rgb() & 0xFFFFFF) : ColourDefault;
+    // Read against a custom value no colour can have: white must read as clWhite,
+    // not as the custom index.
+    return ready() ? RgbToColourIndex(0xFFFFFFFF, m_pen.rgb() & 0xFFFFFF) : ColourDefault;
 }
 
 void TPainter::setPaintColor(int colour)

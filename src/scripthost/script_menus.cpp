@@ -20,6 +20,16 @@ QString toQ(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// A short-cut text in Qt's portable syntax; anything Qt cannot read fully gives none.
+QKeySequence parseShortCut(std::string_view text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(toQ(text), QKeySequence::PortableText);
+    for (int i = 0; i < sequence.count(); ++i)
+        if (sequence[i].key() == Qt::Key_unknown || sequence[i].key() == 0)
+            return {};
+    return sequence;
+}
+
 QString captionFor(ControlHost *host, std::string_view name)
 {
     const std::string key = controls_p::CaptionKeyOf(name);
@@ -57,7 +67,7 @@ TMenuItem *TMenu::AddItem(TMenuItem *parent, std::string_view name, std::string_
     auto item = std::unique_ptr<TMenuItem>(new TMenuItem(this, host()));
     auto *action = new QAction(captionFor(host(), name));
     action->setObjectName(itemName(name));
-    action->setShortcut(QKeySequence::fromString(toQ(options.shortCut), QKeySequence::PortableText));
+    action->setShortcut(parseShortCut(options.shortCut));
     action->setCheckable(options.checked || options.radio);
     action->setChecked(options.checked);
     action->setEnabled(options.enabled);
