@@ -253,9 +253,11 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
     // Anchors stay live: a parent that changes size moves its anchored children.
     if (event->type() != QEvent::Resize || !m_native)
         return false;
-    if (watched == m_native)
+    if (watched == m_native) {
         arrangeChildren();
-    else if (m_fillsParent && watched == m_native->parentWidget())
+        return nativeEvent(event);
+    }
+    if (m_fillsParent && watched == m_native->parentWidget())
         m_native->setGeometry(0, 0, m_native->parentWidget()->width(), m_native->parentWidget()->height());
     return false;
 }

@@ -89,6 +89,19 @@ public:
     // objects and frees it; while one of its own events runs the free is deferred.
     void free();
 
+    // Counts as one of the object's own events while it lives, so that a free
+    // from inside is deferred (events fired on behalf of this object).
+    class EventScope {
+    public:
+        explicit EventScope(TScriptObject &object) : m_object(object) { ++m_object.m_firing; }
+        ~EventScope() { --m_object.m_firing; }
+        EventScope(const EventScope &) = delete;
+        EventScope &operator=(const EventScope &) = delete;
+
+    private:
+        TScriptObject &m_object;
+    };
+
     // Marks the object as gone for scripts although it may still wait for deletion.
     void markDisposed() { m_disposed = true; }
     bool isDisposed() const { return m_disposed; }
