@@ -1,5 +1,5 @@
-// The script colour index (146 named colours) and its 0xRRGGBB values.
-// FIXME: the application core keeps the same table; use it once it is there.
+// The script colour index (146 named colours) and its 0xRRGGBB values, over the
+// application core's colour table, with unsigned values as Qt takes them.
 #pragma once
 
 #include <cstdint>
