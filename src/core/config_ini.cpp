@@ -1,6 +1,7 @@
 #include "core/config_ini.h"
 
 #include "core/config_value.h"
+#include "core/funcs_text.h"
 
 #include <algorithm>
 
@@ -120,7 +121,7 @@ IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument document;
     for (std::string_view raw : splitLines(text)) {
-        const std::string trimmed = TrimText(raw);
+        const std::string trimmed = Trim(raw);
         const std::size_t close = trimmed.find(']');
         if (trimmed.starts_with('[') && close != std::string::npos) {
             document.m_sections.push_back({NormalizeConfigName(trimmed.substr(1, close - 1)), {}});
@@ -131,7 +132,7 @@ IniDocument IniDocument::Parse(std::string_view text)
         const std::size_t equals = trimmed.find('=');
         if (!trimmed.starts_with(';') && !trimmed.starts_with('#') && equals != std::string::npos && equals > 0) {
             line.key = NormalizeConfigName(trimmed.substr(0, equals));
-            line.value = DecodeValue(TrimText(trimmed.substr(equals + 1)));
+            line.value = DecodeValue(Trim(trimmed.substr(equals + 1)));
         }
         document.m_sections.back().lines.push_back(std::move(line));
     }

@@ -1,6 +1,7 @@
 #include "core/lang.h"
 
 #include "core/config_value.h"
+#include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/resources.h"
 
@@ -39,16 +40,6 @@ std::vector<std::string_view> splitTextLines(std::string_view text)
     return lines;
 }
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string readTextFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -73,19 +64,6 @@ std::vector<std::string> splitAlternatives(std::string_view inner)
     }
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out += to;
-        start = at + from.size();
-    }
-    out.append(text, start);
-    text = std::move(out);
-}
-
 std::int64_t roundHalfEven(double value)
 {
     return static_cast<std::int64_t>(std::nearbyint(value));
@@ -101,7 +79,7 @@ std::map<std::string, std::string> NormalizeLangLines(std::string_view text)
         if (equals == std::string_view::npos)
             continue;
         std::string key = NormalizeConfigName(line.substr(0, equals));
-        std::string value = TrimText(line.substr(equals + 1));
+        std::string value = Trim(line.substr(equals + 1));
         if (!key.empty() && !value.empty())
             table.emplace(std::move(key), std::move(value));
     }
@@ -210,13 +188,13 @@ bool TLang::Init(int index)
 std::string TLang::Lookup(std::string_view key, const TLangStrings* interf) const
 {
     if (interf) {
-        std::string own = TrimText(interf->FindLangString(NormalizeConfigName(key)));
+        std::string own = Trim(interf->FindLangString(NormalizeConfigName(key)));
         if (!own.empty())
             return own;
     }
     std::string result;
     if (Table) {
-        const auto it = Table->find(lowerAscii(key));
+        const auto it = Table->find(LowerCase(key));
         if (it != Table->end())
             result = it->second;
     } else {
@@ -251,7 +229,7 @@ std::string TLang::ApplyForms(std::string text, int form, bool numeric)
             replacement = alternatives[1];
         else if (i > 0 && n >= i)
             replacement = alternatives[static_cast<std::size_t>(i - 1)];
-        replaceAll(text, group, replacement); // every copy of the group at once; the text only shrinks
+        text = ReplaceAll(text, group, replacement); // every copy of the group at once; the text only shrinks
     }
     return text;
 }

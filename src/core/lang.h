@@ -5,6 +5,8 @@
 // Main thread only.
 #pragma once
 
+#include "core/glob.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -26,8 +28,6 @@ struct TLanguageEntry {
     std::string Code; // the file name without ".lng"
     std::string Name; // the display name
 };
-
-enum TGender : std::uint8_t { g_male = 0, g_female = 1, g_neuter = 2 };
 
 class TLang {
 public:

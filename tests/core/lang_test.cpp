@@ -1,7 +1,7 @@
 #include "core/lang.h"
 #include "core/resources.h"
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-using test::ScratchDir;
+using test::TempDir;
 using test::writeFile;
 
 // Every host key of the built-in English text, in the order the file keeps them.
@@ -36,8 +36,8 @@ protected:
         LangUnitInit();
         m_lang.Init(0);
     }
-    ScratchDir m_dir;
-    TLang m_lang{"en", m_dir.str()};
+    TempDir m_dir;
+    TLang m_lang{"en", m_dir.path()};
 };
 
 TEST(BuiltInEnglish, HeaderAndAllKeysInOrder)
@@ -96,7 +96,7 @@ TEST_F(LangTest, QuotedTextsAreExact)
 
 TEST_F(LangTest, LookupFallsBackToTheKey)
 {
-    const TLang fresh("en", m_dir.str());
+    const TLang fresh("en", m_dir.path());
     EXPECT_EQ(fresh.get("_app_authorize"), "_app_authorize"); // nothing loaded yet
     EXPECT_EQ(m_lang.get("_APP_AUTHORIZE"), "Log in");
     EXPECT_EQ(m_lang.get("_app_no_such_key"), "_app_no_such_key");
@@ -189,14 +189,14 @@ TEST_F(LangTest, SecondsAgo)
 TEST(LangFiles, ScanOrderNamesAndSystemLanguageFirst)
 {
     LangUnitInit();
-    ScratchDir dir;
-    writeFile(dir.path() / "de.lng", "[Deutsch]\r\nmsgid x\r\n_app_authorize = Anmelden\r\n");
-    writeFile(dir.path() / "fr.lng", "no header here\r\n_app_close = Fermer\r\n");
-    writeFile(dir.path() / "pl.lng", "msgid first\r\n[Polski]\r\n");
-    writeFile(dir.path() / "ru.lng", "\xEF\xBB\xBF; comment\r[Русский] // v.1\r\n_app_close = Закрыть\r\n");
-    writeFile(dir.path() / "notes.txt", "[Not a language]");
+    TempDir dir;
+    writeFile(std::filesystem::path(dir.path()) / "de.lng", "[Deutsch]\r\nmsgid x\r\n_app_authorize = Anmelden\r\n");
+    writeFile(std::filesystem::path(dir.path()) / "fr.lng", "no header here\r\n_app_close = Fermer\r\n");
+    writeFile(std::filesystem::path(dir.path()) / "pl.lng", "msgid first\r\n[Polski]\r\n");
+    writeFile(std::filesystem::path(dir.path()) / "ru.lng", "\xEF\xBB\xBF; comment\r[Русский] // v.1\r\n_app_close = Закрыть\r\n");
+    writeFile(std::filesystem::path(dir.path()) / "notes.txt", "[Not a language]");
 
-    const TLang english("en", dir.str());
+    const TLang english("en", dir.path());
     ASSERT_EQ(english.Languages.size(), 5u);
     const std::pair<std::string, std::string> expected[] = {
         {"en", "English"}, {"de", "Deutsch"}, {"fr", "fr.lng"}, {"pl", "pl.lng"}, {"ru", "Русский"}};
@@ -205,7 +205,7 @@ TEST(LangFiles, ScanOrderNamesAndSystemLanguageFirst)
         EXPECT_EQ(english.Languages[i].Name, expected[i].second);
     }
 
-    TLang german("de", dir.str());
+    TLang german("de", dir.path());
     EXPECT_EQ(german.Languages[0].Code, "de");
     EXPECT_EQ(german.Languages[1].Code, "en");
     EXPECT_EQ(german.Code, "de");
@@ -217,17 +217,17 @@ TEST(LangFiles, ScanOrderNamesAndSystemLanguageFirst)
     EXPECT_EQ(german.get("_app_close"), "Закрыть");
     EXPECT_THROW(german.Init(17), std::out_of_range);
 
-    TLang nothing("xx", (dir.path() / "missing").string());
+    TLang nothing("xx", (std::filesystem::path(dir.path()) / "missing").string());
     EXPECT_EQ(nothing.Languages.size(), 1u);
     EXPECT_EQ(nothing.Code, "xx");
 }
 
 TEST(LangFiles, UnreadableFileLeavesAnEmptyTableAndSwitchesTheCode)
 {
-    ScratchDir dir;
-    writeFile(dir.path() / "de.lng", "[Deutsch]\r\n");
-    TLang lang("en", dir.str());
-    std::filesystem::remove(dir.path() / "de.lng");
+    TempDir dir;
+    writeFile(std::filesystem::path(dir.path()) / "de.lng", "[Deutsch]\r\n");
+    TLang lang("en", dir.path());
+    std::filesystem::remove(std::filesystem::path(dir.path()) / "de.lng");
     EXPECT_THROW(lang.Init(1), std::runtime_error);
     EXPECT_EQ(lang.Code, "de");
     ASSERT_TRUE(lang.Table.has_value());
