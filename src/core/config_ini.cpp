@@ -2,6 +2,7 @@
 
 #include "core/config_value.h"
 #include "core/funcs_text.h"
+#include "core/text_lines.h"
 
 #include <algorithm>
 
@@ -28,25 +29,6 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 } // namespace
@@ -120,7 +102,9 @@ IniDocument::IniDocument()
 IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument document;
-    for (std::string_view raw : splitLines(text)) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    for (std::string_view raw : SplitTextLines(text)) {
         const std::string trimmed = Trim(raw);
         const std::size_t close = trimmed.find(']');
         if (trimmed.starts_with('[') && close != std::string::npos) {

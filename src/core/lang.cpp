@@ -4,6 +4,7 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/resources.h"
+#include "core/text_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,23 +23,6 @@ extern const std::size_t EnglishLanguageTextSize;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string_view> splitTextLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string readTextFile(const fs::path& path)
 {
@@ -74,7 +58,7 @@ std::int64_t roundHalfEven(double value)
 std::map<std::string, std::string> NormalizeLangLines(std::string_view text)
 {
     std::map<std::string, std::string> table;
-    for (std::string_view line : splitTextLines(text)) {
+    for (std::string_view line : SplitTextLines(text)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
@@ -97,7 +81,7 @@ std::string ReadLanguageName(const std::string& path)
             line.erase(0, 3);
         first = false;
         // getline splits at LF only; a CR alone also ends a line.
-        for (std::string_view part : splitTextLines(line)) {
+        for (std::string_view part : SplitTextLines(line)) {
             const std::size_t open = part.find('[');
             const std::size_t close = part.find(']');
             if (open != std::string_view::npos && close != std::string_view::npos && open < close)

@@ -2,6 +2,7 @@
 
 #include "core/glob.h"
 #include "core/packing.h"
+#include "core/text_lines.h"
 
 #include <optional>
 
@@ -64,23 +65,6 @@ private:
     std::size_t m_pos = 0;
     bool m_ok = true;
 };
-
-std::vector<std::string> splitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
-}
 
 // The record as read, before anything of it is applied.
 struct RecordFields {
@@ -292,7 +276,9 @@ bool TUserInfo::LoadFromString(std::string_view text)
     LastName = std::move(f.last);
     ct = std::move(f.ct);
     ip = std::move(f.ip);
-    cg = splitLines(f.cg);
+    cg.clear();
+    for (std::string_view line : SplitTextLines(f.cg))
+        cg.emplace_back(line);
     return true;
 }
 
