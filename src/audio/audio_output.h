@@ -1,0 +1,46 @@
+// The application's audio library state: the engine, whether output and
+// recording are open, and the device lists shown in the settings.
+#pragma once
+
+#include "audio/engine/audio_engine.h"
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class AudioOutput {
+public:
+    explicit AudioOutput(audio::EngineOptions options = {});
+
+    audio::AudioEngine& engine() { return m_engine; }
+
+    bool AudioInitialized() const { return m_initialized; }
+    bool AudioOutputReady() const { return m_outputReady; }
+    bool RecordDeviceReady() const { return m_recordReady; }
+
+    // Opens output outDevice (-1 default, 0 no sound) when not open yet, then the
+    // recording device inDevice (falling back to the default), and switches the
+    // record input on. Device numbers are list entries minus 1.
+    void AudioInit(int outDevice, int inDevice, int input);
+    // Closes recording and output.
+    void AudioFree();
+
+    // "default", then each output device ("nosound" for the no-sound device);
+    // returns the entry of the open device.
+    int ListOutputDevices(std::vector<std::string>& list) const;
+    // "default" and each recording device when recording is ready; the entry of
+    // the open device, or -1.
+    int ListInputDevices(std::vector<std::string>& list) const;
+    // "default" and each input of the recording device; the number of the last
+    // input that is on, or -1.
+    int ListInputSources(std::vector<std::string>& list) const;
+
+private:
+    audio::AudioEngine m_engine;
+    bool m_initialized = false;
+    bool m_outputReady = false;
+    bool m_recordReady = false;
+};
+
+} // namespace qv

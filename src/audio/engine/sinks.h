@@ -1,0 +1,59 @@
+// Where the mixer's output goes. A sink drives Mixer::render() from its own
+// thread (SDL's audio thread, the null sink's pacing thread) or, for tests, from
+// the thread that pulls it.
+#pragma once
+
+#include "audio/engine/mixer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::audio {
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Starts feeding the device from the mixer; false when the device cannot be had.
+    virtual bool start(Mixer& mixer) = 0;
+    // Stops; after it returns the sink never calls the mixer again.
+    virtual void stop() = 0;
+};
+
+// "No sound": nothing is heard but playback advances in real time, so sounds end.
+std::unique_ptr<AudioSink> makeNullSink();
+
+// An SDL output device; an empty name is SDL's default device.
+std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName);
+
+// For tests and benchmarks: the caller pulls the output frame by frame.
+class ManualSink : public AudioSink {
+public:
+    bool start(Mixer& mixer) override
+    {
+        m_mixer = &mixer;
+        return true;
+    }
+    void stop() override { m_mixer = nullptr; }
+    bool running() const { return m_mixer != nullptr; }
+
+    // Renders frames stereo frames; empty when the sink is not running.
+    std::vector<float> pull(std::size_t frames)
+    {
+        std::vector<float> out(frames * MixerOutputChannels);
+        if (!m_mixer)
+            return {};
+        m_mixer->render(out.data(), frames);
+        return out;
+    }
+
+private:
+    Mixer* m_mixer = nullptr;
+};
+
+// Makes the sink for an output device number (-1 default, 0 no sound, n the
+// n-th device). The engine's default opens SDL devices; tests pass their own.
+using SinkFactory = std::function<std::unique_ptr<AudioSink>(int device, const std::string& deviceName)>;
+
+} // namespace qv::audio

@@ -1,0 +1,88 @@
+// Shared helpers of the audio tests: an engine on a manual sink, and synthetic
+// sounds written to memory or disk.
+#pragma once
+
+#include "audio/engine/audio_engine.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::audio::test {
+
+// An engine whose output the test pulls frame by frame.
+struct ManualEngine {
+    ManualSink* sink = nullptr;
+    std::unique_ptr<AudioEngine> engine;
+
+    explicit ManualEngine(int rate = 44100)
+    {
+        EngineOptions options;
+        options.outputRate = rate;
+        options.sinkFactory = [this](int, const std::string&) {
+            auto s = std::make_unique<ManualSink>();
+            sink = s.get();
+            return s;
+        };
+        engine = std::make_unique<AudioEngine>(std::move(options));
+        engine->init(-1);
+    }
+    std::vector<float> pull(std::size_t frames) { return sink->pull(frames); }
+};
+
+// A 16-bit PCM WAV image of the given samples (mono unless channels says otherwise).
+inline std::vector<std::byte> wavBytes(const std::vector<std::int16_t>& samples, int rate, int channels = 1)
+{
+    std::vector<std::byte> out;
+    auto put = [&out](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+    };
+    auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::byte>(t[i]));
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+    tag("RIFF");
+    put(36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * 2), 4);
+    put(static_cast<std::uint32_t>(channels * 2), 2);
+    put(16, 2);
+    tag("data");
+    put(data, 4);
+    for (std::int16_t s : samples)
+        put(static_cast<std::uint16_t>(s), 2);
+    return out;
+}
+
+// n samples of constant value (a DC level is easy to check after mixing).
+inline std::vector<std::int16_t> constant(std::size_t n, std::int16_t value) { return std::vector<std::int16_t>(n, value); }
+
+// A ramp 0, 1, 2 ... scaled so sample k is k * step.
+inline std::vector<std::int16_t> ramp(std::size_t n, std::int16_t step)
+{
+    std::vector<std::int16_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<std::int16_t>(static_cast<int>(i) * step);
+    return v;
+}
+
+inline std::filesystem::path tempDir(const std::string& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("qv_audio_test_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace qv::audio::test
