@@ -4,6 +4,7 @@
 // worker thread (RequestWorker) only counts pauses and asks for steps.
 #pragma once
 
+#include "core/glob.h"
 #include "service/pump_interface.h"
 #include "service/reply_headers.h"
 #include "service/request_xmpp.h"
@@ -26,7 +27,6 @@ using TReqResultEvent = std::function<void(TReqStatus status, const std::string&
 using TReqDataEvent = std::function<void(std::string& body)>;
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-inline constexpr std::chrono::seconds RequestTimeout{30};
 inline constexpr std::uint32_t IdlePauseMs = 100;
 
 struct TReqPacked {
