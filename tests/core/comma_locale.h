@@ -13,25 +13,13 @@
 #include <locale>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace qv::test {
 
-// glibc keeps the locale path it read from LOCPATH for good; that is not our leak.
-struct LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
-#endif
-};
 
 class CommaLocale {
 public:
     CommaLocale()
     {
-        const LeakCheckPause pause;
         const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         // localedef warns with status 1 and still writes the locale.
@@ -45,7 +33,6 @@ public:
     }
     ~CommaLocale()
     {
-        const LeakCheckPause pause;
         if (m_active)
             std::locale::global(m_previous);
         std::setlocale(LC_ALL, "C");
