@@ -86,6 +86,15 @@ TEST_F(InitFoldersTest, DataFolderInTheInstallationMeansPortable)
     EXPECT_FALSE(PathIsDir(tmp.str() + "/home/Nuvik.Vuvav/logs"));
 }
 
+TEST_F(InitFoldersTest, NoDataHomeAtAllFallsBackToTheInstallation)
+{
+    sources.DataHome.clear(); // never "/Nuvik.Vuvav" at the top of the file system
+    InitFoldersFrom(sources);
+    EXPECT_TRUE(PortableMode);
+    EXPECT_EQ(Dirs.Data, tmp.str() + "/P/data");
+    EXPECT_TRUE(PathIsDir(Dirs.Data));
+}
+
 TEST_F(InitFoldersTest, MissingDataHomeIsCreatedWithItsParents)
 {
     sources.DataHome = tmp.str() + "/home/.local/share";
