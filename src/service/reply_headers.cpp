@@ -153,6 +153,66 @@ void ApplyUpdaterHeaders(const ReplyHeaders& h, TUpdater& updater)
     updater.Exists = !updater.URL.empty() && !updater.Version.empty() && updater.Size != 0;
 }
 
+void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
+                      const std::function<void(std::int32_t)>& setUnreadCount)
+{
+    if (h.cg)
+        user.cg = *h.cg;
+    if (h.in) {
+        user.in = static_cast<std::uint32_t>(h.in->first);
+        user.SetInvisible(h.in->first != 0 && h.in->second > 0);
+    }
+    if (h.cn && setUnreadCount)
+        setUnreadCount(*h.cn);
+    if (h.qv)
+        user.qv = static_cast<std::uint16_t>(*h.qv);
+    if (h.ru)
+        user.UpdateRunits(*h.ru, true);
+    if (h.sx) {
+        // Only the genders the record knows; anything else from the wire is dropped.
+        if (*h.sx >= g_male && *h.sx <= g_neuter)
+            user.Gender = static_cast<TGender>(*h.sx);
+        else
+            writeLog("Reply header $sx$ out of range: " + std::to_string(*h.sx));
+    }
+    if (h.id)
+        user.ID = static_cast<std::uint32_t>(*h.id);
+    if (h.ad)
+        user.ad = static_cast<std::uint8_t>(*h.ad);
+    if (h.lr)
+        user.Role = static_cast<std::uint8_t>(*h.lr);
+    auto text = [](const std::optional<std::string>& value, std::string& field) {
+        if (value)
+            field = *value;
+    };
+    text(h.nm, user.name);
+    text(h.ml, user.ml);
+    text(h.bd, user.bd);
+    text(h.ni, user.NickName);
+    text(h.fi, user.FirstName);
+    text(h.li, user.LastName);
+    auto flag = [](const std::optional<bool>& value, bool& field) {
+        if (value)
+            field = *value;
+    };
+    flag(h.aa, user.aa);
+    flag(h.su, user.su);
+    flag(h.tt, user.tt);
+    flag(h.dv, user.dv);
+    flag(h.na, user.na);
+    text(h.ip, user.ip);
+    text(h.ct, user.ct);
+}
+
+void ApplyReplyHeaders(const ReplyHeaders& h, TUserInfo& user, TUpdater& updater, TStringArray& admins,
+                       const std::function<void(std::int32_t)>& setUnreadCount)
+{
+    ApplyUpdaterHeaders(h, updater);
+    ApplyUserHeaders(h, user, setUnreadCount);
+    if (h.au)
+        admins = *h.au;
+}
+
 HeaderRole roleFromLevel(std::int32_t level)
 {
     const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(level) & 0xFFu);
