@@ -8,6 +8,7 @@
 #include "service/safe_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <stdexcept>
 
@@ -341,6 +342,26 @@ void TCustomInterf::processPostedClick()
     PendingClick = nullptr;
     if (click)
         click();
+}
+
+std::string TCustomInterf::GameServerModeToString(int mode) const
+{
+    static constexpr std::array<std::string_view, 6> keys{
+        "_app_server_status_new",     "_app_server_status_hidden",  "_app_server_status_waiting",
+        "_app_server_status_replacing", "_app_server_status_playing", "_app_server_status_closed"};
+    if (mode < 0 || mode >= static_cast<int>(keys.size()))
+        return host().lang("_app_server_status_error");
+    return host().lang(keys[static_cast<std::size_t>(mode)]);
+}
+
+const std::string* TCustomInterf::InterfaceString(std::string_view key) const
+{
+    const std::string name = TTextManager::normalName(key);
+    for (const auto& s : Strings) {
+        if (s.name == name)
+            return &s.value;
+    }
+    return nullptr;
 }
 
 std::string TCustomInterf::ContentFolder() const

@@ -96,6 +96,12 @@ public:
     void ShowScriptError(const std::string& place, const std::string& message);
     void ScriptErrorClosed(int button);
 
+    // The text of a server mode (0 new .. 5 closed) in the user's language.
+    std::string GameServerModeToString(int mode) const;
+    // The value the package's "lng" file declares for key (any case), if any;
+    // the language lookup asks the interface before its language file.
+    const std::string* InterfaceString(std::string_view key) const;
+
     // Paths.
     std::string ContentFolder() const;
     std::string CompiledScriptFile(const std::string& fileName) const;

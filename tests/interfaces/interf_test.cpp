@@ -131,6 +131,8 @@ TEST_F(InterfTest, PackageWithMainPasAndAJScriptUnit)
     EXPECT_EQ(p.syntax, "PascalScript");
     EXPECT_EQ(p.unitTexts, std::vector<std::string>{"#language JScript\rfunction f() {}\r\n"});
     EXPECT_EQ(p.constants, std::vector<std::string>{"title=Chat"});
+    ASSERT_NE(main->InterfaceString("TITLE"), nullptr);
+    EXPECT_EQ(*main->InterfaceString("TITLE"), "Chat");
     EXPECT_EQ(p.runs, 1);
     const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
     EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
