@@ -181,27 +181,23 @@ void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
         user.ad = static_cast<std::uint8_t>(*h.ad);
     if (h.lr)
         user.Role = static_cast<std::uint8_t>(*h.lr);
-    auto text = [](const std::optional<std::string>& value, std::string& field) {
+    auto set = [](const auto& value, auto& field) {
         if (value)
             field = *value;
     };
-    text(h.nm, user.name);
-    text(h.ml, user.ml);
-    text(h.bd, user.bd);
-    text(h.ni, user.NickName);
-    text(h.fi, user.FirstName);
-    text(h.li, user.LastName);
-    auto flag = [](const std::optional<bool>& value, bool& field) {
-        if (value)
-            field = *value;
-    };
-    flag(h.aa, user.aa);
-    flag(h.su, user.su);
-    flag(h.tt, user.tt);
-    flag(h.dv, user.dv);
-    flag(h.na, user.na);
-    text(h.ip, user.ip);
-    text(h.ct, user.ct);
+    set(h.nm, user.name);
+    set(h.ml, user.ml);
+    set(h.bd, user.bd);
+    set(h.ni, user.NickName);
+    set(h.fi, user.FirstName);
+    set(h.li, user.LastName);
+    set(h.aa, user.aa);
+    set(h.su, user.su);
+    set(h.tt, user.tt);
+    set(h.dv, user.dv);
+    set(h.na, user.na);
+    set(h.ip, user.ip);
+    set(h.ct, user.ct);
 }
 
 void ApplyReplyHeaders(const ReplyHeaders& h, TUserInfo& user, TUpdater& updater, TStringArray& admins,

@@ -26,23 +26,13 @@ std::string zipBytes(const fs::path& file, const std::vector<std::pair<std::stri
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct ContentDownload : ::testing::Test {
-    QTemporaryDir dir;
+struct ContentDownload : ::testing::Test, test::InterfaceWorld {
     qvtest::LoopbackHttpServer http;
-    test::FakeInterfaceHost host;
-    InterfaceList list;
-    InterfaceContext context{&host, &list, 0};
     test::RequestFixture fixture;
-    QWidget window, panel;
-    TCustomInterf* main = nullptr;
 
     void SetUp() override
     {
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        fs::create_directories(Dirs.Temp);
-        host.request = &fixture.request;
+        setUpWorld(&fixture.request);
         host.downloader = [](const std::string& url, const std::string& target) {
             PartFileSink sink(target);
             std::atomic<bool> stop{false};
@@ -51,13 +41,8 @@ struct ContentDownload : ::testing::Test {
             const auto result = httpGet(options, sink, stop, {});
             return result.outcome == HttpGetOutcome::Saved ? DownloadResult::Ok : DownloadResult::Failed;
         };
-        main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));
     }
-    void TearDown() override
-    {
-        list.clear();
-        Dirs = TDirs{};
-    }
+    void TearDown() override { tearDownWorld(); }
     std::string package(const std::string& path)
     {
         return "[INTERF_BEGIN]\r\nmain.pas=1\r\nbegin end.\r\n[INTERF_END]\r\n[CONTS_BEGIN]\r\nu=" + http.url(path)

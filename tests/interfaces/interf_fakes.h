@@ -3,12 +3,16 @@
 // asked to do.
 #pragma once
 
+#include "core/glob.h"
 #include "scripthost/custom_interf.h"
 #include "scripthost/interface_list.h"
 #include "service/request_text.h"
 #include "service_fakes.h"
 
 #include "support/wait.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -135,6 +139,34 @@ struct FakeInterfaceHost : IInterfaceHost {
 struct ListPumpHost : FakePumpHost {
     InterfaceList* list = nullptr;
     void freeInterface(IPumpInterface* i) override { list->free(static_cast<TCustomInterf*>(i)); }
+};
+
+// A main interface in a temporary data folder, with the fake host around it.
+struct InterfaceWorld {
+    QTemporaryDir dir;
+    FakeInterfaceHost host;
+    InterfaceList list;
+    InterfaceContext context{&host, &list, 0};
+    QWidget window, panel;
+    TCustomInterf* main = nullptr;
+
+    void setUpWorld(TRequest* request)
+    {
+        const std::string root = dir.path().toStdString();
+        Dirs.Data = root + "/data";
+        Dirs.Temp = root + "/temp";
+        Dirs.Cache = root + "/data/cache";
+        Dirs.Developer = root + "/data/developer";
+        std::filesystem::create_directories(Dirs.Temp);
+        host.request = request;
+        host.context = &context;
+        main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));
+    }
+    void tearDownWorld()
+    {
+        list.clear();
+        Dirs = TDirs{};
+    }
 };
 
 } // namespace qv::test

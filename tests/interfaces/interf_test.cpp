@@ -16,38 +16,20 @@ using S = InterfaceState;
 
 // A main interface and the request thread, wired to fakes; the data folders
 // live in a temporary folder.
-struct InterfTest : ::testing::Test {
-    QTemporaryDir dir;
-    test::FakeInterfaceHost host;
-    InterfaceList list;
-    InterfaceContext context{&host, &list, 0};
+struct InterfTest : ::testing::Test, test::InterfaceWorld {
     test::ListPumpHost pumpHost;
     test::RequestFixture fixture;
     std::unique_ptr<TRequest> request;
-    QWidget window, panel;
-    TCustomInterf* main = nullptr;
 
     void SetUp() override
     {
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        Dirs.Cache = root + "/data/cache";
-        Dirs.Developer = root + "/data/developer";
-        fs::create_directories(Dirs.Temp);
         pumpHost.list = &list;
         RequestWiring w = fixture.wiring();
         w.host = &pumpHost;
         request = std::make_unique<TRequest>(w);
-        host.request = request.get();
-        host.context = &context;
-        main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));
+        setUpWorld(request.get());
     }
-    void TearDown() override
-    {
-        list.clear();
-        Dirs = TDirs{};
-    }
+    void TearDown() override { tearDownWorld(); }
     test::FakeProgram& program(const TCustomInterf& i) { return static_cast<test::FakeProgram&>(*i.Script); }
     // Runs pump cycles until the interface reaches the state (or 50 cycles).
     bool pumpUntil(const TCustomInterf& i, S state)

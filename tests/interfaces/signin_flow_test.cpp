@@ -14,13 +14,8 @@ namespace {
 
 using S = InterfaceState;
 
-struct SignInFlow : test::XmppFixture, ISignInHost {
-    test::FakeInterfaceHost host;
-    InterfaceList list;
-    InterfaceContext context{&host, &list, 0};
+struct SignInFlow : test::XmppFixture, test::InterfaceWorld, ISignInHost {
     test::ListPumpHost pumpHost;
-    QWidget window, panel;
-    TCustomInterf* main = nullptr;
     std::vector<ReplyHeaders> headers;
     std::vector<std::string> log;
 
@@ -57,9 +52,8 @@ TEST_F(SignInFlow, SignInFetchesAndRunsTheMainInterface)
     w.applyHeaders = [this](const ReplyHeaders& h) { headers.push_back(h); };
     TRequest request(w);
     BindRequestChannel(*xmpp, request);
-    host.request = &request;
     pumpHost.list = &list;
-    main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));
+    setUpWorld(&request);
 
     Authorize(request, *this);
     request.SyncStep();
@@ -76,7 +70,7 @@ TEST_F(SignInFlow, SignInFetchesAndRunsTheMainInterface)
     }
     ASSERT_EQ(main->State, S::Executed);
     EXPECT_EQ(static_cast<test::FakeProgram&>(*main->Script).runs, 1);
-    list.clear();
+    tearDownWorld();
 }
 
 } // namespace
