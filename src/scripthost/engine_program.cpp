@@ -27,7 +27,6 @@ void EngineProgram::unload()
 {
     m_script.clear();
     m_script.setLines({});
-    m_unitError.clear();
 }
 
 void EngineProgram::setUnitHandlers(UnitHandler getUnit, UnitHandler getILUnit)
@@ -51,8 +50,10 @@ bool EngineProgram::compileToCompiled(std::string& compiled)
 
 bool EngineProgram::compileUnit(const std::string& unitText, std::string& compiled)
 {
+    // A unit that does not compile is reported by the main program's compile.
     std::ostringstream out;
-    const bool ok = engine::TfsScript::compileText(unitText, out, m_unitError);
+    std::string ignored;
+    const bool ok = engine::TfsScript::compileText(unitText, out, ignored);
     compiled = ok ? out.str() : std::string();
     return ok;
 }

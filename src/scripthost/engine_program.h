@@ -30,7 +30,6 @@ public:
 
 private:
     engine::TfsScript m_script;
-    std::string m_unitError;
 };
 
 } // namespace qv
