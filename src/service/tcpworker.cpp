@@ -143,6 +143,8 @@ public:
             const int error = SSL_get_error(ssl.get(), result);
             if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                 return handshakeFailure(ssl.get(), error);
+            if (abort())
+                return "TLS handshake aborted";
             const Wait wait = waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, msLeft(deadline));
             if (wait == Wait::TimedOut)
                 return "TLS handshake timed out";
