@@ -32,6 +32,36 @@ std::string EscapeXMLAll(std::string_view text)
     return EscapeXML(text, true, true);
 }
 
+namespace {
+
+std::string escapeWithReferences(std::string_view text, std::string_view referenced)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (referenced.find(c) == std::string_view::npos) {
+            out += EscapeXMLAll(std::string_view(&c, 1));
+            continue;
+        }
+        out += "&#";
+        out += std::to_string(static_cast<int>(c));
+        out += ';';
+    }
+    return out;
+}
+
+} // namespace
+
+std::string EscapeXMLAttribute(std::string_view value)
+{
+    return escapeWithReferences(value, "\t\n\r");
+}
+
+std::string EscapeXMLText(std::string_view text)
+{
+    return escapeWithReferences(text, "\r");
+}
+
 std::unique_ptr<TXMLCData> TXMLCData::CreateText(std::string text)
 {
     auto node = std::make_unique<TXMLCData>();
@@ -43,7 +73,7 @@ std::string TXMLCData::GetXML() const
 {
     if (Name() == "#CDATA")
         return "<![CDATA[ " + m_data + " ]]>";
-    return EscapeXMLAll(m_data);
+    return EscapeXMLText(m_data);
 }
 
 TXMLTag::~TXMLTag() = default;
@@ -198,7 +228,7 @@ void TXMLTag::appendXml(std::string& out) const
         out += ' ';
         out += key;
         out += "=\"";
-        out += EscapeXMLAll(value);
+        out += EscapeXMLAttribute(value);
         out += '"';
     }
     if (m_children.empty()) {

@@ -30,7 +30,7 @@ TEST_F(Session, CallsWriteTheirStanzasByteForByte)
 {
     signIn([&] {
         fake.expect("<presence><show>dnd</show><status>#</status></presence>")
-            .expect("<presence><show>xa</show><status>a&amp;b&lt;c&gt;'\"</status></presence>")
+            .expect("<presence><show>xa</show><status>a&amp;b&lt;c&gt;&apos;&quot;</status></presence>")
             .expect("<presence from=\"alice@qv.test\" to=\"bob@qv.test\" type=\"subscribe\"><status>@</status></presence>")
             .expect("<presence from=\"alice@qv.test\" to=\"x&quot;y@qv.test\" type=\"unsubscribed\"><status></status></presence>")
             .expect("<iq type=\"get\" id=\"00000006\"><ping xmlns=\"urn:xmpp:ping\"/></iq>")
