@@ -1,5 +1,6 @@
 #include "service/xmltag.h"
 
+#include "core/funcs_text.h"
 #include "service/strutil_p.h"
 
 #include <expat.h>
@@ -7,7 +8,6 @@
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
-using service_detail::trimmed;
 using service_detail::trimmedView;
 
 std::string EscapeXML(std::string_view text, bool escapeApostrophes, bool escapeQuotes)
@@ -186,7 +186,7 @@ std::string TXMLTag::Data() const
 {
     for (const auto& child : m_children) {
         if (child->kind() == XmlNodeKind::Text)
-            return trimmed(static_cast<const TXMLCData&>(*child).Data());
+            return Trim(static_cast<const TXMLCData&>(*child).Data());
     }
     return {};
 }
@@ -321,11 +321,11 @@ private:
         }
         TXMLTag* tag = nullptr;
         if (!run.m_current) {
-            run.top = std::make_unique<TXMLTag>(trimmed(name));
+            run.top = std::make_unique<TXMLTag>(Trim(name));
             run.m_topStart = run.eventStart();
             tag = run.top.get();
         } else {
-            tag = run.m_current->AddTag(trimmed(name));
+            tag = run.m_current->AddTag(Trim(name));
         }
         for (const XML_Char** attribute = attributes; attribute[0] && attribute[1]; attribute += 2)
             tag->SetAttribute(attribute[0], attribute[1]);
