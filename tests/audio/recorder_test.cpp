@@ -149,7 +149,7 @@ TEST(DiskOutput, MixedSoundReachesTheFile)
     }
     // Float stereo frames: the left side holds the sound, the right is silent.
     std::ifstream in(out, std::ios::binary);
-    std::vector<float> frames(8192);
+    std::vector<float> frames(std::filesystem::file_size(out) / sizeof(float));
     in.read(reinterpret_cast<char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
     int heard = 0;
     for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
