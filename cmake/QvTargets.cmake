@@ -46,9 +46,12 @@ function(qv_add_test_suite name)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
   endif()
+  # The environment comes through a launcher so that test discovery, which runs
+  # the program before CTest sets any test property, sees it too.
+  set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}"
-    TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/builtin_sounds.h"
+#include "core/funcs.h"
 #include "core/glob.h"
 
 #include <QString>

@@ -8,13 +8,7 @@
 
 namespace qv {
 
-// Every ".", "/" and "\" replaced by "_", then upper-cased: "click.ogg" gives "CLICK_OGG".
-std::string ResourceNameOf(std::string_view fileName);
-
-// 1235 to 1248 for the built-in sounds, 0 for any other name (exact comparison).
-int SoundResourceId(std::string_view resourceName);
-
-// The bytes of a built-in sound by its resource identifier, nothing for another id.
+// The bytes of a built-in sound by its resource identifier (SoundResourceId), nothing for another id.
 std::optional<std::string> BuiltInSoundData(int resourceId);
 
 } // namespace qv

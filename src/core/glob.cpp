@@ -3,5 +3,10 @@
 namespace qv {
 
 TDirs Dirs;
+TUpdater Updater;
+std::string SystemLanguage = "en";
+bool PortableMode = false;
+bool AppClosing = false;
+TStringArray ServerList_au;
 
 } // namespace qv

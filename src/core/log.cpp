@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include "core/files.h"
 #include "core/glob.h"
 
 #include <QDateTime>
@@ -41,15 +42,18 @@ std::string oneLine(std::string_view message)
 void writeLog(std::string_view message)
 {
     try {
-        const std::string stamp = QLocale::system()
-                                      .toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
+        // The system's short date and long time, as people read them in their locale.
+        const QLocale locale = QLocale::system();
+        const std::string stamp = locale
+                                      .toString(QDateTime::currentDateTime(),
+                                                locale.dateFormat(QLocale::ShortFormat) + u' '
+                                                    + locale.timeFormat(QLocale::LongFormat))
                                       .toStdString();
         const std::string entry = stamp + "\r\n" + oneLine(message) + "\r\n\r\n";
         std::lock_guard lock(logMutex());
         if (Dirs.Logs.empty())
             return;
-        std::error_code ignored;
-        std::filesystem::create_directories(Dirs.Logs, ignored);
+        MakeDirs(Dirs.Logs);
         std::ofstream file(std::filesystem::path(Dirs.Logs) / "qv.log", std::ios::binary | std::ios::app);
         file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "audio/audio_output.h"
 #include "audio/builtin_sounds.h"
 #include "audio_fixtures.h"
+#include "core/funcs.h"
 #include "core/glob.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,42 @@
+#include "app/main_texts.h"
+
+#include "app/friend_rules.h"
+
+namespace qv {
+
+std::string GetAppTitle(const LangSource& lang, const TitleFacts& f)
+{
+    std::string title = lang.get("_app_title");
+    if (f.portable)
+        title += " (" + lang.get("_app_portable") + ")";
+    if (!f.channelExists)
+        return title;
+    if (f.state == ReadyState::Online && f.signedIn)
+        title += " - " + lang.get(RoleKey(f.role));
+    title += " (";
+    if (f.signedIn)
+        title += f.invisible ? lang.get("_app_userstatus_invisible") : lang.get(PresenceKey(int(f.presence)));
+    else if (f.state == ReadyState::Connecting)
+        title += lang.get("_app_connect");
+    else if (f.state == ReadyState::Authorization || f.state == ReadyState::Online)
+        title += lang.get("_app_authorize");
+    else
+        title += lang.get("_app_userstatus_offline");
+    return title + ")";
+}
+
+std::array<std::string, 3> StatusBarTexts(const LangSource& lang, const StatusUser& user, int runits)
+{
+    if (user.role == 0)
+        return {"-", ";", "-"};
+    const int r = runits == CurrentRunits ? user.runits : runits;
+    return {user.displayName, lang.getNumDecl("_app_runits_of", 0, r), "-"};
+}
+
+std::string RunitsAnnouncement(const LangSource& lang, int newValue, int delta)
+{
+    const std::string d = (delta >= 1 ? "+" : "") + lang.getNumDecl("_app_runits_of", 0, delta);
+    return d + "! " + lang.get("_app_and_that") + " " + lang.getNumDecl("_app_runits_of", 0, newValue) + "!";
+}
+
+} // namespace qv

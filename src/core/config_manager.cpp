@@ -1,0 +1,135 @@
+#include "core/config_manager.h"
+
+#include "core/atomic_file.h"
+#include "core/config_ini.h"
+#include "core/glob.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+bool IsValidConfigName(std::string_view name)
+{
+    if (name.empty() || name.size() > 200 || name.front() == '.')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+               || c == '-' || c == '.';
+    });
+}
+
+TConfigManager::TConfigManager(std::string name)
+    : Name(std::move(name))
+{
+}
+
+TConfigManager::~TConfigManager() = default;
+
+TConfigSection* TConfigManager::FindSection(std::string_view name) const
+{
+    const std::string wanted = NormalizeConfigName(name);
+    for (const auto& section : m_sections) {
+        if (section->Name == wanted)
+            return section.get();
+    }
+    return nullptr;
+}
+
+TConfigSection& TConfigManager::Sections(std::string_view name)
+{
+    if (TConfigSection* section = FindSection(name))
+        return *section;
+    m_sections.push_back(std::make_unique<TConfigSection>(*this, NormalizeConfigName(name)));
+    return *m_sections.back();
+}
+
+bool TConfigManager::SectionExists(std::string_view name) const
+{
+    return FindSection(name) != nullptr;
+}
+
+void TConfigManager::RemoveSectionsNotIn(const std::vector<std::string>& names)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : names)
+        kept.push_back(NormalizeConfigName(name));
+    std::erase_if(m_sections, [&](const std::unique_ptr<TConfigSection>& section) {
+        return std::find(kept.begin(), kept.end(), section->Name) == kept.end();
+    });
+}
+
+std::string TConfigManager::ConfigFolder() const
+{
+    if (!m_configFolder.empty())
+        return m_configFolder;
+    if (Dirs.Data.empty())
+        throw EConfigError("The data folder is not known yet");
+    return (fs::path(Dirs.Data) / "config").string();
+}
+
+std::string TConfigManager::IniFilePath() const
+{
+    if (!IsValidConfigName(Name))
+        throw EConfigError("Invalid configuration name: " + Name);
+    return (fs::path(ConfigFolder()) / (Name + ".ini")).string();
+}
+
+namespace {
+
+std::string readWholeFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw EConfigError("Cannot read the configuration file " + path.string());
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw EConfigError("Cannot read the configuration file " + path.string());
+    return text;
+}
+
+} // namespace
+
+void TConfigManager::Load(bool reloadChangedParameters)
+{
+    const fs::path path = IniFilePath();
+    if (!fs::exists(path))
+        return;
+    const IniDocument ini = IniDocument::Parse(readWholeFile(path));
+    // By index: a change handler may create sections.
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        m_sections[i]->LoadFromIni(ini, reloadChangedParameters);
+}
+
+void TConfigManager::Save()
+{
+    const fs::path path = IniFilePath();
+    const fs::path folder = path.parent_path();
+    if (!fs::exists(folder)) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    IniDocument ini = fs::exists(path) ? IniDocument::Parse(readWholeFile(path)) : IniDocument();
+    for (const auto& section : m_sections)
+        section->SaveToIni(ini);
+    try {
+        WriteFileAtomically(path, ini.Text());
+    } catch (const std::runtime_error& e) {
+        throw EConfigError(e.what());
+    }
+    // Only now are the values stored: a failed write keeps them marked as changed.
+    for (const auto& section : m_sections) {
+        for (int i = 0; i < section->Count(); ++i) {
+            TConfigParam& param = section->Param(i);
+            if (param.IsLocal || section->Name == "i__")
+                param.IsChanged = false;
+        }
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,300 @@
+// The remote text form of a configuration manager and the change events held back
+// while a received text is applied.
+#include "core/config_text.h"
+
+#include "core/config_manager.h"
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+std::string unwrap(std::string_view text, char open, char close)
+{
+    if (text.size() > 2 && text.front() == open && text.back() == close)
+        return std::string(text.substr(1, text.size() - 2));
+    if (text.size() == 2 && text.front() == open && text.back() == close)
+        return {};
+    return std::string(text);
+}
+
+bool isGameStatus(const TConfigSection& section, const TConfigParam& param)
+{
+    return section.Name == "m__" && param.Name == "status";
+}
+
+} // namespace
+
+std::string UnquoteValue(std::string_view text)
+{
+    return unwrap(text, '"', '"');
+}
+
+std::string UnbracketList(std::string_view text)
+{
+    return unwrap(text, '[', ']');
+}
+
+std::string QuoteConfigString(std::string_view value)
+{
+    std::string out = "\"";
+    for (char c : value) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+std::string UnquoteConfigString(std::string_view text)
+{
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+    const std::string inner = UnquoteValue(text);
+    if (!quoted)
+        return inner;
+    std::string out;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        out += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return out;
+}
+
+bool SplitBraced(std::string_view text, std::string& name, std::string& rest)
+{
+    name.clear();
+    const std::string trimmed = TrimText(text);
+    if (trimmed.size() < 4 || trimmed.front() != '{' || trimmed.back() != '}')
+        return false;
+    const std::string_view inner = std::string_view(trimmed).substr(1, trimmed.size() - 2);
+    const std::size_t comma = inner.find(',');
+    if (comma == std::string_view::npos || comma < 1)
+        return false;
+    name = TrimText(inner.substr(0, comma));
+    rest = UnbracketList(TrimText(inner.substr(comma + 1)));
+    return true;
+}
+
+void NextBracedItem(std::string& item, std::string& list)
+{
+    item.clear();
+    list = TrimText(list);
+    if (list.size() <= 4 || list.front() != '{')
+        return;
+    int depth = 1;
+    bool inQuotes = false;
+    std::size_t close = std::string::npos;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == '{') {
+            ++depth;
+        } else if (!inQuotes && c == '}' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string::npos || close + 1 < 5)
+        return;
+    item = list.substr(0, close + 1);
+    std::string rest = list.substr(close + 1);
+    if (rest.starts_with(','))
+        rest.erase(0, 1);
+    else if (rest.size() < 6)
+        rest.clear();
+    list = std::move(rest);
+}
+
+std::string TConfigParam::TextForm(bool onlyChanged) const
+{
+    if (IsLocal || (onlyChanged && !IsChanged))
+        return {};
+    const std::string value = ParamType == cpStr ? QuoteConfigString(std::get<std::string>(m_value))
+                                                 : ConfigValueText(m_value);
+    return "{" + Name + "," + value + "}";
+}
+
+std::string TConfigParam::Serialize(bool onlyChanged)
+{
+    std::string text = TextForm(onlyChanged);
+    if (!text.empty())
+        IsChanged = false;
+    return text;
+}
+
+bool TConfigParam::SetFromString(std::string_view text)
+{
+    TConfigValue value;
+    switch (ParamType) {
+    case cpBool:
+        value = text == "true";
+        break;
+    case cpInt:
+    case cpUint:
+    case cpSet:
+        value = CoerceConfigValue(ParamType, std::string(text)); // a bad number raises
+        break;
+    case cpEnum: {
+        std::int64_t index = 0;
+        if (!ParseInt64Text(text, index))
+            throw EConfigError("'" + std::string(text) + "' is not a valid integer value");
+        if (!enumIndexInRange(index))
+            return false; // an item the list does not have: refused, not stored
+        value = static_cast<std::int32_t>(index);
+        break;
+    }
+    case cpFloat:
+        value = CoerceConfigValue(cpFloat, std::string(text));
+        break;
+    case cpStr:
+        value = UnquoteConfigString(text);
+        break;
+    }
+    SetValue(value);
+    IsChanged = false; // an applied value is not sent back
+    return true;
+}
+
+std::string TConfigSection::TextForm(bool onlyChanged) const
+{
+    std::string params;
+    for (const auto& param : m_params) {
+        const std::string text = param->TextForm(onlyChanged);
+        if (!text.empty())
+            params += (params.empty() ? "" : ",") + text;
+    }
+    return params.empty() ? std::string() : "{" + Name + ",[" + params + "]}";
+}
+
+std::string TConfigSection::Serialize(bool onlyChanged)
+{
+    std::string text = TextForm(onlyChanged);
+    for (const auto& param : m_params) {
+        if (!param->TextForm(onlyChanged).empty())
+            param->IsChanged = false;
+    }
+    return text;
+}
+
+bool TConfigSection::Deserialize(std::string_view text)
+{
+    std::string list(text);
+    std::string item;
+    while (NextBracedItem(item, list), !item.empty()) {
+        std::string name;
+        std::string value;
+        if (!SplitBraced(item, name, value) || name.empty())
+            return false;
+        TConfigParam* param = FindParam(name);
+        if (!param || !param->SetFromString(value))
+            return false;
+    }
+    return true;
+}
+
+std::string TConfigManager::Serialize(bool onlyChanged)
+{
+    std::string publicText;
+    std::string privateText;
+    for (const auto& section : m_sections) {
+        if (section->Name.starts_with("v__"))
+            continue;
+        std::string& target = section->Name.starts_with("r__") ? privateText : publicText;
+        const std::string text = section->Serialize(onlyChanged);
+        if (!text.empty())
+            target += (target.empty() ? "" : ",") + text;
+    }
+    const auto frame = [this](const std::string& sections) {
+        return sections.empty() ? std::string() : "{" + Name + ",[" + sections + "]}.";
+    };
+    PrivateSerializedParams = frame(privateText);
+    return frame(publicText);
+}
+
+bool TConfigManager::applySections(std::string_view list)
+{
+    std::string rest(list);
+    std::string item;
+    while (NextBracedItem(item, rest), !item.empty()) {
+        std::string name;
+        std::string body;
+        if (!SplitBraced(item, name, body) || name.empty())
+            return false;
+        TConfigSection* section = FindSection(name);
+        if (!section)
+            return false;
+        PrivateOnly = PrivateOnly && name == "r__";
+        if (!section->Deserialize(body))
+            return false;
+    }
+    return true;
+}
+
+bool TConfigManager::Deserialize(std::string_view text)
+{
+    PrivateOnly = true;
+    Deserializing = true;
+    bool applied = false;
+    try {
+        std::string trimmed = TrimText(text);
+        if (trimmed.size() > 1 && trimmed.back() == '.') {
+            trimmed.pop_back();
+            std::string name;
+            std::string sections;
+            applied = SplitBraced(trimmed, name, sections) && name == Name && applySections(sections);
+        }
+    } catch (...) {
+        // A value that raised must not leave the events of earlier values held back.
+        FireDeferredEvents();
+        throw;
+    }
+    FireDeferredEvents();
+    return applied;
+}
+
+void TConfigManager::FireDeferredEvents()
+{
+    Deserializing = false;
+    std::exception_ptr firstError;
+    const auto deliver = [&](TConfigSection& section) {
+        for (int i = 0; i < section.Count(); ++i) {
+            TConfigParam& param = section.Param(i);
+            if (!param.EventPending || !param.OnChanged)
+                continue;
+            if (StatusChangedEventWhenSerialized && PrivateOnly && isGameStatus(section, param))
+                continue;
+            param.EventPending = false;
+            const auto handler = param.OnChanged;
+            const TConfigValue old = param.OldValue;
+            try {
+                handler(param, old);
+            } catch (...) {
+                // Every held-back event is delivered; the first failure is reported after.
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
+        }
+    };
+    TConfigSection* clientSection = FindSection("c__");
+    if (clientSection)
+        deliver(*clientSection);
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        if (m_sections[i].get() != clientSection)
+            deliver(*m_sections[i]);
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+bool TConfigManager::StatusChangedEventSerialized() const
+{
+    const TConfigSection* section = FindSection("m__");
+    const TConfigParam* status = section ? section->FindParam("status") : nullptr;
+    return !(status && status->EventPending && StatusChangedEventWhenSerialized);
+}
+
+} // namespace qv

@@ -1,0 +1,242 @@
+#include "core/files.h"
+
+#include "core/glob.h"
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// The sub-folders a fresh data folder starts with.
+constexpr const char* DataSubFolders[] = { "config", "logs", "cache", "developer", "content" };
+
+std::string withSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+std::string privateTempFolder(const TFolderSources& sources, const std::string& data)
+{
+    const std::string shared = withSlash(sources.TempDir) + std::string(AppFolderName) + "-"
+        + std::to_string(::geteuid());
+    if (!sources.TempDir.empty() && ensurePrivateDir(shared) == PrivateDirResult::Ready)
+        return shared;
+    // Someone else owns that name, or the system folder is unusable: the data
+    // folder is this user's own, so its "temp" is private as well.
+    const std::string fallback = data + "/temp";
+    return ensurePrivateDir(fallback) == PrivateDirResult::Ready ? fallback : std::string();
+}
+
+bool removeTreeAt(int parentFd, const char* name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Entries of a folder without write permission cannot be removed; it is ours
+    // to delete, so open it up first.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, info.st_mode | S_IRWXU);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat entryInfo {};
+        const bool isDir = ::fstatat(fd, entry->d_name, &entryInfo, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR(entryInfo.st_mode);
+        if (isDir)
+            removeTreeAt(fd, entry->d_name);
+        else
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir); // closes fd as well
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+void InitFolders()
+{
+    InitFoldersFrom({ executableDir(), userDataHome(), systemTempDir() });
+}
+
+void InitFoldersFrom(const TFolderSources& sources)
+{
+    const std::string programDir = withSlash(sources.ProgramDir);
+    const std::string install = ExtractParentDir(programDir);
+
+    PortableMode = PathIsDir(install + "data");
+    const std::string data = PortableMode
+        ? install + "data"
+        : withSlash(sources.DataHome) + std::string(AppFolderName);
+    if (!PortableMode && MakeDirs(data)) {
+        for (const char* sub : DataSubFolders)
+            MakeDir(data + "/" + sub);
+    }
+
+    Dirs.Data = data;
+    Dirs.Developer = data + "/developer";
+    Dirs.Cache = data + "/cache";
+    Dirs.Logs = data + "/logs";
+    if (PortableMode) {
+        Dirs.Temp = install + "temp";
+        MakeDir(Dirs.Temp);
+    } else {
+        Dirs.Temp = privateTempFolder(sources, data);
+    }
+    Dirs.Sounds = install + "sounds";
+    Dirs.Langs = install + "langs/";
+    Dirs.Root = programDir;
+}
+
+std::string SpecialFolder(int code)
+{
+    return specialFolder(code);
+}
+
+std::string TempFolder()
+{
+    return withSlash(systemTempDir());
+}
+
+std::string ExtractParentDir(const std::string& path)
+{
+    std::string trimmed = path;
+    if (!trimmed.empty() && trimmed.back() == '/')
+        trimmed.pop_back();
+    const auto slash = trimmed.rfind('/');
+    return slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1);
+}
+
+bool PathIsFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool PathIsDir(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDir(const std::string& path)
+{
+    return !path.empty() && ::mkdir(path.c_str(), 0700) == 0;
+}
+
+bool MakeDirs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (PathIsDir(path))
+        return true;
+    const std::string parent = ExtractParentDir(path);
+    if (!parent.empty() && parent != path && parent != "/")
+        MakeDirs(parent);
+    return MakeDir(path) || PathIsDir(path);
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+bool RemoveTree(const std::string& path)
+{
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return !dir.empty() && removeTreeAt(AT_FDCWD, dir.c_str());
+}
+
+void RemoveTempFolder()
+{
+    if (PathIsDir(Dirs.Temp))
+        RemoveTree(Dirs.Temp);
+}
+
+TFileHandle::~TFileHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int TFileHandle::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+TFileHandle OpenFileShared(const std::string& name, int mode)
+{
+    int flags = O_CLOEXEC;
+    switch (mode & 3) {
+    case 0: flags |= O_RDONLY; break;
+    case 1: flags |= O_WRONLY; break;
+    case 2: flags |= O_RDWR; break;
+    default: flags |= O_PATH; break;
+    }
+    return TFileHandle(name.empty() ? -1 : ::open(name.c_str(), flags));
+}
+
+bool ReadTextLine(TFileHandle& file, std::string& line)
+{
+    // Lines beyond this are cut: the only readers look at short header lines.
+    constexpr std::size_t MaxLine = 64 * 1024;
+    constexpr std::size_t Block = 4096;
+    line.clear();
+    if (!file.isOpen())
+        return false;
+    off_t position = ::lseek(file.fd(), 0, SEEK_CUR);
+    if (position < 0)
+        return false;
+    char buffer[Block + 1];
+    for (;;) {
+        // One byte more than a block, so a CR LF pair across the block end is seen.
+        const ssize_t got = ::pread(file.fd(), buffer, Block + 1, position);
+        if (got <= 0)
+            return false;
+        const std::size_t scan = std::min<std::size_t>(static_cast<std::size_t>(got), Block);
+        for (std::size_t i = 0; i < scan; ++i) {
+            if (buffer[i] != '\r' && buffer[i] != '\n')
+                continue;
+            line.append(buffer, std::min(i, MaxLine - std::min(MaxLine, line.size())));
+            std::size_t end = i + 1;
+            if (end < static_cast<std::size_t>(got) && (buffer[end] == '\r' || buffer[end] == '\n'))
+                ++end;
+            ::lseek(file.fd(), position + static_cast<off_t>(end), SEEK_SET);
+            return true;
+        }
+        line.append(buffer, std::min(scan, MaxLine - std::min(MaxLine, line.size())));
+        position += static_cast<off_t>(scan);
+        ::lseek(file.fd(), position, SEEK_SET);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,77 @@
+// Folder and file routines on UTF-8 paths with "/" as delimiter, and the choice
+// of the data folders at start.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// Where the folders come from; `InitFolders` asks the system, tests pass their own.
+struct TFolderSources {
+    std::string ProgramDir; // folder of the executable
+    std::string DataHome;   // per-user data home (XDG)
+    std::string TempDir;    // system temporary folder
+};
+
+// Fills `Dirs` and `PortableMode`. Portable mode only when the installation folder
+// (the parent of the program's folder) holds a "data" folder; otherwise the data
+// live in the per-user folder, created with its sub-folders. The temporary folder
+// is "temp" in the installation folder in portable mode, else a folder of this
+// user only in the system temporary folder (the data folder's "temp" when that one
+// cannot be made private).
+void InitFolders();
+void InitFoldersFrom(const TFolderSources& sources);
+
+// The per-user folder standing for a shell folder code 0..8; "" for other codes.
+std::string SpecialFolder(int code);
+// The system temporary folder with a trailing "/".
+std::string TempFolder();
+
+// Drops one trailing "/" and keeps the text up to and including the last "/":
+// "/a/b/" and "/a/b" both give "/a/".
+std::string ExtractParentDir(const std::string& path);
+
+bool PathIsFile(const std::string& path);
+bool PathIsDir(const std::string& path);
+// Creates one folder (readable by the user only); true on success.
+bool MakeDir(const std::string& path);
+// Creates the folder and every missing parent; true when the folder exists after.
+bool MakeDirs(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Removes a folder with everything in it. Symbolic links are removed as links and
+// never followed, so nothing outside the folder is touched; a `path` that is itself
+// a link is refused. True when the folder itself was removed.
+bool RemoveTree(const std::string& path);
+// Removes `Dirs.Temp` when it is a folder.
+void RemoveTempFolder();
+
+// An open file; closed when it goes out of scope.
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    explicit TFileHandle(int fd) : m_fd(fd) { }
+    ~TFileHandle();
+    TFileHandle(TFileHandle&& other) noexcept : m_fd(other.release()) { }
+    TFileHandle& operator=(TFileHandle&& other) noexcept;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    int release();
+
+private:
+    int m_fd = -1;
+};
+
+// Opens an existing file; the low two bits of `mode` choose the access (0 read,
+// 1 write, 2 read and write, 3 none). Sharing bits exist for other systems: files
+// here are never locked against other readers or writers.
+TFileHandle OpenFileShared(const std::string& name, int mode);
+
+// Reads the next line from the file's position. CR LF, LF CR, CR CR and LF LF
+// each count as one line end. True when a line end was found; at the end of the
+// file without one, false with the text read so far in `line`.
+bool ReadTextLine(TFileHandle& file, std::string& line);
+
+} // namespace qv

@@ -1,0 +1,171 @@
+#include "service/reply_headers.h"
+
+#include "core/log.h"
+#include "service/request_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace qv {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::optional<std::int32_t> toInt(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> splitItems(std::string_view text, char separator)
+{
+    std::vector<std::string> items;
+    if (text.empty())
+        return items;
+    while (true) {
+        const auto at = text.find(separator);
+        items.emplace_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return items;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// Takes the first line named key out of lines and returns its trimmed value.
+std::optional<std::string> take(std::vector<std::string>& lines, std::string_view key)
+{
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const auto eq = it->find('=');
+        if (eq == std::string::npos || !sameName(std::string_view(*it).substr(0, eq), key))
+            continue;
+        std::string value(trimControls(std::string_view(*it).substr(eq + 1)));
+        lines.erase(it);
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> takeInt(std::vector<std::string>& lines, std::string_view key)
+{
+    auto value = take(lines, key);
+    if (!value)
+        return std::nullopt;
+    auto number = toInt(*value);
+    if (!number)
+        writeLog("Reply header " + std::string(key) + " is not an integer: " + *value);
+    return number;
+}
+
+std::optional<bool> takeFlag(std::vector<std::string>& lines, std::string_view key, bool onlyOne)
+{
+    auto number = takeInt(lines, key);
+    if (!number)
+        return std::nullopt;
+    return onlyOne ? *number == 1 : *number != 0;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> takePair(std::vector<std::string>& lines,
+                                                             std::string_view key)
+{
+    auto value = take(lines, key);
+    if (!value)
+        return std::nullopt;
+    const auto parts = splitItems(*value, '/');
+    if (parts.size() != 2)
+        return std::nullopt;
+    auto a = toInt(parts[0]);
+    auto b = toInt(parts[1]);
+    if (!a || !b) {
+        writeLog("Reply header " + std::string(key) + " is not a pair of integers: " + *value);
+        return std::nullopt;
+    }
+    return std::pair{*a, *b};
+}
+
+void readUpdater(std::vector<std::string>& lines, ReplyHeaders& h)
+{
+    h.ve = take(lines, "$ve$");
+    h.uu = take(lines, "$uu$");
+    if (auto ns = take(lines, "$ns$"))
+        h.ns = *ns == "yes";
+    if (auto us = takeInt(lines, "$us$"))
+        h.us = *us;
+}
+
+void readUser(std::vector<std::string>& lines, ReplyHeaders& h)
+{
+    if (auto cg = take(lines, "$cg$"))
+        h.cg = splitItems(*cg, '|');
+    h.in = takePair(lines, "$in$");
+    h.cn = takeInt(lines, "$cn$");
+    h.qv = takeInt(lines, "$qv$");
+    take(lines, "$wl$");
+    for (std::string_view key : {"$nf$", "$np$", "$nc$", "$gf$", "$fr$", "$st$", "$ou$"})
+        takeInt(lines, key);
+    h.ru = takeInt(lines, "$ru$");
+    h.sx = takeInt(lines, "$sx$");
+    h.id = takeInt(lines, "$id$");
+    if (auto au = take(lines, "$au$"))
+        h.au = splitItems(*au, ',');
+    h.ad = takeInt(lines, "$ad$");
+    if (auto lr = takeInt(lines, "$lr$"))
+        h.lr = roleFromLevel(*lr);
+    h.nm = take(lines, "$nm$");
+    h.ml = take(lines, "$ml$");
+    h.bd = take(lines, "$bd$");
+    h.ni = take(lines, "$ni$");
+    h.fi = take(lines, "$fi$");
+    h.li = take(lines, "$li$");
+    h.aa = takeFlag(lines, "$aa$", true);
+    h.su = takeFlag(lines, "$su$", false);
+    h.tt = takeFlag(lines, "$tt$", false);
+    h.dv = takeFlag(lines, "$dv$", false);
+    h.na = takeFlag(lines, "$na$", false);
+    h.ip = take(lines, "$ip$");
+    h.ct = take(lines, "$ct$");
+}
+
+} // namespace
+
+HeaderRole roleFromLevel(std::int32_t level)
+{
+    const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(level) & 0xFFu);
+    if (low < 10)
+        return HeaderRole::User;
+    if (low < 20)
+        return HeaderRole::Moder;
+    if (low < 30)
+        return HeaderRole::Admin;
+    return HeaderRole::Devel;
+}
+
+ReplyHeaders parseReplyHeaders(std::string& body)
+{
+    auto lines = splitLines(body);
+    ReplyHeaders headers;
+    readUpdater(lines, headers);
+    readUser(lines, headers);
+    std::string rest;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            rest += CRLF;
+        rest += lines[i];
+    }
+    body = std::string(trimControls(rest));
+    return headers;
+}
+
+} // namespace qv

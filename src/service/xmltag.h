@@ -1,0 +1,123 @@
+// The small XML tag model that the XMPP client reads every received stanza into
+// and writes its resource bind from: element and text nodes, attributes kept in
+// their order, values held decoded and escaped only when written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+// Replaces "&", "<" and ">" always, and "'" and '"' when asked to.
+std::string EscapeXML(std::string_view text, bool escapeApostrophes, bool escapeQuotes);
+std::string EscapeXMLAll(std::string_view text);
+
+enum class XmlNodeKind : std::uint8_t { Bare = 0, Element = 1, Text = 3 };
+
+class TXMLNode {
+public:
+    virtual ~TXMLNode() = default;
+
+    const std::string& Name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    XmlNodeKind kind() const { return m_kind; }
+    bool IsTag() const { return m_kind == XmlNodeKind::Element; }
+
+    virtual std::string GetXML() const { return {}; }
+
+protected:
+    explicit TXMLNode(XmlNodeKind kind, std::string name = {}) : m_name(std::move(name)), m_kind(kind) {}
+
+private:
+    std::string m_name;
+    XmlNodeKind m_kind;
+};
+
+// A text node. Named "#TEXT" it writes its data escaped; named "#CDATA" it
+// writes a CDATA section.
+class TXMLCData final : public TXMLNode {
+public:
+    TXMLCData() : TXMLNode(XmlNodeKind::Text, "#TEXT") {}
+    static std::unique_ptr<TXMLCData> CreateText(std::string text);
+
+    const std::string& Data() const { return m_data; }
+    void setData(std::string data) { m_data = std::move(data); }
+    std::string GetXML() const override;
+
+private:
+    std::string m_data;
+};
+
+class TXMLTag final : public TXMLNode {
+public:
+    using Attribute = std::pair<std::string, std::string>;
+
+    TXMLTag() : TXMLNode(XmlNodeKind::Element) {}
+    explicit TXMLTag(std::string name) : TXMLNode(XmlNodeKind::Element, std::move(name)) {}
+    ~TXMLTag() override;
+
+    static std::unique_ptr<TXMLTag> CreateNamed(std::string name);
+    // Copies the name and, recursively, the child elements and text nodes; not the attributes.
+    static std::unique_ptr<TXMLTag> CreateFrom(const TXMLTag& source);
+    static std::unique_ptr<TXMLTag> CreateWithText(std::string name, std::string text);
+
+    TXMLTag* AddTag(std::string name);
+    TXMLCData* AddText(std::string text);
+    TXMLTag* AddBasicTag(std::string name, std::string text);
+    TXMLTag* AddTagNS(std::string name, std::string nameSpace);
+
+    std::string GetAttribute(std::string_view name) const;
+    void SetAttribute(std::string name, std::string value);
+    const std::vector<Attribute>& attributes() const { return m_attributes; }
+
+    std::size_t GetChildCount() const { return m_children.size(); }
+    TXMLNode* GetNode(std::size_t index) const;
+    std::vector<TXMLTag*> ChildTags() const;
+    TXMLTag* GetFirstTag(std::string_view name) const;
+    bool TagExists(std::string_view name) const { return GetFirstTag(name) != nullptr; }
+    // The first text child's data, trimmed.
+    std::string Data() const;
+    std::string GetBasicText(std::string_view name) const;
+    // Own "xmlns", else that of the first child element that has one.
+    std::string GetNamespace() const;
+
+    TXMLTag* parent() const { return m_parent; }
+    std::string GetXML() const override;
+
+private:
+    void appendXml(std::string& out) const;
+
+    std::vector<std::unique_ptr<TXMLNode>> m_children;
+    std::vector<Attribute> m_attributes;
+    mutable std::string m_namespace;
+    TXMLTag* m_parent = nullptr;
+};
+
+// Turns XML text into complete top-level elements. Deep or huge input and
+// document type declarations are refused rather than expanded.
+class TXMLTagParser {
+public:
+    static constexpr int MaxDepth = 64;
+    static constexpr std::size_t MaxElementSize = 16 * 1024 * 1024;
+
+    enum class Outcome { Ok, Malformed, Refused };
+
+    // Queues every finished top-level element. An element named rootName at the
+    // top level counts as finished at its start tag (the stream's opening tag).
+    // Malformed input drops the element it is in; refused input (DOCTYPE, too
+    // deep, too large) stops the scan.
+    Outcome ParseString(std::string_view text, std::string_view rootName);
+    std::unique_ptr<TXMLTag> PopTag();
+    std::size_t pending() const { return m_queue.size(); }
+
+private:
+    std::deque<std::unique_ptr<TXMLTag>> m_queue;
+};
+
+} // namespace qv

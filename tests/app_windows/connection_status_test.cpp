@@ -1,0 +1,187 @@
+#include "app/connection_status.h"
+
+#include "fake_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace qv;
+using namespace qvtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    ReconnectBackoff::Clock fn()
+    {
+        return [this] { return now; };
+    }
+};
+
+class FakeHost : public ConnectionHost {
+public:
+    bool closing = false, signedIn = true, invisible = false, showing = true;
+    std::vector<std::string> errors, controls;
+    std::vector<std::pair<UserPresence, std::string>> sent;
+    int failures = 0;
+    UserPresence lastStatus = UserPresence::Offline;
+
+    bool appClosing() const override { return closing; }
+    bool userSignedIn() const override { return signedIn; }
+    bool userInvisible() const override { return invisible; }
+    bool mainInterfaceShowing() const override { return showing; }
+    void setEnabledControls(bool q, bool h, bool c, bool e) override
+    {
+        controls.push_back(std::string() + (q ? 'Q' : '-') + (h ? 'H' : '-') + (c ? 'C' : '-') + (e ? 'E' : '-'));
+    }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void fireFailure() override { ++failures; }
+    void sendPresence(UserPresence p, const std::string& statusText) override { sent.emplace_back(p, statusText); }
+    void statusChanged(UserPresence p) override { lastStatus = p; }
+};
+
+class ConnectionStatusTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    FakeHost host;
+    FakeLang lang;
+    FakeSounds sounds;
+    FakeSpeech speech;
+    ConnectionStatus status{host, lang, sounds, speech, clock.fn()};
+
+    void signIn()
+    {
+        status.signInRequested();
+        status.attemptStarted();
+    }
+    void online()
+    {
+        status.XmppReadyState(ReadyState::Online, UserPresence::Offline);
+        status.XmppLogin(UserPresence::Online);
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectionStatusTest, SignInIsSpokenOnceAndControlsFollow)
+{
+    signIn();
+    status.XmppReadyState(ReadyState::Connecting, UserPresence::Offline);
+    status.XmppReadyState(ReadyState::Connecting, UserPresence::Offline);
+    online();
+    EXPECT_EQ(speech.spoken, (std::vector<std::string>{"_app_connect", "_app_authorize"}));
+    EXPECT_EQ(host.controls, (std::vector<std::string>{"--C-", "--C-"}));
+    EXPECT_EQ(status.reconnectCount(), 0);
+    EXPECT_EQ(host.lastStatus, UserPresence::Online);
+    EXPECT_TRUE(host.sent.empty()) << "offline to online is announced by the client itself";
+}
+
+TEST_F(ConnectionStatusTest, OwnPresenceIsSentWithTheCapMark)
+{
+    signIn();
+    online();
+    status.SetStatus(UserPresence::Wait);
+    host.invisible = true;
+    status.SetStatus(UserPresence::Play);
+    status.ResendPresence();
+    host.closing = true;
+    status.SetStatus(UserPresence::Away);
+    status.ResendPresence();
+    const std::vector<std::pair<UserPresence, std::string>> expected = {
+        {UserPresence::Wait, "#"}, {UserPresence::Play, "@"}, {UserPresence::Play, "@"}};
+    EXPECT_EQ(host.sent, expected);
+    EXPECT_EQ(status.status(), UserPresence::Away);
+}
+
+TEST_F(ConnectionStatusTest, ErrorsDecideReconnectionAndMessages)
+{
+    struct Case {
+        const char* name;
+        int code;
+        std::string text;
+        bool reconnect;
+        std::string message; // in an established session
+    };
+    const Case cases[] = {
+        {"wrong password", 0, "not-authorized", false, "_app_error_invalid_username_or_password"},
+        {"signed in elsewhere", 0, "conflict", false, "_app_error_conflict_authorization"},
+        {"stream time-out", 0, "connection-timeout", false, "connection-timeout"},
+        {"invalid xml", 0, "invalid-xml", true, ""},
+        {"reset", ECONNRESET, "Connection reset by peer", true, ""},
+        {"broken pipe", EPIPE, "Broken pipe", true, ""},
+        {"old reset number", 10054, "reset", true, ""},
+        {"unknown host condition", 0, "host-unknown", true, "host-unknown"},
+        {"certificate", TlsFailureCode, "certificate verify failed", false,
+         "_app_error_ssl_connection\ncertificate verify failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.errors.clear();
+        host.failures = 0;
+        signIn();
+        online();
+        status.XmppError(c.code, c.text);
+        EXPECT_EQ(status.reconnectWanted(), c.reconnect);
+        EXPECT_EQ(host.failures, c.reconnect ? 0 : 1);
+        EXPECT_EQ(status.pause(), c.reconnect ? 100 : 0);
+        EXPECT_EQ(host.errors, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(ConnectionStatusTest, FirstFailureOfASignInIsToldOnceThenRetriesAreQuiet)
+{
+    signIn();
+    status.XmppReadyState(ReadyState::Connecting, UserPresence::Offline);
+    status.XmppError(ECONNREFUSED, "Connection refused");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"_app_error_connection"});
+    status.attemptStarted();
+    status.XmppError(ECONNREFUSED, "Connection refused");
+    status.attemptStarted();
+    status.XmppError(0, "host-unknown");
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.controls.back(), "Q-C-");
+}
+
+TEST_F(ConnectionStatusTest, NoMessageWhileTheMainInterfaceIsHidden)
+{
+    host.showing = false;
+    signIn();
+    status.XmppError(0, "not-authorized");
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.failures, 1);
+}
+
+TEST_F(ConnectionStatusTest, LostSessionWithoutReconnectionIsAnnounced)
+{
+    signIn();
+    online();
+    status.setReconnectWanted(false);
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"friend_offline.ogg"});
+    EXPECT_EQ(speech.spoken.back(), "_app_userstatus_offline");
+    EXPECT_EQ(host.controls.back(), "Q---");
+}
+
+TEST_F(ConnectionStatusTest, ReconnectionBacksOffAndStartsOverAfterSignIn)
+{
+    signIn();
+    online();
+    std::vector<long long> delays;
+    for (int i = 0; i < 8; ++i) {
+        status.XmppError(ECONNRESET, "reset");
+        delays.push_back(status.backoff().delay().count());
+        EXPECT_FALSE(status.mayReconnectNow());
+        clock.now += status.backoff().delay() - 1ms;
+        EXPECT_FALSE(status.mayReconnectNow());
+        clock.now += 1ms;
+        EXPECT_TRUE(status.mayReconnectNow());
+        status.attemptStarted();
+    }
+    EXPECT_EQ(delays, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    online();
+    status.XmppError(ECONNRESET, "reset");
+    EXPECT_EQ(status.backoff().delay(), 1000ms);
+}

@@ -1,0 +1,266 @@
+#include "core/atomic_file.h"
+#include "core/config_ini.h"
+#include "core/config_manager.h"
+
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+class ConfigIniTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TConfigManager> manager(const std::string& name = "app")
+    {
+        auto config = std::make_unique<TConfigManager>(name);
+        config->SetConfigFolder(folder().string());
+        return config;
+    }
+    std::filesystem::path folder() const { return m_dir.path() / "config"; }
+    std::filesystem::path file() const { return folder() / "app.ini"; }
+
+    // One parameter of every type, each with a default.
+    static void registerAll(TConfigManager& config)
+    {
+        TConfigSection& s = config.Sections("init");
+        s.RegisterLocalParam("b", cpBool, false);
+        s.RegisterLocalParam("i", cpInt, 0);
+        s.RegisterLocalParam("u", cpUint, 0u);
+        s.RegisterLocalParam("f", cpFloat, 1.0);
+        s.RegisterLocalParam("s", cpStr, std::string());
+        s.RegisterLocalParam("e", cpEnum, 0).addEnums({"one", "two"});
+        s.RegisterLocalParam("set", cpSet, 0u).addEnums({"a", "b", "c"});
+        s.RegisterLocalParam("atdefault", cpInt, 9);
+        s.RegisterRemoteParam("remote", cpInt, 0);
+    }
+
+    test::ScratchDir m_dir;
+};
+
+TEST_F(ConfigIniTest, SavesTheExactLayoutAndLoadsItBack)
+{
+    auto config = manager();
+    registerAll(*config);
+    TConfigSection& s = config->Sections("init");
+    s.SetParam("b", true);
+    s.SetParam("i", -5);
+    s.SetParam("u", 4294967295u);
+    s.SetParam("f", 0.2);
+    s.SetParam("s", std::string("hello world"));
+    s.SetParam("e", 1);
+    s.SetParam("set", 5u);
+    s.SetParam("remote", 3);
+    config->Save();
+    EXPECT_EQ(readFile(file()), "[init]\r\nb=1\r\ni=-5\r\nu=-1\r\nf=0.2\r\ns=hello world\r\ne=two\r\nset={a,c}\r\n");
+    EXPECT_FALSE(s.FindParam("b")->IsChanged);
+    EXPECT_TRUE(s.FindParam("remote")->IsChanged); // remote values are not stored here
+
+    auto loaded = manager();
+    registerAll(*loaded);
+    loaded->Load();
+    for (int i = 0; i < s.Count(); ++i) {
+        const TConfigParam& param = s.Param(i);
+        if (param.IsLocal) {
+            EXPECT_EQ(loaded->Sections("init").GetParam(param.Name), param.Value()) << param.Name;
+        }
+    }
+}
+
+TEST_F(ConfigIniTest, FileAndFolderAreForTheUserOnly)
+{
+    auto config = manager();
+    registerAll(*config);
+    config->Sections("init").SetParam("i", 1);
+    config->Save();
+    struct stat info {};
+    ASSERT_EQ(::stat(file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(ConfigIniTest, DefaultsAreNotWrittenAndUnknownLinesAreKept)
+{
+    writeFile(file(), "; comment\r\n[Init]\r\nold=kept\r\ni=7\r\n\r\n[other]\r\nx = y\r\n");
+    auto config = manager();
+    registerAll(*config);
+    config->Load();
+    EXPECT_EQ(std::get<std::int32_t>(config->Sections("init").GetParam("i")), 7);
+    config->Sections("init").SetParam("i", 0); // back to the default: the line goes
+    config->Sections("init").SetParam("b", true);
+    config->Save();
+    EXPECT_EQ(readFile(file()), "; comment\r\n[Init]\r\nold=kept\r\nb=1\r\n\r\n[other]\r\nx = y\r\n");
+}
+
+TEST_F(ConfigIniTest, SavingKeepsTheStoredValueOfAParameterNeverLoaded)
+{
+    writeFile(file(), "[init]\r\nusername=anna\r\n");
+    auto config = manager();
+    config->Sections("init").RegisterLocalParam("i", cpInt, 0);
+    config->Load();
+    // Registered after the load and not changed: its default says nothing about the file.
+    config->Sections("init").RegisterLocalParam("username", cpStr, std::string());
+    config->Save();
+    EXPECT_EQ(readFile(file()), "[init]\r\nusername=anna\r\n");
+    config->Load();
+    EXPECT_EQ(config->Sections("init").FindParam("username")->AsString(), "anna");
+}
+
+TEST_F(ConfigIniTest, LoadReadsOnceAndReloadsOnlyChangedParameters)
+{
+    writeFile(file(), "[init]\r\ni=1\r\ns=stored\r\n");
+    auto config = manager();
+    registerAll(*config);
+    std::vector<std::string> fired;
+    for (const char* name : {"i", "s", "b"})
+        config->Sections("init").FindParam(name)->OnChanged = [&](TConfigParam& p, const TConfigValue&) {
+            fired.push_back(p.Name);
+        };
+    config->Load();
+    EXPECT_EQ(fired, (std::vector<std::string>{"i", "s"})); // b kept its value: no event
+    TConfigSection& s = config->Sections("init");
+    s.SetParam("i", 5);
+    s.SetParam("s", std::string("unsaved"));
+    fired.clear();
+    s.FindParam("s")->IsChanged = false; // as if sent
+    config->Load();
+    EXPECT_EQ(std::get<std::int32_t>(s.GetParam("i")), 5);
+    config->Load(true);
+    EXPECT_EQ(std::get<std::int32_t>(s.GetParam("i")), 1);      // changed: read again
+    EXPECT_EQ(s.FindParam("s")->AsString(), "unsaved");         // not changed: not read again
+    EXPECT_TRUE(s.FindParam("i")->IsChanged);                   // reading leaves the flag alone
+}
+
+TEST_F(ConfigIniTest, UnreadableValuesGiveTheDefault)
+{
+    writeFile(file(), "[init]\r\nb=\r\ni=12x\r\nu=-1\r\nf=0,5\r\ne=missing\r\nset={b,x}\r\natdefault=99999999999\r\n");
+    auto config = manager();
+    registerAll(*config);
+    config->Sections("init").SetParam("b", true);
+    config->Load();
+    const TConfigSection& s = config->Sections("init");
+    EXPECT_EQ(s.GetParam("b"), TConfigValue(false));
+    EXPECT_EQ(s.GetParam("i"), TConfigValue(std::int32_t{0}));
+    EXPECT_EQ(s.GetParam("u"), TConfigValue(std::uint32_t{4294967295u}));
+    EXPECT_EQ(s.GetParam("f"), TConfigValue(1.0));
+    EXPECT_EQ(s.GetParam("e"), TConfigValue(std::int32_t{0}));
+    EXPECT_EQ(s.GetParam("set"), TConfigValue(std::uint32_t{2}));
+    EXPECT_EQ(s.GetParam("atdefault"), TConfigValue(std::int32_t{9}));
+}
+
+TEST_F(ConfigIniTest, StringsThatWouldBreakTheFileRoundTrip)
+{
+    const std::string values[] = {
+        "two\r\nlines", "[section]\nkey=value", "  blanks around  ", "\"quoted\"", "back\\slash \"q\"", "tab\tand\x01",
+    };
+    for (const std::string& value : values) {
+        auto config = manager();
+        registerAll(*config);
+        config->Sections("init").SetParam("s", value);
+        config->Sections("init").SetParam("i", 3);
+        config->Save();
+        auto loaded = manager();
+        registerAll(*loaded);
+        loaded->Load();
+        EXPECT_EQ(loaded->Sections("init").FindParam("s")->AsString(), value);
+        EXPECT_EQ(std::get<std::int32_t>(loaded->Sections("init").GetParam("i")), 3) << value;
+        EXPECT_FALSE(loaded->SectionExists("section"));
+    }
+    // Plain values stay plain, old files with a quoted value read as the inner text.
+    EXPECT_EQ(IniDocument::EncodeValue("C:\\path\\x"), "C:\\path\\x");
+    EXPECT_EQ(IniDocument::DecodeValue("\"abc\""), "abc");
+}
+
+TEST_F(ConfigIniTest, NamesThatAFileCannotHoldAreSkipped)
+{
+    auto config = manager();
+    config->Sections("ok").RegisterLocalParam("a=b", cpInt, 0).SetValue(1);
+    config->Sections("bad]").RegisterLocalParam("x", cpInt, 0).SetValue(1);
+    config->Sections("ok").RegisterLocalParam("fine", cpInt, 0).SetValue(2);
+    config->Save();
+    EXPECT_EQ(readFile(file()), "[ok]\r\nfine=2\r\n");
+}
+
+TEST_F(ConfigIniTest, ManagerNameMustBeAPlainFileName)
+{
+    for (const std::string name : {"", "../app", "a/b", "a\\b", ".hidden", "x\ny"}) {
+        auto config = manager(name);
+        try {
+            config->Save();
+            FAIL() << name;
+        } catch (const EConfigError& e) {
+            EXPECT_EQ(std::string(e.what()), "Invalid configuration name: " + name);
+        }
+        EXPECT_THROW(config->Load(), EConfigError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "app.ini"));
+    EXPECT_NO_THROW(manager("tgam_durak-2.0")->Save());
+}
+
+TEST_F(ConfigIniTest, FailedRenameLeavesTheOldFileAndNoTemporary)
+{
+    writeFile(file(), "old");
+    const RenameStep failing = [](const std::filesystem::path&, const std::filesystem::path&) {
+        throw std::runtime_error("simulated crash before the rename");
+    };
+    EXPECT_THROW(WriteFileAtomically(file(), "new content", failing), std::runtime_error);
+    EXPECT_EQ(readFile(file()), "old");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+    WriteFileAtomically(file(), "new content");
+    EXPECT_EQ(readFile(file()), "new content");
+}
+
+// A writer killed at an arbitrary moment leaves either the old or the new file.
+TEST_F(ConfigIniTest, WriterKilledMidSaveLeavesACompleteFile)
+{
+    const std::string first(200000, 'a');
+    const std::string second(300000, 'b');
+    for (int round = 0; round < 4; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            try {
+                auto config = manager();
+                TConfigParam& s = config->Sections("init").RegisterLocalParam("s", cpStr, std::string());
+                for (int i = 0;; ++i) {
+                    s.SetValue(i % 2 ? second : first);
+                    config->Save();
+                    if (i == round)
+                        (void)!::write(ready[1], "x", 1);
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+
+        auto config = manager();
+        TConfigParam& s = config->Sections("init").RegisterLocalParam("s", cpStr, std::string());
+        config->Load();
+        EXPECT_TRUE(s.AsString() == first || s.AsString() == second) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace qv

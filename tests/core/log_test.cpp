@@ -1,0 +1,84 @@
+#include "core/funcs_text.h"
+#include "core/glob.h"
+#include "core/log.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+using namespace qv;
+using qv::test::TempDir;
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { Dirs.Logs = tmp / "data/logs"; }
+    void TearDown() override { Dirs = {}; }
+
+    // The log's lines; every line must end in CR LF.
+    TStringArray lines() const
+    {
+        const std::string text = test::readFile(Dirs.Logs + "/qv.log");
+        EXPECT_TRUE(text.ends_with("\r\n"));
+        return Explode("\r\n", text);
+    }
+
+    TempDir tmp;
+};
+
+} // namespace
+
+TEST_F(LogTest, EachEntryIsStampMessageAndEmptyLine)
+{
+    writeLog("first");
+    writeLog("second");
+    const TStringArray log = lines();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_FALSE(log[0].empty());
+    EXPECT_EQ(log[1], "first");
+    EXPECT_EQ(log[2], "");
+    EXPECT_FALSE(log[3].empty());
+    EXPECT_EQ(log[4], "second");
+    EXPECT_EQ(log[5], "");
+}
+
+TEST_F(LogTest, LineBreaksInAMessageCannotForgeEntries)
+{
+    writeLog("bad\r\n01.01.2020 10:00:00\r\nforged\n\rend");
+    const TStringArray log = lines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "bad\\r\\n01.01.2020 10:00:00\\r\\nforged\\n\\rend");
+}
+
+TEST_F(LogTest, ConcurrentWritersKeepEntriesWhole)
+{
+    constexpr int Threads = 8;
+    constexpr int PerThread = 50;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < PerThread; ++i)
+                writeLog("thread " + std::to_string(t) + " entry " + std::to_string(i));
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    const TStringArray log = lines();
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(Threads * PerThread * 3));
+    std::set<std::string> messages;
+    for (std::size_t i = 0; i < log.size(); i += 3) {
+        EXPECT_EQ(log[i + 2], "");
+        messages.insert(log[i + 1]);
+    }
+    EXPECT_EQ(messages.size(), static_cast<std::size_t>(Threads * PerThread));
+}
+
+TEST(Log, WithoutFoldersNothingIsWritten)
+{
+    Dirs = {};
+    writeLog("lost"); // must not throw or write into the current folder
+    EXPECT_FALSE(std::filesystem::exists("qv.log"));
+}

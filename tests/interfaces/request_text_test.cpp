@@ -1,0 +1,99 @@
+#include "service/reply_headers.h"
+#include "service/request_text.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(RequestText, HashLineTable)
+{
+    struct Case {
+        std::optional<std::string_view> file;
+        std::string_view extra;
+        std::string_view line;
+    } cases[] = {
+        {std::nullopt, "*", "*"},
+        {std::nullopt, "", "*"},
+        {std::nullopt, "ABC", "*#ABC"},
+        {"  \r\n", "ABC", "*#ABC"},
+        {"0123abcd\r\n", "ABC", "0123abcd#ABC"},
+        {"0123abcd", "*", "0123abcd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hashLine(c.file, c.extra), c.line) << c.extra;
+}
+
+TEST(RequestText, SignInTextByteForByte)
+{
+    const auto text = composeRequestText("mwnd/qv", "get", "*", {"DEV-ID", "win64", "0.0.0.168"});
+    EXPECT_EQ(text, "mwnd/qv\r0.0.0.168.win64R\rget\r*\rDEV-ID\rwin64\r0.0.0.168");
+    EXPECT_EQ(buildEnvelope("en", "interf", text),
+              "en\rinterf\rmwnd/qv\r0.0.0.168.win64R\rget\r*\rDEV-ID\rwin64\r0.0.0.168");
+}
+
+TEST(RequestText, ActionCaseLineBreaksAndEmptyParameters)
+{
+    // Only the exact action "get" carries a hash line.
+    EXPECT_EQ(composeRequestText("dlgs/x", "GET", "*", {}), "dlgs/x\r0.0.0.168.win64R\rGET\r");
+    // An LF inside a parameter reaches the service as CR; an empty one is an empty line.
+    const auto text = composeRequestText("m", "say", std::nullopt, {"a\nb", "", "c"});
+    EXPECT_EQ(buildEnvelope("en", "interf", text), "en\rinterf\rm\r0.0.0.168.win64R\rsay\ra\rb\r\rc");
+    // Without parameters the envelope ends with the action line, not an empty one.
+    EXPECT_EQ(buildEnvelope("en", "interf", composeRequestText("m", "ping", std::nullopt, {})),
+              "en\rinterf\rm\r0.0.0.168.win64R\rping");
+}
+
+TEST(RequestText, PushUnwrapped)
+{
+    EXPECT_EQ(unwrapPush(" one[%u13%]two\r\n"), "one\rtwo");
+    EXPECT_EQ(unwrapPush("[%u13%][%u13%]"), "");
+}
+
+TEST(ReplyHeaders, ConsumesKnownLinesAndTrimsValues)
+{
+    std::string body = "$id$=17\r\n$NM$=  Anna  \r\nhello\r\n$nm$=second";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_EQ(h.id, 17);
+    EXPECT_EQ(h.nm, "Anna");
+    // A second line of the same key stays in the body.
+    EXPECT_EQ(body, "hello\r\n$nm$=second");
+}
+
+TEST(ReplyHeaders, RolesFromLevel)
+{
+    const std::pair<int, HeaderRole> cases[] = {{9, HeaderRole::User},   {10, HeaderRole::Moder},
+                                                {29, HeaderRole::Admin}, {30, HeaderRole::Devel},
+                                                {300, HeaderRole::Devel}, {256, HeaderRole::User}};
+    for (const auto& [level, role] : cases)
+        EXPECT_EQ(roleFromLevel(level), role) << level;
+}
+
+TEST(ReplyHeaders, ValuesOfEachKind)
+{
+    std::string body = "$in$=2/1\r\n$cg$=a|b\r\n$au$=x,y\r\n$ns$=yes\r\n$us$=1000\r\n$aa$=2\r\n"
+                       "$su$=5\r\n$wl$=w\r\n$nf$=3\r\nbody";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_EQ(h.in, (std::pair<std::int32_t, std::int32_t>{2, 1}));
+    EXPECT_EQ(h.cg, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(h.au, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(h.ns, true);
+    EXPECT_EQ(h.us, 1000);
+    EXPECT_EQ(h.aa, false); // only 1 is true
+    EXPECT_EQ(h.su, true);
+    EXPECT_EQ(body, "body");
+}
+
+TEST(ReplyHeaders, MalformedValuesAreSkipped)
+{
+    std::string body = "$id$=x17\r\n$in$=5\r\n$ru$=99999999999\r\n$sx$=1\r\ntext";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_FALSE(h.id);
+    EXPECT_FALSE(h.in); // a single number changes nothing
+    EXPECT_FALSE(h.ru);
+    EXPECT_EQ(h.sx, 1); // later keys still apply
+    EXPECT_EQ(body, "text");
+}
+
+} // namespace
+} // namespace qv

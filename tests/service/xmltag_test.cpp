@@ -1,0 +1,141 @@
+#include "service/xmltag.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+std::vector<std::unique_ptr<TXMLTag>> parseAll(std::string_view text, std::string_view root = "stream:stream",
+                                               TXMLTagParser::Outcome expected = TXMLTagParser::Outcome::Ok)
+{
+    TXMLTagParser parser;
+    EXPECT_EQ(parser.ParseString(text, root), expected);
+    std::vector<std::unique_ptr<TXMLTag>> tags;
+    while (auto tag = parser.PopTag())
+        tags.push_back(std::move(tag));
+    return tags;
+}
+
+} // namespace
+
+TEST(XmlTag, ParsesAndWritesBackWithDoubleQuotes)
+{
+    auto tags = parseAll("<a x='1'><b/>t</a>");
+    ASSERT_EQ(tags.size(), 1u);
+    const TXMLTag& a = *tags[0];
+    EXPECT_EQ(a.attributes().size(), 1u);
+    EXPECT_EQ(a.GetChildCount(), 2u);
+    EXPECT_TRUE(a.GetNode(0)->IsTag());
+    EXPECT_EQ(a.GetNode(1)->kind(), XmlNodeKind::Text);
+    EXPECT_EQ(a.GetNode(2), nullptr);
+    EXPECT_EQ(a.GetXML(), "<a x=\"1\"><b/>t</a>");
+}
+
+TEST(XmlTag, EscapesEveryValueOnOutputAndDecodesOnInput)
+{
+    TXMLTag tag("e");
+    tag.SetAttribute("v", "&<>'\"");
+    tag.AddText("a<b & 'c'");
+    EXPECT_EQ(tag.GetXML(), "<e v=\"&amp;&lt;&gt;&apos;&quot;\">a&lt;b &amp; &apos;c&apos;</e>");
+
+    auto tags = parseAll(tag.GetXML());
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0]->GetAttribute("v"), "&<>'\"");
+    EXPECT_EQ(tags[0]->Data(), "a<b & 'c'");
+    EXPECT_EQ(EscapeXML("'\"&", false, false), "'\"&amp;");
+}
+
+TEST(XmlTag, KeepsAttributeOrderAndReplacesInPlace)
+{
+    TXMLTag tag("iq");
+    tag.SetAttribute("type", "get");
+    tag.SetAttribute("id", "1");
+    tag.SetAttribute("type", "set");
+    EXPECT_EQ(tag.GetXML(), "<iq type=\"set\" id=\"1\"/>");
+    EXPECT_EQ(tag.GetAttribute("missing"), "");
+}
+
+TEST(XmlTag, TextNodesAndLookups)
+{
+    auto tags = parseAll("<r>\n  <bind>  hi  </bind> <query><item xmlns='x'/></query></r>");
+    ASSERT_EQ(tags.size(), 1u);
+    const TXMLTag& r = *tags[0];
+    EXPECT_EQ(r.ChildTags().size(), 2u);
+    EXPECT_EQ(r.GetChildCount(), 2u) << "whitespace between elements makes no text node";
+    ASSERT_NE(r.GetFirstTag(" BIND "), nullptr);
+    EXPECT_EQ(r.GetBasicText("bind"), "hi");
+    const TXMLTag* bind = r.GetFirstTag("bind");
+    EXPECT_EQ(static_cast<const TXMLCData*>(bind->GetNode(0))->Data(), "  hi  ");
+    EXPECT_EQ(r.GetFirstTag("query")->GetNamespace(), "x");
+    EXPECT_EQ(r.GetNamespace(), "");
+    EXPECT_FALSE(r.TagExists("nothing"));
+    EXPECT_EQ(r.GetBasicText("nothing"), "");
+}
+
+TEST(XmlTag, CopiesNamesAndTextsButNotAttributes)
+{
+    TXMLTag source("a");
+    source.SetAttribute("k", "v");
+    source.AddBasicTag("b", "text")->SetAttribute("z", "1");
+    auto copy = TXMLTag::CreateFrom(source);
+    EXPECT_EQ(copy->GetXML(), "<a><b>text</b></a>");
+    EXPECT_EQ(copy->GetFirstTag("b")->parent(), copy.get());
+    EXPECT_EQ(TXMLTag::CreateWithText("x", "y")->GetXML(), "<x>y</x>");
+    TXMLCData cdata;
+    cdata.setName("#CDATA");
+    cdata.setData("raw");
+    EXPECT_EQ(cdata.GetXML(), "<![CDATA[ raw ]]>");
+}
+
+TEST(XmlTagParser, QueuesTopLevelElementsInOrder)
+{
+    auto tags = parseAll("<message id='1'/> <message id='2'><body>b</body></message>");
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0]->GetAttribute("id"), "1");
+    EXPECT_EQ(tags[1]->GetBasicText("body"), "b");
+}
+
+TEST(XmlTagParser, StreamHeaderAloneIsAnElement)
+{
+    auto tags = parseAll("<?xml version='1.0'?><stream:stream from='d' id='x1' xmlns='jabber:client' "
+                         "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>"
+                         "<stream:features><starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/></stream:features>");
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0]->Name(), "stream:stream");
+    EXPECT_EQ(tags[0]->GetAttribute("id"), "x1");
+    EXPECT_EQ(tags[0]->GetChildCount(), 0u);
+    EXPECT_EQ(tags[1]->Name(), "stream:features");
+    EXPECT_TRUE(tags[1]->TagExists("starttls"));
+}
+
+TEST(XmlTagParser, IncompleteAndMalformedInputIsDroppedNotReported)
+{
+    EXPECT_TRUE(parseAll("<a><b>").empty());
+    EXPECT_TRUE(parseAll("").empty());
+    auto tags = parseAll("<a/><b></c>", "r", TXMLTagParser::Outcome::Malformed);
+    ASSERT_EQ(tags.size(), 1u) << "the element before the fault survives";
+    EXPECT_EQ(tags[0]->Name(), "a");
+}
+
+TEST(XmlTagParser, RefusesDoctypeDepthAndSize)
+{
+    const std::string bomb = "<!DOCTYPE a [<!ENTITY x 'xxxxxxxx'>]><a>&x;</a>";
+    EXPECT_TRUE(parseAll(bomb, "r", TXMLTagParser::Outcome::Refused).empty());
+
+    std::string deep;
+    for (int i = 0; i < TXMLTagParser::MaxDepth + 1; ++i)
+        deep += "<d>";
+    EXPECT_TRUE(parseAll(deep, "r", TXMLTagParser::Outcome::Refused).empty());
+
+    std::string fine;
+    for (int i = 0; i < TXMLTagParser::MaxDepth; ++i)
+        fine = "<d>" + fine + "</d>";
+    EXPECT_EQ(parseAll(fine).size(), 1u);
+
+    std::string huge = "<a>" + std::string(TXMLTagParser::MaxElementSize + 10, 'x') + "</a>";
+    EXPECT_TRUE(parseAll(huge, "r", TXMLTagParser::Outcome::Refused).empty());
+}
