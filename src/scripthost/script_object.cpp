@@ -17,6 +17,15 @@ std::string_view ControlKindClassName(ControlKind kind)
     return Names.at(static_cast<std::size_t>(kind));
 }
 
+std::string_view ControlKindScriptClass(ControlKind kind)
+{
+    static constexpr std::array<std::string_view, 18> Names = {
+        "TButton", "TCheckBox", "TLabel", "TEdit", "TMemo", "THTMLViewer", "TDateEdit", "TPanel",
+        "TSelf", "TComboBox", "TListView", "TTrackBar", "TSurface", "TMenu", "TMenuItem", "TTimer",
+        "TSurfaceAnimation", "TBitmapImage"};
+    return Names.at(static_cast<std::size_t>(kind));
+}
+
 bool IsNoProcedure(std::string_view name)
 {
     return name.empty() || name == "0";
@@ -26,10 +35,29 @@ TScriptObject::TScriptObject(ControlHost *host) : m_host(host) {}
 
 TScriptObject::~TScriptObject() = default;
 
-void TScriptObject::fire(const EventHandler &handler, EventArgs args)
+void TScriptObject::markDisposed()
+{
+    m_disposed = true;
+    m_anchor.reset();
+}
+
+engine::Variant TScriptObject::scriptValue()
+{
+    if (m_disposed)
+        return engine::Variant::nil();
+    if (!m_anchor) {
+        // The anchor's instance is the TScriptObject itself, so host handlers
+        // cast the engine's instance pointer back to this base class.
+        m_anchor = std::make_unique<engine::ObjectAnchor>(static_cast<TScriptObject *>(this),
+                                                          std::string(scriptClassName()));
+    }
+    return m_anchor->value();
+}
+
+EventArgs TScriptObject::fire(const EventHandler &handler, EventArgs args)
 {
     if (!handler || m_disposed)
-        return;
+        return args;
     args.insert(args.begin(), EventArg{this});
     ++m_firing;
     try {
@@ -43,6 +71,9 @@ void TScriptObject::fire(const EventHandler &handler, EventArgs args)
         writeLog("Unknown exception in a script event");
     }
     --m_firing;
+    if (!args.empty())
+        args.erase(args.begin());
+    return args;
 }
 
 void TScriptObject::free()
