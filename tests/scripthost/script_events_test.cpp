@@ -3,11 +3,14 @@
 // handles on objects the host frees.
 #include "script_host.h"
 
+#include "scripthost/key_codes.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -114,14 +117,24 @@ TEST_F(ScriptEvents, MenuItemsClickAndGoStaleWhenTheMenuIsRebuilt)
     EXPECT_EQ(host.printed.back(), "open open");
 }
 
-TEST_F(ScriptEvents, AnimationEndCallsItsProcedureWithItsData)
+TEST_F(ScriptEvents, SurfaceMouseAndAnimationEndCallTheirProcedures)
 {
     ASSERT_EQ(host.run("procedure Done(Sender: TObject); begin Print('done ' + TSurfaceAnimation(Sender).Data); end;"
+                       "procedure Down(Sender: TObject; x, y: Integer); begin Print(IntToStr(x) + ',' + IntToStr(y)); end;"
+                       "procedure Hook(s: TSurface); begin s.onMouseDown := @Down; end;"
                        "begin end."),
               "");
     host.window.show();
     auto *surface = host.make<TSurface>(root, "", ControlLayout{}, &host);
     surface->native()->resize(200, 100);
+    engine::Variant hook[1] = {surface->scriptValue()};
+    ASSERT_TRUE(host.script.callProcedure("Hook", hook));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(surface->native(), &press);
+    EXPECT_EQ(host.printed, (Lines{"12,34"}));
+    host.printed.clear();
+
     auto image = TBitMapImage::CreateBlank(10, 10, 0);
     surface->moveBitmap(*image, 0, 0, 100, 0, 100, 0, "Done", std::string("card"));
     surface->Refresh();
@@ -257,6 +270,22 @@ TEST(EventArguments, OnlyLiveHostObjectsPassForScriptObjects)
     const engine::Variant handle = timer->scriptValue();
     timer->free();
     EXPECT_THROW(ScriptObjectOf(host.script, handle), TScriptError);
+}
+
+TEST(KeyCodes, ScriptCodesAndBack)
+{
+    const std::pair<int, int> table[] = {
+        {Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_PageUp, 33}, {Qt::Key_Down, 40},
+        {Qt::Key_Delete, 46}, {Qt::Key_0, 48},      {Qt::Key_Z, 90},      {Qt::Key_F1, 112},
+        {Qt::Key_F12, 123},   {Qt::Key_Space, 32},  {Qt::Key_Backspace, 8}};
+    for (const auto &[qt, code] : table) {
+        EXPECT_EQ(ScriptKeyCode(qt), code) << qt;
+        EXPECT_EQ(QtKeyOfScriptCode(code), qt) << code;
+    }
+    EXPECT_EQ(ScriptKeyCode(Qt::Key_Enter), 13);  // the keypad's Enter is Enter too
+    EXPECT_EQ(ScriptKeyCode(Qt::Key_MediaPlay), 0);
+    EXPECT_EQ(QtKeyOfScriptCode(0), 0);
+    EXPECT_EQ(QtKeyOfScriptCode(124), 0);
 }
 
 } // namespace

@@ -166,7 +166,13 @@ private:
                     self<TEdit>(c).setOnKeyDown(ScriptEventHandler(std::move(adapter)));
                 },
                 EventParams::KeyDown);
-        script.addClass("TSurface", "TControl");
+        script.addClass("TSurface", "TControl")
+            .addEvent(
+                "onMouseDown",
+                [](engine::HostCall &c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+                    self<TSurface>(c).OnMouseDown = ScriptEventHandler(std::move(adapter));
+                },
+                EventParams::MouseMove);
         script.addClass("TSurfaceAnimation", "TObject")
             .addProperty("Data", "Variant",
                          [](engine::HostCall &c) { return ToScriptValue(self<TSurfaceAnimation>(c).data); });
