@@ -15,13 +15,6 @@ namespace qv {
 
 namespace {
 
-constexpr ControlKind AllKinds[] = {
-    ControlKind::Button,   ControlKind::CheckBox, ControlKind::Label,     ControlKind::Edit,
-    ControlKind::Memo,     ControlKind::HtmlViewer, ControlKind::DateEdit, ControlKind::Panel,
-    ControlKind::Self,     ControlKind::ComboBox, ControlKind::ListView,  ControlKind::TrackBar,
-    ControlKind::Surface,  ControlKind::Menu,     ControlKind::MenuItem,  ControlKind::Timer,
-    ControlKind::SurfaceAnimation, ControlKind::BitmapImage};
-
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return std::ranges::equal(a, b, [](char x, char y) {
@@ -33,7 +26,10 @@ bool isHostClassName(std::string_view name)
 {
     if (equalsNoCase(name, "TControl"))
         return true;
-    return std::ranges::any_of(AllKinds, [&](ControlKind k) { return equalsNoCase(name, ControlKindScriptClass(k)); });
+    for (int kind = 0; kind < ControlKindCount; ++kind)
+        if (equalsNoCase(name, ControlKindScriptClass(static_cast<ControlKind>(kind))))
+            return true;
+    return false;
 }
 
 // True when the script class is one of the host's script-object classes or

@@ -8,22 +8,33 @@
 
 namespace qv {
 
+namespace {
+
+struct KindNames {
+    std::string_view toolkit;  // what the focus monitor matches
+    std::string_view script;   // the class scripts know
+};
+
+constexpr std::array<KindNames, ControlKindCount> Names = {{
+    {"TBUTTON", "TButton"},     {"TCHECKBOX", "TCheckBox"},   {"TLABEL", "TLabel"},
+    {"TEDIT", "TEdit"},         {"TMEMO", "TMemo"},           {"THTMLVIEWER", "THTMLViewer"},
+    {"TDATEEDIT", "TDateEdit"}, {"TPANEL", "TPanel"},         {"TSELF", "TSelf"},
+    {"TCOMBOBOX", "TComboBox"}, {"TLISTVIEW", "TListView"},   {"TTRACKBAR", "TTrackBar"},
+    {"TSPANEL", "TSurface"},    {"TMENU", "TMenu"},           {"TMENUITEM", "TMenuItem"},
+    {"TTIMER", "TTimer"},       {"TSURFACEANIMATION", "TSurfaceAnimation"},
+    {"TBITMAPIMAGE", "TBitmapImage"},
+}};
+
+} // namespace
+
 std::string_view ControlKindClassName(ControlKind kind)
 {
-    static constexpr std::array<std::string_view, 18> Names = {
-        "TBUTTON", "TCHECKBOX", "TLABEL", "TEDIT", "TMEMO", "THTMLVIEWER", "TDATEEDIT", "TPANEL",
-        "TSELF", "TCOMBOBOX", "TLISTVIEW", "TTRACKBAR", "TSPANEL", "TMENU", "TMENUITEM", "TTIMER",
-        "TSURFACEANIMATION", "TBITMAPIMAGE"};
-    return Names.at(static_cast<std::size_t>(kind));
+    return Names.at(static_cast<std::size_t>(kind)).toolkit;
 }
 
 std::string_view ControlKindScriptClass(ControlKind kind)
 {
-    static constexpr std::array<std::string_view, 18> Names = {
-        "TButton", "TCheckBox", "TLabel", "TEdit", "TMemo", "THTMLViewer", "TDateEdit", "TPanel",
-        "TSelf", "TComboBox", "TListView", "TTrackBar", "TSurface", "TMenu", "TMenuItem", "TTimer",
-        "TSurfaceAnimation", "TBitmapImage"};
-    return Names.at(static_cast<std::size_t>(kind));
+    return Names.at(static_cast<std::size_t>(kind)).script;
 }
 
 bool IsNoProcedure(std::string_view name)

@@ -28,6 +28,7 @@ enum class ControlKind : std::uint8_t {
     Button, CheckBox, Label, Edit, Memo, HtmlViewer, DateEdit, Panel, Self, ComboBox,
     ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage
 };
+inline constexpr int ControlKindCount = static_cast<int>(ControlKind::BitmapImage) + 1;
 
 // The toolkit class name of a kind ("TEDIT", "TBUTTON" ...), as the focus monitor matches it.
 std::string_view ControlKindClassName(ControlKind kind);
