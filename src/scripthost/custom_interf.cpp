@@ -3,7 +3,10 @@
 #include "core/glob.h"
 #include "core/log.h"
 #include "core/resources.h"
+#include "engine/script.h"
 #include "scripthost/interface_list.h"
+#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/script_menus.h"
 #include "service/request_text.h"
 #include "service/safe_names.h"
 
@@ -47,6 +50,9 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     UserIdAtCreation = host().userId();
     Script = host().createProgram();
     Script->setSyntaxType(ScriptLanguage);
+    // Errors of script procedures run by events are reported like any other.
+    if (engine::TfsScript* script = Script->engineScript())
+        script->setOnError([this](engine::TfsScript& s) { ShowScriptError({}, s.errorMessage()); });
 }
 
 TCustomInterf::~TCustomInterf()
@@ -64,6 +70,7 @@ TCustomInterf::~TCustomInterf()
     } catch (const std::exception& e) {
         writeLog(Name + ": " + e.what());
     }
+    UpdateMyPresence();
     Script.reset();
     Texts.Clear();
     Strings.clear();
@@ -230,6 +237,7 @@ void TCustomInterf::Unload()
     if (Script)
         Script->unload();
     Strings.clear();
+    m_self = nullptr;
 }
 
 void TCustomInterf::DoInitialized()
@@ -258,8 +266,7 @@ void TCustomInterf::ShowInterface()
     if (Updating)
         return;
     SetTextControls();
-    if (hasRootPanel())
-        fireOnReply();
+    fireOnReply();
     showWindow();
 }
 
@@ -268,7 +275,9 @@ void TCustomInterf::DoRestart()
     FreeControls();
     Initialized = false;
     createRootPanel();
-    RegisterSelf();
+    bindSelf();
+    createMenu();
+    // The program runs again as built; nothing is compiled.
     if (!Script->runMain())
         ShowScriptError("InterfaceRun", Script->errorMessage());
     doMainMenu();
@@ -279,6 +288,7 @@ void TCustomInterf::DoRestart()
 void TCustomInterf::FreeControls()
 {
     Initialized = false;
+    Menu.reset();
     freeScriptObjects();
 }
 
