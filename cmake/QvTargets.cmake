@@ -3,6 +3,11 @@
 # Strict warnings for our own code only (third-party headers come in as SYSTEM).
 function(qv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12's optimiser reports std::variant and std::string members as "maybe
+  # uninitialized" where they are not; keep it a warning so optimised builds pass.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+  endif()
 endfunction()
 
 # qv_add_subsystem(NAME [DIRS dir...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...])

@@ -1,5 +1,6 @@
 #include "app/builtin_resources.h"
 
+#include "core/lang.h"
 #include "core/resources.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ void addFromQtResource(std::string_view type, std::string_view name)
 
 void AddBuiltInResources()
 {
-    addFromQtResource("LNG", "en");
+    LangUnitInit();
     for (std::string_view name : BuiltInInterfaces)
         addFromQtResource("QVS", name);
 }

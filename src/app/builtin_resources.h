@@ -14,7 +14,7 @@ inline constexpr std::array<std::string_view, 5> BuiltInInterfaces = {
 
 // Adds the English text ("LNG"/"en") and then the built-in interface scripts
 // ("QVS"/name) that the build placed among the Qt resources under
-// ":/builtin/<type>/<name>". A resource the build does not carry is left out.
+// ":/builtin/QVS/<name>". A script the build does not carry is left out.
 void AddBuiltInResources();
 
 } // namespace qv

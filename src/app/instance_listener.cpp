@@ -1,9 +1,13 @@
 #include "app/instance_listener.h"
 
+#include "core/log.h"
 #include "platform/single_instance.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+
+#include <exception>
+#include <string>
 
 namespace qv {
 
@@ -25,10 +29,14 @@ void InstanceListener::drain()
 {
     // Several starts may arrive before the main thread gets here; all of them are
     // read (their content carries no command) and answered once.
-    const int count = m_instance.drain();
-    qCDebug(lcInstance, "drained %d", count);
-    if (count > 0)
-        emit bringToFrontRequested();
+    try {
+        const int count = m_instance.drain();
+        qCDebug(lcInstance, "drained %d", count);
+        if (count > 0)
+            emit bringToFrontRequested();
+    } catch (const std::exception& error) {
+        writeLog(std::string("Instance message: ") + error.what());
+    }
 }
 
 } // namespace qv

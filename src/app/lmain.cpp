@@ -1,12 +1,327 @@
 #include "app/lmain.h"
 
+#include "app/client_update.h"
+#include "app/default_host.h"
+#include "core/log.h"
+#include "platform/hotkey_x11.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
 namespace qv {
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent)
+namespace {
+
+constexpr unsigned KeysymT = 0x74; // the "t" of Ctrl+Alt+T
+
+QPushButton* makeButton(QWidget* parent, const char* name)
 {
-    setWindowTitle(QStringLiteral("qv"));
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedSize(86, 25);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_defaultHost(MakeDefaultMainFormHost()), m_host(*m_defaultHost), m_hotKey(std::make_unique<GlobalHotKey>())
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    buildActions();
+    buildLayout();
+    FormCreate();
+}
+
+TMainForm::TMainForm(MainFormHost& host) : m_host(host), m_hotKey(std::make_unique<GlobalHotKey>())
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    buildActions();
+    buildLayout();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    Shutdown();
+}
+
+void TMainForm::buildActions()
+{
+    aHide = new QAction(this);
+    aHide->setObjectName(QStringLiteral("aHide"));
+    connect(aHide, &QAction::triggered, this, &TMainForm::aHideExecute);
+    aShow = new QAction(this);
+    aShow->setObjectName(QStringLiteral("aShow"));
+    aShow->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    aShow->setVisible(false);
+    connect(aShow, &QAction::triggered, this, &TMainForm::aShowExecute);
+    aQuit = new QAction(this);
+    aQuit->setObjectName(QStringLiteral("aQuit"));
+    aQuit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
+    connect(aQuit, &QAction::triggered, this, &TMainForm::aQuitExecute);
+    addActions({aHide, aShow, aQuit});
+    for (QAction* a : {aHide, aShow, aQuit})
+        a->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TMainForm::buildLayout()
+{
     resize(772, 610);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    MainPage = new QWidget(this);
+    MainPage->setObjectName(QStringLiteral("MainPage"));
+    setCentralWidget(MainPage);
+    LeftPanel = new QWidget(MainPage);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setFixedWidth(270);
+    lvFriends = new QTableView(LeftPanel);
+    lvFriends->setObjectName(QStringLiteral("lvFriends"));
+    lvFriends->setModel(&m_friends);
+    lvFriends->horizontalHeader()->hide();
+    lvFriends->verticalHeader()->hide();
+    lvFriends->horizontalHeader()->setStretchLastSection(true);
+    lvFriends->setColumnWidth(0, 200);
+    lvFriends->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvFriends->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvFriends->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFriends->setSortingEnabled(false);
+    lvFriends->setShowGrid(false);
+    lvFriends->setTabKeyNavigation(false);
+    lvFriends->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lvFriends->setContextMenuPolicy(Qt::CustomContextMenu);
+    FriendsMenu = new QMenu(this);
+    FriendsMenu->setObjectName(QStringLiteral("FriendsMenu"));
+    bQuit = makeButton(LeftPanel, "bQuit");
+    bHide = makeButton(LeftPanel, "bHide");
+    bCancel = makeButton(LeftPanel, "bCancel");
+    bCancel->setEnabled(false);
+    bCancel->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    connect(bQuit, &QPushButton::clicked, aQuit, &QAction::trigger);
+    connect(bHide, &QPushButton::clicked, aHide, &QAction::trigger);
+    connect(bCancel, &QPushButton::clicked, this, &TMainForm::bCancelClick);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {bQuit, bHide, bCancel})
+        buttons->addWidget(b);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->addWidget(lvFriends, 1);
+    left->addLayout(buttons);
+    RightPanel = new QWidget(MainPage);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    RightPanel->setMinimumWidth(496);
+    auto* page = new QHBoxLayout(MainPage);
+    page->addWidget(LeftPanel);
+    page->addWidget(RightPanel, 1);
+    setTabOrder(lvFriends, bQuit);
+    setTabOrder(bQuit, bHide);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[std::size_t(i)] = new QLabel(this);
+        m_panels[std::size_t(i)]->setFixedWidth(i < 2 ? 300 : 172);
+        statusBar()->addWidget(m_panels[std::size_t(i)]);
+    }
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    TrayMenu = new QMenu(this);
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    TrayMenu->addActions({aShow, aHide, aQuit});
+    TrayIcon = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setContextMenu(TrayMenu);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            (isVisible() ? aHide : aShow)->trigger();
+    });
+    EvrySecond = new QTimer(this);
+    EvrySecond->setObjectName(QStringLiteral("EvrySecond"));
+    EvrySecond->setInterval(1000);
+    EvrySecond->start();
+    m_signOutTimer = new QTimer(this);
+    m_signOutTimer->setSingleShot(true);
+    m_signOutTimer->setInterval(int(SignOutWait.count()));
+    connect(m_signOutTimer, &QTimer::timeout, this, [this] {
+        writeLog("The sign-out did not end in time; closing anyway.");
+        m_signOutOverdue = true;
+        close();
+    });
+    wireFriendsList();
+}
+
+void TMainForm::wireFriendsList()
+{
+    connect(lvFriends->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    emit friendSelected(QString::fromStdString(m_friends.jidAt(current.row())));
+            });
+    const auto click = [this] {
+        const QString jid = selectedFriend();
+        if (!jid.isEmpty())
+            emit friendClicked(jid);
+    };
+    connect(lvFriends, &QTableView::clicked, this, click);
+    connect(lvFriends, &QTableView::activated, this, click); // Enter, and double click
+    connect(lvFriends, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        emit friendsMenuRequested(selectedFriend());
+        if (!FriendsMenu->isEmpty())
+            FriendsMenu->popup(lvFriends->viewport()->mapToGlobal(at));
+    });
+}
+
+QString TMainForm::selectedFriend() const
+{
+    const QModelIndex current = lvFriends->currentIndex();
+    return current.isValid() ? QString::fromStdString(m_friends.jidAt(current.row())) : QString();
+}
+
+// The application-wide objects come to life in this order; later ones use earlier ones.
+void TMainForm::FormCreate()
+{
+    m_host.create("event_wait_thread");
+    RegisterShowHotKey();
+    m_host.create("system_language");
+    m_host.create("script_objects");
+    m_host.create("folders");
+    m_host.create("audio");
+    m_messages = std::make_unique<MessageQueue>(m_host.lang(), m_host.sounds(), m_host.speech());
+    m_host.create("interface_list");
+    m_host.create("notifications");
+    for (const char* part : {"painter", "speech", "lang", "sounds", "recorder", "config"})
+        m_host.create(part);
+    removeLeftoverInstaller();
+    for (const char* part : {"sounds_volume", "lang_init", "user", "main_interf", "request", "developer"})
+        m_host.create(part);
+    SetTextControls();
+}
+
+void TMainForm::removeLeftoverInstaller()
+{
+    const std::string path = m_host.deleteFileSetting();
+    if (path.empty())
+        return;
+    if (!RemoveLeftoverInstaller(path, m_host.tempFolder()))
+        writeLog("Left-over installer not removed: " + path);
+    m_host.clearDeleteFileSetting();
+}
+
+void TMainForm::RegisterShowHotKey()
+{
+    m_hotKey->onActivated = [this] { aShow->trigger(); };
+    m_hotKeyRegistered = m_hotKey->registerKey(KeysymT, ModControl | ModAlt);
+}
+
+void TMainForm::SetTextControls()
+{
+    const LangSource& lang = m_host.lang();
+    UpdateTitle();
+    UpdateStatusBar();
+    const auto text = [&](std::string_view key) { return QString::fromStdString(lang.get(key)); };
+    lvFriends->setAccessibleName(text("_app_friends"));
+    aQuit->setText(text("_app_quit"));
+    aHide->setText(text("_app_hide"));
+    aShow->setText(text("_app_show_main_window"));
+    bQuit->setText(aQuit->text());
+    bHide->setText(aHide->text());
+    bCancel->setText(text("_app_cancel"));
+    for (QPushButton* b : {bQuit, bHide, bCancel})
+        b->setAccessibleName(b->text());
+    statusBar()->setAccessibleName(text("_app_speak_statusbar"));
+}
+
+void TMainForm::UpdateTitle()
+{
+    const QString title = QString::fromStdString(GetAppTitle(m_host.lang(), m_host.titleFacts()));
+    setWindowTitle(title);
+    QGuiApplication::setApplicationDisplayName(title);
+    UpdateTrayIcon(m_wasShown ? 3 : 1, title);
+}
+
+void TMainForm::UpdateTrayIcon(int kind, const QString& hint)
+{
+    TrayIcon->setToolTip(hint);
+    if (kind == 1 || kind == 3)
+        TrayIcon->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
+    else if (kind == 2)
+        TrayIcon->hide();
+}
+
+void TMainForm::UpdateStatusBar(int runits)
+{
+    const auto texts = StatusBarTexts(m_host.lang(), m_host.statusUser(), runits);
+    for (std::size_t i = 0; i < 3; ++i) {
+        m_panels[i]->setText(QString::fromStdString(texts[i]));
+        m_panels[i]->setAccessibleName(m_panels[i]->text());
+    }
+}
+
+QString TMainForm::statusPanel(int i) const
+{
+    return m_panels.at(std::size_t(i))->text();
+}
+
+void TMainForm::SetEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool /*enabled*/)
+{
+    bCancel->setEnabled(cancelEnabled);
+    aHide->setEnabled(hideEnabled);
+    bHide->setEnabled(hideEnabled);
+    aQuit->setEnabled(quitEnabled);
+    bQuit->setEnabled(quitEnabled);
+    if (quitEnabled && !hideEnabled && !cancelEnabled)
+        m_escButton = bQuit;
+    else if (hideEnabled)
+        m_escButton = bHide;
+    else if (bCancel->isEnabled())
+        m_escButton = bCancel;
+    else
+        m_escButton = nullptr;
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_escButton
+        && m_escButton->isEnabled()) {
+        m_escButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::bCancelClick()
+{
+    m_host.speech().speak("cancel", true);
+}
+
+void TMainForm::aHideExecute()
+{
+    aHide->setVisible(false);
+    aShow->setVisible(true);
+    hide();
+    RegisterShowHotKey();
+}
+
+void TMainForm::aShowExecute()
+{
+    if (!isVisible()) {
+        aHide->setVisible(true);
+        aShow->setVisible(false);
+        show();
+    }
+    GoToForeground();
+    RegisterShowHotKey();
 }
 
 void TMainForm::GoToForeground()
@@ -17,18 +332,79 @@ void TMainForm::GoToForeground()
     activateWindow();
 }
 
-void TMainForm::ShowFromHidden()
+void TMainForm::aQuitExecute()
 {
-    show();
-    GoToForeground();
+    // Running games are asked about by the interfaces before they come here.
+    m_appClosing = true;
+    close();
 }
 
-void TMainForm::BringToFront()
+void TMainForm::showEvent(QShowEvent* event)
 {
-    if (isVisible())
-        GoToForeground();
-    else
-        ShowFromHidden();
+    QMainWindow::showEvent(event);
+    if (!m_wasShown) {
+        m_wasShown = true;
+        m_host.showLoginForm(false);
+    }
+}
+
+void TMainForm::RequestStatusChanged(UserPresence presence)
+{
+    UpdateTitle();
+    if (presence == UserPresence::Offline && m_appClosing)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::doUserRunitsChange(int newValue, int delta, bool announce)
+{
+    if (announce) {
+        m_host.speech().speak(RunitsAnnouncement(m_host.lang(), newValue, delta), false);
+        if (delta != 0)
+            m_host.sounds().play(delta > 0 ? "ruplus.ogg" : "ruminus.ogg");
+    }
+    UpdateStatusBar(newValue);
+}
+
+// A close while connected first signs out; the window closes when the offline
+// status arrives, or after SignOutWait at the latest.
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    hide();
+    if (!m_shutDown && !m_signOutOverdue && m_host.requestConnected()) {
+        event->ignore();
+        if (m_appClosing || m_host.readyState() < ReadyState::Online) {
+            m_appClosing = true;
+            m_host.requestDisconnect();
+        } else {
+            m_host.sounds().play("friend_offline.ogg");
+            m_host.speech().speak(m_host.lang().get("_app_userstatus_offline"), false);
+            m_host.requestDisconnect();
+            m_appClosing = true;
+        }
+        if (!m_signOutTimer->isActive())
+            m_signOutTimer->start();
+        return;
+    }
+    m_signOutTimer->stop();
+    Shutdown();
+    event->accept();
+}
+
+void TMainForm::Shutdown()
+{
+    if (!m_wasShown || m_shutDown)
+        return;
+    m_shutDown = true;
+    m_hotKey->unregisterKey();
+    // The request thread is joined before the objects it uses are freed.
+    for (const char* part : {"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang",
+                             "user", "config", "recorder", "painter", "temp_folder"})
+        m_host.destroy(part);
+    TrayIcon->hide();
+    m_host.destroy("interface_list");
+    m_messages.reset();
+    m_host.destroy("message_queue");
+    m_host.destroy("developer");
 }
 
 } // namespace qv

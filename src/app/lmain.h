@@ -1,27 +1,160 @@
-// The main window. For now it is the shell that start-up brings to the front; the
-// friends list, the interface panel and the wiring of every subsystem join it
-// later.
+// The program's main window: the friends list, the interface panel, the status
+// bar, the buttons and actions with their keys, the tray icon and the show hot
+// key. It creates and frees the application-wide objects in a fixed order;
+// those built by other subsystems are reached through MainFormHost.
 #pragma once
 
+#include "app/app_ports.h"
+#include "app/connection_status.h"
+#include "app/friends_model.h"
+#include "app/main_texts.h"
+#include "app/message_queue.h"
+
 #include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTableView;
+class QTimer;
 
 namespace qv {
 
+class GlobalHotKey;
+
+// What the main window wires but other subsystems build. create() and destroy()
+// are called with the names of the parts, in the window's creation and shutdown
+// order (see TMainForm::FormCreate and TMainForm::Shutdown).
+class MainFormHost {
+public:
+    virtual ~MainFormHost() = default;
+    virtual void create(std::string_view part) = 0;
+    virtual void destroy(std::string_view part) = 0;
+
+    virtual const LangSource& lang() = 0;
+    virtual SoundPlayer& sounds() = 0;
+    virtual SpeechOutput& speech() = 0;
+
+    // The request channel: connected, and asked to sign out.
+    virtual bool requestConnected() = 0;
+    virtual ReadyState readyState() = 0;
+    virtual void requestDisconnect() = 0;
+    virtual TitleFacts titleFacts() = 0;
+    virtual StatusUser statusUser() = 0;
+    // The built-in "init" interface (the sign-in form).
+    virtual void showLoginForm(bool withParameter) = 0;
+    // init/"deletefile": read, and cleared and saved.
+    virtual std::string deleteFileSetting() = 0;
+    virtual void clearDeleteFileSetting() = 0;
+    virtual std::string tempFolder() = 0;
+};
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
-
 public:
+    // How long a close waits for the sign-out before it closes anyway.
+    static constexpr std::chrono::milliseconds SignOutWait{5000};
+
+    explicit TMainForm(MainFormHost& host);
+    // Until every subsystem is wired in, a window on a host of plain defaults.
     explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     // Brings the window in front of other windows and activates it; a minimised
     // window is restored.
     void GoToForeground();
 
+    void SetTextControls();
+    void UpdateTitle();
+    void UpdateStatusBar(int runits = CurrentRunits);
+    void UpdateTrayIcon(int kind, const QString& hint);
+    void SetEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled);
+    // The request thread's OnStatus.
+    void RequestStatusChanged(UserPresence presence);
+    void doUserRunitsChange(int newValue, int delta, bool announce);
+    // Runs the shutdown once, if the window was shown.
+    void Shutdown();
+
+    bool appClosing() const { return m_appClosing; }
+    void setAppClosing() { m_appClosing = true; }
+    MessageQueue& messages() { return *m_messages; }
+    FriendsModel& friends() { return m_friends; }
+    GlobalHotKey& hotKey() { return *m_hotKey; }
+    bool hotKeyRegistered() const { return m_hotKeyRegistered; }
+    QString statusPanel(int i) const;
+    // The bounded wait for the sign-out when closing while connected.
+    QTimer* signOutTimer() const { return m_signOutTimer; }
+
+signals:
+    // Friends-list events for the main interface's script, by the friend's address.
+    void friendSelected(const QString& jid);
+    void friendClicked(const QString& jid);
+    void friendsMenuRequested(const QString& jid);
+
+public:
+
+    QWidget* MainPage = nullptr;
+    QWidget* LeftPanel = nullptr;
+    QTableView* lvFriends = nullptr;
+    QPushButton* bQuit = nullptr;
+    QPushButton* bHide = nullptr;
+    QPushButton* bCancel = nullptr;
+    QWidget* RightPanel = nullptr;
+    QAction* aHide = nullptr;
+    QAction* aShow = nullptr;
+    QAction* aQuit = nullptr;
+    QMenu* FriendsMenu = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QTimer* EvrySecond = nullptr;
+
 public slots:
     // The "show" action: shows a hidden window and brings it to the front.
-    void ShowFromHidden();
+    void ShowFromHidden() { aShowExecute(); }
     // What a second start of the program asks for.
-    void BringToFront();
+    void BringToFront() { aShowExecute(); }
+    void aHideExecute();
+    void aShowExecute();
+    void aQuitExecute();
+    void bCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildLayout();
+    void buildActions();
+    void RegisterShowHotKey();
+    void removeLeftoverInstaller();
+    void wireFriendsList();
+    QString selectedFriend() const;
+
+    std::unique_ptr<MainFormHost> m_defaultHost;
+    MainFormHost& m_host;
+    FriendsModel m_friends;
+    std::unique_ptr<MessageQueue> m_messages;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    std::array<QLabel*, 3> m_panels{};
+    QPointer<QPushButton> m_escButton;
+    bool m_wasShown = false;
+    bool m_shutDown = false;
+    bool m_appClosing = false;
+    bool m_hotKeyRegistered = false;
+    bool m_signOutOverdue = false;
+    QTimer* m_signOutTimer = nullptr;
 };
 
 } // namespace qv

@@ -1,6 +1,8 @@
 #include "core/config_ini.h"
 
 #include "core/config_value.h"
+#include "core/funcs_text.h"
+#include "core/text_lines.h"
 
 #include <algorithm>
 
@@ -27,25 +29,6 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 } // namespace
@@ -119,8 +102,10 @@ IniDocument::IniDocument()
 IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument document;
-    for (std::string_view raw : splitLines(text)) {
-        const std::string trimmed = TrimText(raw);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    for (std::string_view raw : SplitTextLines(text)) {
+        const std::string trimmed = Trim(raw);
         const std::size_t close = trimmed.find(']');
         if (trimmed.starts_with('[') && close != std::string::npos) {
             document.m_sections.push_back({NormalizeConfigName(trimmed.substr(1, close - 1)), {}});
@@ -131,7 +116,7 @@ IniDocument IniDocument::Parse(std::string_view text)
         const std::size_t equals = trimmed.find('=');
         if (!trimmed.starts_with(';') && !trimmed.starts_with('#') && equals != std::string::npos && equals > 0) {
             line.key = NormalizeConfigName(trimmed.substr(0, equals));
-            line.value = DecodeValue(TrimText(trimmed.substr(equals + 1)));
+            line.value = DecodeValue(Trim(trimmed.substr(equals + 1)));
         }
         document.m_sections.back().lines.push_back(std::move(line));
     }

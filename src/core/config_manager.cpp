@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/config_ini.h"
+#include "core/funcs_text.h"
 #include "core/glob.h"
 
 #include <algorithm>
@@ -56,12 +57,8 @@ bool TConfigManager::SectionExists(std::string_view name) const
 
 void TConfigManager::RemoveSectionsNotIn(const std::vector<std::string>& names)
 {
-    std::vector<std::string> kept;
-    for (const std::string& name : names)
-        kept.push_back(NormalizeConfigName(name));
-    std::erase_if(m_sections, [&](const std::unique_ptr<TConfigSection>& section) {
-        return std::find(kept.begin(), kept.end(), section->Name) == kept.end();
-    });
+    std::erase_if(m_sections,
+                  [&](const std::unique_ptr<TConfigSection>& section) { return !InArray(section->Name, names); });
 }
 
 std::string TConfigManager::ConfigFolder() const

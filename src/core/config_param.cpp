@@ -1,5 +1,7 @@
 #include "core/config_ini.h"
 #include "core/config_manager.h"
+#include "core/funcs_text.h"
+#include "core/funcs_values.h"
 #include "core/log.h"
 
 #include <limits>
@@ -151,12 +153,10 @@ std::uint32_t TConfigParam::TextToBits(std::string_view text) const
     if (text.size() >= 2 && text.front() == '{' && text.back() == '}')
         text = text.substr(1, text.size() - 2);
     std::uint32_t bits = 0;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const int index = findItem(EnumItems, TrimText(text.substr(0, comma)));
+    for (const std::string& piece : Explode(",", text)) {
+        const int index = findItem(EnumItems, Trim(piece));
         if (index >= 0 && index < 32)
-            bits |= 1u << index;
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+            bits |= static_cast<std::uint32_t>(Pow2Int(index));
     }
     return bits;
 }
@@ -180,7 +180,6 @@ void TConfigParam::ReadIni(const IniDocument& ini)
     TConfigValue value = DefaultValue;
     if (stored) {
         std::int32_t number = 0;
-        double real = 0;
         switch (ParamType) {
         case cpBool:
             if (!stored->empty())
@@ -195,17 +194,17 @@ void TConfigParam::ReadIni(const IniDocument& ini)
                 value = static_cast<std::uint32_t>(number);
             break;
         case cpFloat:
-            if (ParseDoubleText(*stored, real))
-                value = real;
+            if (const auto real = TextToFloat(Trim(*stored)))
+                value = *real;
             break;
         case cpStr:
             value = *stored;
             break;
         case cpEnum:
-            value = static_cast<std::int32_t>(EnumIndex(TrimText(*stored)));
+            value = static_cast<std::int32_t>(EnumIndex(Trim(*stored)));
             break;
         case cpSet:
-            value = TextToBits(TrimText(*stored));
+            value = TextToBits(Trim(*stored));
             break;
         }
     }

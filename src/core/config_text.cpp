@@ -3,6 +3,8 @@
 #include "core/config_text.h"
 
 #include "core/config_manager.h"
+#include "core/funcs_text.h"
+#include "core/funcs_values.h"
 
 #include <exception>
 
@@ -66,22 +68,22 @@ std::string UnquoteConfigString(std::string_view text)
 bool SplitBraced(std::string_view text, std::string& name, std::string& rest)
 {
     name.clear();
-    const std::string trimmed = TrimText(text);
+    const std::string trimmed = Trim(text);
     if (trimmed.size() < 4 || trimmed.front() != '{' || trimmed.back() != '}')
         return false;
     const std::string_view inner = std::string_view(trimmed).substr(1, trimmed.size() - 2);
     const std::size_t comma = inner.find(',');
     if (comma == std::string_view::npos || comma < 1)
         return false;
-    name = TrimText(inner.substr(0, comma));
-    rest = UnbracketList(TrimText(inner.substr(comma + 1)));
+    name = Trim(inner.substr(0, comma));
+    rest = UnbracketList(Trim(inner.substr(comma + 1)));
     return true;
 }
 
 void NextBracedItem(std::string& item, std::string& list)
 {
     item.clear();
-    list = TrimText(list);
+    list = Trim(list);
     if (list.size() <= 4 || list.front() != '{')
         return;
     int depth = 1;
@@ -141,7 +143,7 @@ bool TConfigParam::SetFromString(std::string_view text)
     case cpEnum: {
         std::int64_t index = 0;
         if (!ParseInt64Text(text, index))
-            throw EConfigError("'" + std::string(text) + "' is not a valid integer value");
+            throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
         if (!enumIndexInRange(index))
             return false; // an item the list does not have: refused, not stored
         value = static_cast<std::int32_t>(index);
@@ -240,7 +242,7 @@ bool TConfigManager::Deserialize(std::string_view text)
     Deserializing = true;
     bool applied = false;
     try {
-        std::string trimmed = TrimText(text);
+        std::string trimmed = Trim(text);
         if (trimmed.size() > 1 && trimmed.back() == '.') {
             trimmed.pop_back();
             std::string name;

@@ -1,5 +1,8 @@
 #include "core/config_value.h"
 
+#include "core/funcs_text.h"
+#include "core/funcs_values.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,7 +27,7 @@ std::int64_t textToInteger(const std::string& text)
 {
     std::int64_t value = 0;
     if (!ParseInt64Text(text, value))
-        throw EConfigError("'" + text + "' is not a valid integer value");
+        throw ConversionError("'" + text + "' is not a valid integer value");
     return value;
 }
 
@@ -36,42 +39,26 @@ std::int32_t toInt32(const TConfigValue& v)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-std::string floatText(float value)
+// A double in single precision; beyond its range the largest single, so the text
+// stays a number that the receiving side can read (it refuses "INF").
+float toSingle(double value)
 {
-    char buffer[64];
-    const float magnitude = std::fabs(value);
-    const bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e15f);
-    const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    return std::string(buffer, result.ptr);
+    constexpr double Largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value) && std::fabs(value) > Largest)
+        return static_cast<float>(std::copysign(Largest, value));
+    return static_cast<float>(value);
 }
 
 } // namespace
 
-std::string TrimText(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string NormalizeConfigName(std::string_view name)
 {
-    std::string result = TrimText(name);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
+    return LowerCase(Trim(name));
 }
 
 bool ParseInt64Text(std::string_view text, std::int64_t& value)
 {
-    std::string trimmed = TrimText(text);
+    const std::string trimmed = Trim(text);
     std::string_view digits = trimmed;
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
@@ -79,18 +66,6 @@ bool ParseInt64Text(std::string_view text, std::int64_t& value)
         return false;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
-}
-
-bool ParseDoubleText(std::string_view text, double& value)
-{
-    std::string trimmed = TrimText(text);
-    std::string_view digits = trimmed;
-    if (digits.starts_with('+'))
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return false;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return result.ec == std::errc() && result.ptr == digits.data() + digits.size() && std::isfinite(value);
 }
 
 std::int64_t ConfigValueAsInteger(const TConfigValue& v)
@@ -130,10 +105,9 @@ TConfigValue CoerceConfigValue(TConfigParamType type, const TConfigValue& v)
         return static_cast<std::uint32_t>(toInt32(v));
     case cpFloat:
         if (const auto* text = std::get_if<std::string>(&v)) {
-            double value = 0;
-            if (!ParseDoubleText(*text, value))
-                throw EConfigError("'" + *text + "' is not a valid floating point value");
-            return value;
+            if (const auto value = TextToFloat(Trim(*text)))
+                return *value;
+            throw ConversionError("'" + *text + "' is not a valid floating point value");
         }
         if (const auto* value = std::get_if<double>(&v))
             return *value;
@@ -154,7 +128,7 @@ std::string ConfigValueText(const TConfigValue& v)
             if constexpr (std::is_same_v<T, bool>)
                 return x ? "true" : "false";
             else if constexpr (std::is_same_v<T, double>)
-                return floatText(static_cast<float>(x));
+                return SingleToText(toSingle(x));
             else if constexpr (std::is_same_v<T, std::string>)
                 return x;
             else if constexpr (std::is_same_v<T, std::uint32_t>)

@@ -23,8 +23,9 @@ enum TConfigParamType : std::uint8_t {
 
 using TConfigValue = std::variant<bool, std::int32_t, std::uint32_t, double, std::string>;
 
-// Errors of the configuration store (unregistered names, read-only values, bad
-// numbers); the message is the text a script or the log shows.
+// Errors of the configuration store (unregistered names, read-only values); the
+// message is the text a script or the log shows. A malformed number raises the
+// ConversionError of funcs_values.h.
 class EConfigError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -42,15 +43,13 @@ std::string ConfigValueText(const TConfigValue& v);
 // Doubles as INI files write them: up to 15 significant digits, ".".
 std::string FloatToIniText(double value);
 
-// Locale-independent number parsing of whole texts (blanks around are allowed).
+// A whole text (blanks around allowed) as a 64-bit integer; false when it is none.
 bool ParseInt64Text(std::string_view text, std::int64_t& value);
-bool ParseDoubleText(std::string_view text, double& value);
 
 // The value as a 32-bit integer (bool 0/1, doubles rounded half to even).
 std::int64_t ConfigValueAsInteger(const TConfigValue& v);
 
-// Trimmed (characters up to code 32 removed at both ends) and lower-cased (ASCII).
+// Section, parameter and item names: trimmed and lower-cased.
 std::string NormalizeConfigName(std::string_view name);
-std::string TrimText(std::string_view text);
 
 } // namespace qv

@@ -79,11 +79,15 @@ void InitFoldersFrom(const TFolderSources& sources)
     const std::string programDir = withSlash(sources.ProgramDir);
     const std::string install = ExtractParentDir(programDir);
 
-    PortableMode = PathIsDir(install + "data");
+    // Without a home to keep per-user data in, the installation's folder is the
+    // only place left.
+    PortableMode = PathIsDir(install + "data") || sources.DataHome.empty();
     const std::string data = PortableMode
         ? install + "data"
         : withSlash(sources.DataHome) + std::string(AppFolderName);
-    if (!PortableMode && MakeDirs(data)) {
+    if (PortableMode) {
+        MakeDir(data);
+    } else if (MakeDirs(data)) {
         for (const char* sub : DataSubFolders)
             MakeDir(data + "/" + sub);
     }

@@ -14,8 +14,9 @@ struct TFolderSources {
 };
 
 // Fills `Dirs` and `PortableMode`. Portable mode only when the installation folder
-// (the parent of the program's folder) holds a "data" folder; otherwise the data
-// live in the per-user folder, created with its sub-folders. The temporary folder
+// (the parent of the program's folder) holds a "data" folder, or when the user has
+// no data home at all; otherwise the data live in the per-user folder, created with
+// its sub-folders. The temporary folder
 // is "temp" in the installation folder in portable mode, else a folder of this
 // user only in the system temporary folder (the data folder's "temp" when that one
 // cannot be made private).

@@ -3,7 +3,7 @@
 // resources and the paths of compiled scripts.
 #pragma once
 
-#include <Qt>
+#include <QtCore/qnamespace.h>
 
 #include <string>
 #include <string_view>

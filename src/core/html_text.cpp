@@ -156,11 +156,21 @@ private:
         return m_html.size();
     }
 
+    // The position after the closing tag of `name` from m_pos on (letter case
+    // ignored), or the end of the text when it is never closed.
+    std::size_t closingTagEnd(const std::string& name) const
+    {
+        for (auto p = m_html.find("</", m_pos); p != std::string_view::npos; p = m_html.find("</", p + 2)) {
+            if (LowerCase(m_html.substr(p + 2, name.size())) == name)
+                return tagEnd(p + 2 + name.size());
+        }
+        return m_html.size();
+    }
+
     void element(const std::string& name, bool closing)
     {
         if (!closing && (name == "script" || name == "style")) {
-            const auto end = LowerCase(m_html.substr(m_pos)).find("</" + name);
-            m_pos = end == std::string::npos ? m_html.size() : tagEnd(m_pos + end);
+            m_pos = closingTagEnd(name);
             return;
         }
         if (name == "br") {
@@ -178,9 +188,12 @@ private:
     // Decodes an entity at m_pos; false when the "&" does not start a known one.
     bool entity()
     {
-        const auto semicolon = m_html.find(';', m_pos + 1);
-        if (semicolon == std::string_view::npos || semicolon - m_pos > 12)
+        // Entities are short; looking further would make a text of many "&" slow.
+        constexpr std::size_t MaxEntity = 12;
+        const auto found = m_html.substr(m_pos + 1, MaxEntity).find(';');
+        if (found == std::string_view::npos)
             return false;
+        const std::size_t semicolon = m_pos + 1 + found;
         const std::string_view body = m_html.substr(m_pos + 1, semicolon - m_pos - 1);
         if (body.size() > 1 && body[0] == '#') {
             const bool hex = body[1] == 'x' || body[1] == 'X';

@@ -3,7 +3,7 @@
 // (LOCPATH) so the machine needs only the "locales" source package.
 #pragma once
 
-#include "temp_dir.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,17 @@
 
 namespace qv::test {
 
+
 class CommaLocale {
 public:
     CommaLocale()
     {
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + m_dir.str() + "/de_DE.UTF-8' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         // localedef warns with status 1 and still writes the locale.
         if (status != 0 && status != 256)
             return;
-        ::setenv("LOCPATH", m_dir.path().c_str(), 1);
+        ::setenv("LOCPATH", m_dir.str().c_str(), 1);
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
             return;
         m_previous = std::locale::global(std::locale("de_DE.UTF-8"));
@@ -49,7 +50,7 @@ public:
     }
 
 private:
-    TempDir m_dir;
+    ScratchDir m_dir;
     std::locale m_previous;
     bool m_active = false;
 };

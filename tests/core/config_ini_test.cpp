@@ -2,7 +2,7 @@
 #include "core/config_ini.h"
 #include "core/config_manager.h"
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,15 @@ using test::writeFile;
 
 class ConfigIniTest : public ::testing::Test {
 protected:
+    ConfigIniTest() { std::filesystem::create_directories(folder()); }
     std::unique_ptr<TConfigManager> manager(const std::string& name = "app")
     {
         auto config = std::make_unique<TConfigManager>(name);
         config->SetConfigFolder(folder().string());
         return config;
     }
-    std::filesystem::path folder() const { return m_dir.path() / "config"; }
+    std::filesystem::path root() const { return m_dir.path(); }
+    std::filesystem::path folder() const { return root() / "config"; }
     std::filesystem::path file() const { return folder() / "app.ini"; }
 
     // One parameter of every type, each with a default.
@@ -43,7 +45,7 @@ protected:
         s.RegisterRemoteParam("remote", cpInt, 0);
     }
 
-    test::ScratchDir m_dir;
+    test::TempDir m_dir;
 };
 
 TEST_F(ConfigIniTest, SavesTheExactLayoutAndLoadsItBack)
@@ -84,6 +86,9 @@ TEST_F(ConfigIniTest, FileAndFolderAreForTheUserOnly)
     struct stat info {};
     ASSERT_EQ(::stat(file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A configuration folder that Save creates is the user's only.
+    std::filesystem::remove_all(folder());
+    config->Save();
     ASSERT_EQ(::stat(folder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -202,7 +207,7 @@ TEST_F(ConfigIniTest, ManagerNameMustBeAPlainFileName)
         }
         EXPECT_THROW(config->Load(), EConfigError);
     }
-    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "app.ini"));
+    EXPECT_FALSE(std::filesystem::exists(root() / "app.ini"));
     EXPECT_NO_THROW(manager("tgam_durak-2.0")->Save());
 }
 

@@ -1,4 +1,5 @@
 #include "core/config_manager.h"
+#include "core/funcs_values.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,11 @@ TEST(ConfigStore, ValuesKeepTheTypeOfTheirParameter)
         EXPECT_EQ(p.Value(), c.stored) << p.Name;
     }
     TConfigParam& number = s.RegisterLocalParam("number", cpInt, 0);
-    EXPECT_THROW(number.SetValue(std::string("12x")), EConfigError);
+    EXPECT_THROW(number.SetValue(std::string("12x")), ConversionError);
     try {
         number.SetValue(std::string("abc"));
-    } catch (const EConfigError& e) {
+        FAIL();
+    } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
 }

@@ -1,6 +1,6 @@
 #include "core/files.h"
 #include "core/glob.h"
-#include "temp_dir.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 
 using namespace qv;
-using qv::test::TempDir;
+using qv::test::ScratchDir;
 using qv::test::writeFile;
 
 namespace {
@@ -28,10 +28,10 @@ class InitFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MakeDirs(tmp / "P/bin"));
-        ASSERT_TRUE(MakeDir(tmp / "home"));
-        ASSERT_TRUE(MakeDir(tmp / "systemp"));
-        sources = { tmp / "P/bin", tmp / "home", tmp / "systemp" };
+        ASSERT_TRUE(MakeDirs(tmp.str() + "/P/bin"));
+        ASSERT_TRUE(MakeDir(tmp.str() + "/home"));
+        ASSERT_TRUE(MakeDir(tmp.str() + "/systemp"));
+        sources = { tmp.str() + "/P/bin", tmp.str() + "/home", tmp.str() + "/systemp" };
     }
     void TearDown() override
     {
@@ -41,7 +41,7 @@ protected:
 
     std::string uid() const { return std::to_string(::geteuid()); }
 
-    TempDir tmp;
+    ScratchDir tmp;
     TFolderSources sources;
 };
 
@@ -51,63 +51,72 @@ TEST_F(InitFoldersTest, PerUserModeCreatesThePrivateFolders)
 {
     InitFoldersFrom(sources);
     EXPECT_FALSE(PortableMode);
-    EXPECT_EQ(Dirs.Root, tmp / "P/bin/");
-    EXPECT_EQ(Dirs.Data, tmp / "home/Nuvik.Vuvav");
-    EXPECT_EQ(Dirs.Logs, tmp / "home/Nuvik.Vuvav/logs");
-    EXPECT_EQ(Dirs.Cache, tmp / "home/Nuvik.Vuvav/cache");
-    EXPECT_EQ(Dirs.Developer, tmp / "home/Nuvik.Vuvav/developer");
-    EXPECT_EQ(Dirs.Sounds, tmp / "P/sounds");
-    EXPECT_EQ(Dirs.Langs, tmp / "P/langs/");
-    EXPECT_EQ(Dirs.Temp, tmp / ("systemp/Nuvik.Vuvav-" + uid()));
+    EXPECT_EQ(Dirs.Root, tmp.str() + "/P/bin/");
+    EXPECT_EQ(Dirs.Data, tmp.str() + "/home/Nuvik.Vuvav");
+    EXPECT_EQ(Dirs.Logs, tmp.str() + "/home/Nuvik.Vuvav/logs");
+    EXPECT_EQ(Dirs.Cache, tmp.str() + "/home/Nuvik.Vuvav/cache");
+    EXPECT_EQ(Dirs.Developer, tmp.str() + "/home/Nuvik.Vuvav/developer");
+    EXPECT_EQ(Dirs.Sounds, tmp.str() + "/P/sounds");
+    EXPECT_EQ(Dirs.Langs, tmp.str() + "/P/langs/");
+    EXPECT_EQ(Dirs.Temp, tmp.str() + "/systemp/Nuvik.Vuvav-" + uid());
     for (const char* sub : { "config", "logs", "cache", "developer", "content" })
         EXPECT_TRUE(PathIsDir(Dirs.Data + "/" + sub)) << sub;
     EXPECT_EQ(modeOf(Dirs.Data), 0700);
     EXPECT_EQ(modeOf(Dirs.Temp), 0700);
     // Nothing is written into the installation folder.
-    EXPECT_FALSE(PathIsDir(tmp / "P/data"));
-    EXPECT_FALSE(PathIsDir(tmp / "P/temp"));
+    EXPECT_FALSE(PathIsDir(tmp.str() + "/P/data"));
+    EXPECT_FALSE(PathIsDir(tmp.str() + "/P/temp"));
 }
 
 TEST_F(InitFoldersTest, DataFolderInTheInstallationMeansPortable)
 {
-    ASSERT_TRUE(MakeDir(tmp / "P/data"));
+    ASSERT_TRUE(MakeDir(tmp.str() + "/P/data"));
     // Whether or not the per-user folder exists, the installation's "data" wins.
     for (bool perUserExists : { false, true }) {
         if (perUserExists) {
-            ASSERT_TRUE(MakeDir(tmp / "home/Nuvik.Vuvav"));
+            ASSERT_TRUE(MakeDir(tmp.str() + "/home/Nuvik.Vuvav"));
         }
         InitFoldersFrom(sources);
         EXPECT_TRUE(PortableMode);
-        EXPECT_EQ(Dirs.Data, tmp / "P/data");
-        EXPECT_EQ(Dirs.Logs, tmp / "P/data/logs");
-        EXPECT_EQ(Dirs.Temp, tmp / "P/temp");
+        EXPECT_EQ(Dirs.Data, tmp.str() + "/P/data");
+        EXPECT_EQ(Dirs.Logs, tmp.str() + "/P/data/logs");
+        EXPECT_EQ(Dirs.Temp, tmp.str() + "/P/temp");
         EXPECT_TRUE(PathIsDir(Dirs.Temp));
     }
-    EXPECT_FALSE(PathIsDir(tmp / "home/Nuvik.Vuvav/logs"));
+    EXPECT_FALSE(PathIsDir(tmp.str() + "/home/Nuvik.Vuvav/logs"));
+}
+
+TEST_F(InitFoldersTest, NoDataHomeAtAllFallsBackToTheInstallation)
+{
+    sources.DataHome.clear(); // never "/Nuvik.Vuvav" at the top of the file system
+    InitFoldersFrom(sources);
+    EXPECT_TRUE(PortableMode);
+    EXPECT_EQ(Dirs.Data, tmp.str() + "/P/data");
+    EXPECT_TRUE(PathIsDir(Dirs.Data));
 }
 
 TEST_F(InitFoldersTest, MissingDataHomeIsCreatedWithItsParents)
 {
-    sources.DataHome = tmp / "home/.local/share";
+    sources.DataHome = tmp.str() + "/home/.local/share";
     InitFoldersFrom(sources);
     EXPECT_FALSE(PortableMode);
-    EXPECT_TRUE(PathIsDir(tmp / "home/.local/share/Nuvik.Vuvav/logs"));
+    EXPECT_TRUE(PathIsDir(tmp.str() + "/home/.local/share/Nuvik.Vuvav/logs"));
 }
 
 TEST_F(InitFoldersTest, ForeignOrLinkedTempFolderIsRefused)
 {
     // A symbolic link planted under the temporary folder's name must not be used:
     // files written there would land wherever it points.
-    ASSERT_TRUE(MakeDir(tmp / "elsewhere"));
-    ASSERT_EQ(::symlink((tmp / "elsewhere").c_str(), (tmp / ("systemp/Nuvik.Vuvav-" + uid())).c_str()), 0);
+    ASSERT_TRUE(MakeDir(tmp.str() + "/elsewhere"));
+    ASSERT_EQ(::symlink((tmp.str() + "/elsewhere").c_str(), (tmp.str() + "/systemp/Nuvik.Vuvav-" + uid()).c_str()), 0);
     InitFoldersFrom(sources);
-    EXPECT_EQ(Dirs.Temp, tmp / "home/Nuvik.Vuvav/temp");
+    EXPECT_EQ(Dirs.Temp, tmp.str() + "/home/Nuvik.Vuvav/temp");
     EXPECT_EQ(modeOf(Dirs.Temp), 0700);
 }
 
 TEST_F(InitFoldersTest, ExistingTempFolderIsNarrowedToTheUser)
 {
-    const std::string temp = tmp / ("systemp/Nuvik.Vuvav-" + uid());
+    const std::string temp = tmp.str() + "/systemp/Nuvik.Vuvav-" + uid();
     ASSERT_TRUE(MakeDir(temp));
     ::chmod(temp.c_str(), 0777);
     InitFoldersFrom(sources);
@@ -125,31 +134,31 @@ TEST(Files, ExtractParentDir)
 
 TEST(Files, PathTestsAndFolders)
 {
-    TempDir tmp;
-    writeFile(tmp / "f", "x");
-    EXPECT_TRUE(PathIsFile(tmp / "f"));
-    EXPECT_FALSE(PathIsDir(tmp / "f"));
-    EXPECT_TRUE(PathIsDir(tmp.path()));
-    EXPECT_FALSE(PathIsFile(tmp.path()));
-    EXPECT_FALSE(PathIsFile(tmp / "missing"));
+    ScratchDir tmp;
+    writeFile(tmp.str() + "/f", "x");
+    EXPECT_TRUE(PathIsFile(tmp.str() + "/f"));
+    EXPECT_FALSE(PathIsDir(tmp.str() + "/f"));
+    EXPECT_TRUE(PathIsDir(tmp.str()));
+    EXPECT_FALSE(PathIsFile(tmp.str()));
+    EXPECT_FALSE(PathIsFile(tmp.str() + "/missing"));
     EXPECT_FALSE(PathIsFile(""));
 
-    EXPECT_TRUE(MakeDirs(tmp / "x/y/z/"));
-    EXPECT_TRUE(PathIsDir(tmp / "x/y/z"));
-    EXPECT_TRUE(MakeDirs(tmp / "x/y/z")); // already there
-    EXPECT_FALSE(MakeDir(tmp / "x"));     // one level, and only when missing
-    EXPECT_TRUE(RemoveFile(tmp / "f"));
-    EXPECT_FALSE(RemoveFile(tmp / "f"));
+    EXPECT_TRUE(MakeDirs(tmp.str() + "/x/y/z/"));
+    EXPECT_TRUE(PathIsDir(tmp.str() + "/x/y/z"));
+    EXPECT_TRUE(MakeDirs(tmp.str() + "/x/y/z")); // already there
+    EXPECT_FALSE(MakeDir(tmp.str() + "/x"));     // one level, and only when missing
+    EXPECT_TRUE(RemoveFile(tmp.str() + "/f"));
+    EXPECT_FALSE(RemoveFile(tmp.str() + "/f"));
 }
 
 TEST(Files, RemoveTreeRemovesNestedContentButNeverFollowsLinks)
 {
-    TempDir tmp;
-    const std::string outside = tmp / "outside";
+    ScratchDir tmp;
+    const std::string outside = tmp.str() + "/outside";
     ASSERT_TRUE(MakeDir(outside));
     writeFile(outside + "/keep.txt", "keep");
 
-    const std::string tree = tmp / "tree";
+    const std::string tree = tmp.str() + "/tree";
     ASSERT_TRUE(MakeDirs(tree + "/a/b/c"));
     writeFile(tree + "/a/b/c/deep.txt", "x");
     writeFile(tree + "/top.txt", "x");
@@ -164,15 +173,15 @@ TEST(Files, RemoveTreeRemovesNestedContentButNeverFollowsLinks)
     EXPECT_TRUE(PathIsFile(outside + "/keep.txt"));
 
     // A tree that is itself a link is refused, and its target stays.
-    ASSERT_EQ(::symlink(outside.c_str(), (tmp / "linked-tree").c_str()), 0);
-    EXPECT_FALSE(RemoveTree(tmp / "linked-tree"));
+    ASSERT_EQ(::symlink(outside.c_str(), (tmp.str() + "/linked-tree").c_str()), 0);
+    EXPECT_FALSE(RemoveTree(tmp.str() + "/linked-tree"));
     EXPECT_TRUE(PathIsFile(outside + "/keep.txt"));
-    EXPECT_FALSE(RemoveTree(tmp / "missing"));
+    EXPECT_FALSE(RemoveTree(tmp.str() + "/missing"));
 }
 
 TEST(Files, ReadTextLineSplitsAtEveryKindOfLineEnd)
 {
-    TempDir tmp;
+    ScratchDir tmp;
     struct Case {
         std::string bytes;
         std::vector<std::pair<std::string, bool>> lines;
@@ -187,8 +196,8 @@ TEST(Files, ReadTextLineSplitsAtEveryKindOfLineEnd)
         { std::string(5000, 'b') + "\nz", { { std::string(5000, 'b'), true }, { "z", false } } },
     };
     for (const auto& c : cases) {
-        writeFile(tmp / "lines", c.bytes);
-        TFileHandle file = OpenFileShared(tmp / "lines", 0);
+        writeFile(tmp.str() + "/lines", c.bytes);
+        TFileHandle file = OpenFileShared(tmp.str() + "/lines", 0);
         ASSERT_TRUE(file.isOpen());
         for (const auto& [expected, found] : c.lines) {
             std::string line = "stale";
@@ -196,5 +205,5 @@ TEST(Files, ReadTextLineSplitsAtEveryKindOfLineEnd)
             EXPECT_EQ(line, expected);
         }
     }
-    EXPECT_FALSE(OpenFileShared(tmp / "missing", 0).isOpen());
+    EXPECT_FALSE(OpenFileShared(tmp.str() + "/missing", 0).isOpen());
 }

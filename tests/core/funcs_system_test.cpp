@@ -2,7 +2,7 @@
 #include "core/funcs_system.h"
 #include "core/glob.h"
 #include "platform/launch.h"
-#include "temp_dir.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ TEST(HotKeys, ModifierBits)
 
 TEST(ScriptFiles, PathsStayInsideTheFolder)
 {
-    test::TempDir tmp;
-    const std::string dev = tmp / "developer";
+    test::ScratchDir tmp;
+    const std::string dev = tmp.str() + "/developer";
     EXPECT_EQ(PrepareScriptFile(dev, "dlgs/chat/main.pas"), dev + "/dlgs/chat/main.qvs");
     EXPECT_TRUE(PathIsDir(dev + "/dlgs/chat"));
     EXPECT_EQ(PrepareScriptFile(dev, "dlgs\\x\\unit.js"), dev + "/dlgs/x/unit.qvs");
@@ -79,7 +79,7 @@ TEST(ScriptFiles, PathsStayInsideTheFolder)
 
     for (const char* hostile : { "../evil.pas", "dlgs/../../evil.pas", "/etc/evil.pas", "\\evil.pas", "", "./" })
         EXPECT_EQ(PrepareScriptFile(dev, hostile), "") << hostile;
-    EXPECT_FALSE(PathIsFile(tmp / "evil.qvs"));
+    EXPECT_FALSE(PathIsFile(tmp.str() + "/evil.qvs"));
 }
 
 TEST(LaunchURL, OnlyWebAddressesReachTheDesktopAsOneArgument)

@@ -1,7 +1,7 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/log.h"
-#include "temp_dir.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <thread>
 
 using namespace qv;
-using qv::test::TempDir;
+using qv::test::ScratchDir;
 
 namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override { Dirs.Logs = tmp / "data/logs"; }
+    void SetUp() override { Dirs.Logs = tmp.str() + "/data/logs"; }
     void TearDown() override { Dirs = {}; }
 
     // The log's lines; every line must end in CR LF.
@@ -26,7 +26,7 @@ protected:
         return Explode("\r\n", text);
     }
 
-    TempDir tmp;
+    ScratchDir tmp;
 };
 
 } // namespace

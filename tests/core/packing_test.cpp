@@ -1,6 +1,6 @@
 #include "core/packing.h"
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-using test::ScratchDir;
+using test::TempDir;
 using test::ZipItem;
 
 TEST(Base64, RfcVectorsRoundTrip)
@@ -123,7 +123,7 @@ class UnzipTest : public ::testing::Test {
 protected:
     std::string archive(const std::vector<ZipItem>& items)
     {
-        const auto path = m_dir.path() / "archive.zip";
+        const auto path = root() / "archive.zip";
         test::writeFile(path, test::makeZip(items));
         return path.string();
     }
@@ -132,24 +132,26 @@ protected:
         m_errors.clear();
         return UnzipFile(zip, target().string(), [this](const std::string& m) { m_errors.push_back(m); }, limits);
     }
-    std::filesystem::path target() const { return m_dir.path() / "content" / "iface"; }
+    std::filesystem::path root() const { return m_dir.path(); }
+    std::filesystem::path target() const { return root() / "content" / "iface"; }
     // Nothing but the archive and the (possibly absent) target is left behind.
     std::size_t leftovers() const
     {
         std::size_t n = 0;
-        if (!std::filesystem::exists(m_dir.path() / "content"))
+        if (!std::filesystem::exists(root() / "content"))
             return n;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path() / "content"))
+        for (const auto& entry : std::filesystem::directory_iterator(root() / "content"))
             n += entry.path() != target();
         return n;
     }
 
-    ScratchDir m_dir;
+    TempDir m_dir;
     std::vector<std::string> m_errors;
 };
 
 TEST_F(UnzipTest, ExtractsFilesAndFoldersAndOverwrites)
 {
+    std::filesystem::create_directories(target() / "snd");
     test::writeFile(target() / "snd" / "a.ogg", "old");
     test::writeFile(target() / "keep.txt", "kept");
     ASSERT_TRUE(unzip(archive({{"snd/", ""}, {"snd/a.ogg", "new"}, {"img/deep/b.bmp", "BM"}})));
@@ -184,8 +186,8 @@ TEST_F(UnzipTest, RefusesHostileEntriesAndWritesNothing)
         EXPECT_FALSE(unzip(archive(items))) << items.back().name;
         EXPECT_EQ(m_errors.size(), 1u) << items.back().name;
         EXPECT_FALSE(std::filesystem::exists(target())) << items.back().name;
-        EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "escape.txt"));
-        EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "content" / "escape.txt"));
+        EXPECT_FALSE(std::filesystem::exists(root() / "escape.txt"));
+        EXPECT_FALSE(std::filesystem::exists(root() / "content" / "escape.txt"));
     }
 }
 
@@ -201,32 +203,54 @@ TEST_F(UnzipTest, CapsTheTotalSize)
 
 TEST_F(UnzipTest, DamagedArchiveLeavesTargetAsItWas)
 {
+    std::filesystem::create_directories(target());
     test::writeFile(target() / "old.txt", "old");
     std::string bytes = test::makeZip({{"a.txt", "first"}, {"b.txt", "second"}});
     bytes[bytes.find("second")] = 'S'; // the stored CRC no longer matches
-    test::writeFile(m_dir.path() / "bad.zip", bytes);
-    EXPECT_FALSE(unzip((m_dir.path() / "bad.zip").string()));
+    test::writeFile(root() / "bad.zip", bytes);
+    EXPECT_FALSE(unzip((root() / "bad.zip").string()));
     EXPECT_FALSE(std::filesystem::exists(target() / "a.txt"));
     EXPECT_EQ(test::readFile(target() / "old.txt"), "old");
     EXPECT_EQ(leftovers(), 0u);
 
-    EXPECT_FALSE(unzip((m_dir.path() / "missing.zip").string()));
-    test::writeFile(m_dir.path() / "text.zip", "not a zip");
-    EXPECT_FALSE(unzip((m_dir.path() / "text.zip").string()));
+    EXPECT_FALSE(unzip((root() / "missing.zip").string()));
+    test::writeFile(root() / "text.zip", "not a zip");
+    EXPECT_FALSE(unzip((root() / "text.zip").string()));
+}
+
+TEST_F(UnzipTest, AConflictWithTheTargetIsFoundBeforeAnythingMoves)
+{
+    // A file of the target stands where the archive has a folder, and the other way round.
+    std::filesystem::create_directories(target() / "img");
+    test::writeFile(target() / "snd", "a file");
+    test::writeFile(target() / "a.txt", "old");
+    const std::vector<ZipItem> conflicts[] = {
+        {{"a.txt", "new"}, {"b.txt", "new"}, {"snd/x.ogg", "x"}, {"z.txt", "new"}},
+        {{"a.txt", "new"}, {"b.txt", "new"}, {"img", "a file"}, {"z.txt", "new"}},
+    };
+    for (const auto& items : conflicts) {
+        EXPECT_FALSE(unzip(archive(items))) << items[2].name;
+        EXPECT_EQ(test::readFile(target() / "a.txt"), "old") << items[2].name;
+        EXPECT_FALSE(std::filesystem::exists(target() / "b.txt")) << items[2].name;
+        EXPECT_FALSE(std::filesystem::exists(target() / "z.txt")) << items[2].name;
+        EXPECT_EQ(test::readFile(target() / "snd"), "a file");
+        EXPECT_TRUE(std::filesystem::is_directory(target() / "img"));
+        EXPECT_EQ(leftovers(), 0u);
+    }
 }
 
 TEST_F(UnzipTest, RefusesToFollowALinkInsideTheTarget)
 {
-    const ScratchDir outside;
+    const TempDir outside;
     std::filesystem::create_directories(target());
-    std::filesystem::create_directory_symlink(outside.path(), target() / "snd");
+    std::filesystem::create_directory_symlink(std::filesystem::path(outside.path()), target() / "snd");
     EXPECT_FALSE(unzip(archive({{"snd/a.ogg", "x"}})));
-    EXPECT_FALSE(std::filesystem::exists(outside.path() / "a.ogg"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(outside.path()) / "a.ogg"));
 }
 
 TEST_F(UnzipTest, LogsWhenNoReporterIsGiven)
 {
-    EXPECT_FALSE(UnzipFile((m_dir.path() / "missing.zip").string(), target().string()));
+    EXPECT_FALSE(UnzipFile((root() / "missing.zip").string(), target().string()));
 }
 
 } // namespace

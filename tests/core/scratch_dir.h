@@ -20,7 +20,10 @@ public:
     }
     ~ScratchDir()
     {
+        // A test may have taken the folder's own permissions away.
         std::error_code ignored;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_path, ignored);
     }
     ScratchDir(const ScratchDir&) = delete;

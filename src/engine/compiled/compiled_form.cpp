@@ -1,0 +1,208 @@
+#include "engine/compiled/compiled_form.h"
+
+#include "engine/script.h"
+
+#include <expat.h>
+
+#include <charconv>
+#include <ostream>
+
+namespace qv::engine {
+
+namespace {
+
+bool validUtf8Text(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t j = 1; j < len; ++j)
+            if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+void escaped(std::ostream& out, std::string_view s)
+{
+    for (char c : s) {
+        switch (c) {
+        case '&': out << "&amp;"; break;
+        case '<': out << "&lt;"; break;
+        case '>': out << "&gt;"; break;
+        case '"': out << "&quot;"; break;
+        case '\t': out << "&#9;"; break;
+        case '\n': out << "&#10;"; break;
+        case '\r': out << "&#13;"; break;
+        default: out << c;
+        }
+    }
+}
+
+void writeNode(std::ostream& out, const Node& n, int depth)
+{
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "<n k=\"" << nodeKindName(n.kind) << "\" p=\""
+        << n.pos.line << ':' << n.pos.col << '"';
+    if (!n.text.empty()) {
+        if (validUtf8Text(n.text)) {
+            out << " t=\"";
+            escaped(out, n.text);
+            out << '"';
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out << " h=\"";
+            for (char c : n.text) out << kHex[(static_cast<unsigned char>(c) >> 4)] << kHex[c & 15];
+            out << '"';
+        }
+    }
+    if (n.ival != 0) out << " i=\"" << n.ival << '"';
+    if (n.fval != 0) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, n.fval);
+        out << " f=\"" << std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)) << '"';
+    }
+    if (n.kids.empty()) {
+        out << "/>\n";
+        return;
+    }
+    out << ">\n";
+    for (const auto& k : n.kids) writeNode(out, *k, depth + 1);
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "</n>\n";
+}
+
+struct Reader {
+    explicit Reader(const CompiledLimits& l) : limits(l) {}
+    const CompiledLimits& limits;
+    XML_Parser parser = nullptr;
+    std::vector<Node*> stack;
+    NodePtr root;
+    bool sawRoot = false;
+    std::size_t nodes = 0;
+    std::string error;
+
+    void stop(std::string message)
+    {
+        if (error.empty()) error = std::move(message);
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    static bool parseInt(std::string_view s, std::int64_t& out)
+    {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
+
+    bool fill(Node& n, const XML_Char** attrs)
+    {
+        bool haveKind = false;
+        for (int i = 0; attrs[i]; i += 2) {
+            std::string_view key = attrs[i];
+            std::string_view val = attrs[i + 1];
+            if (key == "k") {
+                haveKind = nodeKindFromName(val, n.kind);
+                if (!haveKind) return false;
+            } else if (key == "p") {
+                auto colon = val.find(':');
+                std::int64_t l = 0, c = 0;
+                if (colon == std::string_view::npos || !parseInt(val.substr(0, colon), l) ||
+                    !parseInt(val.substr(colon + 1), c) || l < 0 || c < 0 || l > INT32_MAX || c > INT32_MAX)
+                    return false;
+                n.pos = {static_cast<std::int32_t>(l), static_cast<std::int32_t>(c)};
+            } else if (key == "t") {
+                n.text = std::string(val);
+            } else if (key == "h") {
+                if (val.size() % 2) return false;
+                n.text.clear();
+                for (std::size_t j = 0; j < val.size(); j += 2) {
+                    unsigned v = 0;
+                    auto r = std::from_chars(val.data() + j, val.data() + j + 2, v, 16);
+                    if (r.ec != std::errc() || r.ptr != val.data() + j + 2) return false;
+                    n.text += static_cast<char>(v);
+                }
+            } else if (key == "i") {
+                if (!parseInt(val, n.ival)) return false;
+            } else if (key == "f") {
+                auto r = std::from_chars(val.data(), val.data() + val.size(), n.fval);
+                if (r.ec != std::errc() || r.ptr != val.data() + val.size()) return false;
+            }
+        }
+        return haveKind;
+    }
+
+    void start(const XML_Char* name, const XML_Char** attrs)
+    {
+        std::string_view el = name;
+        if (!sawRoot) {
+            if (el != "qvs") return stop("Not a compiled script");
+            sawRoot = true;
+            std::int64_t version = -1;
+            for (int i = 0; attrs[i]; i += 2)
+                if (std::string_view(attrs[i]) == "version" && !parseInt(attrs[i + 1], version)) version = -1;
+            if (version != kCompiledFormVersion)
+                return stop("Unsupported compiled script version " + std::to_string(version) + " (this engine reads " +
+                            std::to_string(kCompiledFormVersion) + ")");
+            return;
+        }
+        if (el != "n") return stop("Damaged compiled script: unknown element <" + std::string(el) + ">");
+        if (static_cast<int>(stack.size()) >= limits.maxDepth) return stop("Damaged compiled script: nested too deep");
+        if (++nodes > limits.maxNodes) return stop("Damaged compiled script: too many nodes");
+        auto node = std::make_unique<Node>(NodeKind::Nop, SourcePos{});
+        if (!fill(*node, attrs)) return stop("Damaged compiled script: bad node at line " +
+                                             std::to_string(XML_GetCurrentLineNumber(parser)));
+        Node* raw = node.get();
+        if (stack.empty()) {
+            if (root) return stop("Damaged compiled script: more than one unit");
+            root = std::move(node);
+        } else {
+            stack.back()->add(std::move(node));
+        }
+        stack.push_back(raw);
+    }
+
+    void end(const XML_Char* name)
+    {
+        if (std::string_view(name) == "n" && !stack.empty()) stack.pop_back();
+    }
+};
+
+}  // namespace
+
+void writeCompiledForm(std::ostream& out, const Node& unit, std::string_view dialect, int version)
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvs version=\"" << version << "\" dialect=\"" << dialect << "\">\n";
+    writeNode(out, unit, 1);
+    out << "</qvs>\n";
+}
+
+NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits)
+{
+    if (text.size() > limits.maxBytes) throw ScriptError("Compiled script too large");
+    Reader r(limits);
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
+                                                                                         &XML_ParserFree);
+    if (!parser) throw ScriptError("Out of memory");
+    r.parser = parser.get();
+    XML_SetUserData(r.parser, &r);
+    XML_SetElementHandler(
+        r.parser,
+        [](void* u, const XML_Char* n, const XML_Char** a) { static_cast<Reader*>(u)->start(n, a); },
+        [](void* u, const XML_Char* n) { static_cast<Reader*>(u)->end(n); });
+    // No document type declarations: no entities to expand, no external fetches.
+    XML_SetStartDoctypeDeclHandler(r.parser, [](void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        static_cast<Reader*>(u)->stop("Damaged compiled script: document type declarations are not allowed");
+    });
+    XML_SetParamEntityParsing(r.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    auto status = XML_Parse(r.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+    if (!r.error.empty()) throw ScriptError(r.error);
+    if (status != XML_STATUS_OK) {
+        throw ScriptError(std::string(r.sawRoot ? "Damaged compiled script: " : "Not a compiled script: ") +
+                          XML_ErrorString(XML_GetErrorCode(r.parser)) + " at line " +
+                          std::to_string(XML_GetCurrentLineNumber(r.parser)));
+    }
+    if (!r.root) throw ScriptError(r.sawRoot ? "Damaged compiled script: no unit" : "Not a compiled script");
+    return std::move(r.root);
+}
+
+}  // namespace qv::engine

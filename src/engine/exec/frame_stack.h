@@ -1,0 +1,60 @@
+#pragma once
+// Frames of script routines and argument lists of host calls, in chunks
+// that never move: a pointer into a frame stays valid while the frame lives.
+
+#include "engine/value/variant.h"
+
+#include <memory>
+#include <vector>
+
+namespace qv::engine {
+
+class FrameStack {
+public:
+    struct Mark {
+        std::size_t chunk;
+        std::size_t top;
+    };
+
+    Variant* push(std::size_t n, Mark& mark)
+    {
+        mark = {m_chunk, m_top};
+        if (m_chunks.empty() || m_top + n > m_sizes[m_chunk]) grow(n);
+        Variant* base = m_chunks[m_chunk].get() + m_top;
+        m_top += n;
+        return base;
+    }
+
+    // Clears the frame's values (releasing strings and objects) and drops it.
+    void pop(const Mark& mark, Variant* base, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; ++i) base[i] = Variant();
+        m_chunk = mark.chunk;
+        m_top = mark.top;
+    }
+
+private:
+    void grow(std::size_t n)
+    {
+        constexpr std::size_t kChunk = 4096;
+        std::size_t next = m_chunks.empty() ? 0 : m_chunk + 1;
+        if (next < m_chunks.size() && m_sizes[next] < n) {
+            m_chunks.resize(next);  // unused chunks above the top
+            m_sizes.resize(next);
+        }
+        if (next == m_chunks.size()) {
+            std::size_t size = std::max(kChunk, n);
+            m_chunks.push_back(std::make_unique<Variant[]>(size));
+            m_sizes.push_back(size);
+        }
+        m_chunk = next;
+        m_top = 0;
+    }
+
+    std::vector<std::unique_ptr<Variant[]>> m_chunks;
+    std::vector<std::size_t> m_sizes;
+    std::size_t m_chunk = 0;
+    std::size_t m_top = 0;
+};
+
+}  // namespace qv::engine

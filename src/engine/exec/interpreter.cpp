@@ -1,0 +1,571 @@
+#include "engine/exec/interpreter.h"
+
+#include "engine/exec/operators.h"
+#include "engine/front/lexer.h"
+#include "engine/resolve/resolver.h"
+#include "engine/value/object.h"
+
+#include <algorithm>
+
+namespace qv::engine {
+
+// Restores the interpreter's frame and depth however a call ends.
+struct Interpreter::CallGuard {
+    CallGuard(Interpreter& in, std::size_t n) : m_in(in), m_n(n)
+    {
+        char probe;
+        if (in.m_depth == 0) in.m_stackBase = &probe;
+        ++in.m_depth;
+        if (in.m_depth > in.m_limits.maxCallDepth ||
+            static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
+            --in.m_depth;
+            in.fail("Stack overflow: calls nested too deep");
+        }
+        m_savedFp = in.m_fp;
+        m_base = in.m_stack.push(n, m_mark);
+    }
+    ~CallGuard()
+    {
+        m_in.m_fp = m_savedFp;
+        m_in.m_stack.pop(m_mark, m_base, m_n);
+        --m_in.m_depth;
+    }
+    Interpreter& m_in;
+    std::size_t m_n;
+    Variant* m_savedFp;
+    Variant* m_base;
+    FrameStack::Mark m_mark;
+};
+
+Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits)
+    : m_script(script), m_program(program), m_lookup(lookup), m_limits(limits), m_globals(program.globalInit)
+{
+}
+
+void Interpreter::fail(const std::string& message) const
+{
+    ScriptError e(message);
+    locate(e);
+    throw e;
+}
+
+void Interpreter::locate(ScriptError& e) const
+{
+    if (!e.pos.valid() && m_stmt) {
+        e.pos = m_stmt->pos;
+        e.unit = m_program.unitNames.at(m_stmt->unit);
+    }
+}
+
+void Interpreter::checkString(std::size_t bytes) const
+{
+    if (bytes > m_limits.maxStringBytes) fail("String too long");
+}
+
+void Interpreter::runMain()
+{
+    if (!m_program.mainRoutine) return;
+    Routine& r = *m_program.mainRoutine;
+    CallGuard g(*this, r.frameInit.size());
+    std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
+    m_fp = g.m_base;
+    exec(*r.body);
+}
+
+Variant Interpreter::call(const Routine& r, std::span<Variant> args)
+{
+    if (args.size() > r.paramCount) fail("Too many actual parameters for '" + r.name + "'");
+    const Ex* savedStmt = m_stmt;
+    CallGuard g(*this, r.frameInit.size());
+    Variant* frame = g.m_base;
+    for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
+        if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
+        else if (i < r.paramCount && r.defaults[i]) frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
+        else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
+        else frame[i] = r.frameInit[i];
+    }
+    m_fp = frame;
+    exec(*r.body);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
+    m_stmt = savedStmt;
+    return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
+}
+
+// A parameter's default as written in the script: a literal or a constant's name.
+Variant Interpreter::literalValue(const Node& d)
+{
+    switch (d.kind) {
+    case NodeKind::Int: return Variant(d.ival);
+    case NodeKind::Float: return Variant(d.fval);
+    case NodeKind::Str: return Variant(d.text);
+    case NodeKind::Bool: return Variant(d.ival != 0);
+    case NodeKind::Nil: return Variant::nil();
+    case NodeKind::Unary:
+        if (d.text == "-" && d.kids.size() == 1) return unaryOp(Op::Neg, literalValue(*d.kids[0]));
+        break;
+    case NodeKind::Name: {
+        const LibraryItem* item = m_lookup.find(toLower(d.text));
+        if (item && item->kind == ItemKind::Constant) return item->value;
+        break;
+    }
+    default: break;
+    }
+    fail("A default value must be a literal or a registered constant");
+}
+
+Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
+{
+    const Ex* savedStmt = m_stmt;
+    CallGuard g(*this, r.frameInit.size());
+    Variant* frame = g.m_base;
+    std::size_t given = callEx.kids.size();
+    for (std::size_t i = 0; i < given; ++i) {
+        Variant v = eval(*callEx.kids[i]);
+        TypeKind t = r.paramTypes[i];
+        if (t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)) frame[i] = std::move(v);
+        else frame[i] = coerceTo(t, v);
+    }
+    for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
+    m_fp = frame;
+    exec(*r.body);
+    Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
+    m_fp = g.m_savedFp;
+    for (std::size_t i = 0; i < given; ++i)
+        if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+    m_stmt = savedStmt;
+    return result;
+}
+
+Flow Interpreter::exec(const Ex& e)
+{
+    switch (e.op) {
+    case Op::Block:
+        for (const auto& k : e.kids) {
+            Flow f = exec(*k);
+            if (f != Flow::Normal) return f;
+        }
+        return Flow::Normal;
+    case Op::ExprStmt:
+        m_stmt = &e;
+        if (e.kids[0]->op == Op::Block) return exec(*e.kids[0]);
+        eval(*e.kids[0]);
+        return Flow::Normal;
+    case Op::Assign: {
+        m_stmt = &e;
+        const Ex& target = *e.kids[0];
+        if (target.op == Op::Local) {
+            Variant v = eval(*e.kids[1]);
+            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
+            m_fp[target.slot] = std::move(v);
+        } else {
+            assignOther(e);
+        }
+        return Flow::Normal;
+    }
+    case Op::AddLocalConst: {
+        Variant& v = m_fp[e.slot];
+        if (v.type() == VType::Int32) {
+            std::int64_t r = v.rawInt() + e.k.rawInt();
+            v = Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(r)));  // Integer wraps as declared
+        } else {
+            m_stmt = &e;
+            addToLocal(v, e.k);
+        }
+        return Flow::Normal;
+    }
+    case Op::AppendTo: {
+        m_stmt = &e;
+        const Ex& target = *e.kids[0];
+        Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+        Variant v = eval(*e.kids[1]);
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
+            slot = Variant(slot.rawInt() + v.rawInt());
+        else
+            appendOther(e, slot, v);
+        return Flow::Normal;
+    }
+    case Op::If:
+        m_stmt = &e;
+        if (evalBool(*e.kids[0])) return exec(*e.kids[1]);
+        if (e.kids.size() > 2) return exec(*e.kids[2]);
+        return Flow::Normal;
+    case Op::While:
+        for (;;) {
+            m_stmt = &e;
+            if (!evalBool(*e.kids[0])) break;
+            Flow f = exec(*e.kids[1]);
+            if (f == Flow::Break) break;
+            if (f == Flow::Exit) return f;
+        }
+        return Flow::Normal;
+    case Op::Repeat:
+        for (;;) {
+            Flow f = exec(*e.kids[1]);
+            if (f == Flow::Break) break;
+            if (f == Flow::Exit) return f;
+            m_stmt = &e;
+            if (evalBool(*e.kids[0])) break;
+        }
+        return Flow::Normal;
+    case Op::For: return execFor(e);
+    case Op::Case: return execCase(e);
+    case Op::TryExcept: return execTryExcept(e);
+    case Op::TryFinally: return execTryFinally(e);
+    case Op::Raise: m_stmt = &e; execRaise(e);
+    case Op::Break: return Flow::Break;
+    case Op::Continue: return Flow::Continue;
+    case Op::Exit: return Flow::Exit;
+    case Op::Nop: return Flow::Normal;
+    default:
+        m_stmt = &e;
+        eval(e);
+        return Flow::Normal;
+    }
+}
+
+// Out of line, so that exec's own frame stays small.
+void Interpreter::assignOther(const Ex& e)
+{
+    Variant v = eval(*e.kids[1]);
+    assign(*e.kids[0], e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+}
+
+void Interpreter::addToLocal(Variant& v, const Variant& k)
+{
+    v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, k));
+}
+
+void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
+{
+    if (slot.isString() && !v.isArray() && !v.isObject()) {
+        std::string text = v.isString() ? std::string() : v.toString();
+        std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
+        checkString(slot.stringView().size() + add.size());
+        slot.mutableString().append(add);
+        return;
+    }
+    Variant r = binaryOp(Op::Add, slot, v);
+    slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
+}
+
+Flow Interpreter::execFor(const Ex& e)
+{
+    m_stmt = &e;
+    const Ex& var = *e.kids[0];
+    std::int64_t from = eval(*e.kids[1]).toInt();
+    std::int64_t to = eval(*e.kids[2]).toInt();
+    const Ex& body = *e.kids[3];
+    Variant* slot = var.op == Op::Local ? &m_fp[var.slot] : &m_globals[static_cast<std::size_t>(var.slot)];
+    if (!e.downto) {
+        for (std::int64_t i = from; i <= to; ++i) {
+            *slot = Variant(i);
+            Flow f = exec(body);
+            if (f == Flow::Break) break;
+            if (f == Flow::Exit) return f;
+            if (i == INT64_MAX) break;
+        }
+    } else {
+        for (std::int64_t i = from; i >= to; --i) {
+            *slot = Variant(i);
+            Flow f = exec(body);
+            if (f == Flow::Break) break;
+            if (f == Flow::Exit) return f;
+            if (i == INT64_MIN) break;
+        }
+    }
+    return Flow::Normal;
+}
+
+Flow Interpreter::execCase(const Ex& e)
+{
+    m_stmt = &e;
+    Variant sel = eval(*e.kids[0]);
+    std::size_t n = e.kids.size();
+    std::size_t i = 1;
+    for (; i + 1 < n; i += 2) {
+        for (const auto& label : e.kids[i]->kids) {
+            bool hit = label->op == Op::Range
+                           ? compareValues(sel, label->kids[0]->k) >= 0 && compareValues(sel, label->kids[1]->k) <= 0
+                           : equalValues(sel, label->k);
+            if (hit) return exec(*e.kids[i + 1]);
+        }
+    }
+    if (i < n) return exec(*e.kids[i]);  // else
+    return Flow::Normal;
+}
+
+Flow Interpreter::execTryExcept(const Ex& e)
+{
+    std::string message;
+    const Ex* saved = m_stmt;
+    try {
+        return exec(*e.kids[0]);
+    } catch (ScriptError& err) {
+        locate(err);
+        message = err.what();
+    } catch (const std::bad_alloc&) {
+        message = "Out of memory";
+    }
+    m_stmt = saved;
+    m_exceptions.push_back(std::move(message));
+    struct Pop {
+        std::vector<std::string>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{m_exceptions};
+    return exec(*e.kids[1]);
+}
+
+Flow Interpreter::execTryFinally(const Ex& e)
+{
+    Flow f;
+    try {
+        f = exec(*e.kids[0]);
+    } catch (ScriptError& err) {
+        locate(err);
+        exec(*e.kids[1]);
+        throw;
+    }
+    Flow g = exec(*e.kids[1]);
+    return g != Flow::Normal ? g : f;
+}
+
+void Interpreter::execRaise(const Ex& e)
+{
+    if (e.kids.empty()) {
+        if (m_exceptions.empty()) fail("Raise outside an exception handler");
+        fail(m_exceptions.back());
+    }
+    Variant v = eval(*e.kids[0]);
+    std::string message;
+    if (v.isObject()) {
+        const ObjCell* cell = v.rawCell();
+        if (cell && cell->instance) {
+            const TfsClassVariable* cls = runtimeClass(*cell);
+            const MemberRec* m = cls ? m_lookup.findMember(*cls, "message") : nullptr;
+            message = m && m->kind == MemberKind::Property ? getProperty(*m, v).toString() : cell->className;
+        }
+    } else {
+        message = v.toString();
+    }
+    fail(message);
+}
+
+// "+" of anything but two small integers. A left string nobody else holds is appended to in place.
+Variant Interpreter::addValues(Variant a, const Variant& b)
+{
+    if (a.isString() && b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size());
+        if (a.rawStr()->refs == 1) {
+            a.mutableString() += b.stringView();
+            return a;
+        }
+    } else if (a.isString() || b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size() + 32);
+    }
+    return binaryOp(Op::Add, a, b);
+}
+
+// An operand without copying it when it is a constant or a local.
+inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
+{
+    if (k.op == Op::Local) return m_fp[k.slot];
+    if (k.op == Op::Const) return k.k;
+    // One level of small-integer arithmetic on locals and constants, without a call.
+    if (k.op == Op::Add || k.op == Op::Sub || k.op == Op::Mul) {
+        const Ex& l = *k.kids[0];
+        const Ex& r = *k.kids[1];
+        const Variant* a = l.op == Op::Local ? &m_fp[l.slot] : l.op == Op::Const ? &l.k : nullptr;
+        const Variant* b = r.op == Op::Local ? &m_fp[r.slot] : r.op == Op::Const ? &r.k : nullptr;
+        if (a && b && a->type() == VType::Int32 && b->type() == VType::Int32) {
+            std::int64_t x = a->rawInt(), y = b->rawInt();
+            scratch = Variant(k.op == Op::Add ? x + y : k.op == Op::Sub ? x - y : x * y);
+            return scratch;
+        }
+    }
+    scratch = eval(k);
+    return scratch;
+}
+
+// Conditions: integer comparisons give a bool without making a Variant.
+bool Interpreter::evalBool(const Ex& e)
+{
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
+            std::int64_t x = a.rawInt(), y = b.rawInt();
+            switch (e.op) {
+            case Op::Lt: return x < y;
+            case Op::Gt: return x > y;
+            case Op::Le: return x <= y;
+            case Op::Ge: return x >= y;
+            case Op::Eq: return x == y;
+            default: return x != y;
+            }
+        }
+        return binaryOp(e.op, a, b).toBool();
+    }
+    return eval(e).toBool();
+}
+
+Variant Interpreter::eval(const Ex& e)
+{
+    switch (e.op) {
+    case Op::Const: return e.k;
+    case Op::Local: return m_fp[e.slot];
+    case Op::Global: return m_globals[static_cast<std::size_t>(e.slot)];
+    case Op::Add: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32) return Variant(a.rawInt() + b.rawInt());
+        return addValues(&a == &sa ? std::move(sa) : a, b);
+    }
+    case Op::Sub:
+    case Op::Mul: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32)
+            return Variant(e.op == Op::Sub ? a.rawInt() - b.rawInt() : a.rawInt() * b.rawInt());
+        return binaryOp(e.op, a, b);
+    }
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+    case Op::Eq:
+    case Op::Ne: return Variant(evalBool(e));
+    case Op::IDiv:
+    case Op::Mod: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
+            return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
+        return binaryOp(e.op, a, b);
+    }
+    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
+    default: return evalOther(e);
+    }
+}
+
+// The less frequent expressions, out of the hot function so its frame stays small.
+Variant Interpreter::evalOther(const Ex& e)
+{
+    switch (e.op) {
+    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
+    case Op::And:
+    case Op::Or: {
+        Variant a = eval(*e.kids[0]);
+        if (a.isBool()) {
+            // Boolean operators short-circuit; integers combine bitwise.
+            if (e.op == Op::And && !a.toBool()) return Variant(false);
+            if (e.op == Op::Or && a.toBool()) return Variant(true);
+            Variant b = eval(*e.kids[1]);
+            return b.isBool() ? b : binaryOp(e.op, a, b);
+        }
+        return binaryOp(e.op, a, eval(*e.kids[1]));
+    }
+    case Op::FDiv:
+    case Op::Shl:
+    case Op::Shr:
+    case Op::Xor: {
+        Variant a = eval(*e.kids[0]);
+        return binaryOp(e.op, a, eval(*e.kids[1]));
+    }
+    case Op::In: return evalIn(e);
+    case Op::Is: {
+        Variant v = eval(*e.kids[0]);
+        if (!liveInstance(v)) return Variant(false);
+        const TfsClassVariable* cls = runtimeClass(*v.rawCell());
+        return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
+    }
+    case Op::Neg:
+    case Op::Not: return unaryOp(e.op, eval(*e.kids[0]));
+    case Op::CallHost: {
+        const auto* f = static_cast<const FunctionRec*>(e.ref);
+        static const Variant kNone = Variant::nil();
+        return invokeHost(nullptr, f->handler, f->upperName, kNone, nullptr, e, 0);
+    }
+    case Op::CallMethod: {
+        const auto* m = static_cast<const MemberRec*>(e.ref);
+        Variant recv = eval(*e.kids[0]);
+        checkReceiver(recv, *m, e);
+        return invokeHost(m, m->handler, m->upperName, recv, m->owner, e, 1);
+    }
+    case Op::Construct: {
+        const auto* m = static_cast<const MemberRec*>(e.ref);
+        static const Variant kNone = Variant::nil();
+        return invokeHost(m, m->handler, m->upperName, kNone, m->owner, e, 0);
+    }
+    case Op::CallLate: return lateCall(e);
+    case Op::GetProp: {
+        const auto* m = static_cast<const MemberRec*>(e.ref);
+        Variant recv = eval(*e.kids[0]);
+        checkReceiver(recv, *m, e);
+        return getProperty(*m, recv);
+    }
+    case Op::GetIndexed: {
+        const auto* m = static_cast<const MemberRec*>(e.ref);
+        Variant recv = eval(*e.kids[0]);
+        checkReceiver(recv, *m, e);
+        return invokeHost(m, m->handler, m->getName, recv, m->owner, e, 1);
+    }
+    case Op::Index: return indexGet(e);
+    case Op::SetLit: return evalSet(e);
+    case Op::Cast: return coerceTo(static_cast<TypeKind>(e.slot), eval(*e.kids[0]));
+    case Op::ClassCast: {
+        Variant v = eval(*e.kids[0]);
+        if (liveInstance(v)) {
+            const auto* want = static_cast<const TfsClassVariable*>(e.ref);
+            const TfsClassVariable* have = runtimeClass(*v.rawCell());
+            if (have && !m_lookup.inherits(*have, *want))
+                fail("Invalid class typecast: " + have->name() + " is not " + want->name());
+        }
+        return v;
+    }
+    case Op::ClassRef: return Variant(static_cast<const TfsClassVariable*>(e.ref)->name());
+    default: break;
+    }
+    fail("Damaged program: a statement used as a value");
+}
+
+Variant Interpreter::evalIn(const Ex& e)
+{
+    Variant v = eval(*e.kids[0]);
+    const Ex& set = *e.kids[1];
+    if (set.op != Op::SetLit) return Variant(inSet(v, eval(set)));
+    for (const auto& k : set.kids) {
+        if (k->op == Op::Range) {
+            if (compareValues(v, eval(*k->kids[0])) >= 0 && compareValues(v, eval(*k->kids[1])) <= 0) return Variant(true);
+        } else if (equalValues(v, eval(*k))) {
+            return Variant(true);
+        }
+    }
+    return Variant(false);
+}
+
+Variant Interpreter::evalSet(const Ex& e)
+{
+    std::vector<Variant> items;
+    for (const auto& k : e.kids) {
+        if (k->op != Op::Range) {
+            items.push_back(eval(*k));
+            continue;
+        }
+        Variant lo = eval(*k->kids[0]);
+        Variant hi = eval(*k->kids[1]);
+        bool chars = lo.isString();
+        std::int64_t a = chars ? static_cast<unsigned char>(lo.toString().c_str()[0]) : lo.toInt();
+        std::int64_t b = chars ? static_cast<unsigned char>(hi.toString().c_str()[0]) : hi.toInt();
+        if (b - a >= static_cast<std::int64_t>(m_limits.maxArrayItems)) fail("Set range too large");
+        for (std::int64_t i = a; i <= b; ++i)
+            items.push_back(chars ? Variant(std::string(1, static_cast<char>(i))) : Variant(i));
+    }
+    return Variant(std::move(items));
+}
+
+}  // namespace qv::engine

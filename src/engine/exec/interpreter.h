@@ -1,0 +1,85 @@
+#pragma once
+// Runs a built program: one switch over statement ops, one over expression ops.
+
+#include "engine/exec/frame_stack.h"
+#include "engine/exec/program.h"
+#include "engine/host/lookup.h"
+
+#include <span>
+
+namespace qv::engine {
+
+struct Limits {
+    int maxCallDepth = 1000;
+    std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
+    std::size_t maxStringBytes = std::size_t{64} << 20;
+    std::size_t maxArrayItems = std::size_t{1} << 22;
+};
+
+class Interpreter {
+public:
+    Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
+
+    void runMain();
+    // A script routine called from outside; var parameters are written back into args.
+    Variant call(const Routine& routine, std::span<Variant> args);
+    // The message of the exception being handled (ExceptionMessage).
+    std::string currentException() const { return m_exceptions.empty() ? std::string() : m_exceptions.back(); }
+    const Limits& limits() const { return m_limits; }
+    // Fills in the position of the statement that was running, when the error has none.
+    void locate(ScriptError& e) const;
+
+private:
+    Flow exec(const Ex& e);
+    Flow execFor(const Ex& e);
+    void assignOther(const Ex& e);
+    void addToLocal(Variant& v, const Variant& k);
+    void appendOther(const Ex& e, Variant& slot, const Variant& v);
+    Flow execCase(const Ex& e);
+    Flow execTryExcept(const Ex& e);
+    Flow execTryFinally(const Ex& e);
+    [[noreturn]] void execRaise(const Ex& e);
+    Variant eval(const Ex& e);
+    bool evalBool(const Ex& e);
+    Variant evalOther(const Ex& e);
+    Variant addValues(Variant a, const Variant& b);
+    const Variant& operand(const Ex& k, Variant& scratch);
+    Variant evalIn(const Ex& e);
+    Variant evalSet(const Ex& e);
+    Variant invoke(const Routine& r, const Ex& callEx);
+    Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
+                       const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
+    Variant callHandler(const HostHandler& h, HostCall& call);
+    Variant lateCall(const Ex& e);
+    Variant indexGet(const Ex& e);
+    Variant indexValue(const Variant& v, const Variant& index, const Ex& at);
+    Variant getProperty(const MemberRec& m, const Variant& recv);
+    void assign(const Ex& target, Variant v);
+    void assignIndex(const Ex& target, Variant v);
+    void setProperty(const MemberRec& m, const Variant& recv, Variant v);
+    void bindEvent(const MemberRec& m, const Variant& recv, const Variant& proc);
+    Variant* storage(const Ex& target);
+    void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
+    const MemberRec* lateMember(const Variant& recv, const Ex& at);
+    const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
+    Variant defaultValue(const ParamSpec& p);
+    Variant literalValue(const Node& d);
+    void checkString(std::size_t bytes) const;
+    [[noreturn]] void fail(const std::string& message) const;
+
+    struct CallGuard;
+
+    TfsScript& m_script;
+    Program& m_program;
+    const Lookup& m_lookup;
+    const Limits& m_limits;
+    std::vector<Variant> m_globals;
+    FrameStack m_stack;
+    Variant* m_fp = nullptr;
+    const Ex* m_stmt = nullptr;
+    int m_depth = 0;
+    const char* m_stackBase = nullptr;
+    std::vector<std::string> m_exceptions;
+};
+
+}  // namespace qv::engine

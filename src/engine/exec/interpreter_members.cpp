@@ -1,0 +1,329 @@
+// Host members, late binding, indexing and assignment targets.
+
+#include "engine/exec/interpreter.h"
+#include "engine/front/lexer.h"
+#include "engine/host/events.h"
+#include "engine/resolve/resolver.h"
+#include "engine/script.h"
+#include "engine/value/utf8.h"
+
+namespace qv::engine {
+
+Variant Interpreter::callHandler(const HostHandler& h, HostCall& call)
+{
+    if (!h) fail("'" + std::string(call.name) + "' has no handler");
+    try {
+        return h(call);
+    } catch (ScriptError& e) {
+        locate(e);
+        throw;
+    } catch (const RegistrationError& e) {
+        fail(e.what());
+    } catch (const std::bad_alloc&) {
+        fail("Out of memory");
+    } catch (const std::exception& e) {
+        fail(e.what());  // the host's own failures reach the script as script errors
+    }
+}
+
+Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
+                                const TfsClassVariable* cls, const Ex& callEx, std::size_t first)
+{
+    (void)m;
+    std::size_t n = callEx.kids.size() - first;
+    FrameStack::Mark mark;
+    Variant* args = m_stack.push(n, mark);
+    struct Pop {
+        FrameStack& s;
+        FrameStack::Mark mark;
+        Variant* args;
+        std::size_t n;
+        ~Pop() { s.pop(mark, args, n); }
+    } pop{m_stack, mark, args, n};
+    for (std::size_t i = 0; i < n; ++i) args[i] = eval(*callEx.kids[first + i]);
+    HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
+    const Ex* saved = m_stmt;
+    Variant r = callHandler(h, call);
+    m_stmt = saved;
+    for (std::size_t i = 0; i < n; ++i)
+        if (first + i < callEx.writeBack.size() && callEx.writeBack[first + i]) assign(*callEx.kids[first + i], std::move(args[i]));
+    return r;
+}
+
+const TfsClassVariable* Interpreter::runtimeClass(const ObjCell& cell) const
+{
+    return m_lookup.findClass(cell.className);
+}
+
+void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at)
+{
+    (void)at;
+    if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name);
+    const ObjCell& cell = *recv.rawCell();
+    if (!cell.instance) fail("Object was freed: " + m.owner->name() + "." + m.name);
+    if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
+    // A typecast may have lied about the class: the member must belong to the object's real class.
+    if (const TfsClassVariable* real = runtimeClass(cell)) {
+        if (!m_lookup.inherits(*real, *m.owner))
+            fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name);
+    }
+    at.cacheClass = cell.className;
+    return cell.instance;
+}
+
+const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
+{
+    if (!recv.isObject()) fail("'" + at.upperName + "' needs an object, not " + recv.typeName());
+    if (!recv.rawCell()) fail("Object is nil: " + at.name);
+    const ObjCell& cell = *recv.rawCell();
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name);
+    if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
+    const TfsClassVariable* cls = runtimeClass(cell);
+    if (!cls) fail("Class " + cell.className + " is not registered");
+    const MemberRec* m = m_lookup.findMember(*cls, at.name);
+    if (!m) fail("Class " + cls->name() + " has no member '" + at.upperName + "'");
+    at.cacheClass = cell.className;
+    at.cacheMember = m;
+    return m;
+}
+
+Variant Interpreter::defaultValue(const ParamSpec& p)
+{
+    return literalValue(*p.defaultValue);
+}
+
+// A member of an untyped receiver: a method call, a property read, or an event read.
+Variant Interpreter::lateCall(const Ex& e)
+{
+    Variant recv = eval(*e.kids[0]);
+    const MemberRec* m = lateMember(recv, e);
+    bool parens = !e.writeBack.empty();
+    switch (m->kind) {
+    case MemberKind::Method:
+    case MemberKind::Constructor: {
+        const auto& params = m->sig.params;
+        std::size_t given = e.kids.size() - 1;
+        if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
+        std::vector<Variant> args(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
+            else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
+            else fail("Not enough actual parameters for '" + m->name + "'");
+        }
+        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->upperName, std::span<Variant>(args)};
+        const Ex* saved = m_stmt;
+        Variant r = callHandler(m->handler, call);
+        m_stmt = saved;
+        for (std::size_t i = 0; i < given; ++i) {
+            const Ex& a = *e.kids[1 + i];
+            bool assignable = a.op == Op::Local || a.op == Op::Global || a.op == Op::Index;
+            if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable) assign(a, std::move(args[i]));
+        }
+        return r;
+    }
+    case MemberKind::Property:
+        if (parens) fail("'" + m->name + "' is not a method");
+        return getProperty(*m, recv);
+    case MemberKind::Event: return Variant::null();
+    case MemberKind::IndexedProperty: break;
+    }
+    fail("Property '" + m->name + "' needs an index");
+}
+
+Variant Interpreter::getProperty(const MemberRec& m, const Variant& recv)
+{
+    if (m.kind == MemberKind::Event) return Variant::null();
+    HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
+    return callHandler(m.handler, call);
+}
+
+void Interpreter::setProperty(const MemberRec& m, const Variant& recv, Variant v)
+{
+    if (m.kind == MemberKind::Event) return bindEvent(m, recv, v);
+    if (m.kind != MemberKind::Property) fail("'" + m.name + "' cannot be assigned to");
+    if (!m.setter) fail("Property is readonly: " + m.owner->name() + "." + m.name);
+    Variant arg[1] = {std::move(v)};
+    HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, std::span<Variant>(arg, 1)};
+    callHandler(m.setter, call);
+}
+
+void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Variant& proc)
+{
+    std::shared_ptr<TfsCustomEvent> adapter;
+    std::string name = proc.isString() ? proc.toString() : std::string();
+    if (!name.empty() && name != "0") adapter = m_script.createEvent(recv, name, m.eventParams);
+    if (!m.binder) fail("Event " + m.owner->name() + "." + m.name + " cannot be assigned");
+    HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
+    try {
+        m.binder(call, std::move(adapter));
+    } catch (ScriptError& e) {
+        locate(e);
+        throw;
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+Variant Interpreter::indexValue(const Variant& v, const Variant& index, const Ex& at)
+{
+    if (v.isString()) {
+        std::int64_t i = index.toInt();
+        std::size_t len = textLength(v);
+        if (i < 1 || static_cast<std::size_t>(i) > len) fail("String index out of range: " + std::to_string(i));
+        return Variant(utf8Slice(v.stringView(), static_cast<std::size_t>(i - 1), 1, len == v.stringView().size()));
+    }
+    if (v.isArray()) {
+        std::int64_t i = index.toInt();
+        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize()) fail("Array index out of range: " + std::to_string(i));
+        return v.items()[static_cast<std::size_t>(i)];
+    }
+    if (v.isObject()) {
+        const MemberRec* dp = nullptr;
+        if (liveInstance(v)) {
+            if (const TfsClassVariable* cls = runtimeClass(*v.rawCell())) dp = m_lookup.findDefaultProperty(*cls);
+        }
+        if (!dp) {
+            (void)lateMember(v, at);  // reports nil and freed objects
+            fail("Class " + v.rawCell()->className + " has no default property");
+        }
+        Variant arg[1] = {index};
+        HostCall call{m_script, liveInstance(v), v, dp->owner, dp->getName, std::span<Variant>(arg, 1)};
+        return callHandler(dp->handler, call);
+    }
+    fail(std::string("Cannot index a value of type ") + v.typeName());
+}
+
+Variant Interpreter::indexGet(const Ex& e)
+{
+    const Ex& base = *e.kids[0];
+    Variant v;
+    if (base.op == Op::CallLate && base.writeBack.empty()) {
+        Variant recv = eval(*base.kids[0]);
+        const MemberRec* m = lateMember(recv, base);
+        if (m->kind == MemberKind::IndexedProperty) {
+            std::vector<Variant> args;
+            for (std::size_t i = 1; i < e.kids.size(); ++i) args.push_back(eval(*e.kids[i]));
+            HostCall call{m_script, liveInstance(recv), recv, m->owner, m->getName, std::span<Variant>(args)};
+            return callHandler(m->handler, call);
+        }
+        v = m->kind == MemberKind::Property ? getProperty(*m, recv) : lateCall(base);
+    } else {
+        v = eval(base);
+    }
+    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]), e);
+    return v;
+}
+
+Variant* Interpreter::storage(const Ex& target)
+{
+    switch (target.op) {
+    case Op::Local: return &m_fp[target.slot];
+    case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
+    case Op::Index: {
+        Variant* base = storage(*target.kids[0]);
+        for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
+            if (!base->isArray()) return nullptr;
+            std::int64_t ix = eval(*target.kids[i]).toInt();
+            if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+            base = &base->mutableItems()[static_cast<std::size_t>(ix)];
+        }
+        return base;
+    }
+    default: return nullptr;
+    }
+}
+
+void Interpreter::assign(const Ex& target, Variant v)
+{
+    switch (target.op) {
+    case Op::Local: m_fp[target.slot] = std::move(v); return;
+    case Op::Global: m_globals[static_cast<std::size_t>(target.slot)] = std::move(v); return;
+    case Op::GetProp: {
+        const auto* m = static_cast<const MemberRec*>(target.ref);
+        Variant recv = eval(*target.kids[0]);
+        checkReceiver(recv, *m, target);
+        return setProperty(*m, recv, std::move(v));
+    }
+    case Op::GetIndexed: {
+        const auto* m = static_cast<const MemberRec*>(target.ref);
+        Variant recv = eval(*target.kids[0]);
+        checkReceiver(recv, *m, target);
+        std::vector<Variant> args;
+        for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
+        args.push_back(std::move(v));
+        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->setName, std::span<Variant>(args)};
+        callHandler(m->handler, call);
+        return;
+    }
+    case Op::CallLate: {
+        Variant recv = eval(*target.kids[0]);
+        const MemberRec* m = lateMember(recv, target);
+        return setProperty(*m, recv, std::move(v));
+    }
+    case Op::Index: return assignIndex(target, std::move(v));
+    default: fail("Left side cannot be assigned to");
+    }
+}
+
+void Interpreter::assignIndex(const Ex& target, Variant v)
+{
+    const Ex& base = *target.kids[0];
+    if (base.op == Op::CallLate && base.writeBack.empty()) {
+        Variant recv = eval(*base.kids[0]);
+        const MemberRec* m = lateMember(recv, base);
+        if (m->kind != MemberKind::IndexedProperty) fail("Left side cannot be assigned to");
+        if (m->readOnly) fail("Property is readonly: " + m->owner->name() + "." + m->name);
+        std::vector<Variant> args;
+        for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
+        args.push_back(std::move(v));
+        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->setName, std::span<Variant>(args)};
+        callHandler(m->handler, call);
+        return;
+    }
+    Variant* slot = storage(base);
+    Variant objectHolder;
+    if (!slot) {
+        objectHolder = eval(base);
+        if (!objectHolder.isObject()) fail("Left side cannot be assigned to");
+        slot = &objectHolder;
+    }
+    // All but the last index select nested arrays.
+    for (std::size_t i = 1; i + 1 < target.kids.size(); ++i) {
+        if (!slot->isArray()) fail("Left side cannot be assigned to");
+        std::int64_t ix = eval(*target.kids[i]).toInt();
+        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+        slot = &slot->mutableItems()[static_cast<std::size_t>(ix)];
+    }
+    Variant index = eval(*target.kids.back());
+    if (slot->isArray()) {
+        std::int64_t ix = index.toInt();
+        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+        slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
+    } else if (slot->isString()) {
+        std::int64_t ix = index.toInt();
+        std::size_t len = textLength(*slot);
+        if (ix < 1 || static_cast<std::size_t>(ix) > len) fail("String index out of range: " + std::to_string(ix));
+        std::string piece = v.toString();
+        std::string& s = slot->mutableString();
+        std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
+        std::size_t e = utf8Offset(s, static_cast<std::size_t>(ix));
+        s.replace(b, e - b, piece.empty() ? std::string(1, '\0') : piece.substr(0, utf8Offset(piece, 1)));
+    } else if (slot->isObject()) {
+        const MemberRec* dp = nullptr;
+        if (liveInstance(*slot)) {
+            if (const TfsClassVariable* cls = runtimeClass(*slot->rawCell())) dp = m_lookup.findDefaultProperty(*cls);
+        } else {
+            fail(slot->rawCell() ? "Object was freed" : "Object is nil");
+        }
+        if (!dp) fail("Class " + slot->rawCell()->className + " has no default property");
+        if (dp->readOnly) fail("Property is readonly: " + dp->owner->name() + "." + dp->name);
+        Variant recv = *slot;
+        Variant args[2] = {std::move(index), std::move(v)};
+        HostCall call{m_script, liveInstance(recv), recv, dp->owner, dp->setName, std::span<Variant>(args, 2)};
+        callHandler(dp->handler, call);
+    } else {
+        fail(std::string("Cannot index a value of type ") + slot->typeName());
+    }
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,15 @@
+#pragma once
+// Operators on Variants, shared by the interpreter and constant folding.
+
+#include "engine/exec/program.h"
+
+namespace qv::engine {
+
+Variant binaryOp(Op op, const Variant& a, const Variant& b);
+Variant unaryOp(Op op, const Variant& a);
+// -1, 0, 1; numbers compare as numbers, strings as bytes; throws when not comparable.
+int compareValues(const Variant& a, const Variant& b);
+bool equalValues(const Variant& a, const Variant& b);
+bool inSet(const Variant& v, const Variant& set);
+
+}  // namespace qv::engine

@@ -1,0 +1,90 @@
+#pragma once
+// The resolved program: what the interpreter runs.
+//
+// Every name has been bound once, when the program was built: locals and
+// parameters to frame slots, globals to global slots, routines and host
+// members to their records. Only members of untyped (Variant or TObject)
+// receivers are looked up while running.
+
+#include "engine/host/library.h"
+#include "engine/host/types.h"
+#include "engine/value/script_error.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::engine {
+
+enum class Op : std::uint8_t {
+    // expressions
+    Const, Local, Global, LibObject,
+    Add, Sub, Mul, FDiv, IDiv, Mod, Shl, Shr, And, Or, Xor,
+    Eq, Ne, Lt, Gt, Le, Ge, In, Is,
+    Neg, Not,
+    AddLocalConst,   // local + constant, the hot path of counters
+    AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
+    CallScript,      // ref=Routine; kids: arguments
+    CallHost,        // ref=FunctionRec; kids: arguments
+    CallMethod,      // ref=MemberRec; kids: receiver, arguments
+    CallLate,        // name; kids: receiver, arguments (receiver bound at run time)
+    GetProp,         // ref=MemberRec; kids: receiver
+    GetIndexed,      // ref=MemberRec; kids: receiver, index...
+    Index,           // kids: base, index...  (strings, arrays, default properties of untyped receivers)
+    Construct,       // ref=MemberRec; kids: arguments
+    SetLit,          // kids: element or Range
+    Range,           // kids: low, high (inside SetLit only)
+    Cast,            // slot=TypeKind; kids: value
+    ClassCast,       // ref=class; kids: value (checked)
+    ClassRef,        // ref=class (as a value: its name)
+    // statements
+    Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,
+};
+
+enum class Flow : std::uint8_t { Normal, Break, Continue, Exit };
+
+struct Ex {
+    Op op;
+    TypeKind coerce = TypeKind::Variant;  // Assign/For: the target's type
+    bool downto = false;                  // For
+    std::uint16_t unit = 0;
+    std::int32_t slot = 0;                // Local/Global slot; Cast: TypeKind
+    SourcePos pos;
+    Variant k;                            // Const; AddLocalConst: the constant
+    const void* ref = nullptr;
+    std::string name;                     // late-bound member: lower case; upper case in upperName
+    std::string upperName;
+    std::vector<std::unique_ptr<Ex>> kids;
+    std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter
+    // CallLate/Index on untyped receivers: the last class seen and its member.
+    mutable std::string cacheClass;
+    mutable const MemberRec* cacheMember = nullptr;
+
+    Ex(Op o, SourcePos p, std::uint16_t u) : op(o), unit(u), pos(p) {}
+    Ex* add(std::unique_ptr<Ex> e) { kids.push_back(std::move(e)); return kids.back().get(); }
+};
+
+struct Routine {
+    std::string name;
+    bool isFunction = false;
+    std::uint16_t unit = 0;
+    SourcePos pos;
+    std::size_t paramCount = 0;
+    std::vector<ParamMode> modes;
+    std::vector<TypeKind> paramTypes;
+    std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
+    std::int32_t resultSlot = -1;
+    std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
+    std::unique_ptr<Ex> body;
+};
+
+struct Program {
+    std::vector<std::string> unitNames;  // index = Ex::unit; "" for the main unit
+    std::vector<std::unique_ptr<Routine>> routines;
+    std::unordered_map<std::string, Routine*> routineByName;  // lower case; top level only
+    std::vector<Variant> globalInit;
+    Routine* mainRoutine = nullptr;  // the main blocks of the used units, then the main unit's
+};
+
+}  // namespace qv::engine

@@ -1,0 +1,692 @@
+#include "engine/front/pascal_parser.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qv::engine {
+
+namespace {
+
+// Bounds the depth of the tree (nesting and operator chains alike), so that
+// every recursive walk over it stays well inside a thread's stack.
+constexpr int kMaxDepth = 500;
+
+constexpr std::array<std::string_view, 40> kKeywords = {
+    "and", "array", "begin", "case", "const", "div", "do", "downto", "else", "end", "except", "finally",
+    "for", "function", "if", "in", "is", "mod", "nil", "not", "of", "or", "procedure", "program", "raise",
+    "repeat", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
+    "constructor", "unit"};
+
+std::string describe(const Token& t)
+{
+    switch (t.kind) {
+    case TokKind::End: return "end of text";
+    case TokKind::Ident: return "'" + t.text + "'";
+    case TokKind::Int: return "number " + std::to_string(t.ival);
+    case TokKind::Float: return "number";
+    case TokKind::Str: return "string";
+    case TokKind::Sym: return "'" + t.text + "'";
+    }
+    return "?";
+}
+
+}  // namespace
+
+bool isPascalKeyword(std::string_view lower)
+{
+    return std::find(kKeywords.begin(), kKeywords.end(), lower) != kKeywords.end();
+}
+
+PascalParser::DepthGuard::DepthGuard(PascalParser& p) : m_p(p)
+{
+    if (++m_p.m_depth > kMaxDepth) throw SyntaxError("Nesting too deep", m_p.m_tok.pos);
+}
+
+PascalParser::PascalParser(std::string_view source, std::int32_t firstLine) : m_lex(source, firstLine)
+{
+    shift();
+}
+
+void PascalParser::shift() { m_tok = m_lex.next(); }
+
+bool PascalParser::accept(std::string_view sym)
+{
+    if (!m_tok.is(sym)) return false;
+    shift();
+    return true;
+}
+
+bool PascalParser::acceptWord(std::string_view kw)
+{
+    if (!m_tok.isWord(kw)) return false;
+    shift();
+    return true;
+}
+
+void PascalParser::fail(const std::string& expected) const
+{
+    throw SyntaxError("Expected " + expected + " but found " + describe(m_tok), m_tok.pos);
+}
+
+void PascalParser::expect(std::string_view sym)
+{
+    if (!accept(sym)) fail("'" + std::string(sym) + "'");
+}
+
+void PascalParser::expectWord(std::string_view kw)
+{
+    if (!acceptWord(kw)) fail("'" + std::string(kw) + "'");
+}
+
+std::string PascalParser::expectIdent(const char* what)
+{
+    if (m_tok.kind != TokKind::Ident || isPascalKeyword(m_tok.lower)) fail(what);
+    std::string s = m_tok.text;
+    shift();
+    return s;
+}
+
+// unit -> ['program' ident ';' | 'unit' ident ';'] {uses | var | const | routine} [block '.']
+NodePtr PascalParser::parseUnit()
+{
+    auto unit = make(NodeKind::Unit);
+    if (acceptWord("program") || acceptWord("unit")) {
+        expectIdent("a name");
+        expect(";");
+    }
+    for (;;) {
+        if (m_tok.isWord("uses")) {
+            parseUses(*unit);
+        } else if (m_tok.isWord("var")) {
+            parseVarSection(*unit);
+        } else if (m_tok.isWord("const")) {
+            parseConstSection(*unit);
+        } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+            if (auto r = parseRoutine()) unit->add(std::move(r));
+        } else if (m_tok.isWord("type")) {
+            throw SyntaxError("Type declarations are not supported", m_tok.pos);
+        } else {
+            break;
+        }
+    }
+    if (m_tok.isWord("begin")) {
+        unit->add(parseBlock());
+        expect(".");
+    } else if (acceptWord("end")) {
+        expect(".");
+    }
+    if (m_tok.kind != TokKind::End) fail("'begin'");
+    return unit;
+}
+
+// uses -> 'uses' (string | ident) {',' ...} ';'
+void PascalParser::parseUses(Node& unit)
+{
+    shift();
+    do {
+        auto u = make(NodeKind::Uses);
+        if (m_tok.kind == TokKind::Str || m_tok.kind == TokKind::Ident) {
+            u->text = m_tok.text;
+            shift();
+        } else {
+            fail("a unit name");
+        }
+        unit.add(std::move(u));
+    } while (accept(","));
+    expect(";");
+}
+
+// var -> 'var' {ident {',' ident} ':' type ['=' expr] ';'}
+void PascalParser::parseVarSection(Node& owner)
+{
+    shift();
+    do {
+        std::vector<std::pair<std::string, SourcePos>> names;
+        do {
+            SourcePos p = m_tok.pos;
+            names.emplace_back(expectIdent("a variable name"), p);
+        } while (accept(","));
+        expect(":");
+        NodePtr type = parseType();
+        NodePtr init;
+        if (accept("=")) init = parseExpr();
+        expect(";");
+        for (auto& [name, pos] : names) {
+            auto v = std::make_unique<Node>(NodeKind::VarDecl, pos);
+            v->text = name;
+            v->add(type->clone());
+            if (init) v->add(init->clone());
+            owner.add(std::move(v));
+        }
+    } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
+}
+
+// const -> 'const' {ident [':' type] '=' expr ';'}
+void PascalParser::parseConstSection(Node& owner)
+{
+    shift();
+    do {
+        auto c = make(NodeKind::ConstDecl);
+        c->text = expectIdent("a constant name");
+        NodePtr type;
+        if (accept(":")) type = parseType();
+        expect("=");
+        c->add(parseExpr());
+        if (type) c->add(std::move(type));
+        expect(";");
+        owner.add(std::move(c));
+    } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
+}
+
+// type -> ident | 'array' ['[' expr '..' expr ']'] 'of' type
+NodePtr PascalParser::parseType()
+{
+    DepthGuard guard(*this);
+    if (m_tok.isWord("array")) {
+        auto a = make(NodeKind::ArrayType);
+        shift();
+        NodePtr lo, hi;
+        if (accept("[")) {
+            lo = parseSimple();
+            expect("..");
+            hi = parseSimple();
+            expect("]");
+        }
+        expectWord("of");
+        if (m_tok.isWord("const")) {  // "array of const" takes anything
+            shift();
+            auto t = make(NodeKind::TypeRef);
+            t->text = "Variant";
+            a->add(std::move(t));
+        } else {
+            a->add(parseType());
+        }
+        if (lo) {
+            a->add(std::move(lo));
+            a->add(std::move(hi));
+        }
+        return a;
+    }
+    auto t = make(NodeKind::TypeRef);
+    if (m_tok.kind != TokKind::Ident) fail("a type name");
+    t->text = m_tok.text;
+    shift();
+    return t;
+}
+
+// routine -> ('procedure'|'function') ident ['(' params ')'] [':' type] ';' [forward ';'] {var|const|routine} block ';'
+NodePtr PascalParser::parseRoutine()
+{
+    DepthGuard guard(*this);
+    auto r = make(NodeKind::Routine);
+    r->ival = m_tok.isWord("function") ? 1 : 0;
+    shift();
+    r->text = expectIdent("a routine name");
+    if (accept("(")) {
+        if (!m_tok.is(")")) parseParams(*r);
+        expect(")");
+    }
+    if (accept(":")) {
+        r->add(parseType());
+        r->ival = 1;
+    }
+    expect(";");
+    if (acceptWord("forward")) {
+        expect(";");
+        return nullptr;  // the body comes later under the same name
+    }
+    for (;;) {
+        if (m_tok.isWord("var")) {
+            parseVarSection(*r);
+        } else if (m_tok.isWord("const")) {
+            parseConstSection(*r);
+        } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+            if (auto nested = parseRoutine()) r->add(std::move(nested));
+        } else {
+            break;
+        }
+    }
+    r->add(parseBlock());
+    expect(";");
+    return r;
+}
+
+// params -> param {';' param}; param -> ['const'|'var'|'out'] ident {',' ident} [':' type] ['=' expr]
+void PascalParser::parseParams(Node& routine)
+{
+    do {
+        ParamMode mode = ParamMode::Value;
+        if (acceptWord("const")) mode = ParamMode::Const;
+        else if (acceptWord("var")) mode = ParamMode::Var;
+        else if (acceptWord("out")) mode = ParamMode::Out;
+        std::vector<std::pair<std::string, SourcePos>> names;
+        do {
+            SourcePos p = m_tok.pos;
+            names.emplace_back(expectIdent("a parameter name"), p);
+        } while (accept(","));
+        NodePtr type, def;
+        if (accept(":")) type = parseType();
+        if (accept("=")) def = parseExpr();
+        for (auto& [name, pos] : names) {
+            auto p = std::make_unique<Node>(NodeKind::Param, pos);
+            p->text = name;
+            p->ival = static_cast<std::int64_t>(mode);
+            if (type) p->add(type->clone());
+            if (def) p->add(def->clone());
+            routine.add(std::move(p));
+        }
+    } while (accept(";"));
+}
+
+NodePtr PascalParser::parseBlock()
+{
+    auto b = make(NodeKind::Block);
+    expectWord("begin");
+    parseStatementList(*b, {"end"});
+    expectWord("end");
+    return b;
+}
+
+void PascalParser::parseStatementList(Node& into, std::initializer_list<std::string_view> enders)
+{
+    auto atEnd = [&] {
+        for (auto e : enders) if (m_tok.isWord(e)) return true;
+        return m_tok.kind == TokKind::End;
+    };
+    while (!atEnd()) {
+        if (accept(";")) continue;
+        into.add(parseStatement());
+        if (!atEnd()) expect(";");
+    }
+}
+
+NodePtr PascalParser::parseStatement()
+{
+    DepthGuard guard(*this);
+    if (m_tok.kind == TokKind::Ident) {
+        const std::string& w = m_tok.lower;
+        if (w == "begin") return parseBlock();
+        if (w == "if") return parseIf();
+        if (w == "case") return parseCase();
+        if (w == "for") return parseFor();
+        if (w == "while") return parseWhile();
+        if (w == "repeat") return parseRepeat();
+        if (w == "try") return parseTry();
+        if (w == "with") return parseWith();
+        if (w == "raise") {
+            auto r = make(NodeKind::Raise);
+            shift();
+            if (!m_tok.is(";") && !m_tok.isWord("end") && !m_tok.isWord("else") && !m_tok.isWord("until") &&
+                !m_tok.isWord("except") && !m_tok.isWord("finally"))
+                r->add(parseExpr());
+            return r;
+        }
+        if (w == "break" || w == "continue") {
+            auto s = make(w == "break" ? NodeKind::Break : NodeKind::Continue);
+            shift();
+            return s;
+        }
+        if (w == "exit") {
+            auto s = make(NodeKind::Exit);
+            shift();
+            if (accept("(")) {
+                if (!m_tok.is(")")) s->add(parseExpr());
+                expect(")");
+            }
+            return s;
+        }
+    }
+    if (m_tok.is(";") || m_tok.isWord("end") || m_tok.isWord("else") || m_tok.isWord("until"))
+        return make(NodeKind::Nop);
+    SourcePos pos = m_tok.pos;
+    NodePtr target = parseExpr();
+    if (m_tok.is(":=")) {
+        auto a = std::make_unique<Node>(NodeKind::Assign, pos);
+        shift();
+        a->add(std::move(target));
+        a->add(parseExpr());
+        return a;
+    }
+    auto s = std::make_unique<Node>(NodeKind::ExprStmt, pos);
+    s->add(std::move(target));
+    return s;
+}
+
+// if -> 'if' expr 'then' stmt ['else' stmt]
+NodePtr PascalParser::parseIf()
+{
+    auto n = make(NodeKind::If);
+    shift();
+    n->add(parseExpr());
+    expectWord("then");
+    n->add(m_tok.isWord("else") ? make(NodeKind::Nop) : parseStatement());
+    if (acceptWord("else")) n->add(parseStatement());
+    return n;
+}
+
+// case -> 'case' expr 'of' {label {',' label} ':' stmt ';'} ['else' stmts] 'end'
+NodePtr PascalParser::parseCase()
+{
+    auto n = make(NodeKind::Case);
+    shift();
+    n->add(parseExpr());
+    expectWord("of");
+    while (!m_tok.isWord("end") && !m_tok.isWord("else") && m_tok.kind != TokKind::End) {
+        auto arm = make(NodeKind::CaseArm);
+        do {
+            NodePtr lo = parseExpr();
+            if (m_tok.is("..")) {
+                auto r = make(NodeKind::Range);
+                shift();
+                r->add(std::move(lo));
+                r->add(parseExpr());
+                arm->add(std::move(r));
+            } else {
+                arm->add(std::move(lo));
+            }
+        } while (accept(","));
+        expect(":");
+        arm->add(parseStatement());
+        n->add(std::move(arm));
+        if (!accept(";")) break;
+    }
+    if (m_tok.isWord("else")) {
+        auto e = make(NodeKind::CaseElse);
+        shift();
+        parseStatementList(*e, {"end"});
+        n->add(std::move(e));
+    }
+    expectWord("end");
+    return n;
+}
+
+// for -> 'for' ident ':=' expr ('to'|'downto') expr 'do' stmt
+NodePtr PascalParser::parseFor()
+{
+    auto n = make(NodeKind::For);
+    shift();
+    n->text = expectIdent("a loop variable");
+    expect(":=");
+    n->add(parseExpr());
+    if (acceptWord("downto")) n->ival = 1;
+    else expectWord("to");
+    n->add(parseExpr());
+    expectWord("do");
+    n->add(parseStatement());
+    return n;
+}
+
+NodePtr PascalParser::parseWhile()
+{
+    auto n = make(NodeKind::While);
+    shift();
+    n->add(parseExpr());
+    expectWord("do");
+    n->add(parseStatement());
+    return n;
+}
+
+NodePtr PascalParser::parseRepeat()
+{
+    auto n = make(NodeKind::Repeat);
+    shift();
+    auto body = make(NodeKind::Block);
+    parseStatementList(*body, {"until"});
+    expectWord("until");
+    n->add(parseExpr());
+    n->add(std::move(body));
+    return n;
+}
+
+// try -> 'try' stmts ('except' stmts | 'finally' stmts) 'end'
+NodePtr PascalParser::parseTry()
+{
+    SourcePos pos = m_tok.pos;
+    shift();
+    auto body = make(NodeKind::Block);
+    parseStatementList(*body, {"except", "finally"});
+    NodeKind kind = NodeKind::TryExcept;
+    if (acceptWord("finally")) kind = NodeKind::TryFinally;
+    else expectWord("except");
+    auto handler = make(NodeKind::Block);
+    if (kind == NodeKind::TryExcept && m_tok.isWord("on")) {
+        // on [E:] TypeName do statement; ... [else statements]
+        while (m_tok.isWord("on")) {
+            auto on = make(NodeKind::ExceptOn);
+            shift();
+            std::string first = expectIdent("an exception class");
+            if (accept(":")) {
+                on->text = first;
+                first = expectIdent("an exception class");
+            }
+            auto type = make(NodeKind::TypeRef);
+            type->text = first;
+            on->add(std::move(type));
+            expectWord("do");
+            on->add(parseStatement());
+            handler->add(std::move(on));
+            accept(";");
+        }
+        if (acceptWord("else")) parseStatementList(*handler, {"end"});
+    } else {
+        parseStatementList(*handler, {"end"});
+    }
+    expectWord("end");
+    auto n = std::make_unique<Node>(kind, pos);
+    n->add(std::move(body));
+    n->add(std::move(handler));
+    return n;
+}
+
+NodePtr PascalParser::parseWith()
+{
+    auto n = make(NodeKind::With);
+    shift();
+    do {
+        n->add(parseExpr());
+    } while (accept(","));
+    expectWord("do");
+    n->add(parseStatement());
+    return n;
+}
+
+// expr -> simple [('='|'<>'|'<'|'>'|'<='|'>='|'in'|'is') simple]
+NodePtr PascalParser::parseExpr()
+{
+    DepthGuard guard(*this);
+    NodePtr left = parseSimple();
+    static constexpr std::string_view kRel[] = {"=", "<>", "<", ">", "<=", ">="};
+    for (auto op : kRel) {
+        if (m_tok.is(op)) {
+            auto b = make(NodeKind::Binary);
+            b->text = std::string(op);
+            shift();
+            b->add(std::move(left));
+            b->add(parseSimple());
+            return b;
+        }
+    }
+    if (m_tok.isWord("in") || m_tok.isWord("is")) {
+        auto b = make(NodeKind::Binary);
+        b->text = m_tok.lower;
+        shift();
+        b->add(std::move(left));
+        b->add(parseSimple());
+        return b;
+    }
+    return left;
+}
+
+// simple -> term {('+'|'-'|'or'|'xor') term}
+NodePtr PascalParser::parseSimple()
+{
+    NodePtr left = parseTerm();
+    int saved = m_depth;
+    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
+    for (;;) {
+        std::string op;
+        if (m_tok.is("+") || m_tok.is("-")) op = m_tok.text;
+        else if (m_tok.isWord("or") || m_tok.isWord("xor")) op = m_tok.lower;
+        else return left;
+        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
+        auto b = make(NodeKind::Binary);
+        b->text = op;
+        shift();
+        b->add(std::move(left));
+        b->add(parseTerm());
+        left = std::move(b);
+    }
+}
+
+// term -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr') factor}
+NodePtr PascalParser::parseTerm()
+{
+    NodePtr left = parseFactor();
+    int saved = m_depth;
+    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
+    for (;;) {
+        std::string op;
+        if (m_tok.is("*") || m_tok.is("/")) op = m_tok.text;
+        else if (m_tok.isWord("div") || m_tok.isWord("mod") || m_tok.isWord("and") || m_tok.isWord("shl") || m_tok.isWord("shr"))
+            op = m_tok.lower;
+        else return left;
+        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
+        auto b = make(NodeKind::Binary);
+        b->text = op;
+        shift();
+        b->add(std::move(left));
+        b->add(parseFactor());
+        left = std::move(b);
+    }
+}
+
+// factor -> 'not' factor | '-' factor | '+' factor | '@' ident | literal | '(' expr ')' | '[' set ']' | designator
+NodePtr PascalParser::parseFactor()
+{
+    DepthGuard guard(*this);
+    if (m_tok.isWord("not") || m_tok.is("-") || m_tok.is("+")) {
+        auto u = make(NodeKind::Unary);
+        u->text = m_tok.kind == TokKind::Ident ? m_tok.lower : m_tok.text;
+        shift();
+        u->add(parseFactor());
+        return u;
+    }
+    if (m_tok.is("@")) {
+        auto a = make(NodeKind::AddrOf);
+        shift();
+        a->text = expectIdent("a routine name");
+        return a;
+    }
+    NodePtr base;
+    switch (m_tok.kind) {
+    case TokKind::Int:
+        base = make(NodeKind::Int);
+        base->ival = m_tok.ival;
+        shift();
+        return base;
+    case TokKind::Float:
+        base = make(NodeKind::Float);
+        base->fval = m_tok.fval;
+        shift();
+        return base;
+    case TokKind::Str:
+        base = make(NodeKind::Str);
+        base->text = m_tok.text;
+        shift();
+        break;  // a string may be indexed: 'abc'[2]
+    case TokKind::Ident:
+        if (m_tok.lower == "nil") {
+            base = make(NodeKind::Nil);
+            shift();
+            return base;
+        }
+        if (isPascalKeyword(m_tok.lower)) fail("an expression");
+        base = make(NodeKind::Name);
+        base->text = m_tok.text;
+        shift();
+        break;
+    case TokKind::Sym:
+        if (m_tok.is("(")) {
+            shift();
+            base = parseExpr();
+            expect(")");
+            break;
+        }
+        if (m_tok.is("[")) return parseSetLiteral();
+        [[fallthrough]];
+    case TokKind::End: fail("an expression");
+    }
+    return parseDesignator(std::move(base));
+}
+
+// designator -> base {'.' ident | '[' exprs ']' | '(' args ')' | '^'}
+NodePtr PascalParser::parseDesignator(NodePtr base)
+{
+    int saved = m_depth;
+    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
+    for (;;) {
+        if ((m_tok.is(".") || m_tok.is("[") || m_tok.is("(")) && ++m_depth > kMaxDepth)
+            throw SyntaxError("Expression too deep", m_tok.pos);
+        if (m_tok.is(".")) {
+            auto m = make(NodeKind::Member);
+            shift();
+            if (m_tok.kind != TokKind::Ident) fail("a member name");  // keywords are fine after "."
+            m->pos = m_tok.pos;
+            m->text = m_tok.text;
+            shift();
+            m->add(std::move(base));
+            base = std::move(m);
+        } else if (m_tok.is("[")) {
+            auto ix = make(NodeKind::Index);
+            shift();
+            ix->add(std::move(base));
+            parseArgs(*ix, "]");
+            base = std::move(ix);
+        } else if (m_tok.is("(")) {
+            auto c = make(NodeKind::Call);
+            shift();
+            c->add(std::move(base));
+            parseArgs(*c, ")");
+            base = std::move(c);
+        } else if (m_tok.is("^")) {
+            shift();  // dereference: objects are references already
+        } else {
+            return base;
+        }
+    }
+}
+
+void PascalParser::parseArgs(Node& call, std::string_view closer)
+{
+    if (!accept(closer)) {
+        do {
+            call.add(parseExpr());
+        } while (accept(","));
+        expect(closer);
+    }
+}
+
+// set -> '[' [elem {',' elem}] ']'; elem -> expr ['..' expr]
+NodePtr PascalParser::parseSetLiteral()
+{
+    auto s = make(NodeKind::SetLit);
+    shift();
+    if (!accept("]")) {
+        do {
+            NodePtr lo = parseExpr();
+            if (m_tok.is("..")) {
+                auto r = make(NodeKind::Range);
+                shift();
+                r->add(std::move(lo));
+                r->add(parseExpr());
+                s->add(std::move(r));
+            } else {
+                s->add(std::move(lo));
+            }
+        } while (accept(","));
+        expect("]");
+    }
+    return parseDesignator(std::move(s));
+}
+
+}  // namespace qv::engine

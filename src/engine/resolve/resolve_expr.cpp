@@ -1,0 +1,502 @@
+#include "engine/exec/operators.h"
+#include "engine/front/lexer.h"
+#include "engine/resolve/resolver_p.h"
+#include "engine/value/object.h"
+
+namespace qv::engine {
+
+namespace {
+
+struct OpName {
+    std::string_view text;
+    Op op;
+};
+
+constexpr OpName kBinary[] = {
+    {"+", Op::Add}, {"-", Op::Sub}, {"*", Op::Mul}, {"/", Op::FDiv}, {"div", Op::IDiv}, {"mod", Op::Mod},
+    {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And}, {"or", Op::Or}, {"xor", Op::Xor}, {"=", Op::Eq},
+    {"<>", Op::Ne}, {"<", Op::Lt}, {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}, {"in", Op::In},
+};
+
+bool isIntKind(TypeKind k) { return k == TypeKind::Int || k == TypeKind::UInt || k == TypeKind::Int64; }
+
+}  // namespace
+
+const TfsClassVariable* Resolver::classOf(const TypePtr& t) const
+{
+    return t && t->kind == TypeKind::Class ? t->cls : nullptr;
+}
+
+bool Resolver::lateBound(const TypePtr& t) const
+{
+    const auto* cls = classOf(t);
+    return !cls || equalsNoCase(cls->name(), "TObject");
+}
+
+TypePtr Resolver::typeOfMember(const MemberRec& m)
+{
+    switch (m.kind) {
+    case MemberKind::Method:
+    case MemberKind::Constructor: return resolveType(m.sig.result.get(), true);
+    case MemberKind::Property:
+    case MemberKind::IndexedProperty: return resolveType(m.type.get(), true);
+    case MemberKind::Event: break;
+    }
+    return m_variant;
+}
+
+Typed Resolver::constant(Variant v, TypePtr type, const Node& at)
+{
+    auto e = make(Op::Const, at);
+    e->k = std::move(v);
+    return {std::move(e), type ? std::move(type) : m_variant};
+}
+
+Typed Resolver::expr(const Node& n)
+{
+    switch (n.kind) {
+    case NodeKind::Int: return constant(Variant(n.ival), basicType(TypeKind::Int, "Integer"), n);
+    case NodeKind::Float: return constant(Variant(n.fval), basicType(TypeKind::Double, "Double"), n);
+    case NodeKind::Str: return constant(Variant(n.text), basicType(TypeKind::String, "String"), n);
+    case NodeKind::Bool: return constant(Variant(n.ival != 0), basicType(TypeKind::Bool, "Boolean"), n);
+    case NodeKind::Nil: return constant(Variant::nil(), m_variant, n);
+    case NodeKind::Name: return name(n);
+    case NodeKind::Member: checkShape(n, 1, 1); return member(n, nullptr);
+    case NodeKind::Index: checkShape(n, 2, 64); return index(n);
+    case NodeKind::Call: checkShape(n, 1, 256); return call(n);
+    case NodeKind::Binary: checkShape(n, 2, 2); return binary(n);
+    case NodeKind::Unary: checkShape(n, 1, 1); return unary(n);
+    case NodeKind::SetLit: return setLiteral(n);
+    case NodeKind::AddrOf: {
+        std::string key = nameOf(n);
+        for (RoutineScope* s = m_scope; s; s = s->enclosing)
+            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->name), m_variant, n);
+        auto it = m_globals.find(key);
+        if (it == m_globals.end() || it->second.kind != GlobalSym::Kind::Routine)
+            fail("Unknown routine '" + n.text + "'", n);
+        return constant(Variant(it->second.routine->name), m_variant, n);
+    }
+    default: fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not an expression", n);
+    }
+}
+
+NameSym Resolver::findName(const Node& n)
+{
+    std::string key = nameOf(n);
+    for (RoutineScope* s = m_scope; s; s = s->enclosing) {
+        if (s == m_scope) {
+            for (auto w = s->withs.rbegin(); w != s->withs.rend(); ++w) {
+                const auto* cls = classOf(w->second);
+                if (cls && !lateBound(w->second) && m_lookup.findMember(*cls, key))
+                    return NameSym{NameSym::Kind::WithMember, w->first, w->second, {}, nullptr, nullptr};
+            }
+        }
+        auto l = s->locals.find(key);
+        if (l != s->locals.end()) {
+            if (s != m_scope) fail("Cannot use '" + n.text + "', a local of the enclosing routine", n);
+            return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+        }
+        auto c = s->consts.find(key);
+        if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, m_variant, c->second, nullptr, nullptr};
+        auto r = s->nested.find(key);
+        if (r != s->nested.end()) return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, r->second, nullptr};
+    }
+    auto g = m_globals.find(key);
+    if (g != m_globals.end()) {
+        switch (g->second.kind) {
+        case GlobalSym::Kind::Var: return NameSym{NameSym::Kind::Global, g->second.slot, g->second.type, {}, nullptr, nullptr};
+        case GlobalSym::Kind::Const: return NameSym{NameSym::Kind::Const, 0, g->second.type, g->second.value, nullptr, nullptr};
+        case GlobalSym::Kind::Routine: return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, g->second.routine, nullptr};
+        }
+    }
+    if (m_scope) {
+        for (auto w = m_scope->withs.rbegin(); w != m_scope->withs.rend(); ++w) {
+            if (lateBound(w->second)) return NameSym{NameSym::Kind::LateWith, w->first, w->second, {}, nullptr, nullptr};
+        }
+    }
+    if (const auto* item = m_lookup.find(key)) return NameSym{NameSym::Kind::LibItem, 0, m_variant, {}, nullptr, item};
+    fail("Unknown identifier '" + n.text + "'", n);
+}
+
+Typed Resolver::name(const Node& n)
+{
+    return symbolValue(findName(n), n, nullptr);
+}
+
+// The value of a name, or a call of it when it names a routine (args may be null).
+Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
+{
+    auto local = [&](std::int32_t slot) {
+        auto e = make(Op::Local, n);
+        e->slot = slot;
+        return e;
+    };
+    switch (s.kind) {
+    case NameSym::Kind::Local:
+    case NameSym::Kind::Global: {
+        if (args) fail("'" + n.text + "' is not a routine", n);
+        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : Op::Global, n);
+        e->slot = s.slot;
+        return {std::move(e), s.type};
+    }
+    case NameSym::Kind::Const:
+        if (args) fail("'" + n.text + "' is not a routine", n);
+        return constant(s.value, s.type, n);
+    case NameSym::Kind::Routine: return scriptCall(*s.routine, args, 1, n);
+    case NameSym::Kind::WithMember:
+    case NameSym::Kind::LateWith: return memberAccess({local(s.slot), s.type}, n.text, args, n);
+    case NameSym::Kind::LibItem: break;
+    }
+    const LibraryItem& item = *s.item;
+    switch (item.kind) {
+    case ItemKind::Constant: {
+        if (args) fail("'" + n.text + "' is not a routine", n);
+        TypePtr t = item.type && item.type->isEnum ? item.type : m_variant;
+        return constant(item.value, t, n);
+    }
+    case ItemKind::Object: {
+        if (args) fail("'" + n.text + "' is not a routine", n);
+        auto e = make(Op::LibObject, n);
+        e->ref = &item;
+        const auto* cls = item.type ? m_lookup.findClass(item.type->name) : nullptr;
+        return {std::move(e), cls ? classType(*cls) : m_variant};
+    }
+    case ItemKind::Function: return hostFunctionCall(*item.function, args, 1, n);
+    case ItemKind::Class: {
+        if (args) {
+            // TButton(Sender): a checked typecast.
+            if (args->kids.size() != 2) fail("A typecast takes one value", n);
+            auto e = make(Op::ClassCast, n);
+            e->ref = item.cls.get();
+            e->add(expr(*args->kids[1]).ex);
+            return {std::move(e), classType(*item.cls)};
+        }
+        auto e = make(Op::ClassRef, n);
+        e->ref = item.cls.get();
+        return {std::move(e), m_variant};
+    }
+    case ItemKind::Type: {
+        if (!args) fail("'" + n.text + "' is a type, not a value", n);
+        if (args->kids.size() != 2) fail("A typecast takes one value", n);
+        Typed v = expr(*args->kids[1]);
+        if (item.type->kind == TypeKind::Variant || item.type->kind == TypeKind::Array || item.type->kind == TypeKind::Class)
+            return {std::move(v.ex), item.type};
+        auto e = make(Op::Cast, n);
+        e->slot = static_cast<std::int32_t>(item.type->kind);
+        e->add(std::move(v.ex));
+        return {std::move(e), item.type};
+    }
+    }
+    fail("Unknown identifier '" + n.text + "'", n);
+}
+
+Typed Resolver::member(const Node& n, const Node* args)
+{
+    Typed recv = expr(*n.kids[0]);
+    return memberAccess(std::move(recv), n.text, args, n);
+}
+
+Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const Node* args, const Node& at)
+{
+    if (memberName.empty()) fail("Damaged syntax tree: member without a name", at);
+    std::string key = toLower(memberName);
+    if (recv.ex->op == Op::ClassRef) {
+        const auto* cls = static_cast<const TfsClassVariable*>(recv.ex->ref);
+        const MemberRec* m = m_lookup.findMember(*cls, key);
+        if (!m || m->kind != MemberKind::Constructor) fail("Class " + cls->name() + " has no constructor '" + memberName + "'", at);
+        auto e = make(Op::Construct, at);
+        e->ref = m;
+        e->ref = m;
+        e->name = cls->name();
+        hostArguments(*e, m->sig, args, 1, at);
+        return {std::move(e), classType(*cls)};
+    }
+    if (lateBound(recv.type)) {
+        auto e = make(Op::CallLate, at);
+        e->name = key;
+        e->upperName = toUpper(memberName);
+        e->add(std::move(recv.ex));
+        if (args) {
+            for (std::size_t i = 1; i < args->kids.size(); ++i) e->add(expr(*args->kids[i]).ex);
+            e->writeBack.assign(e->kids.size(), 0);
+            e->writeBack[0] = 1;  // marks "called with parentheses"
+        }
+        return {std::move(e), m_variant};
+    }
+    const auto* cls = classOf(recv.type);
+    const MemberRec* m = m_lookup.findMember(*cls, key);
+    if (!m) fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
+    switch (m->kind) {
+    case MemberKind::Method:
+    case MemberKind::Constructor: {
+        auto e = make(Op::CallMethod, at);
+        e->ref = m;
+        e->add(std::move(recv.ex));
+        hostArguments(*e, m->sig, args, 1, at);
+        return {std::move(e), typeOfMember(*m)};
+    }
+    case MemberKind::Property:
+    case MemberKind::Event: {
+        if (args) fail("'" + memberName + "' is not a method", at);
+        auto e = make(Op::GetProp, at);
+        e->ref = m;
+        e->add(std::move(recv.ex));
+        return {std::move(e), typeOfMember(*m)};
+    }
+    case MemberKind::IndexedProperty: fail("Property '" + memberName + "' needs an index", at);
+    }
+    fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
+}
+
+Typed Resolver::call(const Node& n)
+{
+    const Node& callee = *n.kids[0];
+    if (callee.kind == NodeKind::Name) {
+        std::string key = nameOf(callee);
+        if (key == "inc" || key == "dec") {
+            Typed t = intrinsic(n, key);
+            if (t.ex) return t;
+        }
+        return symbolValue(findName(callee), callee, &n);
+    }
+    if (callee.kind == NodeKind::Member) {
+        checkShape(callee, 1, 1);
+        return member(callee, &n);
+    }
+    fail("This expression cannot be called", n);
+}
+
+// Inc(i) / Dec(i, k) of an integer local: one in-place step instead of a call.
+Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
+{
+    if (callNode.kids.size() < 2 || callNode.kids.size() > 3 || callNode.kids[1]->kind != NodeKind::Name) return {};
+    NameSym s = findName(*callNode.kids[1]);
+    if (s.kind != NameSym::Kind::Local || s.type->kind != TypeKind::Int) return {};
+    std::int64_t step = 1;
+    if (callNode.kids.size() == 3) {
+        Typed k = expr(*callNode.kids[2]);
+        if (k.ex->op != Op::Const || k.ex->k.type() != VType::Int32) return {};
+        step = k.ex->k.rawInt();
+    }
+    auto e = make(Op::AddLocalConst, callNode);
+    e->slot = s.slot;
+    e->k = Variant(key == "inc" ? step : -step);
+    // A statement node wearing an expression's clothes: ExprStmt accepts it via Op::Assign's class.
+    auto wrap = make(Op::Block, callNode);
+    wrap->add(std::move(e));
+    return {std::move(wrap), m_variant};
+}
+
+void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at)
+{
+    std::size_t given = args ? args->kids.size() - firstArg : 0;
+    if (given > sig.params.size()) fail("Too many actual parameters for '" + sig.name + "'", at);
+    std::size_t base = call.kids.size();
+    call.writeBack.assign(base + sig.params.size(), 0);
+    for (std::size_t i = 0; i < sig.params.size(); ++i) {
+        const ParamSpec& p = sig.params[i];
+        if (i < given) {
+            const Node& argNode = *args->kids[firstArg + i];
+            Typed a = expr(argNode);
+            if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+                call.add(lvalueCheck(std::move(a), argNode));
+                call.writeBack[base + i] = 1;
+            } else {
+                // The host receives its declared types: a text where a number is declared fails here, in the script.
+                TypeKind k = argumentKind(p);
+                if (k != TypeKind::Variant && a.ex->op != Op::Const) {
+                    auto cast = make(Op::Cast, argNode);
+                    cast->slot = static_cast<std::int32_t>(k);
+                    cast->add(std::move(a.ex));
+                    a.ex = std::move(cast);
+                } else if (k != TypeKind::Variant) {
+                    try {
+                        a.ex->k = coerceTo(k, a.ex->k);
+                    } catch (const ScriptError& e) {
+                        fail(e.what(), argNode);
+                    }
+                }
+                call.add(std::move(a.ex));
+            }
+        } else if (p.defaultValue) {
+            // Defaults are written in the declaration: constants of the host's own types.
+            try {
+                TypeKind k = argumentKind(p);
+                call.add(constant(coerceTo(k, constValue(*p.defaultValue)), m_variant, at).ex);
+            } catch (const ScriptError& e) {
+                fail("Bad default of parameter '" + p.name + "' of '" + sig.name + "': " + e.what(), at);
+            }
+        } else {
+            fail("Not enough actual parameters for '" + sig.name + "'", at);
+        }
+    }
+}
+
+Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at)
+{
+    auto e = make(Op::CallHost, at);
+    e->ref = &f;
+    hostArguments(*e, f.sig, args, firstArg, at);
+    return {std::move(e), resolveType(f.sig.result.get(), true)};
+}
+
+Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, const Node& at)
+{
+    std::size_t given = args ? args->kids.size() - firstArg : 0;
+    if (given > r.paramCount) fail("Too many actual parameters for '" + r.name + "'", at);
+    auto e = make(Op::CallScript, at);
+    e->ref = &r;
+    e->writeBack.assign(r.paramCount, 0);
+    for (std::size_t i = 0; i < r.paramCount; ++i) {
+        if (i < given) {
+            const Node& argNode = *args->kids[firstArg + i];
+            Typed a = expr(argNode);
+            if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) {
+                e->add(lvalueCheck(std::move(a), argNode));
+                e->writeBack[i] = 1;
+            } else {
+                e->add(std::move(a.ex));
+            }
+        } else if (r.defaults[i]) {
+            std::uint16_t saved = m_unit;
+            m_unit = r.unit;
+            auto c = constant(constValue(*r.defaults[i]), m_variant, at);
+            m_unit = saved;
+            e->add(std::move(c.ex));
+        } else {
+            fail("Not enough actual parameters for '" + r.name + "'", at);
+        }
+    }
+    return {std::move(e), m_variant};
+}
+
+Typed Resolver::index(const Node& n)
+{
+    const Node& base = *n.kids[0];
+    if (base.kind == NodeKind::Member && base.kids.size() == 1) {
+        Typed recv = expr(*base.kids[0]);
+        if (recv.ex->op != Op::ClassRef && !lateBound(recv.type)) {
+            const auto* cls = classOf(recv.type);
+            const MemberRec* m = m_lookup.findMember(*cls, toLower(base.text));
+            if (m && m->kind == MemberKind::IndexedProperty) {
+                auto e = make(Op::GetIndexed, n);
+                e->ref = m;
+                e->add(std::move(recv.ex));
+                for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+                return {std::move(e), typeOfMember(*m)};
+            }
+        }
+        Typed b = memberAccess(std::move(recv), base.text, nullptr, base);
+        auto e = make(Op::Index, n);
+        e->add(std::move(b.ex));
+        for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+        return {std::move(e), b.type && b.type->element ? b.type->element : m_variant};
+    }
+    Typed b = expr(base);
+    if (!lateBound(b.type)) {
+        const auto* cls = classOf(b.type);
+        const MemberRec* dp = m_lookup.findDefaultProperty(*cls);
+        if (!dp) fail("Class " + cls->name() + " has no default property", n);
+        auto e = make(Op::GetIndexed, n);
+        e->ref = dp;
+        e->add(std::move(b.ex));
+        for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+        return {std::move(e), typeOfMember(*dp)};
+    }
+    TypePtr t = m_variant;
+    if (b.type && b.type->kind == TypeKind::Array && b.type->element) t = b.type->element;
+    if (b.type && b.type->kind == TypeKind::String) t = b.type;
+    auto e = make(Op::Index, n);
+    e->add(std::move(b.ex));
+    for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+    return {std::move(e), t};
+}
+
+Typed Resolver::binary(const Node& n)
+{
+    if (n.text == "is") {
+        Typed l = expr(*n.kids[0]);
+        Typed r = expr(*n.kids[1]);
+        if (r.ex->op != Op::ClassRef) fail("'is' needs a class on its right", n);
+        auto e = make(Op::Is, n);
+        e->ref = r.ex->ref;
+        e->add(std::move(l.ex));
+        return {std::move(e), basicType(TypeKind::Bool, "Boolean")};
+    }
+    Op op = Op::Nop;
+    for (const auto& b : kBinary)
+        if (b.text == n.text) op = b.op;
+    if (op == Op::Nop) fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
+    Typed l = expr(*n.kids[0]);
+    Typed r = expr(*n.kids[1]);
+    TypePtr t = m_variant;
+    if (op >= Op::Eq && op <= Op::In) {
+        t = basicType(TypeKind::Bool, "Boolean");
+    } else if (op == Op::FDiv) {
+        t = basicType(TypeKind::Double, "Double");
+    } else if (isIntKind(l.type->kind) && isIntKind(r.type->kind)) {
+        t = basicType(TypeKind::Int, "Integer");
+    } else if (op == Op::Add && (l.type->kind == TypeKind::String || r.type->kind == TypeKind::String)) {
+        t = basicType(TypeKind::String, "String");
+    }
+    if (l.ex->op == Op::Const && r.ex->op == Op::Const && op != Op::In) {
+        try {
+            return constant(binaryOp(op, l.ex->k, r.ex->k), t, n);
+        } catch (const ScriptError& e) {
+            fail(e.what(), n);
+        }
+    }
+    auto e = make(op, n);
+    e->add(std::move(l.ex));
+    e->add(std::move(r.ex));
+    return {std::move(e), t};
+}
+
+Typed Resolver::unary(const Node& n)
+{
+    Typed v = expr(*n.kids[0]);
+    if (n.text == "+") return v;
+    Op op = n.text == "-" ? Op::Neg : n.text == "not" ? Op::Not : Op::Nop;
+    if (op == Op::Nop) fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
+    if (v.ex->op == Op::Const) {
+        try {
+            return constant(unaryOp(op, v.ex->k), v.type, n);
+        } catch (const ScriptError& e) {
+            fail(e.what(), n);
+        }
+    }
+    auto e = make(op, n);
+    e->add(std::move(v.ex));
+    return {std::move(e), v.type};
+}
+
+Typed Resolver::setLiteral(const Node& n)
+{
+    auto e = make(Op::SetLit, n);
+    bool allConst = true;
+    for (const auto& k : n.kids) {
+        if (k->kind == NodeKind::Range) {
+            checkShape(*k, 2, 2);
+            auto r = make(Op::Range, *k);
+            r->add(expr(*k->kids[0]).ex);
+            r->add(expr(*k->kids[1]).ex);
+            e->add(std::move(r));
+            allConst = false;
+        } else {
+            Typed v = expr(*k);
+            allConst = allConst && v.ex->op == Op::Const;
+            e->add(std::move(v.ex));
+        }
+    }
+    auto arrayType = std::make_shared<TypeInfo>();
+    arrayType->kind = TypeKind::Array;
+    arrayType->name = "array";
+    if (allConst) {
+        std::vector<Variant> items;
+        for (auto& k : e->kids) items.push_back(k->k);
+        return constant(Variant(std::move(items)), arrayType, n);
+    }
+    return {std::move(e), arrayType};
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,609 @@
+#include "engine/resolve/resolver_p.h"
+
+#include "engine/front/lexer.h"
+#include "engine/value/object.h"
+
+#include <cmath>
+#include <optional>
+
+namespace qv::engine {
+
+namespace {
+
+struct BasicName {
+    std::string_view name;
+    TypeKind kind;
+};
+
+constexpr BasicName kBasicTypes[] = {
+    {"integer", TypeKind::Int}, {"longint", TypeKind::Int}, {"smallint", TypeKind::Int}, {"shortint", TypeKind::Int},
+    {"byte", TypeKind::UInt}, {"word", TypeKind::UInt}, {"cardinal", TypeKind::UInt}, {"longword", TypeKind::UInt},
+    {"dword", TypeKind::UInt}, {"int64", TypeKind::Int64}, {"uint64", TypeKind::Int64}, {"qword", TypeKind::Int64},
+    {"boolean", TypeKind::Bool}, {"bool", TypeKind::Bool}, {"string", TypeKind::String},
+    {"ansistring", TypeKind::String}, {"widestring", TypeKind::String}, {"unicodestring", TypeKind::String},
+    {"char", TypeKind::String}, {"widechar", TypeKind::String}, {"ansichar", TypeKind::String},
+    {"double", TypeKind::Double}, {"extended", TypeKind::Double}, {"single", TypeKind::Double},
+    {"real", TypeKind::Double}, {"currency", TypeKind::Double}, {"tdatetime", TypeKind::Double},
+    {"tdate", TypeKind::Double}, {"ttime", TypeKind::Double}, {"variant", TypeKind::Variant},
+    {"olevariant", TypeKind::Variant}, {"pointer", TypeKind::Variant},
+};
+
+}  // namespace
+
+bool basicTypeKind(std::string_view lowerName, TypeKind& out)
+{
+    for (const auto& b : kBasicTypes) {
+        if (b.name == lowerName) {
+            out = b.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+TypeKind argumentKind(const ParamSpec& p)
+{
+    TypeKind k = TypeKind::Variant;
+    if (p.type && p.type->kind == NodeKind::TypeRef && basicTypeKind(toLower(p.type->text), k)) return k;
+    return TypeKind::Variant;
+}
+
+std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, const Lookup& lookup)
+{
+    auto prog = std::make_unique<Program>();
+    Resolver(units, lookup, *prog).run();
+    return prog;
+}
+
+Variant zeroOfType(const TypeInfo& t)
+{
+    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
+    Variant element = t.element ? zeroOfType(*t.element) : Variant();
+    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
+}
+
+Variant zeroOf(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Int: return Variant(0);
+    case TypeKind::UInt: return Variant(std::uint32_t{0});
+    case TypeKind::Int64: return Variant::int64(0);
+    case TypeKind::Double: return Variant(0.0);
+    case TypeKind::String: return Variant(std::string());
+    case TypeKind::Bool: return Variant(false);
+    case TypeKind::Class: return Variant::nil();
+    case TypeKind::Array:
+    case TypeKind::Variant: break;
+    }
+    return Variant();
+}
+
+Variant coerceTo(TypeKind kind, const Variant& v)
+{
+    switch (kind) {
+    case TypeKind::Int:
+        if (v.type() == VType::Int32) return v;
+        return Variant(v.toInt());
+    case TypeKind::UInt:
+        if (v.type() == VType::UInt32) return v;
+        return Variant(static_cast<std::uint32_t>(v.toInt()));
+    case TypeKind::Int64: return Variant::int64(v.toInt());
+    case TypeKind::Double: return v.type() == VType::Double ? v : Variant(v.toDouble());
+    case TypeKind::String: return v.isString() ? v : Variant(v.toString());
+    case TypeKind::Bool: return v.isBool() ? v : Variant(v.toBool());
+    case TypeKind::Class:
+    case TypeKind::Array:
+    case TypeKind::Variant: break;
+    }
+    return v;
+}
+
+void Resolver::fail(const std::string& message, const Node& at) const
+{
+    throw ScriptError(message, m_prog.unitNames.at(m_unit), at.pos);
+}
+
+void Resolver::checkShape(const Node& n, std::size_t minKids, std::size_t maxKids) const
+{
+    if (n.kids.size() < minKids || n.kids.size() > maxKids)
+        fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has " + std::to_string(n.kids.size()) +
+                 " children",
+             n);
+}
+
+std::string Resolver::nameOf(const Node& n) const
+{
+    if (n.text.empty()) fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has no name", n);
+    return toLower(n.text);
+}
+
+void Resolver::run()
+{
+    m_variant = basicType(TypeKind::Variant, "Variant");
+    for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
+    // Used units first, so their names exist when the main unit is declared.
+    for (std::size_t i = m_units.size(); i-- > 0;) {
+        m_unit = static_cast<std::uint16_t>(i);
+        const Node& root = *m_units[i].root;
+        if (root.kind != NodeKind::Unit) fail("Damaged syntax tree: the root is not a unit", root);
+        declareUnit(root);
+    }
+
+    auto mainRoutine = std::make_unique<Routine>();
+    mainRoutine->name = "(main)";
+    RoutineScope mainScope;
+    mainScope.routine = mainRoutine.get();
+    auto mainBlock = std::make_unique<Ex>(Op::Block, SourcePos{}, 0);
+    for (std::size_t i = m_units.size(); i-- > 0;) {
+        m_unit = static_cast<std::uint16_t>(i);
+        for (const auto& k : m_units[i].root->kids) {
+            if (k->kind == NodeKind::Routine) {
+                resolveRoutine(*k, *m_declared.at(k.get()), nullptr);
+            } else if (k->kind == NodeKind::Block) {
+                m_scope = &mainScope;
+                mainBlock->add(block(*k));
+                m_scope = nullptr;
+            }
+        }
+    }
+    mainRoutine->body = std::move(mainBlock);
+    m_prog.mainRoutine = mainRoutine.get();
+    m_prog.routines.push_back(std::move(mainRoutine));
+}
+
+void Resolver::declareUnit(const Node& unit)
+{
+    for (const auto& kp : unit.kids) {
+        const Node& k = *kp;
+        switch (k.kind) {
+        case NodeKind::Uses: break;  // loaded before building
+        case NodeKind::VarDecl: {
+            checkShape(k, 1, 2);
+            std::string key = nameOf(k);
+            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            TypePtr t = resolveType(k.kids[0].get(), false);
+            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
+            GlobalSym g{GlobalSym::Kind::Var, static_cast<std::int32_t>(m_prog.globalInit.size()), t, {}, nullptr};
+            m_prog.globalInit.push_back(std::move(init));
+            m_globals.emplace(key, std::move(g));
+            break;
+        }
+        case NodeKind::ConstDecl: {
+            checkShape(k, 1, 2);
+            std::string key = nameOf(k);
+            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : m_variant;
+            GlobalSym g{GlobalSym::Kind::Const, 0, t, coerceTo(t->kind, constValue(*k.kids[0])), nullptr};
+            m_globals.emplace(key, std::move(g));
+            break;
+        }
+        case NodeKind::Routine: {
+            Routine* r = declareRoutine(k, nullptr);
+            std::string key = toLower(r->name);
+            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            m_globals.emplace(key, GlobalSym{GlobalSym::Kind::Routine, 0, m_variant, {}, r});
+            m_prog.routineByName[key] = r;
+            break;
+        }
+        case NodeKind::Block: break;
+        default: fail(std::string("Damaged syntax tree: unexpected ") + nodeKindName(k.kind) + " in a unit", k);
+        }
+    }
+}
+
+Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
+{
+    (void)enclosing;
+    if (r.kids.empty() || r.kids.back()->kind != NodeKind::Block) fail("Damaged syntax tree: routine without a body", r);
+    auto routine = std::make_unique<Routine>();
+    routine->name = r.text;
+    nameOf(r);
+    routine->isFunction = r.ival != 0;
+    routine->unit = m_unit;
+    routine->pos = r.pos;
+    for (const auto& k : r.kids) {
+        if (k->kind != NodeKind::Param) continue;
+        checkShape(*k, 0, 2);
+        const Node* typeNode = nullptr;
+        const Node* def = nullptr;
+        for (const auto& pk : k->kids) {
+            if (pk->kind == NodeKind::TypeRef || pk->kind == NodeKind::ArrayType) typeNode = pk.get();
+            else def = pk.get();
+        }
+        if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
+        routine->modes.push_back(static_cast<ParamMode>(k->ival));
+        routine->paramTypes.push_back(resolveType(typeNode, false)->kind);
+        routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
+    }
+    routine->paramCount = routine->modes.size();
+    Routine* raw = routine.get();
+    m_declared[&r] = raw;
+    m_prog.routines.push_back(std::move(routine));
+    return raw;
+}
+
+void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enclosing)
+{
+    RoutineScope scope;
+    scope.routine = &routine;
+    scope.enclosing = enclosing;
+    routine.frameInit.clear();
+    std::size_t p = 0;
+    for (const auto& k : r.kids) {
+        if (k->kind != NodeKind::Param) continue;
+        std::string key = nameOf(*k);
+        if (scope.locals.count(key)) fail("Duplicate identifier '" + k->text + "'", *k);
+        const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
+        TypePtr t = resolveType(typeNode && (typeNode->kind == NodeKind::TypeRef || typeNode->kind == NodeKind::ArrayType) ? typeNode : nullptr, false);
+        scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
+        ++p;
+    }
+    if (routine.isFunction) {
+        TypePtr rt = m_variant;
+        for (const auto& k : r.kids)
+            if (k->kind == NodeKind::TypeRef || k->kind == NodeKind::ArrayType) rt = resolveType(k.get(), false);
+        routine.resultSlot = scope.newSlot(zeroOf(rt->kind));
+        scope.locals.emplace("result", LocalSym{routine.resultSlot, rt});
+    }
+    RoutineScope* saved = m_scope;
+    m_scope = &scope;
+    declareLocals(r, scope);
+    for (const auto& k : r.kids) {
+        if (k->kind == NodeKind::Routine) resolveRoutine(*k, *m_declared.at(k.get()), &scope);
+    }
+    m_scope = &scope;
+    routine.body = block(*r.kids.back());
+    m_scope = saved;
+}
+
+void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
+{
+    for (const auto& kp : owner.kids) {
+        const Node& k = *kp;
+        if (k.kind == NodeKind::VarDecl) {
+            checkShape(k, 1, 2);
+            std::string key = nameOf(k);
+            if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            TypePtr t = resolveType(k.kids[0].get(), false);
+            Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
+            scope.locals.emplace(key, LocalSym{scope.newSlot(std::move(init)), t});
+        } else if (k.kind == NodeKind::ConstDecl) {
+            checkShape(k, 1, 2);
+            std::string key = nameOf(k);
+            if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            scope.consts.emplace(key, constValue(*k.kids[0]));
+        } else if (k.kind == NodeKind::Routine) {
+            Routine* nested = declareRoutine(k, &scope);
+            scope.nested[toLower(nested->name)] = nested;
+        }
+    }
+}
+
+TypePtr Resolver::classType(const TfsClassVariable& cls)
+{
+    std::string key = toLower(cls.name());
+    auto it = m_classTypes.find(key);
+    if (it != m_classTypes.end()) return it->second;
+    auto t = std::make_shared<TypeInfo>();
+    t->kind = TypeKind::Class;
+    t->name = cls.name();
+    t->cls = &cls;
+    m_classTypes.emplace(key, t);
+    return t;
+}
+
+// lenient: a host declaration may name a type registered later; it then reads as Variant.
+TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
+{
+    if (!typeNode) return m_variant;
+    if (typeNode->kind == NodeKind::ArrayType) {
+        if (typeNode->kids.empty()) fail("Damaged syntax tree: array type without element", *typeNode);
+        auto t = std::make_shared<TypeInfo>();
+        t->kind = TypeKind::Array;
+        t->name = "array";
+        t->element = resolveType(typeNode->kids[0].get(), lenient);
+        if (typeNode->kids.size() == 3) {
+            Variant lo = constValue(*typeNode->kids[1]);
+            Variant hi = constValue(*typeNode->kids[2]);
+            if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= 1000000)
+                fail("Array bounds must lie between 0 and 999999", *typeNode);
+            t->staticCount = hi.toInt() + 1;
+        }
+        return t;
+    }
+    if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);
+    std::string key = toLower(typeNode->text);
+    TypeKind basic;
+    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
+    if (const auto* item = m_lookup.find(key)) {
+        if (item->kind == ItemKind::Type && item->type) return item->type;
+        if (item->kind == ItemKind::Class) return classType(*item->cls);
+    }
+    if (lenient) return m_variant;
+    fail("Unknown type '" + typeNode->text + "'", *typeNode);
+}
+
+// Constant expressions: literals, constants, enumeration values, simple arithmetic.
+Variant Resolver::constValue(const Node& expr)
+{
+    Typed t = this->expr(expr);
+    if (t.ex->op != Op::Const) fail("Constant expression expected", expr);
+    return t.ex->k;
+}
+
+std::unique_ptr<Ex> Resolver::block(const Node& n)
+{
+    if (n.kind != NodeKind::Block) fail("Damaged syntax tree: block expected", n);
+    auto b = make(Op::Block, n);
+    for (const auto& k : n.kids) b->add(statement(*k));
+    return b;
+}
+
+std::unique_ptr<Ex> Resolver::statement(const Node& n)
+{
+    switch (n.kind) {
+    case NodeKind::Block: return block(n);
+    case NodeKind::Assign: checkShape(n, 2, 2); return assign(n);
+    case NodeKind::ExprStmt: {
+        checkShape(n, 1, 1);
+        Typed t = expr(*n.kids[0]);
+        switch (t.ex->op) {
+        case Op::CallScript: case Op::CallHost: case Op::CallMethod: case Op::CallLate: case Op::Construct:
+        case Op::Assign: case Op::Block: break;
+        default: fail("Statement expected, but expression found", n);
+        }
+        auto s = make(Op::ExprStmt, n);
+        s->add(std::move(t.ex));
+        return s;
+    }
+    case NodeKind::If: {
+        checkShape(n, 2, 3);
+        auto s = make(Op::If, n);
+        s->add(expr(*n.kids[0]).ex);
+        s->add(statement(*n.kids[1]));
+        if (n.kids.size() > 2) s->add(statement(*n.kids[2]));
+        return s;
+    }
+    case NodeKind::While:
+    case NodeKind::Repeat: {
+        checkShape(n, 2, 2);
+        auto s = make(n.kind == NodeKind::While ? Op::While : Op::Repeat, n);
+        s->add(expr(*n.kids[0]).ex);
+        ++m_scope->loopDepth;
+        s->add(statement(*n.kids[1]));
+        --m_scope->loopDepth;
+        return s;
+    }
+    case NodeKind::For: checkShape(n, 3, 3); return forLoop(n);
+    case NodeKind::Case: checkShape(n, 1, 100000); return caseStatement(n);
+    case NodeKind::TryExcept:
+    case NodeKind::TryFinally: {
+        checkShape(n, 2, 2);
+        auto s = make(n.kind == NodeKind::TryExcept ? Op::TryExcept : Op::TryFinally, n);
+        s->add(statement(*n.kids[0]));
+        const Node& handler = *n.kids[1];
+        bool onClauses = n.kind == NodeKind::TryExcept && !handler.kids.empty() && handler.kids[0]->kind == NodeKind::ExceptOn;
+        s->add(onClauses ? statement(*handler.kids[0]) : statement(handler));
+        return s;
+    }
+    case NodeKind::Raise: {
+        checkShape(n, 0, 1);
+        auto s = make(Op::Raise, n);
+        if (!n.kids.empty()) s->add(expr(*n.kids[0]).ex);
+        return s;
+    }
+    case NodeKind::With: checkShape(n, 2, 64); return withStatement(n);
+    case NodeKind::ExceptOn: checkShape(n, 2, 2); return exceptOn(n);
+    case NodeKind::Break:
+    case NodeKind::Continue:
+        if (m_scope->loopDepth == 0) fail(std::string(n.kind == NodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
+        return make(n.kind == NodeKind::Break ? Op::Break : Op::Continue, n);
+    case NodeKind::Exit: checkShape(n, 0, 1); return exitStatement(n);
+    case NodeKind::Nop: return make(Op::Nop, n);
+    default: fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not a statement", n);
+    }
+}
+
+std::unique_ptr<Ex> Resolver::assign(const Node& n)
+{
+    const Node& target = *n.kids[0];
+    Typed lhs;
+    // Inside a function, its own name on the left is its result.
+    Routine* cur = m_scope ? m_scope->routine : nullptr;
+    if (target.kind == NodeKind::Name && cur && cur->isFunction && equalsNoCase(target.text, cur->name)) {
+        lhs.ex = make(Op::Local, target);
+        lhs.ex->slot = cur->resultSlot;
+        lhs.type = m_scope->locals.at("result").type;
+    } else {
+        lhs = expr(target);
+    }
+    TypePtr ltype = lhs.type;
+    auto s = make(Op::Assign, n);
+    s->add(lvalueCheck(std::move(lhs), target));
+    Typed rhs = expr(*n.kids[1]);
+    if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
+        s->coerce = ltype->kind;
+    // Counter updates of a local integer ("i := i + 1") skip the generic path.
+    Ex* l = s->kids[0].get();
+    if (l->op == Op::Local && s->coerce == TypeKind::Int && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == Op::Local &&
+        rhs.ex->kids[0]->slot == l->slot && rhs.ex->kids[1]->op == Op::Const && rhs.ex->kids[1]->k.type() == VType::Int32) {
+        auto inc = make(Op::AddLocalConst, n);
+        inc->slot = l->slot;
+        inc->k = rhs.ex->kids[1]->k;
+        return inc;
+    }
+    // "s := s + x" appends in place instead of copying s each time.
+    if ((l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
+        rhs.ex->kids[0]->slot == l->slot) {
+        auto app = make(Op::AppendTo, n);
+        app->coerce = s->coerce;
+        app->add(std::move(s->kids[0]));
+        app->add(std::move(rhs.ex->kids[1]));
+        return app;
+    }
+    s->add(std::move(rhs.ex));
+    return s;
+}
+
+std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
+{
+    switch (t.ex->op) {
+    case Op::Local:
+    case Op::Global:
+    case Op::Index:
+    case Op::GetIndexed:
+    case Op::CallLate: break;
+    case Op::GetProp: {
+        const auto* m = static_cast<const MemberRec*>(t.ex->ref);
+        if (m->kind == MemberKind::Property && m->readOnly)
+            fail("Property is readonly: " + m->owner->name() + "." + m->name, at);
+        break;
+    }
+    case Op::Const:
+        if (at.kind == NodeKind::Name) fail("Cannot assign to constant '" + at.text + "'", at);
+        [[fallthrough]];
+    default: fail("Left side cannot be assigned to", at);
+    }
+    if (t.ex->op == Op::GetIndexed && static_cast<const MemberRec*>(t.ex->ref)->readOnly) {
+        const auto* m = static_cast<const MemberRec*>(t.ex->ref);
+        fail("Property is readonly: " + m->owner->name() + "." + m->name, at);
+    }
+    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1) fail("Left side cannot be assigned to", at);
+    return std::move(t.ex);
+}
+
+std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
+{
+    auto s = make(Op::For, n);
+    auto var = std::make_unique<Node>(NodeKind::Name, n.pos);
+    var->text = n.text;
+    Typed v = expr(*var);
+    if (v.ex->op != Op::Local && v.ex->op != Op::Global) fail("For loop variable must be a simple variable", n);
+    if (v.type->kind != TypeKind::Int && v.type->kind != TypeKind::UInt && v.type->kind != TypeKind::Int64 &&
+        v.type->kind != TypeKind::Variant)
+        fail("For loop variable must be of an integer type", n);
+    s->downto = n.ival != 0;
+    s->add(std::move(v.ex));
+    s->add(expr(*n.kids[0]).ex);
+    s->add(expr(*n.kids[1]).ex);
+    ++m_scope->loopDepth;
+    s->add(statement(*n.kids[2]));
+    --m_scope->loopDepth;
+    return s;
+}
+
+// Case: kids = selector, then (labels, statement) pairs, then an optional else block.
+std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
+{
+    auto s = make(Op::Case, n);
+    s->add(expr(*n.kids[0]).ex);
+    const Node* elseNode = nullptr;
+    for (std::size_t i = 1; i < n.kids.size(); ++i) {
+        const Node& arm = *n.kids[i];
+        if (arm.kind == NodeKind::CaseElse) {
+            if (i + 1 != n.kids.size()) fail("Damaged syntax tree: else must end a case", arm);
+            elseNode = &arm;
+            break;
+        }
+        if (arm.kind != NodeKind::CaseArm || arm.kids.size() < 2) fail("Damaged syntax tree: bad case arm", arm);
+        auto labels = make(Op::SetLit, arm);
+        for (std::size_t j = 0; j + 1 < arm.kids.size(); ++j) {
+            const Node& l = *arm.kids[j];
+            if (l.kind == NodeKind::Range) {
+                checkShape(l, 2, 2);
+                auto r = make(Op::Range, l);
+                r->add(constant(constValue(*l.kids[0]), m_variant, l).ex);
+                r->add(constant(constValue(*l.kids[1]), m_variant, l).ex);
+                labels->add(std::move(r));
+            } else {
+                labels->add(constant(constValue(l), m_variant, l).ex);
+            }
+        }
+        s->add(std::move(labels));
+        s->add(statement(*arm.kids.back()));
+    }
+    if (elseNode) {
+        auto b = make(Op::Block, *elseNode);
+        for (const auto& k : elseNode->kids) b->add(statement(*k));
+        s->add(std::move(b));
+    }
+    return s;
+}
+
+std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
+{
+    auto b = make(Op::Block, n);
+    std::size_t pushed = 0;
+    for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) {
+        Typed obj = expr(*n.kids[i]);
+        std::int32_t slot = m_scope->newSlot(Variant());
+        auto a = make(Op::Assign, *n.kids[i]);
+        auto target = make(Op::Local, *n.kids[i]);
+        target->slot = slot;
+        a->add(std::move(target));
+        a->add(std::move(obj.ex));
+        b->add(std::move(a));
+        m_scope->withs.emplace_back(slot, obj.type);
+        ++pushed;
+    }
+    b->add(statement(*n.kids.back()));
+    m_scope->withs.resize(m_scope->withs.size() - pushed);
+    return b;
+}
+
+// "on E: Exception do stmt": every script error is an Exception; E holds its message.
+// Only the first clause of a handler can run, as every error matches it.
+std::unique_ptr<Ex> Resolver::exceptOn(const Node& n)
+{
+    TypePtr t = resolveType(n.kids[0].get(), false);
+    const TfsClassVariable* exception = m_lookup.findClass("Exception");
+    if (!classOf(t) || !exception || !m_lookup.inherits(*classOf(t), *exception))
+        fail("'" + n.kids[0]->text + "' is not an exception class", *n.kids[0]);
+    auto b = make(Op::Block, n);
+    if (n.text.empty()) {
+        b->add(statement(*n.kids[1]));
+        return b;
+    }
+    std::string key = toLower(n.text);
+    std::int32_t slot = m_scope->newSlot(Variant());
+    auto saved = m_scope->locals.find(key) != m_scope->locals.end() ? std::optional<LocalSym>(m_scope->locals.at(key)) : std::nullopt;
+    m_scope->locals[key] = LocalSym{slot, t};
+    // E := Exception.Create(ExceptionMessage)
+    const MemberRec* create = m_lookup.findMember(*exception, "create");
+    const LibraryItem* message = m_lookup.find("exceptionmessage");
+    if (!create || !message || message->kind != ItemKind::Function) fail("The standard library lacks Exception.Create", n);
+    auto assign = make(Op::Assign, n);
+    auto target = make(Op::Local, n);
+    target->slot = slot;
+    assign->add(std::move(target));
+    auto construct = make(Op::Construct, n);
+    construct->ref = create;
+    auto text = make(Op::CallHost, n);
+    text->ref = message->function.get();
+    construct->add(std::move(text));
+    construct->writeBack.assign(1, 0);
+    assign->add(std::move(construct));
+    b->add(std::move(assign));
+    b->add(statement(*n.kids[1]));
+    if (saved) m_scope->locals[key] = *saved;
+    else m_scope->locals.erase(key);
+    return b;
+}
+
+std::unique_ptr<Ex> Resolver::exitStatement(const Node& n)
+{
+    if (n.kids.empty()) return make(Op::Exit, n);
+    Routine* cur = m_scope->routine;
+    if (!cur->isFunction) fail("Exit with a value outside a function", n);
+    auto b = make(Op::Block, n);
+    auto a = make(Op::Assign, n);
+    auto target = make(Op::Local, n);
+    target->slot = cur->resultSlot;
+    a->add(std::move(target));
+    a->add(expr(*n.kids[0]).ex);
+    b->add(std::move(a));
+    b->add(make(Op::Exit, n));
+    return b;
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,118 @@
+#pragma once
+// Internal to the resolver: not part of the engine's API.
+
+#include "engine/resolve/resolver.h"
+
+#include <unordered_map>
+
+namespace qv::engine {
+
+struct Typed {
+    std::unique_ptr<Ex> ex;
+    TypePtr type;
+};
+
+struct LocalSym {
+    std::int32_t slot;
+    TypePtr type;
+};
+
+struct GlobalSym {
+    enum class Kind { Var, Const, Routine } kind;
+    std::int32_t slot = 0;
+    TypePtr type;
+    Variant value;
+    Routine* routine = nullptr;
+};
+
+// What a plain name stands for.
+struct NameSym {
+    enum class Kind { Local, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
+    std::int32_t slot = 0;
+    TypePtr type;
+    Variant value;
+    Routine* routine = nullptr;
+    const LibraryItem* item = nullptr;
+};
+
+struct RoutineScope {
+    Routine* routine = nullptr;
+    std::unordered_map<std::string, LocalSym> locals;
+    std::unordered_map<std::string, Variant> consts;
+    std::unordered_map<std::string, Routine*> nested;
+    std::vector<std::pair<std::int32_t, TypePtr>> withs;  // innermost last
+    RoutineScope* enclosing = nullptr;
+    int loopDepth = 0;
+    std::int32_t next = 0;
+    std::int32_t newSlot(Variant init)
+    {
+        routine->frameInit.push_back(std::move(init));
+        return next++;
+    }
+};
+
+class Resolver {
+public:
+    Resolver(const std::vector<SyntaxUnit>& units, const Lookup& lookup, Program& out)
+        : m_units(units), m_lookup(lookup), m_prog(out) {}
+    void run();
+
+    // Declarations (resolver.cpp)
+    void declareUnit(const Node& unit);
+    Routine* declareRoutine(const Node& r, RoutineScope* enclosing);
+    void resolveRoutine(const Node& r, Routine& routine, RoutineScope* enclosing);
+    void declareLocals(const Node& owner, RoutineScope& scope);
+    TypePtr resolveType(const Node* typeNode, bool lenient);
+    Variant constValue(const Node& expr);
+
+    // Statements (resolver.cpp)
+    std::unique_ptr<Ex> statement(const Node& n);
+    std::unique_ptr<Ex> block(const Node& n);
+    std::unique_ptr<Ex> assign(const Node& n);
+    std::unique_ptr<Ex> forLoop(const Node& n);
+    std::unique_ptr<Ex> caseStatement(const Node& n);
+    std::unique_ptr<Ex> withStatement(const Node& n);
+    std::unique_ptr<Ex> exitStatement(const Node& n);
+    std::unique_ptr<Ex> exceptOn(const Node& n);
+
+    // Expressions (resolve_expr.cpp)
+    Typed expr(const Node& n);
+    Typed name(const Node& n);
+    NameSym findName(const Node& n);
+    Typed symbolValue(const NameSym& s, const Node& n, const Node* args);
+    Typed member(const Node& n, const Node* args);
+    Typed call(const Node& n);
+    Typed index(const Node& n);
+    Typed binary(const Node& n);
+    Typed unary(const Node& n);
+    Typed setLiteral(const Node& n);
+    Typed memberAccess(Typed receiver, const std::string& memberName, const Node* args, const Node& at);
+    Typed hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at);
+    Typed scriptCall(Routine& r, const Node* args, std::size_t firstArg, const Node& at);
+    Typed intrinsic(const Node& callNode, const std::string& key);
+    void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
+    std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
+    Typed constant(Variant v, TypePtr type, const Node& at);
+
+    // Helpers
+    [[noreturn]] void fail(const std::string& message, const Node& at) const;
+    void checkShape(const Node& n, std::size_t minKids, std::size_t maxKids) const;
+    std::unique_ptr<Ex> make(Op op, const Node& at) const { return std::make_unique<Ex>(op, at.pos, m_unit); }
+    const TfsClassVariable* classOf(const TypePtr& t) const;
+    bool lateBound(const TypePtr& t) const;
+    TypePtr typeOfMember(const MemberRec& m);
+    TypePtr classType(const TfsClassVariable& cls);
+    std::string nameOf(const Node& n) const;
+
+    const std::vector<SyntaxUnit>& m_units;
+    const Lookup& m_lookup;
+    Program& m_prog;
+    std::uint16_t m_unit = 0;
+    std::unordered_map<std::string, GlobalSym> m_globals;
+    RoutineScope* m_scope = nullptr;
+    std::unordered_map<const Node*, Routine*> m_declared;
+    std::unordered_map<std::string, TypePtr> m_classTypes;
+    TypePtr m_variant;
+};
+
+}  // namespace qv::engine

@@ -1,0 +1,32 @@
+#include "engine/stdlib/standard_library.h"
+
+#include "engine/exec/interpreter.h"
+#include "engine/script.h"
+
+namespace qv::engine {
+
+std::size_t maxStringBytes(HostCall& call) { return call.script.limits().maxStringBytes; }
+std::size_t maxArrayItems(HostCall& call) { return call.script.limits().maxArrayItems; }
+
+void checkLength(HostCall& call, std::size_t bytes)
+{
+    if (bytes > maxStringBytes(call)) throw ScriptError("String too long");
+}
+
+std::shared_ptr<const Library> standardLibrary()
+{
+    // Built once, then only read: programs on any thread share it.
+    static const std::shared_ptr<const Library> lib = [] {
+        auto l = std::make_shared<Library>();
+        registerClasses(*l);
+        registerStringFunctions(*l);
+        registerMathFunctions(*l);
+        registerDateFunctions(*l);
+        registerFormatFunctions(*l);
+        registerVariantFunctions(*l);
+        return std::shared_ptr<const Library>(std::move(l));
+    }();
+    return lib;
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,21 @@
+#pragma once
+// The standard library: functions, constants and classes every program sees
+// through its parent. Each part registers itself into the library.
+
+#include "engine/host/library.h"
+
+namespace qv::engine {
+
+void registerStringFunctions(Library& lib);
+void registerMathFunctions(Library& lib);
+void registerDateFunctions(Library& lib);
+void registerFormatFunctions(Library& lib);
+void registerVariantFunctions(Library& lib);
+void registerClasses(Library& lib);
+
+// Shared by the parts: the limits of the calling program.
+std::size_t maxStringBytes(HostCall& call);
+std::size_t maxArrayItems(HostCall& call);
+void checkLength(HostCall& call, std::size_t bytes);
+
+}  // namespace qv::engine

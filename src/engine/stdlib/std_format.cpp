@@ -1,0 +1,275 @@
+// Format, FormatFloat, number text and the date functions.
+
+#include "engine/script.h"
+#include "engine/stdlib/date_time.h"
+#include "engine/stdlib/standard_library.h"
+#include "engine/value/utf8.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace qv::engine {
+
+namespace {
+
+constexpr std::int64_t kMaxWidth = 4096;
+
+std::string fixed(double v, int decimals)
+{
+    char buf[512];
+    if (!(std::fabs(v) < 1e300)) return formatDouble(v);
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return formatDouble(v);
+    return std::string(buf, r.ptr);
+}
+
+std::string groupThousands(const std::string& digits)
+{
+    std::string out;
+    int n = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (n && n % 3 == 0) out.insert(out.begin(), ',');
+        out.insert(out.begin(), *it);
+        ++n;
+    }
+    return out;
+}
+
+std::string withThousands(const std::string& number)
+{
+    std::size_t start = number[0] == '-' ? 1 : 0;
+    std::size_t dot = number.find('.');
+    std::string intPart = number.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    return number.substr(0, start) + groupThousands(intPart) + (dot == std::string::npos ? "" : number.substr(dot));
+}
+
+// One %[index:][-][width][.prec]type directive.
+std::string formatOne(char type, const Variant& v, int prec)
+{
+    switch (type | 0x20) {
+    case 'd': {
+        std::string s = std::to_string(std::llabs(v.toInt()));
+        if (prec >= 0) while (static_cast<int>(s.size()) < prec) s.insert(s.begin(), '0');
+        return (v.toInt() < 0 ? "-" : "") + s;
+    }
+    case 'u': return std::to_string(static_cast<std::uint32_t>(v.toInt()));
+    case 's': {
+        std::string s = v.toString();
+        if (prec >= 0) s = std::string(utf8Slice(s, 0, static_cast<std::size_t>(prec), false));
+        return s;
+    }
+    case 'f': return fixed(v.toDouble(), prec < 0 ? 2 : prec);
+    case 'n': return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
+    case 'm': return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
+    case 'e': {
+        char buf[128];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::scientific, prec < 0 ? 15 : prec - 1 < 0 ? 0 : prec - 1);
+        return std::string(buf, r.ptr);
+    }
+    case 'g': return formatDouble(v.toDouble());
+    case 'x': {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(v.toInt()) & (v.type() == VType::Int64 ? ~0ULL : 0xFFFFFFFFULL), 16);
+        std::string s(buf, r.ptr);
+        for (char& ch : s) if (ch >= 'a') ch = static_cast<char>(ch - 32);
+        if (prec >= 0) while (static_cast<int>(s.size()) < prec) s.insert(s.begin(), '0');
+        return s;
+    }
+    case 'p': return std::to_string(v.toInt());
+    default: break;
+    }
+    throw ScriptError(std::string("Format: invalid directive '%") + type + "'");
+}
+
+std::string format(HostCall& call, std::string_view f, const std::vector<Variant>& args)
+{
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') {
+            out += f[i];
+            continue;
+        }
+        if (++i >= f.size()) throw ScriptError("Format: '%' at the end");
+        if (f[i] == '%') {
+            out += '%';
+            continue;
+        }
+        auto number = [&](std::int64_t& n) {
+            bool any = false;
+            n = 0;
+            if (i < f.size() && f[i] == '*') {
+                if (next >= args.size()) throw ScriptError("Format: not enough arguments");
+                n = args[next++].toInt();
+                ++i;
+                return true;
+            }
+            while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
+                n = std::min<std::int64_t>(n * 10 + (f[i] - '0'), kMaxWidth + 1);
+                ++i;
+                any = true;
+            }
+            return any;
+        };
+        std::int64_t n = 0;
+        std::size_t save = i;
+        if (number(n) && i < f.size() && f[i] == ':') {
+            next = static_cast<std::size_t>(n);
+            ++i;
+        } else {
+            i = save;
+        }
+        bool left = false;
+        if (i < f.size() && f[i] == '-') {
+            left = true;
+            ++i;
+        }
+        std::int64_t width = -1, prec = -1;
+        if (number(n)) width = n;
+        if (i < f.size() && f[i] == '.') {
+            ++i;
+            prec = number(n) ? n : 0;
+        }
+        if (width > kMaxWidth || prec > kMaxWidth) throw ScriptError("Format: width too large");
+        if (i >= f.size()) throw ScriptError("Format: incomplete directive");
+        if (next >= args.size()) throw ScriptError("Format: not enough arguments");
+        std::string piece = formatOne(f[i], args[next++], static_cast<int>(prec));
+        std::size_t len = utf8Count(piece);
+        if (width > 0 && static_cast<std::size_t>(width) > len) {
+            std::string padding(static_cast<std::size_t>(width) - len, ' ');
+            piece = left ? piece + padding : padding + piece;
+        }
+        out += piece;
+        checkLength(call, out.size());
+    }
+    return out;
+}
+
+// FormatFloat patterns: "0.00", "#,##0.##", "0", literal text around them; ";" sections for negative and zero.
+std::string formatFloat(std::string_view pattern, double v)
+{
+    std::vector<std::string_view> sections;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t semi = pattern.find(';', at);
+        sections.push_back(pattern.substr(at, semi == std::string_view::npos ? semi : semi - at));
+        if (semi == std::string_view::npos) break;
+        at = semi + 1;
+    }
+    std::string_view p = sections[0];
+    bool negativeSection = false;
+    if (v < 0 && sections.size() > 1 && !sections[1].empty()) {
+        p = sections[1];
+        negativeSection = true;
+    } else if (v == 0 && sections.size() > 2 && !sections[2].empty()) {
+        p = sections[2];
+    }
+    std::size_t first = p.find_first_of("0#.,");
+    if (first == std::string_view::npos) return std::string(p);
+    std::size_t last = p.find_last_of("0#.,");
+    std::string_view prefix = p.substr(0, first), body = p.substr(first, last - first + 1), suffix = p.substr(last + 1);
+    std::size_t dot = body.find('.');
+    std::string_view intPart = body.substr(0, dot);
+    std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+    int minFrac = 0, maxFrac = 0, minInt = 0;
+    for (char c : fracPart) {
+        if (c == '0') minFrac = ++maxFrac;
+        else if (c == '#') ++maxFrac;
+    }
+    for (char c : intPart) if (c == '0') ++minInt;
+    bool thousands = intPart.find(',') != std::string_view::npos;
+    std::string num = fixed(std::fabs(v), maxFrac);
+    std::size_t numDot = num.find('.');
+    std::string ip = num.substr(0, numDot);
+    std::string fp = numDot == std::string::npos ? "" : num.substr(numDot + 1);
+    while (static_cast<int>(fp.size()) > minFrac && !fp.empty() && fp.back() == '0') fp.pop_back();
+    if (ip == "0" && minInt == 0) ip.clear();
+    while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
+    if (thousands) ip = groupThousands(ip);
+    std::string out(prefix);
+    bool negative = v < 0 && !negativeSection && (ip.find_first_not_of("0,") != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
+    if (negative) out += '-';
+    out += ip;
+    if (!fp.empty()) out += "." + fp;
+    out += suffix;
+    return out;
+}
+
+double toDate(HostCall& c, std::size_t i) { return c.args[i].toDouble(); }
+
+}  // namespace
+
+void registerFormatFunctions(Library& lib)
+{
+    lib.addFunction("function Format(const fmt: string; const args: array of const): string;", [](HostCall& c) {
+        std::vector<Variant> args = c.args[1].isArray() ? c.args[1].items() : std::vector<Variant>{c.args[1]};
+        return Variant(format(c, c.args[0].toString(), args));
+    });
+    lib.addFunction("function FormatFloat(const fmt: string; value: Extended): string;", [](HostCall& c) {
+        return Variant(formatFloat(c.args[0].toString(), c.args[1].toDouble()));
+    });
+    lib.addFunction("function FloatToStr(value: Extended): string;", [](HostCall& c) { return Variant(formatDouble(c.args[0].toDouble())); });
+    lib.addFunction("function StrToFloat(const s: string): Extended;", [](HostCall& c) {
+        Variant n;
+        if (!parseNumber(c.args[0].toString(), n)) throw ScriptError("'" + c.args[0].toString() + "' is not a valid floating point value");
+        return Variant(n.toDouble());
+    });
+    lib.addFunction("function StrToFloatDef(const s: string; def: Extended): Extended;", [](HostCall& c) {
+        Variant n;
+        return parseNumber(c.args[0].toString(), n) ? Variant(n.toDouble()) : Variant(c.args[1].toDouble());
+    });
+}
+
+void registerDateFunctions(Library& lib)
+{
+    lib.addFunction("function EncodeDate(year, month, day: Word): TDateTime;", [](HostCall& c) {
+        double d = 0;
+        if (!encodeDate(static_cast<int>(c.args[0].toInt()), static_cast<int>(c.args[1].toInt()), static_cast<int>(c.args[2].toInt()), d))
+            throw ScriptError("Invalid argument to date encode");
+        return Variant(d);
+    });
+    lib.addFunction("function EncodeTime(hour, min, sec, msec: Word): TDateTime;", [](HostCall& c) {
+        std::int64_t h = c.args[0].toInt(), m = c.args[1].toInt(), s = c.args[2].toInt(), ms = c.args[3].toInt();
+        if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || ms > 999) throw ScriptError("Invalid argument to time encode");
+        return Variant((static_cast<double>(h) * 3600000.0 + static_cast<double>(m) * 60000.0 + static_cast<double>(s) * 1000.0 + static_cast<double>(ms)) / 86400000.0);
+    });
+    lib.addFunction("procedure DecodeDate(const date: TDateTime; var year, month, day: Word);", [](HostCall& c) {
+        DateParts p = decodeDateTime(toDate(c, 0));
+        c.args[1] = Variant(p.year);
+        c.args[2] = Variant(p.month);
+        c.args[3] = Variant(p.day);
+        return Variant();
+    });
+    lib.addFunction("procedure DecodeTime(const time: TDateTime; var hour, min, sec, msec: Word);", [](HostCall& c) {
+        DateParts p = decodeDateTime(toDate(c, 0));
+        c.args[1] = Variant(p.hour);
+        c.args[2] = Variant(p.minute);
+        c.args[3] = Variant(p.second);
+        c.args[4] = Variant(p.msec);
+        return Variant();
+    });
+    lib.addFunction("function Now: TDateTime;", [](HostCall&) { return Variant(nowLocal()); });
+    lib.addFunction("function Date: TDateTime;", [](HostCall&) { return Variant(std::floor(nowLocal())); });
+    lib.addFunction("function Time: TDateTime;", [](HostCall&) {
+        double n = nowLocal();
+        return Variant(n - std::floor(n));
+    });
+    lib.addFunction("function DayOfWeek(const date: TDateTime): Integer;", [](HostCall& c) { return Variant(dayOfWeek(toDate(c, 0))); });
+    lib.addFunction("function FormatDateTime(const fmt: string; dt: TDateTime): string;", [](HostCall& c) {
+        return Variant(formatDateTime(c.args[0].toString(), toDate(c, 1)));
+    });
+    lib.addFunction("function DateToStr(const date: TDateTime): string;", [](HostCall& c) {
+        return Variant(formatDateTime("dd.mm.yyyy", toDate(c, 0)));
+    });
+    lib.addFunction("function TimeToStr(const time: TDateTime): string;", [](HostCall& c) {
+        return Variant(formatDateTime("hh:nn:ss", toDate(c, 0)));
+    });
+    lib.addFunction("function DateTimeToStr(const dt: TDateTime): string;", [](HostCall& c) {
+        return Variant(formatDateTime("dd.mm.yyyy hh:nn:ss", toDate(c, 0)));
+    });
+    lib.addFunction("function IncDay(const dt: TDateTime; days: Integer = 1): TDateTime;", [](HostCall& c) {
+        return Variant(toDate(c, 0) + c.args[1].toDouble());
+    });
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,278 @@
+// String functions. Positions and lengths count UTF-8 code points, 1-based.
+
+#include "engine/front/lexer.h"
+#include "engine/script.h"
+#include "engine/stdlib/standard_library.h"
+#include "engine/value/utf8.h"
+
+#include <algorithm>
+
+namespace qv::engine {
+
+namespace {
+
+std::string trimmed(std::string_view s, bool left, bool right)
+{
+    std::size_t b = 0, e = s.size();
+    if (left) while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    if (right) while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::int64_t toIntStrict(const Variant& v)
+{
+    if (v.isString()) {
+        Variant n;
+        if (!parseNumber(v.stringView(), n) || n.type() == VType::Double)
+            throw ScriptError("'" + v.toString() + "' is not a valid integer value");
+        return n.toInt();
+    }
+    return v.toInt();
+}
+
+// Case mapping of ASCII, Latin-1 and Cyrillic letters: the alphabets of the users' texts.
+std::uint32_t mapCase(std::uint32_t cp, bool upper)
+{
+    if (upper) {
+        if (cp >= 'a' && cp <= 'z') return cp - 32;
+        if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) || (cp >= 0x430 && cp <= 0x44F)) return cp - 32;
+        if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
+    } else {
+        if (cp >= 'A' && cp <= 'Z') return cp + 32;
+        if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x410 && cp <= 0x42F)) return cp + 32;
+        if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+    }
+    return cp;
+}
+
+std::string changeCase(std::string_view s, bool upper)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (len == 1 || i + len > s.size()) {
+            out += static_cast<char>(len == 1 ? static_cast<char>(mapCase(b, upper)) : s[i]);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = b & (0x7F >> len);
+        for (std::size_t j = 1; j < len; ++j) cp = (cp << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
+        appendUtf8(out, mapCase(cp, upper));
+        i += len;
+    }
+    return out;
+}
+
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return x - y;
+    }
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+// Copy(s, index, count) with code-point positions.
+std::string copyOf(const Variant& s, std::int64_t index, std::int64_t count)
+{
+    std::string text = s.toString();
+    if (index < 1) index = 1;
+    if (count <= 0) return {};
+    bool ascii = s.isString() ? isAsciiText(s) : utf8Count(text) == text.size();
+    return std::string(utf8Slice(text, static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count), ascii));
+}
+
+std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByte = 0)
+{
+    if (sub.empty()) return 0;
+    std::size_t at = s.find(sub, fromByte);
+    if (at == std::string_view::npos) return 0;
+    return static_cast<std::int64_t>(utf8Count(s.substr(0, at))) + 1;
+}
+
+}  // namespace
+
+int compareTextNoCase(std::string_view a, std::string_view b) { return compareNoCase(a, b); }
+
+void registerStringFunctions(Library& lib)
+{
+    lib.addFunction("function IntToStr(i: Int64): string;", [](HostCall& c) { return Variant(std::to_string(c.args[0].toInt())); });
+    lib.addFunction("function StrToInt(const s: string): Integer;", [](HostCall& c) { return Variant(toIntStrict(c.args[0])); });
+    lib.addFunction("function StrToIntDef(const s: string; def: Integer): Integer;", [](HostCall& c) {
+        try {
+            return Variant(toIntStrict(c.args[0]));
+        } catch (const ScriptError&) {
+            return c.args[1];
+        }
+    });
+    lib.addFunction("function StrToInt64(const s: string): Int64;", [](HostCall& c) { return Variant::int64(toIntStrict(c.args[0])); });
+    lib.addFunction("function IntToHex(v: Int64; digits: Integer): string;", [](HostCall& c) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        auto v = static_cast<std::uint64_t>(c.args[0].toInt());
+        std::string s;
+        do {
+            s.insert(s.begin(), kHex[v & 15]);
+            v >>= 4;
+        } while (v);
+        std::int64_t digits = std::min<std::int64_t>(c.args[1].toInt(), 64);
+        while (static_cast<std::int64_t>(s.size()) < digits) s.insert(s.begin(), '0');
+        return Variant(s);
+    });
+    lib.addFunction("function Length(s: Variant): Integer;", [](HostCall& c) {
+        const Variant& v = c.args[0];
+        if (v.isArray()) return Variant(static_cast<std::int64_t>(v.arraySize()));
+        if (v.isNullish()) return Variant(0);
+        return Variant(static_cast<std::int64_t>(textLength(v)));
+    });
+    lib.addFunction("function Copy(s: Variant; index, count: Integer): Variant;", [](HostCall& c) {
+        const Variant& v = c.args[0];
+        std::int64_t index = c.args[1].toInt(), count = c.args[2].toInt();
+        if (v.isArray()) {  // Copy of a dynamic array: 0-based
+            const auto& items = v.items();
+            std::vector<Variant> out;
+            for (std::int64_t i = std::max<std::int64_t>(index, 0); i < index + count && i < static_cast<std::int64_t>(items.size()); ++i)
+                out.push_back(items[static_cast<std::size_t>(i)]);
+            return Variant(std::move(out));
+        }
+        return Variant(copyOf(v, index, count));
+    });
+    lib.addFunction("function Pos(const substr, s: string): Integer;", [](HostCall& c) {
+        return Variant(posOf(c.args[0].toString(), c.args[1].toString()));
+    });
+    lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
+        std::string s = c.args[1].toString();
+        std::int64_t offset = c.args[2].toInt();
+        if (offset < 1) return Variant(0);
+        std::size_t from = utf8Offset(s, static_cast<std::size_t>(offset - 1));
+        if (from == std::string::npos) return Variant(0);
+        return Variant(posOf(c.args[0].toString(), s, from));
+    });
+    lib.addFunction("procedure Delete(var s: string; index, count: Integer);", [](HostCall& c) {
+        std::string s = c.args[0].toString();
+        std::int64_t index = c.args[1].toInt(), count = c.args[2].toInt();
+        if (index >= 1 && count > 0) {
+            std::size_t b = utf8Offset(s, static_cast<std::size_t>(index - 1));
+            if (b != std::string::npos && b < s.size()) {
+                std::size_t e = utf8Offset(std::string_view(s).substr(b), static_cast<std::size_t>(count));
+                s.erase(b, e == std::string::npos ? std::string::npos : e);
+            }
+        }
+        c.args[0] = Variant(std::move(s));
+        return Variant();
+    });
+    lib.addFunction("procedure Insert(const source: string; var s: string; index: Integer);", [](HostCall& c) {
+        std::string src = c.args[0].toString();
+        std::string s = c.args[1].toString();
+        checkLength(c, src.size() + s.size());
+        std::int64_t index = std::max<std::int64_t>(c.args[2].toInt(), 1);
+        std::size_t at = utf8Offset(s, static_cast<std::size_t>(index - 1));
+        s.insert(at == std::string::npos ? s.size() : at, src);
+        c.args[1] = Variant(std::move(s));
+        return Variant();
+    });
+    lib.addFunction("function UpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function AnsiLowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function AnsiCompareText(const s1, s2: string): Integer;", [](HostCall& c) {
+        return Variant(changeCase(c.args[0].toString(), false).compare(changeCase(c.args[1].toString(), false)));
+    });
+    lib.addFunction("function sLineBreak: string;", [](HostCall&) { return Variant("\r\n"); });
+    lib.addConstant("MaxInt", "Integer", Variant(2147483647));
+    lib.addFunction("function Trim(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, true)); });
+    lib.addFunction("function TrimLeft(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, false)); });
+    lib.addFunction("function TrimRight(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), false, true)); });
+    lib.addFunction("function CompareText(const s1, s2: string): Integer;", [](HostCall& c) {
+        return Variant(compareNoCase(c.args[0].toString(), c.args[1].toString()));
+    });
+    lib.addFunction("function CompareStr(const s1, s2: string): Integer;", [](HostCall& c) {
+        return Variant(c.args[0].toString().compare(c.args[1].toString()));
+    });
+    lib.addFunction("function SameText(const s1, s2: string): Boolean;", [](HostCall& c) {
+        return Variant(compareNoCase(c.args[0].toString(), c.args[1].toString()) == 0);
+    });
+    lib.addFunction("function Chr(code: Integer): string;", [](HostCall& c) {
+        std::string s;
+        appendUtf8(s, static_cast<std::uint32_t>(c.args[0].toInt()));
+        return Variant(std::move(s));
+    });
+    lib.addFunction("function Ord(v: Variant): Integer;", [](HostCall& c) {
+        const Variant& v = c.args[0];
+        if (!v.isString()) return Variant(v.toInt());
+        std::string_view s = v.stringView();
+        if (s.empty()) return Variant(0);
+        auto b = static_cast<unsigned char>(s[0]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+        for (std::size_t i = 1; i < len && i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        return Variant(static_cast<std::int64_t>(cp));
+    });
+    lib.addFunction("procedure SetLength(var s: Variant; len: Integer);", [](HostCall& c) {
+        std::int64_t n = c.args[1].toInt();
+        if (n < 0) n = 0;
+        Variant& v = c.args[0];
+        if (v.isString()) {
+            checkLength(c, static_cast<std::size_t>(n));
+            std::string s = v.toString();
+            std::size_t cut = utf8Offset(s, static_cast<std::size_t>(n));
+            if (cut != std::string::npos) s.resize(cut);
+            else s.append(static_cast<std::size_t>(n) - utf8Count(s), ' ');
+            v = Variant(std::move(s));
+        } else {
+            if (static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
+            v.mutableItems().resize(static_cast<std::size_t>(n));
+        }
+        return Variant();
+    });
+    lib.addFunction("function StringOfChar(ch: string; count: Integer): string;", [](HostCall& c) {
+        std::string ch = c.args[0].toString().substr(0, 4);
+        std::int64_t n = std::max<std::int64_t>(c.args[1].toInt(), 0);
+        checkLength(c, static_cast<std::size_t>(n) * std::max<std::size_t>(ch.size(), 1));
+        std::string out;
+        for (std::int64_t i = 0; i < n; ++i) out += ch;
+        return Variant(std::move(out));
+    });
+    lib.addFunction("function QuotedStr(const s: string): string;", [](HostCall& c) {
+        std::string out = "'";
+        for (char ch : c.args[0].toString()) {
+            out += ch;
+            if (ch == '\'') out += '\'';
+        }
+        return Variant(out + "'");
+    });
+    lib.addFunction("function StringReplace(const s, oldPattern, newPattern: string; flags: Variant = 1): string;", [](HostCall& c) {
+        std::string s = c.args[0].toString(), from = c.args[1].toString(), to = c.args[2].toString();
+        std::int64_t flags = 0;
+        for (const auto& f : c.args[3].isArray() ? c.args[3].items() : std::vector<Variant>{c.args[3]}) flags |= f.toInt();
+        bool all = flags & 1, ignoreCase = flags & 2;
+        if (from.empty()) return Variant(s);
+        std::string hay = ignoreCase ? toLower(s) : s, needle = ignoreCase ? toLower(from) : from;
+        std::string out;
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t hit = hay.find(needle, at);
+            if (hit == std::string::npos) break;
+            out.append(s, at, hit - at);
+            out += to;
+            checkLength(c, out.size());
+            at = hit + from.size();
+            if (!all) break;
+        }
+        out.append(s, at, std::string::npos);
+        return Variant(std::move(out));
+    });
+    lib.addEnumSet("TReplaceFlags", "rfReplaceAll, rfIgnoreCase");
+    lib.addFunction("function BoolToStr(b: Boolean; useBoolStrs: Boolean = False): string;", [](HostCall& c) {
+        bool b = c.args[0].toBool();
+        if (c.args[1].toBool()) return Variant(b ? "True" : "False");
+        return Variant(b ? "-1" : "0");
+    });
+    lib.addFunction("function StrToBool(const s: string): Boolean;", [](HostCall& c) { return Variant(c.args[0].toBool()); });
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,92 @@
+#pragma once
+// The dialect-neutral syntax tree.
+//
+// Every front-end produces this tree and the compiled form is this tree
+// written as XML, so the node set is closed and uniform: a kind, a position,
+// one text, one integer, one real and the children. The shape of each kind
+// (which children, in which order) is listed below; the resolver checks it,
+// because a tree loaded from a compiled form is outside input.
+//
+//   Unit      text=unit name; kids: Uses | ConstDecl | VarDecl | Routine, then at most one Block (main)
+//   Uses      text=used unit's file name
+//   ConstDecl text=name; kids: [value] or [value, TypeRef]
+//   VarDecl   text=name; kids: [TypeRef] or [TypeRef, initial value]
+//   TypeRef   text=type name
+//   ArrayType kids: [element TypeRef] or [element TypeRef, low, high] (static bounds)
+//   Routine   text=name, ival=1 for a function; kids: Param*, [TypeRef result], ConstDecl | VarDecl | Routine, Block body
+//   Param     text=name, ival=ParamMode; kids: [TypeRef] or [TypeRef, default] or []
+//   Block     kids: statements
+//   Assign    kids: [target, value]
+//   ExprStmt  kids: [expression]   (a call or a bare routine name)
+//   If        kids: [cond, then] or [cond, then, else]
+//   Case      kids: [selector, CaseArm*, CaseElse?]
+//   CaseArm   kids: [label | Range ..., statement]
+//   CaseElse  kids: statements
+//   For       text=loop variable, ival=1 for downto; kids: [from, to, body]
+//   While     kids: [cond, body]
+//   Repeat    kids: [cond, Block body]
+//   TryExcept kids: [Block body, Block handler]; the handler may hold ExceptOn clauses
+//   ExceptOn  text=variable name or ""; kids: [TypeRef, statement]   ("on E: Exception do ...")
+//   TryFinally kids: [Block body, Block finally]
+//   Raise     kids: [] or [expression]
+//   With      kids: [object..., body]
+//   Break, Continue, Nop; Exit kids: [] or [value]
+//   Int ival; Float fval; Str text; Bool ival; Nil
+//   Name      text=name
+//   Member    text=member name; kids: [object]
+//   Index     kids: [object, index...]
+//   Call      kids: [callee, argument...]
+//   Unary     text=operator; kids: [operand]
+//   Binary    text=operator; kids: [left, right]
+//   SetLit    kids: element | Range ...
+//   Range     kids: [low, high]
+//   AddrOf    text=routine name
+
+#include "engine/value/script_error.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::engine {
+
+#define QV_NODE_KINDS(X)                                                                                   \
+    X(Unit) X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign)  \
+    X(ExprStmt) X(If) X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally)   \
+    X(Raise) X(With) X(Break) X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name)      \
+    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn)
+
+enum class NodeKind : std::uint8_t {
+#define QV_ENUM(k) k,
+    QV_NODE_KINDS(QV_ENUM)
+#undef QV_ENUM
+};
+
+enum class ParamMode : std::uint8_t { Value = 0, Const = 1, Var = 2, Out = 3 };
+
+struct Node {
+    NodeKind kind;
+    SourcePos pos;
+    std::string text;
+    std::int64_t ival = 0;
+    double fval = 0;
+    std::vector<std::unique_ptr<Node>> kids;
+
+    Node(NodeKind k, SourcePos p) : kind(k), pos(p) {}
+    Node* add(std::unique_ptr<Node> n) { kids.push_back(std::move(n)); return kids.back().get(); }
+    std::unique_ptr<Node> clone() const;
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+const char* nodeKindName(NodeKind k);
+bool nodeKindFromName(std::string_view name, NodeKind& out);
+
+// A parsed source or loaded compiled form, as the program keeps it.
+struct SyntaxUnit {
+    std::string name;  // "" for the main unit
+    NodePtr root;      // a Unit node
+};
+
+}  // namespace qv::engine

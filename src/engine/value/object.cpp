@@ -1,0 +1,17 @@
+#include "engine/value/object.h"
+
+namespace qv::engine {
+
+ObjectAnchor::ObjectAnchor(void* instance, std::string className, Ownership owner)
+    : m_cell(new ObjCell{1, instance, std::move(className), owner, nullptr})
+{
+}
+
+ObjectAnchor::~ObjectAnchor()
+{
+    m_cell->instance = nullptr;
+    m_cell->native = nullptr;
+    releaseCell(m_cell);
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,31 @@
+#pragma once
+// A script run-time error: what try/except catches and what the host reads
+// back as the program's error message, unit and position.
+//
+// Errors are rare events, so they travel as C++ exceptions; the normal control
+// flow of a script (break, continue, exit) never throws.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace qv::engine {
+
+struct SourcePos {
+    std::int32_t line = 0;
+    std::int32_t col = 0;
+    std::string text() const { return std::to_string(line) + ":" + std::to_string(col); }
+    bool valid() const { return line > 0; }
+};
+
+class ScriptError : public std::runtime_error {
+public:
+    explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
+    ScriptError(const std::string& message, std::string unit, SourcePos pos)
+        : std::runtime_error(message), unit(std::move(unit)), pos(pos) {}
+    std::string unit;      // filled in where the error is first seen with a position
+    SourcePos pos;
+    std::string className = "Exception";  // the class named by "raise EFoo.Create(...)"
+};
+
+}  // namespace qv::engine

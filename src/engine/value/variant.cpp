@@ -1,0 +1,268 @@
+#include "engine/value/variant.h"
+
+#include "engine/value/object.h"
+#include "engine/value/script_error.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace qv::engine {
+
+namespace {
+
+const std::vector<Variant> kNoItems;
+
+[[noreturn]] void conversionError(const Variant& v, const char* to)
+{
+    std::string shown = v.isString() ? "'" + std::string(v.stringView().substr(0, 60)) + "'" : std::string(v.typeName());
+    throw ScriptError("Could not convert " + shown + " to " + to);
+}
+
+}  // namespace
+
+Variant::Variant(std::string_view s) : m_type(VType::String)
+{
+    m_u.s = new StrRep{1, -1, std::string(s)};
+}
+
+Variant::Variant(std::string&& s) : m_type(VType::String)
+{
+    m_u.s = new StrRep{1, -1, std::move(s)};
+}
+
+Variant::Variant(std::vector<Variant> items) : m_type(VType::Array)
+{
+    m_u.a = new ArrayRep{1, std::move(items)};
+}
+
+Variant::Variant(ObjCell* cell) noexcept : m_type(VType::Object)
+{
+    m_u.o = cell;
+    if (cell) ++cell->refs;
+}
+
+Variant& Variant::assignSlow(const Variant& o) noexcept
+{
+    if (this != &o) {
+        o.retain();
+        if (m_type >= VType::String) release();
+        m_type = o.m_type;
+        m_u = o.m_u;
+    }
+    return *this;
+}
+
+void Variant::retain() const noexcept
+{
+    switch (m_type) {
+    case VType::String: ++m_u.s->refs; break;
+    case VType::Array: ++m_u.a->refs; break;
+    case VType::Object: if (m_u.o) ++m_u.o->refs; break;
+    default: break;
+    }
+}
+
+void Variant::release() noexcept
+{
+    switch (m_type) {
+    case VType::String:
+        if (--m_u.s->refs == 0) delete m_u.s;
+        break;
+    case VType::Array:
+        if (--m_u.a->refs == 0) delete m_u.a;
+        break;
+    case VType::Object:
+        if (m_u.o) releaseCell(m_u.o);
+        break;
+    default: break;
+    }
+    m_type = VType::Empty;
+}
+
+void releaseCell(ObjCell* cell) noexcept
+{
+    if (--cell->refs == 0) delete cell;
+}
+
+bool Variant::toBoolSlow() const
+{
+    switch (m_type) {
+    case VType::Empty:
+    case VType::Null: return false;
+    case VType::Bool:
+    case VType::Int32:
+    case VType::UInt32:
+    case VType::Int64:
+    case VType::UInt64: return m_u.i != 0;
+    case VType::Double: return m_u.d != 0;
+    case VType::String: {
+        std::string_view s = m_u.s->text;
+        if (s.size() == 4 && (s[0] | 0x20) == 't' && (s[1] | 0x20) == 'r' && (s[2] | 0x20) == 'u' && (s[3] | 0x20) == 'e') return true;
+        if (s.size() == 5 && (s[0] | 0x20) == 'f' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'l' && (s[3] | 0x20) == 's' && (s[4] | 0x20) == 'e') return false;
+        Variant n;
+        if (parseNumber(s, n)) return n.toDouble() != 0;
+        conversionError(*this, "Boolean");
+    }
+    case VType::Object: return m_u.o && m_u.o->instance;
+    case VType::Array: break;
+    }
+    conversionError(*this, "Boolean");
+}
+
+std::int64_t Variant::toIntSlow() const
+{
+    switch (m_type) {
+    case VType::Empty:
+    case VType::Null: return 0;
+    case VType::Bool:
+    case VType::Int32:
+    case VType::UInt32:
+    case VType::Int64: return m_u.i;
+    case VType::UInt64: return static_cast<std::int64_t>(m_u.u);
+    case VType::Double: {
+        double r = std::nearbyint(m_u.d);
+        if (!(r >= -9.2e18 && r <= 9.2e18)) conversionError(*this, "Integer");
+        return static_cast<std::int64_t>(r);
+    }
+    case VType::String: {
+        Variant n;
+        if (parseNumber(m_u.s->text, n)) return n.toInt();
+        conversionError(*this, "Integer");
+    }
+    case VType::Object: return m_u.o && m_u.o->instance ? static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(m_u.o->instance)) : 0;
+    case VType::Array: break;
+    }
+    conversionError(*this, "Integer");
+}
+
+double Variant::toDouble() const
+{
+    switch (m_type) {
+    case VType::Double: return m_u.d;
+    case VType::UInt64: return static_cast<double>(m_u.u);
+    case VType::String: {
+        Variant n;
+        if (parseNumber(m_u.s->text, n)) return n.toDouble();
+        conversionError(*this, "Double");
+    }
+    case VType::Array: conversionError(*this, "Double");
+    default: return static_cast<double>(toInt());
+    }
+}
+
+std::string Variant::toString() const
+{
+    switch (m_type) {
+    case VType::Empty:
+    case VType::Null: return {};
+    case VType::Bool: return m_u.i ? "True" : "False";
+    case VType::Int32:
+    case VType::UInt32:
+    case VType::Int64: return std::to_string(m_u.i);
+    case VType::UInt64: return std::to_string(m_u.u);
+    case VType::Double: return formatDouble(m_u.d);
+    case VType::String: return m_u.s->text;
+    case VType::Object: return std::to_string(toInt());
+    case VType::Array: break;
+    }
+    conversionError(*this, "String");
+}
+
+std::string_view Variant::stringView() const noexcept
+{
+    return m_type == VType::String ? std::string_view(m_u.s->text) : std::string_view();
+}
+
+const std::vector<Variant>& Variant::items() const
+{
+    return m_type == VType::Array ? m_u.a->items : kNoItems;
+}
+
+std::vector<Variant>& Variant::mutableItems()
+{
+    if (m_type != VType::Array) {
+        *this = Variant(std::vector<Variant>());
+    } else if (m_u.a->refs > 1) {
+        auto* copy = new ArrayRep{1, m_u.a->items};
+        --m_u.a->refs;
+        m_u.a = copy;
+    }
+    return m_u.a->items;
+}
+
+std::string& Variant::mutableString()
+{
+    if (m_type != VType::String) {
+        *this = Variant(toString());
+    } else if (m_u.s->refs > 1) {
+        auto* copy = new StrRep{1, -1, m_u.s->text};
+        --m_u.s->refs;
+        m_u.s = copy;
+    } else {
+        m_u.s->cpCount = -1;
+    }
+    return m_u.s->text;
+}
+
+const char* Variant::typeName() const noexcept
+{
+    switch (m_type) {
+    case VType::Empty: return "Empty";
+    case VType::Null: return "Null";
+    case VType::Bool: return "Boolean";
+    case VType::Int32: return "Integer";
+    case VType::UInt32: return "Cardinal";
+    case VType::Int64: return "Int64";
+    case VType::UInt64: return "UInt64";
+    case VType::Double: return "Double";
+    case VType::String: return "String";
+    case VType::Object: return "Object";
+    case VType::Array: return "Array";
+    }
+    return "?";
+}
+
+std::string formatDouble(double v)
+{
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<std::int64_t>(v));
+    char buf[64];
+    // 15 significant digits, as the usual float-to-text routines give, without trailing noise.
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+bool parseNumber(std::string_view text, Variant& out)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (text.front() == '$' || (text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x')) {
+        b += text.front() == '$' ? 1 : 2;
+        std::uint64_t u = 0;
+        auto r = std::from_chars(b, e, u, 16);
+        if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+        out = u <= 0x7fffffffffffffffULL ? Variant(static_cast<std::int64_t>(u)) : Variant(u);
+        return true;
+    }
+    std::int64_t i = 0;
+    auto r = std::from_chars(b, e, i);
+    if (r.ec == std::errc() && r.ptr == e) {
+        out = Variant(i);
+        return true;
+    }
+    double d = 0;
+    auto rd = std::from_chars(b, e, d, std::chars_format::general);
+    if (rd.ec == std::errc() && rd.ptr == e) {
+        out = Variant(d);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,136 @@
+#pragma once
+// The script value type: a one-byte tag and a payload, cheap to copy.
+//
+// Numbers and Booleans live in the payload; strings, arrays and object
+// handles are reference-counted representations. The counts are not atomic:
+// one program runs on one thread at a time, and the shared standard library
+// holds no counted values (see Library).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::engine {
+
+enum class VType : std::uint8_t { Empty, Null, Bool, Int32, UInt32, Int64, UInt64, Double, String, Object, Array };
+
+class Variant;
+struct ObjCell;
+
+// Who frees an object: the host (scripts may not Free it) or the program.
+enum class Ownership : std::uint8_t { Host, Script };
+
+struct StrRep {
+    std::uint32_t refs = 1;
+    std::int32_t cpCount = -1;  // cached count of code points, -1 = not counted yet
+    std::string text;
+};
+
+struct ArrayRep {
+    std::uint32_t refs = 1;
+    std::vector<Variant> items;
+};
+
+class Variant {
+public:
+    Variant() noexcept : m_type(VType::Empty) { m_u.i = 0; }
+    Variant(bool b) noexcept : m_type(VType::Bool) { m_u.i = b ? 1 : 0; }
+    Variant(int v) noexcept : m_type(VType::Int32) { m_u.i = v; }
+    Variant(std::int64_t v) noexcept : m_type(v >= INT32_MIN && v <= INT32_MAX ? VType::Int32 : VType::Int64) { m_u.i = v; }
+    Variant(std::uint32_t v) noexcept : m_type(VType::UInt32) { m_u.i = v; }
+    Variant(std::uint64_t v) noexcept : m_type(VType::UInt64) { m_u.u = v; }
+    Variant(double v) noexcept : m_type(VType::Double) { m_u.d = v; }
+    Variant(std::string_view s);
+    Variant(const std::string& s) : Variant(std::string_view(s)) {}
+    Variant(std::string&& s);
+    Variant(const char* s) : Variant(std::string_view(s)) {}
+    Variant(std::vector<Variant> items);
+    explicit Variant(ObjCell* cell) noexcept;  // takes a new reference
+
+    static Variant null() noexcept { Variant v; v.m_type = VType::Null; return v; }
+    static Variant nil() noexcept { return Variant(static_cast<ObjCell*>(nullptr)); }
+    static Variant int64(std::int64_t v) noexcept { Variant r; r.m_type = VType::Int64; r.m_u.i = v; return r; }
+
+    Variant(const Variant& o) noexcept : m_type(o.m_type), m_u(o.m_u)
+    {
+        if (m_type >= VType::String) retain();
+    }
+    Variant(Variant&& o) noexcept : m_type(o.m_type), m_u(o.m_u) { o.m_type = VType::Empty; }
+    Variant& operator=(const Variant& o) noexcept
+    {
+        if (m_type < VType::String && o.m_type < VType::String) {  // numbers: no counts to touch
+            m_type = o.m_type;
+            m_u = o.m_u;
+            return *this;
+        }
+        return assignSlow(o);
+    }
+    Variant& operator=(Variant&& o) noexcept
+    {
+        if (this != &o) {
+            if (m_type >= VType::String) release();
+            m_type = o.m_type;
+            m_u = o.m_u;
+            o.m_type = VType::Empty;
+        }
+        return *this;
+    }
+    ~Variant() { if (m_type >= VType::String) release(); }
+
+    VType type() const noexcept { return m_type; }
+    bool isEmpty() const noexcept { return m_type == VType::Empty; }
+    bool isNullish() const noexcept { return m_type <= VType::Null; }
+    bool isBool() const noexcept { return m_type == VType::Bool; }
+    bool isInt() const noexcept { return m_type >= VType::Int32 && m_type <= VType::UInt64; }
+    bool isNumber() const noexcept { return m_type >= VType::Int32 && m_type <= VType::Double; }
+    bool isString() const noexcept { return m_type == VType::String; }
+    bool isObject() const noexcept { return m_type == VType::Object; }
+    bool isArray() const noexcept { return m_type == VType::Array; }
+
+    // Raw payloads: only valid for the matching tag.
+    std::int64_t rawInt() const noexcept { return m_u.i; }
+    double rawDouble() const noexcept { return m_u.d; }
+    StrRep* rawStr() const noexcept { return m_u.s; }
+    ArrayRep* rawArray() const noexcept { return m_u.a; }
+    ObjCell* rawCell() const noexcept { return m_u.o; }
+
+    // Conversions; a failed one throws ScriptError ("Could not convert ...").
+    bool toBool() const { return m_type == VType::Bool ? m_u.i != 0 : toBoolSlow(); }
+    std::int64_t toInt() const { return m_type == VType::Int32 ? m_u.i : toIntSlow(); }
+    double toDouble() const;
+    std::string toString() const;
+    std::string_view stringView() const noexcept;  // only for String (and Empty: "")
+
+    // Arrays: copy-on-write, so a Variant array behaves as a value.
+    std::size_t arraySize() const noexcept { return m_type == VType::Array ? m_u.a->items.size() : 0; }
+    const std::vector<Variant>& items() const;  // empty list when not an array
+    std::vector<Variant>& mutableItems();       // makes this an unshared array
+    // The string, unshared, for in-place edits.
+    std::string& mutableString();
+
+    const char* typeName() const noexcept;
+
+private:
+    Variant& assignSlow(const Variant& o) noexcept;
+    bool toBoolSlow() const;
+    std::int64_t toIntSlow() const;
+    void retain() const noexcept;
+    void release() noexcept;
+
+    VType m_type;
+    union U {
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        StrRep* s;
+        ArrayRep* a;
+        ObjCell* o;
+    } m_u;
+};
+
+// Number <-> text with "." always; no locale involved.
+std::string formatDouble(double v);
+bool parseNumber(std::string_view text, Variant& out);
+
+}  // namespace qv::engine

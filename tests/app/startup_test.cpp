@@ -1,0 +1,174 @@
+// The real program started as separate processes: the first one listens, later
+// ones hand over and end. Every wait is bounded; nothing sleeps for a fixed time.
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int WaitMs = 30000; // generous: sanitizer builds start slowly on a busy machine
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        static int counter = 0;
+        m_name = "qv-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(WaitMs);
+            }
+        }
+    }
+
+    // A folder of its own for the process's data home and temporary folder.
+    QString area(const QString& which) const
+    {
+        const QString path = m_root.path() + "/" + which;
+        QDir().mkpath(path + "/data");
+        QDir().mkpath(path + "/tmp");
+        return path;
+    }
+
+    QProcess& start(const QString& areaPath, const QStringList& arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "qv.instance.debug=true");
+        env.insert("QV_INSTANCE_NAME", QString::fromStdString(m_name));
+        env.insert("XDG_DATA_HOME", areaPath + "/data");
+        env.insert("TMPDIR", areaPath + "/tmp");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QV_BINARY, arguments);
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
+    // Reads the process's diagnostics until `pattern` has matched `times` times in
+    // all; returns the number of matches (the sum of the first capture when it has one).
+    int waitFor(QProcess& process, const QString& pattern, int times = 1)
+    {
+        const QRegularExpression re(pattern);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        QString seen;
+        int count = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            seen += QString::fromUtf8(process.readAllStandardError());
+            count = 0;
+            for (auto it = re.globalMatch(seen); it.hasNext();) {
+                const auto match = it.next();
+                count += match.lastCapturedIndex() >= 1 ? match.captured(1).toInt() : 1;
+            }
+            if (count >= times || process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(200);
+        }
+        return count;
+    }
+
+    void expectQuickCleanExit(QProcess& process)
+    {
+        ASSERT_TRUE(process.waitForFinished(WaitMs)) << "a second start did not end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    static bool isEmptyDir(const QString& path)
+    {
+        return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    }
+
+    QTemporaryDir m_root;
+    std::string m_name;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+TEST_F(StartupTest, SecondStartHandsOverAndEndsWithoutTraces)
+{
+    const QString firstArea = area("first");
+    QProcess& first = start(firstArea);
+    ASSERT_EQ(waitFor(first, "listening"), 1) << "the first instance did not start";
+
+    const QString secondArea = area("second");
+    QProcess& second = start(secondArea, { "some", "arguments" });
+    expectQuickCleanExit(second);
+    EXPECT_EQ(waitFor(first, R"(drained (\d+))"), 1);
+
+    // The second start made no folder, no log and no temporary folder.
+    EXPECT_TRUE(isEmptyDir(secondArea + "/data"));
+    EXPECT_TRUE(isEmptyDir(secondArea + "/tmp"));
+    // The first instance did make its own.
+    EXPECT_TRUE(QDir(firstArea + "/data/Nuvik.Vuvav/logs").exists());
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(StartupTest, ThreeQuickSecondStartsAreAllDrained)
+{
+    QProcess& first = start(area("first"));
+    ASSERT_EQ(waitFor(first, "listening"), 1);
+    const QString other = area("others");
+    QProcess& a = start(other);
+    QProcess& b = start(other, { "x" });
+    QProcess& c = start(other);
+    for (QProcess* second : { &a, &b, &c })
+        expectQuickCleanExit(*second);
+    EXPECT_EQ(waitFor(first, R"(drained (\d+))", 3), 3);
+}
+
+TEST_F(StartupTest, KilledFirstInstanceDoesNotBlockTheNextStart)
+{
+    QProcess& first = start(area("first"));
+    ASSERT_EQ(waitFor(first, "listening"), 1);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(WaitMs));
+
+    QProcess& next = start(area("next"));
+    EXPECT_EQ(waitFor(next, "listening"), 1) << "the name stayed taken after the holder died";
+}
+
+TEST_F(StartupTest, SecondStartSendsTheExactMessage)
+{
+    // This test holds the name itself and plays the first instance.
+    qv::SingleInstance holder(m_name + "." + std::to_string(::getuid()));
+    ASSERT_EQ(holder.claimOrHandOver("unused"), qv::SingleInstance::Role::First);
+
+    struct Case {
+        QStringList arguments;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { {}, "s" },
+        { { "x", "y z" }, "\"x\" \"y z\" " },
+        { { "Привет" }, "\"Привет\" " },
+    };
+    for (const auto& c : cases) {
+        QProcess& second = start(area("second"), c.arguments);
+        expectQuickCleanExit(second);
+        EXPECT_EQ(holder.readMessage(), c.bytes);
+        EXPECT_FALSE(holder.readMessage()) << "one start, one datagram";
+    }
+}

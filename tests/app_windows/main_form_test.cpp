@@ -1,0 +1,295 @@
+#include "app/client_update.h"
+#include "app/lmain.h"
+
+#include "fake_ports.h"
+#include "loopback_http.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+class FakeHost : public MainFormHost {
+public:
+    FakeLang language;
+    FakeSounds sound;
+    FakeSpeech voice;
+    std::vector<std::string> created, destroyed;
+    bool connected = false;
+    ReadyState state = ReadyState::Offline;
+    int disconnects = 0;
+    std::vector<bool> loginForms;
+    std::string deleteFile;
+    bool deleteFileCleared = false;
+    std::string temp;
+    TitleFacts facts;
+    StatusUser user;
+
+    void create(std::string_view part) override { created.emplace_back(part); }
+    void destroy(std::string_view part) override { destroyed.emplace_back(part); }
+    const LangSource& lang() override { return language; }
+    SoundPlayer& sounds() override { return sound; }
+    SpeechOutput& speech() override { return voice; }
+    bool requestConnected() override { return connected; }
+    ReadyState readyState() override { return state; }
+    void requestDisconnect() override { ++disconnects; }
+    TitleFacts titleFacts() override { return facts; }
+    StatusUser statusUser() override { return user; }
+    void showLoginForm(bool withParameter) override { loginForms.push_back(withParameter); }
+    std::string deleteFileSetting() override { return deleteFile; }
+    void clearDeleteFileSetting() override
+    {
+        deleteFileCleared = true;
+        deleteFile.clear();
+    }
+    std::string tempFolder() override { return temp; }
+};
+
+using Parts = std::vector<std::string>;
+
+// The next widget Tab reaches from w.
+QWidget* nextTabStop(QWidget* w)
+{
+    for (QWidget* n = w->nextInFocusChain(); n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled())
+            return n;
+    return w;
+}
+
+} // namespace
+
+TEST(MainForm, CreationAndShutdownOrder)
+{
+    FakeHost host;
+    {
+        TMainForm form(host);
+        EXPECT_EQ(host.created,
+                  (Parts{"event_wait_thread", "system_language", "script_objects", "folders", "audio",
+                         "interface_list", "notifications", "painter", "speech", "lang", "sounds", "recorder", "config",
+                         "sounds_volume", "lang_init", "user", "main_interf", "request", "developer"}));
+        EXPECT_EQ(form.size(), QSize(772, 610));
+        EXPECT_TRUE(host.loginForms.empty());
+        form.show();
+        form.show();
+        EXPECT_EQ(host.loginForms, std::vector<bool>{false}) << "the sign-in form starts on the first showing only";
+        form.close();
+        EXPECT_EQ(host.destroyed,
+                  (Parts{"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang", "user",
+                         "config", "recorder", "painter", "temp_folder", "interface_list", "message_queue",
+                         "developer"}));
+    }
+    EXPECT_EQ(host.destroyed.size(), 15u) << "the shutdown runs once";
+}
+
+TEST(MainForm, NoShutdownWhenNeverShown)
+{
+    FakeHost host;
+    { TMainForm form(host); }
+    EXPECT_TRUE(host.destroyed.empty());
+}
+
+TEST(MainForm, ClosingWhileSignedInSignsOutFirst)
+{
+    FakeHost host;
+    TMainForm form(host);
+    form.show();
+    host.connected = true;
+    host.state = ReadyState::Online;
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.appClosing());
+    EXPECT_TRUE(host.destroyed.empty());
+    form.close(); // a second request meanwhile
+    EXPECT_EQ(host.sound.played, std::vector<std::string>{"friend_offline.ogg"});
+    EXPECT_EQ(host.voice.spoken, std::vector<std::string>{"_app_userstatus_offline"});
+    EXPECT_EQ(host.disconnects, 2);
+    host.connected = false;
+    form.RequestStatusChanged(UserPresence::Offline);
+    form.RequestStatusChanged(UserPresence::Offline);
+    EXPECT_TRUE(waitUntil([&] { return !host.destroyed.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.destroyed.size(), 15u);
+}
+
+TEST(MainForm, SignOutThatNeverEndsClosesAfterTheWait)
+{
+    FakeHost host;
+    TMainForm form(host);
+    form.show();
+    host.connected = true;
+    host.state = ReadyState::Connecting;
+    form.close();
+    EXPECT_TRUE(host.voice.spoken.empty()) << "not yet online: no offline announcement";
+    ASSERT_TRUE(form.signOutTimer()->isActive());
+    EXPECT_EQ(form.signOutTimer()->interval(), int(TMainForm::SignOutWait.count()));
+    emit form.signOutTimer()->timeout({}); // the stepped clock reaches the limit
+    EXPECT_EQ(host.destroyed.size(), 15u);
+}
+
+
+TEST(MainForm, ButtonsActionsAndKeys)
+{
+    FakeHost host;
+    TMainForm form(host);
+    form.show();
+    EXPECT_EQ(form.bQuit->accessibleName(), QStringLiteral("_app_quit"));
+    EXPECT_EQ(form.bHide->accessibleName(), QStringLiteral("_app_hide"));
+    EXPECT_EQ(form.lvFriends->accessibleName(), QStringLiteral("_app_friends"));
+    EXPECT_EQ(form.aShow->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    EXPECT_EQ(form.aQuit->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q")),
+                                                            QKeySequence(QStringLiteral("Alt+F4"))}));
+    EXPECT_EQ(nextTabStop(form.lvFriends), form.bQuit);
+    EXPECT_EQ(nextTabStop(form.bQuit), form.bHide);
+    form.bCancel->setEnabled(true);
+    EXPECT_NE(nextTabStop(form.bHide), form.bCancel) << "Cancel is not a tab stop";
+
+    // Esc goes to exactly one button, chosen by what is enabled.
+    struct Case {
+        bool quit, hide, cancel;
+        QPushButton* esc;
+    };
+    for (const Case c : {Case{true, false, false, form.bQuit}, Case{true, true, false, form.bHide},
+                         Case{false, false, true, form.bCancel}}) {
+        form.SetEnabledControls(c.quit, c.hide, c.cancel, true);
+        int clicks = 0;
+        auto conn = QObject::connect(c.esc, &QPushButton::clicked, [&] { ++clicks; });
+        if (c.esc == form.bQuit) // quitting would end the test; count the click only
+            QObject::disconnect(form.bQuit, &QPushButton::clicked, form.aQuit, &QAction::trigger);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(clicks, 1);
+        QObject::disconnect(conn);
+        if (c.esc == form.bQuit)
+            QObject::connect(form.bQuit, &QPushButton::clicked, form.aQuit, &QAction::trigger);
+    }
+    EXPECT_EQ(host.voice.spoken, std::vector<std::string>{"cancel"});
+
+    QTest::keyClick(form.bHide, Qt::Key_Space);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.aShow->isVisible());
+    form.aShow->trigger();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.aShow->isVisible());
+
+    form.SetEnabledControls(true, true, false, true);
+    QTest::keyClick(form.bQuit, Qt::Key_Space);
+    EXPECT_TRUE(form.appClosing());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(MainForm, TitleStatusBarAndLanguage)
+{
+    FakeHost host;
+    host.language.texts["_app_title"] = "Nuvik Vuvav";
+    TMainForm form(host);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav"));
+    EXPECT_EQ(form.statusPanel(0), QStringLiteral("-"));
+    EXPECT_EQ(form.statusPanel(1), QStringLiteral(";"));
+    host.user = {1, "Ann", 105};
+    host.facts.channelExists = true;
+    host.facts.signedIn = true;
+    host.facts.state = ReadyState::Online;
+    host.facts.role = 1;
+    host.facts.presence = UserPresence::Online;
+    form.doUserRunitsChange(110, 5, true);
+    EXPECT_EQ(form.statusPanel(0), QStringLiteral("Ann"));
+    EXPECT_EQ(form.statusPanel(1), QStringLiteral("_app_runits_of:110"));
+    EXPECT_EQ(host.sound.played, std::vector<std::string>{"ruplus.ogg"});
+    form.doUserRunitsChange(100, -10, false);
+    EXPECT_EQ(host.sound.played.size(), 1u) << "a change from a reply header only updates the status bar";
+    form.RequestStatusChanged(UserPresence::Online);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav - _app_userrole_user (_app_userstatus_online)"));
+    host.language.texts["_app_quit"] = "Beenden";
+    form.SetTextControls();
+    EXPECT_EQ(form.bQuit->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(form.bQuit->accessibleName(), QStringLiteral("Beenden"));
+}
+
+TEST(MainForm, FriendsListIsReadOnlyAndReportsByKeyboard)
+{
+    FakeHost host;
+    TMainForm form(host);
+    form.show();
+    form.friends().put("ann", "Ann", "online");
+    form.friends().put("bob", "Bob", "away");
+    std::vector<QString> selected, clicked;
+    QObject::connect(&form, &TMainForm::friendSelected, [&](const QString& j) { selected.push_back(j); });
+    QObject::connect(&form, &TMainForm::friendClicked, [&](const QString& j) { clicked.push_back(j); });
+    form.lvFriends->setCurrentIndex(form.friends().index(0, 0));
+    QTest::keyClick(form.lvFriends, Qt::Key_Down);
+    QTest::keyClick(form.lvFriends, Qt::Key_Return);
+    QTest::keyClick(form.lvFriends, Qt::Key_F2);
+    EXPECT_EQ(selected, (std::vector<QString>{"ann", "bob"}));
+    EXPECT_EQ(clicked, std::vector<QString>{"bob"});
+    EXPECT_EQ(form.friends().captionAt(1), QStringLiteral("Bob"));
+    EXPECT_TRUE(form.lvFriends->horizontalHeader()->isHidden());
+}
+
+TEST(MainForm, LeftoverInstallerIsOnlyDeletedInsideTheTemporaryFolder)
+{
+    QTemporaryDir temp, elsewhere;
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    const QString inside = temp.filePath("setup.exe");
+    const QString outside = elsewhere.filePath("precious.txt");
+    const QString link = temp.filePath("link");
+    ASSERT_TRUE(touch(inside) && touch(outside));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const std::string t = temp.path().toStdString();
+    EXPECT_FALSE(RemoveLeftoverInstaller(outside.toStdString(), t));
+    EXPECT_FALSE(RemoveLeftoverInstaller(link.toStdString(), t));
+    EXPECT_FALSE(RemoveLeftoverInstaller(t + "/../" + elsewhere.path().toStdString() + "/precious.txt", t));
+    EXPECT_FALSE(RemoveLeftoverInstaller(temp.path().toStdString(), t));
+    EXPECT_FALSE(RemoveLeftoverInstaller(t + "/missing.exe", t));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(RemoveLeftoverInstaller(inside.toStdString(), t));
+    EXPECT_FALSE(QFile::exists(inside));
+
+    // At start-up the setting is cleared whatever it named.
+    FakeHost host;
+    host.temp = t;
+    host.deleteFile = outside.toStdString();
+    TMainForm form(host);
+    EXPECT_TRUE(host.deleteFileCleared);
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST(MainForm, WindowsInstallerIsRefusedAndNothingStarts)
+{
+    QTemporaryDir temp;
+    const QString exe = temp.filePath("setup");
+    QFile f(exe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MZ\x90\x00 rest of a Windows program");
+    f.close();
+    const InstallerStart r = StartInstaller(exe.toStdString(), true, "/opt/qv/");
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find("Windows"), std::string::npos);
+    EXPECT_FALSE(StartInstaller(temp.filePath("missing").toStdString(), false, "/opt/qv/").started);
+    EXPECT_EQ(InstallerTarget("/tmp/qv/"), "/tmp/qv/qv-update-installer");
+}
+
+TEST(MainForm, HotKeyIsAbsentWithoutAnXServer)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    FakeHost host;
+    TMainForm form(host);
+    EXPECT_FALSE(form.hotKeyRegistered());
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+}

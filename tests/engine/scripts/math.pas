@@ -1,0 +1,12 @@
+// Maths.
+begin
+  Print(IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Trunc(-2.7)));  // expect: 24-2
+  Print(FloatToStr(Int(3.9)) + ' ' + FloatToStr(Frac(1.25)));  // expect: 3 0.25
+  Print(FloatToStr(Sqrt(16)) + ' ' + IntToStr(Abs(-5)));  // expect: 4 5
+  Print(FormatFloat('0.000', Sin(Pi / 2) + Cos(0)));  // expect: 2.000
+  Print(IntToStr(Random(1)));  // expect: 0
+  Randomize;
+  if Random < 1 then Print('random ok');  // expect: random ok
+  Print(IntToStr(Max(3, 9) - Min(3, 9)));  // expect: 6
+  Print(FloatToStr(Power(2, 10)));  // expect: 1024
+end.

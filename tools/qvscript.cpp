@@ -1,0 +1,105 @@
+// qvscript: the script engine on the command line.
+//
+//   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE
+//   qvscript run FILE                  runs FILE (source or compiled form)
+//
+// The host is minimal: Print(s) writes one line to standard output, and the
+// object Counter (class TCounter) gives benchmarks a host method to call.
+// Used units are read from FILE's folder (plain names only).
+
+#include "qvscript_host.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using namespace qv::engine;
+
+namespace {
+
+bool readFile(const std::filesystem::path& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+bool looksCompiled(const std::string& text)
+{
+    return text.rfind("<?xml", 0) == 0 || text.rfind("<qvs", 0) == 0;
+}
+
+int report(const TfsScript& script)
+{
+    std::cerr << (script.errorUnit().empty() ? "Main Unit" : script.errorUnit()) << ": " << script.errorMessage();
+    if (!script.errorPos().empty()) std::cerr << " at " << script.errorPos();
+    std::cerr << '\n';
+    return 1;
+}
+
+void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::filesystem::path& folder)
+{
+    qv::tools::registerQvscriptHost(script, counter, &std::cout);
+    auto unitLoader = [folder](TfsScript&, const std::string& name, std::string& text) {
+        std::filesystem::path p(name);
+        if (p.has_parent_path() || name.find("..") != std::string::npos) return false;
+        return readFile(folder / p, text);
+    };
+    script.setOnGetUnit(unitLoader);
+    script.setOnGetILUnit([unitLoader](TfsScript& s, const std::string& name, std::string& text) {
+        return unitLoader(s, std::filesystem::path(name).replace_extension(".qvs").string(), text);
+    });
+}
+
+int usage()
+{
+    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return usage();
+    std::string command = argv[1];
+    std::filesystem::path file = argv[2];
+    std::string text;
+    if (!readFile(file, text)) {
+        std::cerr << "cannot read " << file << '\n';
+        return 1;
+    }
+    TfsScript script;
+    qv::tools::Counter counter;
+    registerHost(script, counter, file.parent_path());
+    if (command == "compile") {
+        if (argc != 5 || std::string(argv[3]) != "-o") return usage();
+        script.setLines(text);
+        std::ostringstream out;
+        if (!script.compile(out)) return report(script);
+        std::ofstream f(argv[4], std::ios::binary);
+        f << out.str();
+        if (!f) {
+            std::cerr << "cannot write " << argv[4] << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "run") {
+        bool ok;
+        if (looksCompiled(text)) {
+            std::istringstream in(text);
+            ok = script.loadCompiled(in);
+        } else {
+            script.setLines(text);
+            ok = script.build();
+        }
+        if (!ok || !script.execute()) return report(script);
+        return 0;
+    }
+    return usage();
+}
