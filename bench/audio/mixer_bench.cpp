@@ -3,12 +3,14 @@
 // sink. The counter "core_share" is the share of one core one second of mixing
 // takes: well under 0.05 is the aim for 32 channels.
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/pcm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,30 +19,13 @@ using namespace qv::audio;
 
 std::vector<std::byte> sineWav(int frames, int rate)
 {
-    std::vector<std::byte> out;
-    auto put = [&out](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
-    };
-    auto tag = [&out](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::byte>(t[i]));
-    };
-    tag("RIFF");
-    put(36 + static_cast<std::uint32_t>(frames) * 2, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(rate), 4);
-    put(static_cast<std::uint32_t>(rate) * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    tag("data");
-    put(static_cast<std::uint32_t>(frames) * 2, 4);
-    for (int i = 0; i < frames; ++i)
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.05))), 2);
+    const std::string header = wavHeader16(rate, 1, static_cast<std::uint32_t>(frames) * 2);
+    std::vector<std::byte> out(header.size() + static_cast<std::size_t>(frames) * 2);
+    std::memcpy(out.data(), header.data(), header.size());
+    for (int i = 0; i < frames; ++i) {
+        const auto s = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
+        std::memcpy(out.data() + header.size() + static_cast<std::size_t>(i) * 2, &s, 2);
+    }
     return out;
 }
 
