@@ -166,8 +166,7 @@ Flow Interpreter::exec(const Ex& e)
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
-            std::int64_t r = v.rawInt() + e.k.rawInt();
-            v = Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(r)));  // Integer wraps as declared
+            v = Variant(v.rawInt() + e.k.rawInt());  // like every integer sum: 64 bits, never wrapping
         } else {
             m_stmt = &e;
             addToLocal(v, e.k);
