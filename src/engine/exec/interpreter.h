@@ -14,6 +14,9 @@ struct Limits {
     std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
     std::size_t maxStringBytes = std::size_t{64} << 20;
     std::size_t maxArrayItems = std::size_t{1} << 22;
+    // Loop iterations and calls one run may make; 0 = no limit. A host that
+    // must not hang on a runaway script sets it.
+    std::uint64_t maxSteps = 0;
 };
 
 class Interpreter {
@@ -78,6 +81,11 @@ private:
     Variant* m_fp = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
+    std::uint64_t m_steps = 0;
+    void step()
+    {
+        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) fail("The script ran too long");
+    }
     const char* m_stackBase = nullptr;
     std::vector<std::string> m_exceptions;
 };
