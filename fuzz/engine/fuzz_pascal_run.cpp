@@ -1,6 +1,5 @@
 // Any text as a PascalScript program, built and run under tight limits:
 // whatever the script does, the engine reports errors and never crashes.
-#include "engine/exec/interpreter.h"
 #include "engine/script.h"
 
 #include <cstddef>

@@ -22,6 +22,7 @@
 
 #include "engine/host/events.h"
 #include "engine/host/library.h"
+#include "engine/limits.h"
 #include "engine/value/object.h"
 #include "engine/value/script_error.h"
 
@@ -34,7 +35,6 @@
 
 namespace qv::engine {
 
-struct Limits;
 struct ScriptAlive {};
 
 /// The standard library, built once and shared read-only by every program.

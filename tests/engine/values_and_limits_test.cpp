@@ -3,8 +3,6 @@
 
 #include "test_host.h"
 
-#include "engine/exec/interpreter.h"
-
 #include <gtest/gtest.h>
 
 #include <map>

@@ -4,20 +4,11 @@
 #include "engine/exec/frame_stack.h"
 #include "engine/exec/program.h"
 #include "engine/host/lookup.h"
+#include "engine/limits.h"
 
 #include <span>
 
 namespace qv::engine {
-
-struct Limits {
-    int maxCallDepth = 1000;
-    std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
-    std::size_t maxStringBytes = std::size_t{64} << 20;
-    std::size_t maxArrayItems = std::size_t{1} << 22;
-    // Loop iterations and calls one run may make; 0 = no limit. A host that
-    // must not hang on a runaway script sets it.
-    std::uint64_t maxSteps = 0;
-};
 
 class Interpreter {
 public:
