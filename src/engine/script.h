@@ -117,7 +117,7 @@ public:
     /// Frees an object the program owns; refuses objects owned by the host.
     void freeObject(const Variant& object);
     std::shared_ptr<TfsCustomEvent> createEvent(const Variant& owner, const std::string& procedure,
-                                                const std::vector<ParamSpec>& params);
+                                                const std::vector<ParamDecl>& params);
     std::shared_ptr<ScriptAlive> aliveToken() const;
 
     /// Stops using the program: drops the built program, the registered items,

@@ -56,7 +56,7 @@ private:
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
-    Variant defaultValue(const ParamSpec& p);
+    Variant defaultValue(const ParamDecl& p);
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;

@@ -87,7 +87,7 @@ const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
     return m;
 }
 
-Variant Interpreter::defaultValue(const ParamSpec& p)
+Variant Interpreter::defaultValue(const ParamDecl& p)
 {
     return literalValue(*p.defaultValue);
 }

@@ -294,7 +294,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
     std::size_t base = call.kids.size();
     call.writeBack.assign(base + sig.params.size(), 0);
     for (std::size_t i = 0; i < sig.params.size(); ++i) {
-        const ParamSpec& p = sig.params[i];
+        const ParamDecl& p = sig.params[i];
         if (i < given) {
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
