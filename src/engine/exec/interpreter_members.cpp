@@ -73,15 +73,15 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    if (!recv.isObject()) fail("'" + at.upperName + "' needs an object, not " + recv.typeName());
+    if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
     if (!recv.rawCell()) fail("Object is nil: " + at.name);
     const ObjCell& cell = *recv.rawCell();
     if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name);
     if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
-    const MemberRec* m = m_lookup.findMember(*cls, at.name);
-    if (!m) fail("Class " + cls->name() + " has no member '" + at.upperName + "'");
+    const MemberRec* m = m_lookup.findMember(*cls, toLower(at.name));
+    if (!m) fail("Class " + cls->name() + " has no member '" + at.name + "'");
     at.cacheClass = cell.className;
     at.cacheMember = m;
     return m;
