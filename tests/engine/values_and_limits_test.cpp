@@ -109,6 +109,10 @@ TEST_F(Limited, DefaultPropertiesChain)
                                 " o := Config; Print(o['init']['username'] + Config.Sections['init'].Params['username']); end."),
               "");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"ann", "annann"}));
+    EXPECT_EQ(runSource(script, "var o: TObject; begin o := TList.Create; o.Free; Print(o[0]); end."),
+              "Object was freed: TList at 1:50");
+    EXPECT_EQ(runSource(script, "var o: TObject; begin o := TObject.Create; Print(o[0]); end."),
+              "Class TObject has no default property at 1:44");
 }
 
 }  // namespace

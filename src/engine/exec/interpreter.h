@@ -46,7 +46,7 @@ private:
     Variant callHandler(const HostHandler& h, HostCall& call);
     Variant lateCall(const Ex& e);
     Variant indexGet(const Ex& e);
-    Variant indexValue(const Variant& v, const Variant& index, const Ex& at);
+    Variant indexValue(const Variant& v, const Variant& index);
     Variant getProperty(const MemberRec& m, const Variant& recv);
     void assign(const Ex& target, Variant v);
     void assignIndex(const Ex& target, Variant v);
