@@ -59,21 +59,29 @@ TCustomInterf::~TCustomInterf()
 {
     // Destroy, in order. Derived classes free their own window in their
     // destructor, where their overrides still exist.
-    if (TRequest* r = requests()) {
-        r->RemoveInterface(this);
-        r->DropRequests(ID);
-    }
-    host().dropMessagesOf(this);
+    forgetEverywhere();
     waitForCompiler();
     try {
         Unload();
     } catch (const std::exception& e) {
         writeLog(Name + ": " + e.what());
     }
+    // The script's OnClose may have queued the interface, a request or a
+    // message again; none of them may outlive it.
+    forgetEverywhere();
     UpdateMyPresence();
     Script.reset();
     Texts.Clear();
     Strings.clear();
+}
+
+void TCustomInterf::forgetEverywhere()
+{
+    if (TRequest* r = requests()) {
+        r->RemoveInterface(this);
+        r->DropRequests(ID);
+    }
+    host().dropMessagesOf(this);
 }
 
 bool TCustomInterf::move(InterfEvent event)

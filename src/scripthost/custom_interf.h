@@ -258,6 +258,8 @@ private:
     std::string cacheFile(const std::string& suffix) const;
     bool startNamed(const std::string& name);
     void waitForCompiler();
+    // Leaves the pump queue, drops its requests and its messages.
+    void forgetEverywhere();
     // Host API registration (custom_interf_api.cpp).
     void registerFunctions();
     void registerControls();

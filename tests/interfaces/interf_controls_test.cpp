@@ -185,8 +185,10 @@ TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
     QWidget dialogWindow, dialogPanel;
     auto& dialog = list.add("dlgs_note", std::make_unique<TCustomInterf>(context, "dlgs_note", &dialogWindow,
                                                                           &dialogPanel));
-    // Its OnClose still runs while it is freed: it asks for another interface.
-    std::string text = package("procedure Closed(Sender: TObject); begin self.Start('dlgs/after'); end;\n"
+    // Its OnClose still runs while it is freed: it asks for another interface
+    // and queues itself again, which must not leave it in the pump queue.
+    std::string text = package("procedure Closed(Sender: TObject); begin self.Start('dlgs/after'); self.Restart;"
+                               " end;\n"
                                "begin TButton.Create(self, 'x'); TTimer.Create(100, nil, true);"
                                " self.onClose := @Closed; end.");
     dialog.ParsePackage(text);
@@ -196,6 +198,7 @@ TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
     EXPECT_EQ(main->FindInterfaceSelf("DLGS_Note"), dialog.rootPanel());
     EXPECT_EQ(host.clock.runningCount(), 1);
 
+    const IPumpInterface* gone = &dialog;
     dialog.CloseInterface();
     EXPECT_EQ(main->FindInterfaceSelf("dlgs_note"), nullptr);
     request->ProcessQueues();
@@ -203,6 +206,8 @@ TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
     EXPECT_TRUE(host.objects.objectsOf(unique).empty());
     EXPECT_EQ(host.clock.runningCount(), 0);
     EXPECT_EQ(main->StartName, "dlgs/after") << firstMessage();
+    const auto& queue = request->interfaceQueue();
+    EXPECT_EQ(std::find(queue.begin(), queue.end(), gone), queue.end());
     EXPECT_EQ(objectsOf(*main), 4u);
 }
 
