@@ -108,6 +108,14 @@ TEST_F(InterfControls, MainProgramBuildsControlsWhoseEventsRunScriptProcedures)
 
     main->GetRequestResult(TReqStatus::rsFail, "mwnd/qv/get", "");
     EXPECT_EQ(main->Title, "failed");
+
+    // A reply without a package updates the running interface once.
+    std::string reply = "news";
+    main->ParsePackage(reply);
+    EXPECT_EQ(main->Title, "reply news");
+    main->Title.clear();
+    main->ParsePackage(reply);
+    EXPECT_EQ(main->Title, "");
 }
 
 TEST_F(InterfControls, ClicksWhileAnInterfaceLoadsAskToWait)
