@@ -70,8 +70,8 @@ int intArg(const Variant& v)
 }
 
 // The layout arguments from position `at` on: width, height, the two sets,
-// the anchor, visible and (when the class has it) enabled.
-ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled)
+// the anchor, visible and (when the class has it) enabled; the tag at `tagAt`.
+ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::size_t tagAt)
 {
     ControlLayout l;
     l.width = static_cast<TLayoutParams>(intArg(c.args[at]) % LayoutParamsCount);
@@ -82,7 +82,14 @@ ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled)
     l.visible = c.args[at + 5].toBool();
     if (withEnabled)
         l.enabled = c.args[at + 6].toBool();
+    l.tag = intArg(c.args[tagAt]);
     return l;
+}
+
+// A constructor's owner: a control, nil for none.
+TControl* ownerArg(HostCall& c)
+{
+    return ScriptObjectOf<TControl>(c.script, c.args[0]);
 }
 
 template <typename T>
@@ -120,6 +127,41 @@ HostHandler guarded(TCustomInterf* interf, std::string place, HostHandler handle
             interf->ShowScriptError(place + std::string(c.name), e.what());
         }
         return Variant::null();
+    };
+}
+
+// A property read and written through the object's own accessors.
+template <typename T, typename R, typename A>
+void addAccessors(engine::TfsClassVariable& cls, TCustomInterf* interf, const std::string& place,
+                  std::string_view name, std::string_view type, R (T::*get)() const, void (T::*set)(A))
+{
+    cls.addProperty(name, type,
+                    guarded(interf, place, [get](HostCall& c) { return Variant((self<T>(c).*get)()); }),
+                    guarded(interf, place, [set](HostCall& c) {
+                        if constexpr (std::is_same_v<std::decay_t<A>, bool>)
+                            (self<T>(c).*set)(c.args[0].toBool());
+                        else
+                            (self<T>(c).*set)(c.args[0].toString());
+                        return Variant();
+                    }));
+}
+
+// An event that the object keeps through its setter.
+template <typename T>
+engine::EventBinder eventSetter(void (T::*set)(EventHandler))
+{
+    return [set](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+        (self<T>(c).*set)(ScriptEventHandler(std::move(adapter)));
+    };
+}
+
+// "Procedure Free;" of a script-created object.
+template <typename T>
+HostHandler freeMethod()
+{
+    return [](HostCall& c) {
+        self<T>(c).free();
+        return Variant();
     };
 }
 
@@ -175,93 +217,57 @@ void TCustomInterf::registerControls()
     };
     const std::string ctl = "TControl.";
 
-    script.addClass("TTimer", "TObject")
-        .addConstructor("Constructor Create(aInterval : integer; aOnTimer : TEvent; aEnabled : Boolean = false);",
+    auto& timer = script.addClass("TTimer", "TObject").addConstructor("Constructor Create(aInterval : integer; aOnTimer : TEvent; aEnabled : Boolean = false);",
                         guarded(this, ctl, [this, adopt](HostCall& c) {
                             return adopt(std::make_unique<TTimer>(this, intArg(c.args[0]),
                                                                   procedureArg(c.args[1]), c.args[2].toBool()));
                         }))
-        .addMethod("Procedure Free;", guarded(this, ctl, [](HostCall& c) {
-                       self<TTimer>(c).free();
-                       return Variant();
-                   }))
-        .addProperty("Enabled", "Boolean",
-                     guarded(this, ctl, [](HostCall& c) { return Variant(self<TTimer>(c).enabled()); }),
-                     guarded(this, ctl, [](HostCall& c) {
-                         self<TTimer>(c).setEnabled(c.args[0].toBool());
-                         return Variant();
-                     }))
-        .addEvent("onTimer", [](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-            self<TTimer>(c).setOnTimer(ScriptEventHandler(std::move(adapter)));
-        });
+        .addMethod("Procedure Free;", guarded(this, ctl, freeMethod<TTimer>()))
+        .addEvent("onTimer", eventSetter(&TTimer::setOnTimer));
+    addAccessors(timer, this, ctl, "Enabled", "Boolean", &TTimer::enabled, &TTimer::setEnabled);
 
-    script.addClass("TControl", "TObject")
-        .addProperty("Caption", "String",
-                     guarded(this, ctl, [](HostCall& c) { return Variant(self<TControl>(c).caption()); }),
-                     guarded(this, ctl, [](HostCall& c) {
-                         self<TControl>(c).setCaption(c.args[0].toString());
-                         return Variant();
-                     }))
-        .addProperty("Visible", "Boolean",
-                     guarded(this, ctl, [](HostCall& c) { return Variant(self<TControl>(c).visible()); }),
-                     guarded(this, ctl, [](HostCall& c) {
-                         self<TControl>(c).setVisible(c.args[0].toBool());
-                         return Variant();
-                     }))
-        .addMethod("Procedure Free;", guarded(this, ctl, [](HostCall& c) {
-                       self<TControl>(c).free();
-                       return Variant();
-                   }))
-        .addMethod("Function Init : TControl;",
-                   guarded(this, ctl, [](HostCall& c) { return self<TControl>(c).Init()->scriptValue(); }))
-        .addEvent("onClick", [](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-            self<TControl>(c).setOnClick(ScriptEventHandler(std::move(adapter)));
-        });
+    auto& controlClass = script.addClass("TControl", "TObject")
+                             .addMethod("Procedure Free;", guarded(this, ctl, freeMethod<TControl>()))
+                             .addMethod("Function Init : TControl;", guarded(this, ctl, [](HostCall& c) {
+                                            return self<TControl>(c).Init()->scriptValue();
+                                        }))
+                             .addEvent("onClick", eventSetter(&TControl::setOnClick));
+    addAccessors(controlClass, this, ctl, "Caption", "String", &TControl::caption, &TControl::setCaption);
+    addAccessors(controlClass, this, ctl, "Visible", "Boolean", &TControl::visible, &TControl::setVisible);
 
+    // Constructors: the owner first, then (but for panels) the name; the
+    // layout arguments from `at` on; the tag last.
     const std::string withEnabled = "; aEnabled : boolean = True";
+    const std::string onClickAndTag = "; aOnClick : TEvent = nil; aTag : integer = 0);";
     script.addClass("TButton", "TControl")
         .addConstructor("Constructor Create(aOwner : TObject; aName : String; " + layoutDecl("lp24px") + withEnabled
-                            + "; aOnClick : TEvent = nil; aTag : integer = 0);",
+                            + onClickAndTag,
                         guarded(this, ctl, [this, control](HostCall& c) {
-                            ControlLayout l = layoutArgs(c, 2, true);
-                            l.tag = intArg(c.args[10]);
-                            return control(std::make_unique<TButton>(ScriptObjectOf<TControl>(c.script, c.args[0]),
-                                                                     c.args[1].toString(), l,
+                            return control(std::make_unique<TButton>(ownerArg(c), c.args[1].toString(),
+                                                                     layoutArgs(c, 2, true, 10),
                                                                      procedureArg(c.args[9]), this));
                         }));
-    script.addClass("TCheckBox", "TControl")
-        .addConstructor("Constructor Create(aOwner : TObject; aName : String; aChecked : Boolean; "
-                            + layoutDecl("lp24px") + withEnabled + "; aOnClick : TEvent = nil; aTag : integer = 0);",
-                        guarded(this, ctl, [this, control](HostCall& c) {
-                            ControlLayout l = layoutArgs(c, 3, true);
-                            l.tag = intArg(c.args[11]);
-                            return control(std::make_unique<TCheckBox>(
-                                ScriptObjectOf<TControl>(c.script, c.args[0]), c.args[1].toString(),
-                                c.args[2].toBool(), l, procedureArg(c.args[10]), this));
-                        }))
-        .addProperty("Checked", "Boolean",
-                     guarded(this, ctl, [](HostCall& c) { return Variant(self<TCheckBox>(c).checked()); }),
-                     guarded(this, ctl, [](HostCall& c) {
-                         self<TCheckBox>(c).setChecked(c.args[0].toBool());
-                         return Variant();
-                     }));
+    auto& checkBox = script.addClass("TCheckBox", "TControl")
+                         .addConstructor("Constructor Create(aOwner : TObject; aName : String; aChecked : Boolean; "
+                                             + layoutDecl("lp24px") + withEnabled + onClickAndTag,
+                                         guarded(this, ctl, [this, control](HostCall& c) {
+                                             return control(std::make_unique<TCheckBox>(
+                                                 ownerArg(c), c.args[1].toString(), c.args[2].toBool(),
+                                                 layoutArgs(c, 3, true, 11), procedureArg(c.args[10]), this));
+                                         }));
+    addAccessors(checkBox, this, ctl, "Checked", "Boolean", &TCheckBox::checked, &TCheckBox::setChecked);
     script.addClass("TLabel", "TControl")
         .addConstructor("Constructor Create(aOwner : TObject; aName : String; " + layoutDecl("lp16px")
                             + "; aTag : integer = 0);",
                         guarded(this, ctl, [this, control](HostCall& c) {
-                            ControlLayout l = layoutArgs(c, 2, false);
-                            l.tag = intArg(c.args[8]);
-                            return control(std::make_unique<TLabel>(ScriptObjectOf<TControl>(c.script, c.args[0]),
-                                                                    c.args[1].toString(), l, this));
+                            return control(std::make_unique<TLabel>(ownerArg(c), c.args[1].toString(),
+                                                                    layoutArgs(c, 2, false, 8), this));
                         }));
     script.addClass("TPanel", "TControl")
         .addConstructor("Constructor Create(aOwner : TObject; " + layoutDecl("lp32px") + withEnabled
                             + "; aTag : integer = 0);",
                         guarded(this, ctl, [this, control](HostCall& c) {
-                            ControlLayout l = layoutArgs(c, 1, true);
-                            l.tag = intArg(c.args[8]);
-                            return control(
-                                std::make_unique<TPanel>(ScriptObjectOf<TControl>(c.script, c.args[0]), l, this));
+                            return control(std::make_unique<TPanel>(ownerArg(c), layoutArgs(c, 1, true, 8), this));
                         }));
 }
 
@@ -269,16 +275,8 @@ void TCustomInterf::registerMenus()
 {
     engine::TfsScript& script = *Script->engineScript();
     const std::string place = "TMenu.";
-    script.addClass("TMenuItem", "TObject")
-        .addProperty("Caption", "String",
-                     guarded(this, place, [](HostCall& c) { return Variant(self<TMenuItem>(c).caption()); }),
-                     guarded(this, place, [](HostCall& c) {
-                         self<TMenuItem>(c).setCaption(c.args[0].toString());
-                         return Variant();
-                     }))
-        .addEvent("onClick", [](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-            self<TMenuItem>(c).setOnClick(ScriptEventHandler(std::move(adapter)));
-        });
+    auto& item = script.addClass("TMenuItem", "TObject").addEvent("onClick", eventSetter(&TMenuItem::setOnClick));
+    addAccessors(item, this, place, "Caption", "String", &TMenuItem::caption, &TMenuItem::setCaption);
     script.addClass("TMenu", "TObject")
         .addMethod("function AddItem(aParent : TMenuItem; aName: String; aShortCut: String; aOnClick: TEvent; "
                    "aVisible : Boolean = true; aEnabled : Boolean = true; aChecked : Boolean = False; "

@@ -71,6 +71,18 @@ struct InterfControls : test::PumpedWorld {
     }
     std::string firstMessage() const { return host.messages.empty() ? "" : host.messages[0].text; }
 
+    // A dialog in its own window, run from a package until it is shown.
+    QWidget dialogWindow, dialogPanel;
+    TCustomInterf& openDialog(const std::string& name, const std::string& script)
+    {
+        auto& dialog =
+            list.add(name, std::make_unique<TCustomInterf>(context, name, &dialogWindow, &dialogPanel));
+        std::string text = package(script);
+        dialog.ParsePackage(text);
+        EXPECT_TRUE(pumpUntil(dialog, S::Running)) << firstMessage();
+        return dialog;
+    }
+
     // Runs the main interface's package until it is shown and initialised.
     void runMain(const std::string& script = MainScript)
     {
@@ -160,16 +172,11 @@ TEST_F(InterfControls, StaleControlHandleAfterRestartIsACleanScriptError)
     runMain();
     // A dialog puts a control of its own on the main interface's root panel;
     // the main interface's restart frees it with the panel.
-    QWidget dialogWindow, dialogPanel;
-    auto& dialog = list.add("dlgs_keep", std::make_unique<TCustomInterf>(context, "dlgs_keep", &dialogWindow,
-                                                                          &dialogPanel));
-    std::string text = package("var Saved: TButton;\n"
-                               "procedure Keep; begin Saved := TButton.Create(mwnd_qv, 'foreign'); end;\n"
-                               "procedure UseSaved(Sender: TObject); begin Saved.Caption := 'used'; end;\n"
-                               "begin TButton.Create(self, 'use', lpMatchParent, lp24px, nil, nil, nil, true, true,"
-                               " 'UseSaved'); end.");
-    dialog.ParsePackage(text);
-    ASSERT_TRUE(pumpUntil(dialog, S::Running)) << firstMessage();
+    auto& dialog = openDialog("dlgs_keep", "var Saved: TButton;\n"
+                                           "procedure Keep; begin Saved := TButton.Create(mwnd_qv, 'foreign'); end;\n"
+                                           "procedure UseSaved(Sender: TObject); begin Saved.Caption := 'used'; end;\n"
+                                           "begin TButton.Create(self, 'use', lpMatchParent, lp24px, nil, nil, nil,"
+                                           " true, true, 'UseSaved'); end.");
     request->ProcessQueues();
     ASSERT_TRUE(script(dialog).callProcedure("Keep", {})) << script(dialog).errorMessage();
     button(dialog, "use")->click();
@@ -190,17 +197,12 @@ TEST_F(InterfControls, StaleControlHandleAfterRestartIsACleanScriptError)
 TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
 {
     runMain();
-    QWidget dialogWindow, dialogPanel;
-    auto& dialog = list.add("dlgs_note", std::make_unique<TCustomInterf>(context, "dlgs_note", &dialogWindow,
-                                                                          &dialogPanel));
     // Its OnClose still runs while it is freed: it asks for another interface
     // and queues itself again, which must not leave it in the pump queue.
-    std::string text = package("procedure Closed(Sender: TObject); begin self.Start('dlgs/after'); self.Restart;"
-                               " end;\n"
-                               "begin TButton.Create(self, 'x'); TTimer.Create(100, nil, true);"
-                               " self.onClose := @Closed; end.");
-    dialog.ParsePackage(text);
-    ASSERT_TRUE(pumpUntil(dialog, S::Running)) << firstMessage();
+    auto& dialog = openDialog("dlgs_note", "procedure Closed(Sender: TObject); begin self.Start('dlgs/after');"
+                                           " self.Restart; end;\n"
+                                           "begin TButton.Create(self, 'x'); TTimer.Create(100, nil, true);"
+                                           " self.onClose := @Closed; end.");
     const std::string unique = dialog.UniqueName();
     EXPECT_EQ(host.objects.objectsOf(unique).size(), 3u);
     EXPECT_EQ(main->FindInterfaceSelf("DLGS_Note"), dialog.rootPanel());
