@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,10 @@ std::string UnzipContent(const std::filesystem::path& zipFile, const std::filesy
 // The file name of the download target: the URL's last path element without
 // query, when it is a safe name; empty otherwise.
 std::string ArchiveFileName(std::string_view url);
+
+// The trimmed ".hsh" of a content folder name below contentRoot; nothing when
+// the name is unsafe or the file is missing.
+std::optional<std::string> ReadContentHashFile(const std::filesystem::path& contentRoot,
+                                               std::string_view folderName);
 
 } // namespace qv

@@ -1,9 +1,9 @@
 #include "scripthost/interface_cache.h"
 
+#include "core/atomic_file.h"
 #include "core/log.h"
+#include "core/packing.h"
 #include "service/safe_names.h"
-
-#include <QCryptographicHash>
 
 #include <cctype>
 #include <fstream>
@@ -11,27 +11,12 @@
 
 namespace qv {
 
-namespace {
-
-std::string hexDigest(std::string_view text, QCryptographicHash::Algorithm algorithm)
-{
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), algorithm);
-    return digest.toHex().toStdString();
-}
-
-} // namespace
 
 std::string md5LowerHex(std::string_view text)
 {
-    return hexDigest(text, QCryptographicHash::Md5);
-}
-
-std::string sha1UpperHex(std::string_view text)
-{
-    std::string hex = hexDigest(text, QCryptographicHash::Sha1);
+    std::string hex = MD5Hex(text);
     for (char& c : hex)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return hex;
 }
 
@@ -60,25 +45,14 @@ std::string ReadCacheFile(const std::filesystem::path& file, const UnpackFn& unp
 
 bool writeFileAtomic(const std::filesystem::path& file, std::string_view text)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const auto temp = std::filesystem::path(file).concat(".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        std::filesystem::permissions(temp,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, ec);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush())
-            return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        writeLog("Cannot write " + file.string() + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileAtomically(file, text);
+        return true;
+    } catch (const std::exception& e) {
+        writeLog("Cannot write " + file.string() + ": " + e.what());
         return false;
     }
-    return true;
 }
 
 bool WriteCacheFile(const std::filesystem::path& file, std::string_view contents, const PackFn& pack)
@@ -94,7 +68,7 @@ std::string PackageHash(std::string_view packageText)
         if (c != '\r' && c != '\n')
             flat += c;
     }
-    return sha1UpperHex(flat);
+    return SHA1Hex(flat);
 }
 
 std::string CacheKey(const std::vector<std::string>& paramTexts)

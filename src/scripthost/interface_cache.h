@@ -15,9 +15,8 @@ namespace qv {
 using PackFn = std::function<std::string(std::string_view)>;
 using UnpackFn = std::function<std::optional<std::string>(std::string_view)>;
 
-// MD5 in lower-case and SHA-1 in upper-case hexadecimal.
+// MD5 in lower-case hexadecimal, as the content hash file and cache keys have it.
 std::string md5LowerHex(std::string_view text);
-std::string sha1UpperHex(std::string_view text);
 
 // The folder of one user's cache below cacheRoot; nothing when the account
 // name cannot be a folder name.

@@ -41,6 +41,7 @@ std::optional<InterfaceState> nextState(InterfaceState from, InterfEvent event)
     case E::ReadySignedIn: return only(from, S::ContentReady, S::CompileRequested);
     case E::ReadyBlocked: return only(from, S::ContentReady, S::Running);
     case E::ReadyNoWindow: return only(from, S::ContentReady, S::OpeningWindow);
+    case E::CompileAsked: return S::CompileRequested;
     case E::CompilerStarted: return only(from, S::CompileRequested, S::Compiling);
     case E::CompiledWhileUpdating: return only(from, S::Compiling, S::Running);
     case E::Compiled: return only(from, S::Compiling, S::Executed);

@@ -23,6 +23,7 @@ enum class InterfEvent : std::uint8_t {
     ReadySignedIn,        // content ready, window present, user signed in
     ReadyBlocked,         // content ready, nobody signed in, no "noact"
     ReadyNoWindow,        // content ready, the interface opens its own window
+    CompileAsked,         // Compile: a compiler thread is to be started
     CompilerStarted,
     CompiledWhileUpdating,
     Compiled,             // AfterCompile, success or failure

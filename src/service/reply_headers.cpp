@@ -140,6 +140,75 @@ void readUser(std::vector<std::string>& lines, ReplyHeaders& h)
 
 } // namespace
 
+void ApplyUpdaterHeaders(const ReplyHeaders& h, TUpdater& updater)
+{
+    if (h.ve)
+        updater.Version = *h.ve;
+    if (h.uu)
+        updater.URL = *h.uu;
+    if (h.ns)
+        updater.Silent = *h.ns;
+    if (h.us)
+        updater.Size = static_cast<std::int32_t>(*h.us);
+    updater.Exists = !updater.URL.empty() && !updater.Version.empty() && updater.Size != 0;
+}
+
+void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
+                      const std::function<void(std::int32_t)>& setUnreadCount)
+{
+    if (h.cg)
+        user.cg = *h.cg;
+    if (h.in) {
+        user.in = static_cast<std::uint32_t>(h.in->first);
+        user.SetInvisible(h.in->first != 0 && h.in->second > 0);
+    }
+    if (h.cn && setUnreadCount)
+        setUnreadCount(*h.cn);
+    if (h.qv)
+        user.qv = static_cast<std::uint16_t>(*h.qv);
+    if (h.ru)
+        user.UpdateRunits(*h.ru, true);
+    if (h.sx) {
+        // Only the genders the record knows; anything else from the wire is dropped.
+        if (*h.sx >= g_male && *h.sx <= g_neuter)
+            user.Gender = static_cast<TGender>(*h.sx);
+        else
+            writeLog("Reply header $sx$ out of range: " + std::to_string(*h.sx));
+    }
+    if (h.id)
+        user.ID = static_cast<std::uint32_t>(*h.id);
+    if (h.ad)
+        user.ad = static_cast<std::uint8_t>(*h.ad);
+    if (h.lr)
+        user.Role = static_cast<std::uint8_t>(*h.lr);
+    auto set = [](const auto& value, auto& field) {
+        if (value)
+            field = *value;
+    };
+    set(h.nm, user.name);
+    set(h.ml, user.ml);
+    set(h.bd, user.bd);
+    set(h.ni, user.NickName);
+    set(h.fi, user.FirstName);
+    set(h.li, user.LastName);
+    set(h.aa, user.aa);
+    set(h.su, user.su);
+    set(h.tt, user.tt);
+    set(h.dv, user.dv);
+    set(h.na, user.na);
+    set(h.ip, user.ip);
+    set(h.ct, user.ct);
+}
+
+void ApplyReplyHeaders(const ReplyHeaders& h, TUserInfo& user, TUpdater& updater, TStringArray& admins,
+                       const std::function<void(std::int32_t)>& setUnreadCount)
+{
+    ApplyUpdaterHeaders(h, updater);
+    ApplyUserHeaders(h, user, setUnreadCount);
+    if (h.au)
+        admins = *h.au;
+}
+
 HeaderRole roleFromLevel(std::int32_t level)
 {
     const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(level) & 0xFFu);

@@ -4,7 +4,11 @@
 // update records by whoever owns them.
 #pragma once
 
+#include "core/glob.h"
+#include "core/userinfo.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +44,19 @@ struct ReplyHeaders {
 // Each key is looked for once, case-insensitively; the first line of a key is
 // consumed, a second one stays in the body.
 ReplyHeaders parseReplyHeaders(std::string& body);
+
+// Applies the update announcement: version, URL, silent flag and size when
+// present, then recomputes whether an update exists from what the record holds.
+void ApplyUpdaterHeaders(const ReplyHeaders& headers, TUpdater& updater);
+
+// Applies everything the user record takes, in the order of the keys; the
+// unread-notification count goes to setUnreadCount (a setting of "init").
+void ApplyUserHeaders(const ReplyHeaders& headers, TUserInfo& user,
+                      const std::function<void(std::int32_t)>& setUnreadCount);
+
+// The update record, the user record, the administrator list and the count.
+void ApplyReplyHeaders(const ReplyHeaders& headers, TUserInfo& user, TUpdater& updater,
+                       TStringArray& admins, const std::function<void(std::int32_t)>& setUnreadCount);
 
 // The role a level gives: its low 8 bits, unsigned, below 10, 20, 30 or above.
 HeaderRole roleFromLevel(std::int32_t level);

@@ -1,6 +1,7 @@
 #include "service/request.h"
 
 #include "core/log.h"
+#include "core/packing.h"
 #include "service/request_text.h"
 #include "service/safe_names.h"
 
@@ -33,6 +34,19 @@ std::string requestName(const TReqPacked& r)
 
 } // namespace
 
+std::string corePack(std::string_view text)
+{
+    return PackText(text);
+}
+
+std::optional<std::string> coreUnpack(std::string_view packed)
+{
+    std::string text = UnpackText(packed, MaxPackedMessage * 4);
+    if (text == "err")
+        return std::nullopt;
+    return text;
+}
+
 TRequest::TRequest(RequestWiring wiring)
     : m_wiring(std::move(wiring))
 {
@@ -60,7 +74,7 @@ bool TRequest::AddRequest(std::int64_t key, TReqResultEvent onResult, std::strin
     request->Text = composeRequestText(module, action, line, params);
     request->OnResult = std::move(onResult);
     request->OnData = std::move(onData);
-    request->Time = m_wiring.now();
+    request->Time = m_wiring.clock->now();
     PendingRequests.push_back(std::move(request));
     if (m_wiring.xmpp)
         m_wiring.xmpp->setWaitResponde(true);
@@ -153,7 +167,7 @@ void TRequest::SendPacked(TReqPacked& request)
         const std::string language = m_wiring.languageCode ? m_wiring.languageCode() : "en";
         const std::string envelope = buildEnvelope(language, request.Kind, request.Text);
         request.ID = m_wiring.xmpp->sendReqqv(m_wiring.pack(envelope));
-        request.Time = m_wiring.now();
+        request.Time = m_wiring.clock->now();
     } catch (const std::exception& e) {
         m_wiring.xmpp->disconnect(true);
         if (m_wiring.onError)
@@ -182,7 +196,7 @@ void TRequest::CheckTimeouts()
     bool again = true;
     while (again) {
         again = false;
-        const auto now = m_wiring.now();
+        const auto now = m_wiring.clock->now();
         for (std::size_t i = 0; i < SentRequests.size(); ++i) {
             TReqPacked* r = SentRequests[i].get();
             if (r->Busy) {

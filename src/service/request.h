@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/glob.h"
+#include "service/clock.h"
 #include "service/pump_interface.h"
 #include "service/reply_headers.h"
 #include "service/request_xmpp.h"
@@ -25,7 +26,6 @@ enum class TReqStatus : std::uint8_t { rsSend, rsReply, rsFail };
 using TReqResultEvent = std::function<void(TReqStatus status, const std::string& name,
                                            const std::string& body)>;
 using TReqDataEvent = std::function<void(std::string& body)>;
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 inline constexpr std::uint32_t IdlePauseMs = 100;
 
@@ -39,15 +39,19 @@ struct TReqPacked {
     std::chrono::steady_clock::time_point Time;
 };
 
+// PackText, and UnpackText with its "err" turned into nothing.
+std::string corePack(std::string_view text);
+std::optional<std::string> coreUnpack(std::string_view packed);
+
 // What the request thread needs that others own. Every member must be set
 // before the first step, except the optional events.
 struct RequestWiring {
     IRequestXmpp* xmpp = nullptr;
     IPumpHost* host = nullptr;
-    SteadyClock now;
-    std::function<std::string(std::string_view)> pack;
-    // Nothing when the text does not unpack (the real unpacking answers "err").
-    std::function<std::optional<std::string>(std::string_view)> unpack;
+    SteadyClock* clock = &SteadyClock::system();
+    // The packed text of the core by default; nothing when a text does not unpack.
+    std::function<std::string(std::string_view)> pack = corePack;
+    std::function<std::optional<std::string>(std::string_view)> unpack = coreUnpack;
     std::function<std::string()> languageCode;
     // Reads the content hash file of a content folder name; nothing when absent.
     std::function<std::optional<std::string>(const std::string& folder)> readContentHash;

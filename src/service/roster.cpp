@@ -1,34 +1,33 @@
 #include "service/roster.h"
 
+#include "core/funcs_text.h"
 #include "service/strutil_p.h"
 
 #include <algorithm>
 
 namespace qv {
 
-using service_detail::lowered;
-using service_detail::trimmed;
 using service_detail::trimmedView;
 
 TRoster::TRoster(std::string_view group, std::string_view name, std::string_view address,
                  std::string_view subscription)
-    : m_group(trimmed(group)), m_name(trimmed(name)), m_subscription(SubscriptionFromString(subscription))
+    : m_group(Trim(group)), m_name(Trim(name)), m_subscription(SubscriptionFromString(subscription))
 {
     setAddress(address);
 }
 
 void TRoster::setName(std::string_view name)
 {
-    m_name = trimmed(name);
+    m_name = Trim(name);
 }
 
 void TRoster::setAddress(std::string_view address)
 {
-    std::string text = lowered(trimmedView(address));
+    std::string text = LowerCase(trimmedView(address));
     std::string_view rest = text;
     m_resource.clear();
     if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
-        m_resource = trimmed(rest.substr(slash + 1));
+        m_resource = Trim(rest.substr(slash + 1));
         rest = rest.substr(0, slash);
     }
     m_domain.clear();
@@ -55,7 +54,7 @@ TRoster* TRosterList::GetItem(int index) const
 std::string TRosterList::nodeOf(std::string_view address)
 {
     const auto at = address.find('@');
-    return lowered(trimmedView(at == std::string_view::npos ? address : address.substr(0, at)));
+    return LowerCase(trimmedView(at == std::string_view::npos ? address : address.substr(0, at)));
 }
 
 TRoster* TRosterList::Find(std::string_view address) const

@@ -1,6 +1,7 @@
 #include "service/service_settings.h"
 
 #include "core/log.h"
+#include "core/funcs_text.h"
 #include "service/strutil_p.h"
 
 #include <charconv>
@@ -13,7 +14,7 @@ namespace {
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
-    return value ? service_detail::trimmed(value) : std::string();
+    return value ? Trim(value) : std::string();
 }
 
 // Host and domain names: letters, digits, "-", "." and ":" (IPv6 literals) only.
@@ -44,7 +45,7 @@ ServiceSettings ServiceSettings::fromEnvironment()
     ServiceSettings settings;
     if (const std::string domain = environment("QV_SERVICE_DOMAIN"); !domain.empty()) {
         if (isPlainHostName(domain))
-            settings.domain = service_detail::lowered(domain);
+            settings.domain = LowerCase(domain);
         else
             writeLog("QV_SERVICE_DOMAIN is not a domain name; using " + settings.domain);
     }

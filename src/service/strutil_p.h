@@ -1,4 +1,5 @@
-// Not part of the service library's API: small text helpers of the XMPP layer.
+// Not part of the service library's API: text helpers of the XMPP layer that
+// the core's funcs (Trim, LowerCase) do not offer: views and comparisons.
 #pragma once
 
 #include <string>
@@ -17,17 +18,7 @@ inline std::string_view trimmedView(std::string_view text)
     return text;
 }
 
-inline std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
-
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = asciiLower(c);
-    return out;
-}
 
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {

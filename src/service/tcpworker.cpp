@@ -143,6 +143,8 @@ public:
             const int error = SSL_get_error(ssl.get(), result);
             if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                 return handshakeFailure(ssl.get(), error);
+            if (abort())
+                return "TLS handshake aborted";
             const Wait wait = waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, msLeft(deadline));
             if (wait == Wait::TimedOut)
                 return "TLS handshake timed out";
@@ -430,16 +432,15 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
 void TcpWorker::runConnection(const TcpCommand& connect)
 {
     bool closeAsked = false;
-    std::deque<TcpCommand> held; // commands met while waiting inside a step
-    // Between waits: a close or a stop ends the current step.
+    std::deque<TcpCommand> held; // commands taken but not yet executed, in order
+    // Between waits: takes what was queued; a close (or a stop) ends the current step.
     auto abort = [&] {
         drainWake();
         TcpCommand command;
         while (take(command)) {
             if (command.kind == TcpCommand::Kind::Close)
                 closeAsked = true;
-            else
-                held.push_back(std::move(command));
+            held.push_back(std::move(command));
         }
         return closeAsked || m_stop.load();
     };
@@ -456,25 +457,31 @@ void TcpWorker::runConnection(const TcpCommand& connect)
     std::string failure;
     bool peerClosed = false;
 
-    while (!m_stop && !closeAsked && failure.empty() && !peerClosed) {
+    bool closing = false;
+    while (!m_stop && !closing && failure.empty() && !peerClosed) {
         abort();
-        while (!held.empty() && !closeAsked && failure.empty()) {
+        // In order: output queued before a close still goes out, in finish().
+        while (!held.empty() && !closing) {
             TcpCommand command = std::move(held.front());
             held.pop_front();
-            if (command.kind == TcpCommand::Kind::Send) {
+            if (command.kind == TcpCommand::Kind::Close) {
+                closing = true;
+            } else if (command.kind == TcpCommand::Kind::Send) {
                 connection.queue(command.data);
             } else if (command.kind == TcpCommand::Kind::StartTls && !connection.tls()) {
                 const std::string tlsError = connection.handshake(
                     command.tls, Clock::now() + command.handshakeTimeout, abort);
-                if (closeAsked || m_stop)
+                if (closeAsked || m_stop) {
+                    closing = true;
                     break;
+                }
                 if (tlsError.empty())
                     m_events.tlsStarted();
                 else
                     m_events.tlsFailed(tlsError);
             }
         }
-        if (closeAsked || m_stop)
+        if (closing || m_stop)
             break;
         if (connection.hasOutput() && connection.write(failure) == Connection::Io::Failed)
             break;

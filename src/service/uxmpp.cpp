@@ -1,5 +1,6 @@
 #include "service/uxmpp.h"
 
+#include "core/glob.h"
 #include "core/log.h"
 #include "service/strutil_p.h"
 #include "service/tcpsynapse.h"
@@ -58,6 +59,7 @@ TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
             OnRosterChange(item, change);
     };
     m_roster.onDelete = [this](TRoster& item) { if (OnRosterDelete) OnRosterDelete(item); };
+    IsAppClosing = [] { return AppClosing; };
     m_timer->setInterval(TimerInterval);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guarded("XMPP timer", [this] { checkTimers(); }); });
     m_timer->start();

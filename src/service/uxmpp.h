@@ -70,7 +70,8 @@ public:
     std::function<void(const std::string& id, const std::string& from, const std::string& msg,
                        const std::string& rType, TimePoint time)>
         OnReqOn;
-    // Asked before a reply or push is delivered: while the application closes, none is.
+    // Asked before a reply or push is delivered: while the application closes, none
+    // is. Reads the global AppClosing unless replaced.
     std::function<bool()> IsAppClosing;
 
     // Properties.

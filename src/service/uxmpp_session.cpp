@@ -1,6 +1,7 @@
 // The session half of TXmpp: bind, session, discovery, roster, presences,
 // keep-alive and the request iq.
 #include "core/log.h"
+#include "core/funcs_text.h"
 #include "service/strutil_p.h"
 #include "service/tcpsynapse.h"
 #include "service/uxmpp.h"
@@ -12,15 +13,13 @@
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
-using service_detail::lowered;
-using service_detail::trimmed;
 
 namespace {
 
 // The bare address of "node@domain/resource", lower-cased.
 std::string bareOf(const std::string& address)
 {
-    return lowered(trimmed(address.substr(0, address.find('/'))));
+    return LowerCase(Trim(address.substr(0, address.find('/'))));
 }
 
 std::string domainOf(const std::string& address)
@@ -57,12 +56,12 @@ bool TXmpp::fromServer(const std::string& from) const
     if (from.empty())
         return true;
     const std::string bare = bareOf(from);
-    return bare == lowered(s->serverDomain) || bare == lowered(m_settings.domain) || bare == lowered(m_jabberId);
+    return bare == LowerCase(s->serverDomain) || bare == LowerCase(m_settings.domain) || bare == LowerCase(m_jabberId);
 }
 
 bool TXmpp::fromServiceDomain(const std::string& from) const
 {
-    return bareOf(from) == lowered(m_settings.domain);
+    return bareOf(from) == LowerCase(m_settings.domain);
 }
 
 void TXmpp::sendBind()
@@ -223,7 +222,7 @@ void TXmpp::handleRoster(const TXMLTag& query)
     for (const TXMLTag* item : query.ChildTags()) {
         if (item->Name() != "item")
             continue;
-        const std::string address = lowered(item->GetAttribute("jid"));
+        const std::string address = LowerCase(item->GetAttribute("jid"));
         if (address.empty())
             continue;
         if (item->GetAttribute("subscription") == "remove")
@@ -247,11 +246,11 @@ TRoster* TXmpp::FindRoster(const std::string& address, bool create)
 
 void TXmpp::handlePresence(const TXMLTag& presence)
 {
-    std::string address = lowered(presence.GetAttribute("from"));
+    std::string address = LowerCase(presence.GetAttribute("from"));
     std::string resource;
     if (const auto slash = address.find('/'); slash != std::string::npos) {
-        resource = trimmed(address.substr(slash + 1));
-        address = trimmed(address.substr(0, slash));
+        resource = Trim(address.substr(slash + 1));
+        address = Trim(address.substr(0, slash));
     }
     const int type = PresenceTypeFromString(presence.GetAttribute("type"));
     if (equalsIgnoreCase(address, m_jabberId)) {
@@ -261,7 +260,7 @@ void TXmpp::handlePresence(const TXMLTag& presence)
         }
         return;
     }
-    if (domainOf(address) != lowered(m_settings.domain) || address.find('@') == std::string::npos)
+    if (domainOf(address) != LowerCase(m_settings.domain) || address.find('@') == std::string::npos)
         return; // friends are accounts of the service
     TRoster* item = FindRoster(address, true);
     if (!resource.empty())

@@ -1,5 +1,6 @@
 #include "service/xmltag.h"
 
+#include "core/funcs_text.h"
 #include "service/strutil_p.h"
 
 #include <expat.h>
@@ -7,7 +8,6 @@
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
-using service_detail::trimmed;
 using service_detail::trimmedView;
 
 std::string EscapeXML(std::string_view text, bool escapeApostrophes, bool escapeQuotes)
@@ -32,6 +32,36 @@ std::string EscapeXMLAll(std::string_view text)
     return EscapeXML(text, true, true);
 }
 
+namespace {
+
+std::string escapeWithReferences(std::string_view text, std::string_view referenced)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (referenced.find(c) == std::string_view::npos) {
+            out += EscapeXMLAll(std::string_view(&c, 1));
+            continue;
+        }
+        out += "&#";
+        out += std::to_string(static_cast<int>(c));
+        out += ';';
+    }
+    return out;
+}
+
+} // namespace
+
+std::string EscapeXMLAttribute(std::string_view value)
+{
+    return escapeWithReferences(value, "\t\n\r");
+}
+
+std::string EscapeXMLText(std::string_view text)
+{
+    return escapeWithReferences(text, "\r");
+}
+
 std::unique_ptr<TXMLCData> TXMLCData::CreateText(std::string text)
 {
     auto node = std::make_unique<TXMLCData>();
@@ -43,7 +73,7 @@ std::string TXMLCData::GetXML() const
 {
     if (Name() == "#CDATA")
         return "<![CDATA[ " + m_data + " ]]>";
-    return EscapeXMLAll(m_data);
+    return EscapeXMLText(m_data);
 }
 
 TXMLTag::~TXMLTag() = default;
@@ -156,7 +186,7 @@ std::string TXMLTag::Data() const
 {
     for (const auto& child : m_children) {
         if (child->kind() == XmlNodeKind::Text)
-            return trimmed(static_cast<const TXMLCData&>(*child).Data());
+            return Trim(static_cast<const TXMLCData&>(*child).Data());
     }
     return {};
 }
@@ -198,7 +228,7 @@ void TXMLTag::appendXml(std::string& out) const
         out += ' ';
         out += key;
         out += "=\"";
-        out += EscapeXMLAll(value);
+        out += EscapeXMLAttribute(value);
         out += '"';
     }
     if (m_children.empty()) {
@@ -291,11 +321,11 @@ private:
         }
         TXMLTag* tag = nullptr;
         if (!run.m_current) {
-            run.top = std::make_unique<TXMLTag>(trimmed(name));
+            run.top = std::make_unique<TXMLTag>(Trim(name));
             run.m_topStart = run.eventStart();
             tag = run.top.get();
         } else {
-            tag = run.m_current->AddTag(trimmed(name));
+            tag = run.m_current->AddTag(Trim(name));
         }
         for (const XML_Char** attribute = attributes; attribute[0] && attribute[1]; attribute += 2)
             tag->SetAttribute(attribute[0], attribute[1]);

@@ -17,6 +17,10 @@ namespace qv {
 // Replaces "&", "<" and ">" always, and "'" and '"' when asked to.
 std::string EscapeXML(std::string_view text, bool escapeApostrophes, bool escapeQuotes);
 std::string EscapeXMLAll(std::string_view text);
+// EscapeXMLAll, and line breaks and tabs as character references, so that a
+// parser's normalisation gives back the same value (the same bytes otherwise).
+std::string EscapeXMLAttribute(std::string_view value);
+std::string EscapeXMLText(std::string_view text);
 
 enum class XmlNodeKind : std::uint8_t { Bare = 0, Element = 1, Text = 3 };
 

@@ -1,5 +1,7 @@
 #include "service/xmppconst.h"
 
+#include "core/packing.h"
+
 #include <array>
 
 namespace qv {
@@ -8,32 +10,6 @@ namespace {
 
 constexpr std::array<std::string_view, 8> PresenceTypes = {
     "", "unavailable", "subscribe", "subscribed", "unsubscribe", "unsubscribed", "probe", "error"};
-
-std::string base64(std::string_view bytes)
-{
-    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                           | static_cast<unsigned char>(bytes[i + 2]);
-        out += Alphabet[(v >> 18) & 63];
-        out += Alphabet[(v >> 12) & 63];
-        out += Alphabet[(v >> 6) & 63];
-        out += Alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += Alphabet[(v >> 18) & 63];
-        out += Alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? Alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 } // namespace
 
@@ -112,7 +88,7 @@ std::string SASLPlainResponse(std::string_view jabberId, std::string_view passwo
     message += jabberId;
     message += '\0';
     message += password;
-    return base64(message);
+    return Base64Encode(message);
 }
 
 } // namespace qv

@@ -13,7 +13,7 @@ void openTag(std::string& out, std::string_view name, std::initializer_list<Attr
         out += ' ';
         out += attribute.name;
         out += "=\"";
-        out += EscapeXMLAll(attribute.value);
+        out += EscapeXMLAttribute(attribute.value);
         out += '"';
     }
 }
@@ -42,7 +42,7 @@ std::string wrap(std::string_view name, std::initializer_list<Attr> attributes, 
 
 std::string text(std::string_view content)
 {
-    return EscapeXML(content, false, false);
+    return EscapeXMLText(content);
 }
 
 } // namespace qv::stanza

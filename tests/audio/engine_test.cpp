@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace qv::audio::test {
 namespace {
@@ -168,6 +170,25 @@ TEST(Engine, DeviceListStartsWithNoSound)
     EXPECT_EQ(e.deviceName(0), "No sound");
     EXPECT_FALSE(e.deviceName(-1).has_value());
     EXPECT_FALSE(e.deviceName(1000).has_value());
+}
+
+} // namespace
+} // namespace qv::audio::test
+
+namespace qv::audio::test {
+namespace {
+
+TEST(Engine, TheNoSoundDeviceStillEndsSounds)
+{
+    AudioEngine e;
+    ASSERT_TRUE(e.init(0));
+    const auto bytes = wavBytes(constant(2205, 100), 44100); // 50 ms
+    const Handle channel = e.sampleGetChannel(e.sampleLoadMemory(bytes));
+    ASSERT_TRUE(e.channelPlay(channel, true));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (e.channelIsActive(channel) != ActiveState::Stopped && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(e.channelIsActive(channel), ActiveState::Stopped);
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+} // namespace
+
 // Writes a zip with the given (name, contents) entries.
 void makeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -26,6 +28,8 @@ void makeZip(const fs::path& file, const std::vector<std::pair<std::string, std:
     }
     ASSERT_EQ(zip_close(z), 0);
 }
+
+namespace {
 
 struct ArchiveTest : ::testing::Test {
     QTemporaryDir dir;
@@ -51,7 +55,6 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndLeaveNoFolder)
         {{"snd/a.ogg", "x"}, {"../../escape.txt", "x"}},
         {{"/etc/passwd", "x"}},
         {{"snd\\..\\x", "x"}},
-        {{".hsh", "forged"}},
         {{"big.bin", std::string(2000, 'z')}},
     };
     ArchiveLimits limits;
@@ -64,7 +67,8 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndLeaveNoFolder)
     }
     std::ofstream(zipFile, std::ios::binary | std::ios::trunc) << "not a zip";
     EXPECT_NE(UnzipContent(zipFile, folder, content), "");
-    EXPECT_EQ(fs::directory_iterator(content), fs::directory_iterator());
+    // No staging folder is left behind either.
+    EXPECT_TRUE(!fs::exists(content) || fs::is_empty(content));
 }
 
 TEST_F(ArchiveTest, RemovalStaysInsideContent)

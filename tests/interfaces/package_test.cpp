@@ -1,3 +1,4 @@
+#include "core/packing.h"
 #include "scripthost/interface_cache.h"
 #include "scripthost/interface_package.h"
 #include "scripthost/interface_states.h"
@@ -86,7 +87,7 @@ TEST(Cache, FilesRoundTripAndDamageReadsAsNothing)
     EXPECT_EQ(ReadCacheFile(file, test::fakeUnpack), "main.pas=1\r\nbegin end.\r\n");
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::group_read,
               std::filesystem::perms::none);
-    EXPECT_EQ(PackageHash("main.pas=1\r\nbegin end.\r\n"), sha1UpperHex("main.pas=1begin end."));
+    EXPECT_EQ(PackageHash("main.pas=1\r\nbegin end.\r\n"), SHA1Hex("main.pas=1begin end."));
 
     for (const std::string damaged : {"no", "okgarbage", ""}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;

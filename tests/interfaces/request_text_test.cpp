@@ -95,5 +95,46 @@ TEST(ReplyHeaders, MalformedValuesAreSkipped)
     EXPECT_EQ(body, "text");
 }
 
+TEST(ReplyHeaders, UpdateAnnouncementSurvivesAReplyWithoutIt)
+{
+    TUpdater updater;
+    std::string first = "$ve$=1.2\r\n$uu$=https://h/setup.exe\r\n$us$=500\r\n$ns$=yes";
+    ApplyUpdaterHeaders(parseReplyHeaders(first), updater);
+    EXPECT_TRUE(updater.Exists);
+    EXPECT_TRUE(updater.Silent);
+    std::string second = "$id$=3\r\nbody";
+    ApplyUpdaterHeaders(parseReplyHeaders(second), updater);
+    EXPECT_TRUE(updater.Exists);
+    std::string third = "$us$=0";
+    ApplyUpdaterHeaders(parseReplyHeaders(third), updater);
+    EXPECT_FALSE(updater.Exists);
+}
+
+TEST(ReplyHeaders, AppliedToTheUserRecord)
+{
+    TUserInfo user("en");
+    TUpdater updater;
+    TStringArray admins{"old"};
+    std::int32_t unread = -1;
+    std::string body = "$id$=17\r\n$nm$= Anna \r\n$lr$=300\r\n$sx$=1\r\n$in$=2/1\r\n$au$=a,b\r\n"
+                       "$cn$=4\r\n$ru$=250\r\n$aa$=1\r\nbody";
+    ApplyReplyHeaders(parseReplyHeaders(body), user, updater, admins, [&](std::int32_t n) { unread = n; });
+    EXPECT_EQ(user.ID, 17u);
+    EXPECT_EQ(user.name, "Anna");
+    EXPECT_EQ(user.Role, ROLE_DEVEL);
+    EXPECT_EQ(user.Gender, g_female);
+    EXPECT_TRUE(user.Invisible());
+    EXPECT_EQ(user.Runits(), 250);
+    EXPECT_TRUE(user.aa);
+    EXPECT_EQ(admins, (TStringArray{"a", "b"}));
+    EXPECT_EQ(unread, 4);
+    EXPECT_FALSE(updater.Exists);
+
+    std::string hostile = "$sx$=99\r\n$in$=0/5";
+    ApplyReplyHeaders(parseReplyHeaders(hostile), user, updater, admins, {});
+    EXPECT_EQ(user.Gender, g_female); // an unknown gender is dropped
+    EXPECT_FALSE(user.Invisible());
+}
+
 } // namespace
 } // namespace qv

@@ -2,6 +2,7 @@
 // host, a pump interface, a readable packer and a hand-driven clock.
 #pragma once
 
+#include "service/clock.h"
 #include "service/request.h"
 
 #include <chrono>
@@ -38,15 +39,6 @@ inline std::optional<std::string> fakeUnpack(std::string_view packed)
     }
     return out;
 }
-
-struct FakeClock {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    SteadyClock fn()
-    {
-        return [this] { return now; };
-    }
-    void advance(std::chrono::milliseconds ms) { now += ms; }
-};
 
 struct FakeXmpp : IRequestXmpp {
     XmppReadyState state = XmppReadyState::Online;
@@ -143,7 +135,7 @@ struct FakePumpInterface : IPumpInterface {
 
 // A request thread wired to fakes.
 struct RequestFixture {
-    FakeClock clock;
+    ManualClock clock;
     FakeXmpp xmpp;
     FakePumpHost host;
     std::vector<std::pair<std::string, std::string>> pushes;
@@ -157,7 +149,7 @@ struct RequestFixture {
         RequestWiring w;
         w.xmpp = &xmpp;
         w.host = &host;
-        w.now = clock.fn();
+        w.clock = &clock;
         w.pack = fakePack;
         w.unpack = fakeUnpack;
         w.languageCode = [] { return std::string("en"); };

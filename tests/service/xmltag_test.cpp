@@ -47,6 +47,16 @@ TEST(XmlTag, EscapesEveryValueOnOutputAndDecodesOnInput)
     EXPECT_EQ(tags[0]->GetAttribute("v"), "&<>'\"");
     EXPECT_EQ(tags[0]->Data(), "a<b & 'c'");
     EXPECT_EQ(EscapeXML("'\"&", false, false), "'\"&amp;");
+
+    // Line breaks survive a parser's normalisation as character references.
+    TXMLTag breaks("e");
+    breaks.SetAttribute("v", "a\tb\nc\rd");
+    breaks.AddText("x\ry\n");
+    EXPECT_EQ(breaks.GetXML(), "<e v=\"a&#9;b&#10;c&#13;d\">x&#13;y\n</e>");
+    auto reread = parseAll(breaks.GetXML());
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_EQ(reread[0]->GetAttribute("v"), "a\tb\nc\rd");
+    EXPECT_EQ(reread[0]->GetXML(), breaks.GetXML());
 }
 
 TEST(XmlTag, KeepsAttributeOrderAndReplacesInPlace)

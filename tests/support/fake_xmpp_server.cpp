@@ -1,11 +1,12 @@
 #include "support/fake_xmpp_server.h"
 
+#include "support/wait.h"
+
 #include <expat.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -77,7 +78,7 @@ private:
         return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser) + XML_GetCurrentByteCount(m_parser));
     }
 
-    void emit(std::size_t end)
+    void cut(std::size_t end)
     {
         ready.push_back(m_raw.substr(m_consumed, end - m_consumed));
         m_consumed = end;
@@ -89,7 +90,7 @@ private:
         self.m_lastStart = static_cast<std::size_t>(XML_GetCurrentByteIndex(self.m_parser));
         self.m_lastStartEnd = self.eventEnd();
         if (self.m_depth == 0)
-            self.emit(self.m_lastStartEnd); // the stream header
+            self.cut(self.m_lastStartEnd); // the stream header
         else if (self.m_depth == 1)
             self.m_consumed = self.m_lastStart; // blanks between stanzas are not part of them
         ++self.m_depth;
@@ -102,10 +103,10 @@ private:
         const auto index = static_cast<std::size_t>(XML_GetCurrentByteIndex(self.m_parser));
         const std::size_t end = index == self.m_lastStart ? self.m_lastStartEnd : self.eventEnd();
         if (self.m_depth == 1)
-            self.emit(end);
+            self.cut(end);
         else if (self.m_depth == 0) {
             self.m_consumed = index;
-            self.emit(end); // "</stream:stream>"
+            self.cut(end); // "</stream:stream>"
         }
     }
 
@@ -140,7 +141,6 @@ struct FakeXmppServer::Private {
     std::atomic<bool> stop{false};
 
     mutable std::mutex lock;
-    std::condition_variable done;
     bool finished = false;
     std::vector<std::string> failures;
     std::vector<std::string> received;
@@ -379,7 +379,6 @@ struct FakeXmppServer::Private {
             std::lock_guard guard(lock);
             finished = true;
         }
-        done.notify_all();
         // Keep the last connection open and read on, so the client sees no close it did not ask for.
         while (!stop && fd >= 0 && !peerClosed)
             readMore(Clock::now() + std::chrono::milliseconds(50));
@@ -489,8 +488,12 @@ void FakeXmppServer::start()
 
 bool FakeXmppServer::finish(std::chrono::milliseconds limit)
 {
-    std::unique_lock guard(d->lock);
-    d->done.wait_for(guard, limit, [this] { return d->finished; });
+    // The client under test lives on this thread: keep its events flowing while waiting.
+    waitUntil([this] {
+        std::lock_guard guard(d->lock);
+        return d->finished;
+    }, limit);
+    std::lock_guard guard(d->lock);
     if (!d->finished)
         d->failures.push_back("the script did not finish in time");
     return d->failures.empty();

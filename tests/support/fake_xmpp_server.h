@@ -51,7 +51,8 @@ public:
 
     // Starts serving the script.
     void start();
-    // Waits until every step ran (or failed); true when all steps passed.
+    // Waits until every step ran (or failed), running the Qt events of this
+    // thread meanwhile; true when all steps passed.
     bool finish(std::chrono::milliseconds limit = std::chrono::seconds(10));
     std::vector<std::string> failures() const;
     // Every client stanza seen, in order.

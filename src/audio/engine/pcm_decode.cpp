@@ -67,7 +67,8 @@ bool decodeFile(const std::string& path, Pcm& out)
 
 bool decodeMemory(std::span<const std::byte> bytes, Pcm& out)
 {
-    MemoryReader reader{bytes, 0};
+    MemoryReader reader{bytes, 0, {}};
+    reader.fix.inspect(bytes.data(), bytes.size());
     SF_VIRTUAL_IO io = memoryReaderIo();
     SF_INFO info{};
     SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &reader));

@@ -1,5 +1,7 @@
 #include "audio/engine/url_stream.h"
 
+#include "audio/engine/sndfile_io.h"
+
 #include <curl/curl.h>
 #include <sndfile.h>
 
@@ -93,6 +95,7 @@ void download(const std::shared_ptr<UrlStream::State>& s)
 struct GrowingReader {
     UrlStream::State* s;
     sf_count_t position = 0;
+    WavHeaderFix fix;
 };
 
 sf_count_t growLength(void* user)
@@ -127,6 +130,7 @@ sf_count_t growRead(void* ptr, sf_count_t count, void* user)
     const sf_count_t n = std::clamp<sf_count_t>(have - r->position, 0, count);
     if (n > 0)
         std::memcpy(ptr, s->bytes.data() + r->position, static_cast<std::size_t>(n));
+    r->fix.apply(ptr, r->position, n);
     r->position += n;
     return n;
 }
@@ -144,9 +148,13 @@ void decode(const std::shared_ptr<UrlStream::State>& s)
 {
     {
         std::unique_lock lock(s->mutex);
-        s->changed.wait(lock, [&] { return !s->bytes.empty() || s->downloadDone || s->cancelled; });
+        s->changed.wait(lock, [&] { return s->bytes.size() >= 44 || s->downloadDone || s->cancelled; });
     }
-    GrowingReader reader{s.get()};
+    GrowingReader reader{s.get(), 0, {}};
+    {
+        std::lock_guard lock(s->mutex);
+        reader.fix.inspect(s->bytes.data(), s->bytes.size());
+    }
     SF_VIRTUAL_IO io{growLength, growSeek, growRead, growWrite, growTell};
     SF_INFO info{};
     SNDFILE* file = cancelled(*s) ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &reader);

@@ -1,0 +1,48 @@
+#include "scripthost/compiler.h"
+
+#include <QMetaObject>
+
+#include <exception>
+
+namespace qv {
+
+TCompiler::TCompiler(Step step, QObject* context, Done done)
+    : m_step(std::move(step))
+    , m_context(context)
+    , m_done(std::move(done))
+{
+    setStackSize(4u * 1024u * 1024u);
+}
+
+TCompiler::~TCompiler()
+{
+    wait();
+}
+
+void TCompiler::start()
+{
+    QThread::start(QThread::LowestPriority);
+}
+
+void TCompiler::run()
+{
+    bool succeeded = false;
+    std::string error;
+    try {
+        succeeded = m_step();
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown error on the compiler thread";
+    }
+    QMetaObject::invokeMethod(
+        m_context,
+        [shared = m_shared, done = m_done, succeeded, error] {
+            shared->Compiling.store(false);
+            if (!shared->discarded.load())
+                done(succeeded, error);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace qv

@@ -1,0 +1,199 @@
+// The interface object: one package of script files with its content folder,
+// one engine program built from them, and the state machine through which the
+// request thread's pump moves it. Main, dialog and table-game interfaces derive
+// from it; the root panel, controls and menus are reached through the virtual
+// hooks at the bottom, which those subsystems override.
+#pragma once
+
+#include "scripthost/compiler.h"
+#include "scripthost/interface_package.h"
+#include "scripthost/interface_seams.h"
+#include "scripthost/interface_states.h"
+#include "scripthost/text_manager.h"
+#include "service/pump_interface.h"
+#include "service/request.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class InterfaceList;
+
+// What every interface shares: the application, the interface list and the
+// counter that numbers interfaces (the first, the main interface, gets 0).
+struct InterfaceContext {
+    IInterfaceHost* host = nullptr;
+    InterfaceList* list = nullptr;
+    std::int32_t nextId = 0;
+};
+
+class TCustomInterf : public IPumpInterface {
+public:
+    // Create: name is the kind, "_" and the name; it must be a safe name.
+    TCustomInterf(InterfaceContext& context, std::string name, QWidget* window, QWidget* parentPanel);
+    // Destroy: leaves the pump queue, drops its messages and requests, waits
+    // for a running compile, unloads. Virtual calls made here reach only this
+    // class, so a derived interface unloads (firing its own OnClose and freeing
+    // its controls) and closes its window in its own destructor first.
+    ~TCustomInterf() override;
+
+    TCustomInterf(const TCustomInterf&) = delete;
+    TCustomInterf& operator=(const TCustomInterf&) = delete;
+
+    // Virtual operations.
+    virtual void DoInitialized();
+    virtual void StatusChanged() {}
+    virtual void DoRestart();
+    virtual bool SendRequest(const std::string& req, TReqResultEvent resultMethod,
+                             const std::vector<std::string>& params);
+    virtual void ShowInterface();
+    virtual void GoOnline();
+    virtual void GoOffline();
+    virtual void SetTextControls() {}
+    virtual bool ReplayQueuedEvent() { return false; }
+    virtual bool IsActive() const { return Initialized; }
+    virtual void WhenIdle() {}
+    virtual void FreeControls();
+    virtual void CloseWindow() {}
+    virtual void AfterCompile(bool success);
+    virtual bool Compile();
+    virtual void OpenWindow() {}
+    virtual void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply);
+    virtual void RegisterSelf() {}
+    virtual void SetTitle(const std::string& text) { Title = text; }
+    virtual void SetStatusText(const std::string& text) { StatusText = text; }
+
+    // Other operations.
+    void Start(const std::string& name, std::vector<std::string> params);
+    void ReloadByStartName() { DoStart(StartName); }
+    bool DoStart(const std::string& name);
+    void ProcessState();
+    void Prepare(const std::string& name);
+    void ParsePackage(std::string& text);
+    // UnpackFiles from PackageLines; false (and the error shown) for a bad bundle.
+    bool UnpackPackageLines();
+    void CloseInterface();
+    void Unload();
+    void SetBusy(bool flag) { BusyCount += flag ? 1 : -1; }
+    bool IsBusy() const { return BusyCount != 0; }
+    bool IsCompiling() const { return Compiler && Compiler->compiling(); }
+    bool isShowing() const { return Window && Window->isVisible(); }
+    // Asks the service for this interface's package, sending the cached
+    // package's hash; used by dialogs and table games at creation.
+    void RequestPackage();
+
+    // Package and reply cache.
+    std::string LoadPackageCache();
+    void SavePackageCache();
+    std::string LoadReplyCache();
+    void SaveReplyCache(const std::string& text);
+    void DeleteCacheFiles();
+
+    // Script errors: the report is logged and shown with one "_app_close" button.
+    void ShowScriptError(const std::string& place, const std::string& message);
+    void ScriptErrorClosed(int button);
+
+    // The text of a server mode (0 new .. 5 closed) in the user's language.
+    std::string GameServerModeToString(int mode) const;
+    // The value the package's "lng" file declares for key (any case), if any;
+    // the language lookup asks the interface before its language file.
+    const std::string* InterfaceString(std::string_view key) const;
+
+    // Paths.
+    std::string ContentFolder() const;
+    std::string CompiledScriptFile(const std::string& fileName) const;
+    std::string UniqueName() const { return Name + "_" + std::to_string(ID); }
+    virtual bool isMainInterface() const { return Name == "mwnd_qv"; }
+    virtual bool isTableGame() const { return false; }
+
+    // IPumpInterface: the pump's view.
+    std::int32_t interfaceId() const override { return ID; }
+    InterfaceState state() const override { return State; }
+    bool hasPendingClick() const override { return static_cast<bool>(PendingClick); }
+    void processPostedClick() override;
+    bool isBusy() const override { return IsBusy(); }
+    void whenIdle() override { WhenIdle(); }
+    bool replayQueuedEvent() override { return ReplayQueuedEvent(); }
+    void processState() override { ProcessState(); }
+    void doRestart() override { DoRestart(); }
+    void reloadByStartName() override { ReloadByStartName(); }
+    void showInterface() override { ShowInterface(); }
+    void doInitialized() override { DoInitialized(); }
+    bool isCompiling() const override { return IsCompiling(); }
+
+    // Moves the state through the state table; false (and logged) when the
+    // event does not apply.
+    bool move(InterfEvent event);
+
+    // Fields.
+    std::function<void()> PendingClick;
+    std::vector<std::string> PackageLines, PackageCopy;
+    bool UsesBoard = false, UsesCards = false, Paused = false, CacheAllowed = false;
+    std::string CacheKey;
+    bool Initialized = false, Closing = false, Replied = false, FromCache = false;
+    bool Updating = false, ReplyChanged = false, PackageReceived = false;
+    std::vector<std::string> Params;
+    const std::int32_t ID;
+    const std::string Name;
+    QPointer<QWidget> Window, ParentPanel;
+    bool Online = false;
+    InterfaceState State = InterfaceState::Created;
+    TTextManager Texts;
+    std::string Title, StatusText, Reply;
+    std::unique_ptr<IScriptProgram> Script;
+    std::int32_t BusyCount = 0;
+    std::unique_ptr<TCompiler> Compiler;
+    std::string ScriptLanguage = "PascalScript";
+    std::string MainScriptName = "main";
+    std::vector<LngString> Strings;
+    ContentDescriptor Content;
+    std::uint32_t UserIdAtCreation = 0;
+    std::string StartName;
+    std::string CompiledCode;
+
+protected:
+    IInterfaceHost& host() const { return *m_context.host; }
+    InterfaceList& interfaceList() const { return *m_context.list; }
+    TRequest* requests() const { return m_context.host->requestManager(); }
+
+    // Hooks into the root panel, its controls and the menus (other subsystems).
+    virtual void registerHostApi() {}
+    virtual bool hasRootPanel() const { return false; }
+    virtual void createRootPanel() {}
+    virtual void freeScriptObjects() {}
+    virtual void fireOnClose() {}
+    virtual void fireOnReply() {}
+    virtual void fireOnInitialized() {}
+    virtual void fireOnFailure() {}
+    virtual void doMainMenu() {}
+    virtual void showWindow() {}
+
+private:
+    void processContentDownload();
+    void processContentReady();
+    void startCompiler();
+    void compilerDone(bool succeeded, const std::string& error);
+    bool compileStep();
+    void registerLngConstants();
+    void scriptGetUnit(const std::string& unitName, std::string& unitText);
+    void scriptGetILUnit(const std::string& unitName, std::string& unitText);
+    std::string cacheFile(const std::string& suffix) const;
+    bool startNamed(const std::string& name);
+    void waitForCompiler();
+
+    InterfaceContext& m_context;
+    // Queued hand-backs (compile results) die with this object.
+    std::unique_ptr<QObject> m_handBack;
+    // A compiled main script that failed to load falls back to this source.
+    std::string m_fallbackSource, m_fallbackLanguage;
+    std::string m_compileError;
+};
+
+} // namespace qv

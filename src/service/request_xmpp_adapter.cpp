@@ -1,0 +1,69 @@
+#include "service/request_xmpp_adapter.h"
+
+#include "service/request.h"
+#include "service/uxmpp.h"
+
+namespace qv {
+
+XmppReadyState XmppRequestAdapter::readyState() const
+{
+    switch (m_xmpp.ReadyState()) {
+    case TXMPPReadyState::rsOffline: return XmppReadyState::Offline;
+    case TXMPPReadyState::rsConnecting: return XmppReadyState::Connecting;
+    case TXMPPReadyState::rsAuthorization: return XmppReadyState::Authorizing;
+    case TXMPPReadyState::rsOnline: return XmppReadyState::Online;
+    case TXMPPReadyState::rsUnauthorization:
+    case TXMPPReadyState::rsDisconnecting: return XmppReadyState::Disconnecting;
+    }
+    return XmppReadyState::Offline;
+}
+
+bool XmppRequestAdapter::presenceOffline() const
+{
+    return m_xmpp.Presence() == TXMPPPresence::psOffline;
+}
+
+bool XmppRequestAdapter::socketConnected() const
+{
+    return m_xmpp.Connected();
+}
+
+void XmppRequestAdapter::login()
+{
+    m_xmpp.Login();
+}
+
+void XmppRequestAdapter::disconnect(bool immediate)
+{
+    m_xmpp.Disconnect(immediate);
+}
+
+std::uint64_t XmppRequestAdapter::sendReqqv(const std::string& packed)
+{
+    return m_xmpp.SendReqqv(packed);
+}
+
+void XmppRequestAdapter::setWaitResponde(bool waiting)
+{
+    m_xmpp.setWaitResponde(waiting);
+}
+
+bool XmppRequestAdapter::waitResponde() const
+{
+    return m_xmpp.WaitResponde();
+}
+
+void XmppRequestAdapter::ping()
+{
+    m_xmpp.SendPing();
+}
+
+void BindRequestChannel(TXmpp& xmpp, TRequest& request)
+{
+    xmpp.OnReqOn = [&request](const std::string& id, const std::string& from, const std::string& msg,
+                              const std::string& rType, TXmpp::TimePoint) {
+        request.XmppReqOn(id, from, msg, rType);
+    };
+}
+
+} // namespace qv

@@ -1,0 +1,233 @@
+#include "core/glob.h"
+#include "core/resources.h"
+#include "interf_fakes.h"
+#include "scripthost/interface_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using S = InterfaceState;
+
+// A main interface and the request thread, wired to fakes; the data folders
+// live in a temporary folder.
+struct InterfTest : test::PumpedWorld {
+    test::FakeProgram& program(const TCustomInterf& i) { return static_cast<test::FakeProgram&>(*i.Script); }
+};
+
+TEST_F(InterfTest, FirstInterfaceIsZeroAndUnsafeNamesAreRefused)
+{
+    EXPECT_EQ(main->UniqueName(), "mwnd_qv_0");
+    EXPECT_THROW(TCustomInterf(context, "dlgs_../x", nullptr, nullptr), std::invalid_argument);
+}
+
+TEST_F(InterfTest, BuiltInRunsFromItsCompiledForm)
+{
+    AddResource("QVS", "init", "QVS:program init;");
+    main->Start("init", {});
+    EXPECT_EQ(main->State, S::StartRequested);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    EXPECT_EQ(program(*main).runs, 1);
+    EXPECT_EQ(program(*main).loaded, "program init;\r\n");
+    EXPECT_FALSE(main->Online);
+    EXPECT_TRUE(main->Texts.empty());
+    EXPECT_FALSE(fs::exists(Dirs.Developer)); // nothing compiled from source
+    ASSERT_TRUE(pumpUntil(*main, S::Running));
+    request->ProcessQueues(); // shown and initialised, then off the queue
+    EXPECT_TRUE(main->Initialized);
+    EXPECT_TRUE(request->interfaceQueue().empty());
+}
+
+TEST_F(InterfTest, UnknownBuiltInAndBadStartNamesRaise)
+{
+    for (const char* name : {"nosuch", "a/b/c", "dlgs/", "/x", "dlgs/..", "dlgs/a b"}) {
+        main->State = S::StartRequested;
+        main->StartName = name;
+        EXPECT_THROW(main->DoStart(name), std::runtime_error) << name;
+    }
+    EXPECT_TRUE(host.created.empty());
+}
+
+TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
+{
+    host.user = 0;
+    main->Start("dlgs/Chat", {});
+    main->ReloadByStartName();
+    EXPECT_EQ(main->State, S::WaitingForServer);
+    EXPECT_TRUE(host.created.empty());
+
+    host.user = 5;
+    main->Start("DLGS/Chat", {"1"});
+    main->ReloadByStartName();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.keyAt(1), "dlgs_chat");
+    EXPECT_EQ(list.at(1)->StartName, "DLGS/Chat");
+    EXPECT_TRUE(main->Params.empty());
+
+    host.invisible = true;
+    main->Start("tgam/chess", {"new"});
+    main->ReloadByStartName();
+    EXPECT_EQ(list.size(), 2u);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "<_app_error_cap_invisible>");
+}
+
+const char* const PackageWithUnit = "hello\r\n[INTERF_BEGIN]\r\nmain.pas=2\r\nuses util.js\r\nbegin end.\r\n"
+                                    "util.js=1\r\nfunction f() {}\r\nlng=1\r\nTitle = Chat // c\r\n[INTERF_END]";
+
+TEST_F(InterfTest, PackageWithMainPasAndAJScriptUnit)
+{
+    std::string text = PackageWithUnit;
+    main->ParsePackage(text);
+    EXPECT_EQ(text, "hello");
+    EXPECT_EQ(main->State, S::ContentReady);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    auto& p = program(*main);
+    EXPECT_EQ(p.syntax, "PascalScript");
+    EXPECT_EQ(p.unitTexts, std::vector<std::string>{"#language JScript\rfunction f() {}\r\n"});
+    EXPECT_EQ(p.constants, std::vector<std::string>{"title=Chat"});
+    ASSERT_NE(main->InterfaceString("TITLE"), nullptr);
+    EXPECT_EQ(*main->InterfaceString("TITLE"), "Chat");
+    EXPECT_EQ(p.runs, 1);
+    const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
+    EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
+    EXPECT_TRUE(fs::exists(compiled / "util.qvs"));
+}
+
+TEST_F(InterfTest, ForeignCompiledMainFallsBackToSource)
+{
+    std::string text = "[INTERF_BEGIN]\r\nmain.qvs=1\r\n<other engine/>\r\nmain.js=1\r\nvar a;\r\n[INTERF_END]";
+    main->ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    EXPECT_EQ(program(*main).runs, 1);
+    EXPECT_EQ(program(*main).syntax, "JScript");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(InterfTest, CompileErrorsAndCompilerCrashesHandBackFailure)
+{
+    for (const char* source : {"syntax error", "throw"}) {
+        main->State = S::Created;
+        host.messages.clear();
+        std::string text = std::string("[INTERF_BEGIN]\r\nmain.pas=1\r\n") + source + "\r\n[INTERF_END]";
+        main->ParsePackage(text);
+        ASSERT_TRUE(pumpUntil(*main, S::Executed)) << source;
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.messages[0].text.starts_with("InterfaceRun: Main Unit\r")) << host.messages[0].text;
+        EXPECT_EQ(program(*main).runs, 0);
+    }
+    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine crashed\r3:5");
+}
+
+TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
+{
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
+    main->ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
+    EXPECT_EQ(host.messages[0].buttons, std::vector<std::string>{"<_app_close>"});
+    EXPECT_FALSE(main->Closing);
+    EXPECT_TRUE(request->interfaceQueue().empty());
+    host.messages[0].result(0);
+    EXPECT_EQ(main->State, S::Failed);
+    request->ProcessQueues();
+    EXPECT_EQ(fixture.xmpp.disconnects, std::vector<bool>{false});
+    EXPECT_EQ(list.size(), 1u); // never freed
+}
+
+TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
+{
+    auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    dlg.CacheAllowed = true;
+    const fs::path cache = fs::path(Dirs.Cache) / "anna" / "dlgs_chat.interface";
+    ASSERT_TRUE(WriteCacheFile(cache, "x", test::fakePack));
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
+    dlg.ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(dlg, S::Closing));
+    EXPECT_FALSE(fs::exists(cache));
+    request->ProcessQueues();
+    EXPECT_EQ(list.size(), 1u); // freed by the pump
+    EXPECT_TRUE(host.messages.empty()); // its error box went with it
+}
+
+TEST_F(InterfTest, CacheWrittenAfterRunAndReused)
+{
+    auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    dlg.CacheAllowed = true;
+    EXPECT_EQ(dlg.LoadPackageCache(), "*");
+    std::string text = PackageWithUnit;
+    dlg.ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(dlg, S::Running));
+    request->ProcessQueues();
+    ASSERT_TRUE(dlg.Initialized);
+    const fs::path file = fs::path(Dirs.Cache) / "anna" / "dlgs_chat.interface";
+    ASSERT_TRUE(fs::exists(file));
+
+    auto& again = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    const std::string hash = again.LoadPackageCache();
+    EXPECT_EQ(hash, PackageHash(ReadCacheFile(file, test::fakeUnpack)));
+    EXPECT_EQ(again.PackageLines.front(), "main.pas=2");
+    EXPECT_EQ(main->LoadPackageCache(), "*"); // the main interface never reads one
+}
+
+TEST_F(InterfTest, BadBundleFailsThePackageCleanly)
+{
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=9\r\nbegin\r\n[INTERF_END]";
+    main->ParsePackage(text);
+    EXPECT_TRUE(main->Texts.empty());
+    EXPECT_NE(main->State, S::ContentReady);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.starts_with("ParsePackage: Main Unit\r"));
+}
+
+TEST_F(InterfTest, StartWaitsForARunningCompile)
+{
+    std::string text = PackageWithUnit;
+    main->ParsePackage(text);
+    request->ProcessQueues(); // content ready: prepared, compile requested
+    request->ProcessQueues(); // compiler started
+    main->Start("init", {});  // must not empty the texts under the compiler
+    EXPECT_FALSE(main->IsCompiling());
+    EXPECT_EQ(main->State, S::StartRequested);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->State, S::StartRequested); // the discarded result changes nothing
+}
+
+TEST_F(InterfTest, DescriptorOnlyReplyNeverClosesTheMainInterface)
+{
+    main->Initialized = true;
+    main->State = S::Running;
+    std::string text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]\r\nnews";
+    main->ParsePackage(text);
+    EXPECT_FALSE(main->Updating);
+    main->DoInitialized();
+    EXPECT_FALSE(main->Closing);
+    EXPECT_EQ(main->State, S::Running);
+
+    auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]";
+    dlg.ParsePackage(text);
+    EXPECT_TRUE(dlg.Updating); // a dialog reopens for its new content
+    EXPECT_EQ(dlg.State, S::Running);
+}
+
+TEST_F(InterfTest, ShutdownWaitsForRunningCompilations)
+{
+    std::string text = PackageWithUnit;
+    main->ParsePackage(text);
+    request->ProcessQueues();
+    request->ProcessQueues();
+    EXPECT_EQ(main->State, S::Compiling);
+    list.clear(); // must wait for the compiler thread, and drop its result
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.size(), 0u);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,32 @@
+#include "service/request_worker.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// The worker hands steps to the main thread and honours the pause a step
+// returns; ending it while a step waits does not dead-lock.
+TEST(RequestWorker, StepsRunOnTheMainThreadUntilEnded)
+{
+    QObject context;
+    int steps = 0;
+    bool onMainThread = true;
+    {
+        RequestWorker worker(&context, [&] {
+            onMainThread = onMainThread && QThread::currentThread() == context.thread();
+            ++steps;
+            return std::uint32_t(steps % 2 ? 5 : 0);
+        });
+        worker.start();
+        ASSERT_TRUE(test::waitUntil([&] { return steps >= 5; }));
+    }
+    const int ended = steps;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, ended);
+    EXPECT_TRUE(onMainThread);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,121 @@
+// The socket worker on its own, against the fake server's raw steps.
+#include "service/tcpsynapse.h"
+#include "support/fake_xmpp_server.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+struct Recorder {
+    explicit Recorder(TTCPClient& client, int port)
+    {
+        client.Host = "127.0.0.1";
+        client.Port = std::to_string(port);
+        client.OnConnect = [this] { ++connects; };
+        client.OnDisconnect = [this] { ++disconnects; };
+        client.OnReceive = [this](const std::string& data) { received += data; };
+        client.OnConnectError = [this](const std::string& text) { connectErrors.push_back(text); };
+        client.OnError = [this](const std::string& text) { errors.push_back(text); };
+    }
+    int connects = 0;
+    int disconnects = 0;
+    std::string received;
+    std::vector<std::string> connectErrors;
+    std::vector<std::string> errors;
+};
+
+} // namespace
+
+TEST(SocketWorker, OneDisconnectPerConnectAndReconnectsWithTheSameWorker)
+{
+    FakeXmppServer fake;
+    fake.expect("<s>").expect("<b/>").expectClosed().nextConnection().send("<hello/>").close();
+    fake.start();
+    TTCPClient client;
+    Recorder events(client, fake.port());
+
+    client.Send("<dropped/>"); // not connected: dropped, not queued
+    client.Connect();
+    client.Connect(); // a second connect while one is being made does nothing
+    ASSERT_TRUE(waitUntil([&] { return client.Connected(); }));
+    client.Connect();
+    client.Send("<s>");
+    client.Send("<b/>");
+    client.Disconnect(); // the output queued before goes out first
+    ASSERT_TRUE(waitUntil([&] { return events.disconnects == 1; })) << fake.report();
+    EXPECT_FALSE(client.Connected());
+
+    client.Connect();
+    ASSERT_TRUE(waitUntil([&] { return events.disconnects == 2; })) << fake.report();
+    EXPECT_TRUE(fake.finish()) << fake.report();
+    EXPECT_EQ(events.connects, 2);
+    EXPECT_EQ(events.received, "<hello/>");
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_TRUE(events.connectErrors.empty());
+}
+
+TEST(SocketWorker, ThrowingHandlerIsLoggedAndTheWorkerLivesOn)
+{
+    FakeXmppServer fake;
+    fake.send("<one/>").expect("<s>").send("<two/>");
+    fake.start();
+    TTCPClient client;
+    Recorder events(client, fake.port());
+    bool thrown = false;
+    client.OnReceive = [&](const std::string& data) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("handler fault");
+        }
+        events.received += data;
+    };
+    client.Connect();
+    ASSERT_TRUE(waitUntil([&] { return thrown; }));
+    client.Send("<s>");
+    ASSERT_TRUE(waitUntil([&] { return events.received == "<two/>"; })) << fake.report();
+    EXPECT_TRUE(fake.finish()) << fake.report();
+}
+
+TEST(SocketWorker, ConnectFailureIsTheOnlyEvent)
+{
+    TTCPClient client;
+    Recorder events(client, 1);
+    client.Connect();
+    ASSERT_TRUE(waitUntil([&] { return !events.connectErrors.empty(); }));
+    EXPECT_TRUE(events.connectErrors.front().starts_with("111,")) << events.connectErrors.front();
+    EXPECT_FALSE(client.Busy());
+    client.Connect(); // a new attempt after a failure is allowed
+    ASSERT_TRUE(waitUntil([&] { return events.connectErrors.size() == 2; }));
+    EXPECT_EQ(events.connects + events.disconnects, 0);
+}
+
+// Closing or destroying during a TLS handshake the server never answers returns at once.
+TEST(SocketWorker, CloseAbortsAStalledHandshake)
+{
+    FakeXmppServer fake;
+    fake.expectClosed();
+    fake.start();
+    auto client = std::make_unique<TTCPClient>();
+    Recorder events(*client, fake.port());
+    std::string tlsError;
+    client->OnSSLError = [&](const std::string& text) { tlsError = text; };
+    client->Tls.verifyNames = {"app.qv.test"};
+    client->Connect();
+    ASSERT_TRUE(waitUntil([&] { return client->Connected(); }));
+    client->StartTLS();
+    client->Disconnect();
+    ASSERT_TRUE(waitUntil([&] { return events.disconnects == 1; }));
+    EXPECT_TRUE(tlsError.empty()) << "an aborted handshake is no TLS failure";
+
+    client->Connect();
+    ASSERT_TRUE(waitUntil([&] { return client->Connected(); }));
+    client->StartTLS();
+    client.reset(); // must not wait for the handshake's time-out
+    SUCCEED();
+}
