@@ -69,13 +69,22 @@ int intArg(const Variant& v)
     return static_cast<int>(v.toInt());
 }
 
+// A size rule from a script: an ordinal of TLayoutParams, nothing else.
+TLayoutParams ruleArg(const Variant& v)
+{
+    const std::int64_t rule = v.toInt();
+    if (rule < 0 || rule >= LayoutParamsCount)
+        throw TScriptError("Invalid layout rule: " + std::to_string(rule));
+    return static_cast<TLayoutParams>(rule);
+}
+
 // The layout arguments from position `at` on: width, height, the two sets,
 // the anchor, visible and (when the class has it) enabled; the tag at `tagAt`.
 ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::size_t tagAt)
 {
     ControlLayout l;
-    l.width = static_cast<TLayoutParams>(intArg(c.args[at]) % LayoutParamsCount);
-    l.height = static_cast<TLayoutParams>(intArg(c.args[at + 1]) % LayoutParamsCount);
+    l.width = ruleArg(c.args[at]);
+    l.height = ruleArg(c.args[at + 1]);
     l.toParent = setArg(c.args[at + 2], ParentPositionCount);
     l.toAnchor = setArg(c.args[at + 3], AnchorPositionCount);
     l.anchor = ScriptObjectOf<TControl>(c.script, c.args[at + 4]);

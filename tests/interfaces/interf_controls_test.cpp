@@ -225,7 +225,7 @@ TEST_F(InterfControls, ErrorsInEventsAndHostCallsAreReportedForTheInterface)
 {
     runMain(R"(procedure Boom(Sender: TObject); var a: Integer; begin a := 0; a := 1 div a; end;
 procedure Missing; begin TButton.Create(self, 'late', lpMatchParent, lp24px, nil, nil, nil, true, true, 'NoSuch'); end;
-procedure EarlyStart; begin self.Start('init'); end;
+procedure BadRule; begin TLabel.Create(self, 'bad', -1); end;
 begin TButton.Create(self, 'ok', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Boom'); end.)");
     button(*main, "ok")->click();
     ASSERT_EQ(host.messages.size(), 1u);
@@ -237,6 +237,12 @@ begin TButton.Create(self, 'ok', lpMatchParent, lp24px, nil, nil, nil, true, tru
     EXPECT_TRUE(firstMessage().starts_with("TControl.")) << firstMessage();
     EXPECT_NE(firstMessage().find("Method event not found: NoSuch"), std::string::npos);
     EXPECT_EQ(main->FindControlByName("late"), nullptr);
+
+    host.messages.clear();
+    script(*main).callProcedure("BadRule", {});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(firstMessage().find("Invalid layout rule: -1"), std::string::npos) << firstMessage();
+    EXPECT_EQ(main->FindControlByName("bad"), nullptr);
 }
 
 TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
