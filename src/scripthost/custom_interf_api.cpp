@@ -226,13 +226,15 @@ void TCustomInterf::registerControls()
     };
     const std::string ctl = "TControl.";
 
-    auto& timer = script.addClass("TTimer", "TObject").addConstructor("Constructor Create(aInterval : integer; aOnTimer : TEvent; aEnabled : Boolean = false);",
-                        guarded(this, ctl, [this, adopt](HostCall& c) {
-                            return adopt(std::make_unique<TTimer>(this, intArg(c.args[0]),
-                                                                  procedureArg(c.args[1]), c.args[2].toBool()));
-                        }))
-        .addMethod("Procedure Free;", guarded(this, ctl, freeMethod<TTimer>()))
-        .addEvent("onTimer", eventSetter(&TTimer::setOnTimer));
+    auto& timer =
+        script.addClass("TTimer", "TObject")
+            .addConstructor("Constructor Create(aInterval : integer; aOnTimer : TEvent; aEnabled : Boolean = false);",
+                            guarded(this, ctl, [this, adopt](HostCall& c) {
+                                return adopt(std::make_unique<TTimer>(this, intArg(c.args[0]),
+                                                                      procedureArg(c.args[1]), c.args[2].toBool()));
+                            }))
+            .addMethod("Procedure Free;", guarded(this, ctl, freeMethod<TTimer>()))
+            .addEvent("onTimer", eventSetter(&TTimer::setOnTimer));
     addAccessors(timer, this, ctl, "Enabled", "Boolean", &TTimer::enabled, &TTimer::setEnabled);
 
     auto& controlClass = script.addClass("TControl", "TObject")
