@@ -1,6 +1,7 @@
 // The request channel's texts for a 100 KB request body: composing the request
 // text and its envelope, packing it for the wire and unpacking it back.
 #include "core/packing.h"
+#include "service/reply_headers.h"
 #include "service/request_text.h"
 
 #include <benchmark/benchmark.h>
@@ -58,8 +59,39 @@ void BM_UnpackText100K(benchmark::State& state)
     state.counters["packed_bytes"] = static_cast<double>(packed.size());
 }
 
+// Header lines and a body of many lines, as an unpacked reply holds them: a
+// package of about 1 MB, and 4 MB of the shortest lines a reply can carry.
+void replyHeaders(benchmark::State& state, const std::string& body)
+{
+    const std::string reply = "$id$=17\r\n$nm$=Anna\r\n$ru$=250\r\n$lr$=5\r\n" + body;
+    for (auto _ : state) {
+        std::string text = reply;
+        const qv::ReplyHeaders headers = qv::parseReplyHeaders(text);
+        benchmark::DoNotOptimize(headers);
+    }
+    bytes(state, reply.size());
+}
+
+void BM_ReplyHeadersPackage1MB(benchmark::State& state)
+{
+    std::string body;
+    while (body.size() < 1024 * 1024)
+        body += "    if Sender.Tag = 17 then ShowMessage(Lng('hello') + IntToStr(Count));\r\n";
+    replyHeaders(state, body);
+}
+
+void BM_ReplyHeadersShortLines4MB(benchmark::State& state)
+{
+    std::string body;
+    for (int i = 0; i < 4 * 1024 * 1024 / 3; ++i)
+        body += "x\r\n";
+    replyHeaders(state, body);
+}
+
 } // namespace
 
 BENCHMARK(BM_BuildRequest100K);
 BENCHMARK(BM_PackText100K);
 BENCHMARK(BM_UnpackText100K);
+BENCHMARK(BM_ReplyHeadersPackage1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyHeadersShortLines4MB)->Unit(benchmark::kMillisecond);

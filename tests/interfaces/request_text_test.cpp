@@ -60,6 +60,18 @@ TEST(ReplyHeaders, ConsumesKnownLinesAndTrimsValues)
     EXPECT_EQ(body, "hello\r\n$nm$=second");
 }
 
+TEST(ReplyHeaders, HeaderLinesAnywhereAndTheBodyKeptInOrder)
+{
+    // Headers are taken from anywhere in the reply; only a name of exactly a key
+    // counts, and every other line, empty ones included, stays in its place.
+    std::string body = "first\n$ID$=5\r\n\r\n $nm$=x\r$id$x=7\n$zz$=1\nmiddle\r\n$cn$= 2 \r\n\rlast\n";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_EQ(h.id, 5);
+    EXPECT_EQ(h.cn, 2);
+    EXPECT_FALSE(h.nm);
+    EXPECT_EQ(body, "first\r\n\r\n $nm$=x\r\n$id$x=7\r\n$zz$=1\r\nmiddle\r\n\r\nlast");
+}
+
 TEST(ReplyHeaders, RolesFromLevel)
 {
     const std::pair<int, HeaderRole> cases[] = {{9, HeaderRole::User},   {10, HeaderRole::Moder},
