@@ -41,6 +41,21 @@ std::string reply2MB()
         + qv::Base64Encode(bytes) + "</reqqv></iq>";
 }
 
+// Presences arrive in bursts after sign-in, many in one read and one parse.
+void BM_ParsePresenceBurst(benchmark::State& state)
+{
+    std::string xml;
+    for (int i = 0; i < state.range(0); ++i)
+        xml += presence();
+    for (auto _ : state) {
+        qv::TXMLTagParser parser;
+        parser.ParseString(xml, "stream:stream");
+        benchmark::DoNotOptimize(parser.pending());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+
 void report(benchmark::State& state, std::size_t bytes)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -82,6 +97,7 @@ void BM_WriteReply2MB(benchmark::State& state) { write(state, reply2MB()); }
 } // namespace
 
 BENCHMARK(BM_ParsePresence);
+BENCHMARK(BM_ParsePresenceBurst)->Arg(10)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseRoster200);
 BENCHMARK(BM_ParseReply2MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePresence);
