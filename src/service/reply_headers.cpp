@@ -46,7 +46,8 @@ std::vector<std::string> splitItems(std::string_view text, char separator)
     }
 }
 
-// Every key a reply may carry, in the order they are read and applied.
+// Every key a reply may carry, in the order they are read and applied; a key
+// the readers below take must be listed here, or its line stays in the body.
 constexpr std::array<std::string_view, 35> HeaderKeys = {
     "$ve$", "$uu$", "$ns$", "$us$", "$cg$", "$in$", "$cn$", "$qv$", "$wl$", "$nf$", "$np$", "$nc$",
     "$gf$", "$fr$", "$st$", "$ou$", "$ru$", "$sx$", "$id$", "$au$", "$ad$", "$lr$", "$nm$", "$ml$",
