@@ -1,13 +1,15 @@
 // qvscript: the script engine on the command line.
 //
-//   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE
+//   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE (a syntax
+//                                      check: names are bound by the host that
+//                                      loads it, so host API scripts compile too)
 //   qvscript run FILE                  runs FILE (source or compiled form)
 //
 // The host is minimal: Print(s) writes one line to standard output, and the
 // object Counter (class TCounter) gives benchmarks a host method to call.
 // Used units are read from FILE's folder (plain names only).
 
-#include "engine/script.h"
+#include "qvscript_host.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +19,6 @@
 using namespace qv::engine;
 
 namespace {
-
-struct Counter {
-    std::int64_t value = 0;
-    ObjectAnchor anchor{this, "TCounter"};
-};
 
 bool readFile(const std::filesystem::path& path, std::string& text)
 {
@@ -46,19 +43,9 @@ int report(const TfsScript& script)
     return 1;
 }
 
-void registerHost(TfsScript& script, Counter& counter, const std::filesystem::path& folder)
+void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::filesystem::path& folder)
 {
-    script.addFunction("procedure Print(const s: string);", [](HostCall& c) {
-        std::cout << c.args[0].toString() << '\n';
-        return Variant();
-    });
-    auto& cls = script.addClass("TCounter", "TObject");
-    cls.addMethod("procedure Add(n: Integer);", [](HostCall& c) {
-        static_cast<Counter*>(c.instance)->value += c.args[0].toInt();
-        return Variant();
-    });
-    cls.addProperty("Value", "Int64", [](HostCall& c) { return Variant(static_cast<Counter*>(c.instance)->value); });
-    script.addObject("Counter", counter.anchor.value());
+    qv::tools::registerQvscriptHost(script, counter, &std::cout);
     auto unitLoader = [folder](TfsScript&, const std::string& name, std::string& text) {
         std::filesystem::path p(name);
         if (p.has_parent_path() || name.find("..") != std::string::npos) return false;
@@ -89,13 +76,16 @@ int main(int argc, char** argv)
         return 1;
     }
     TfsScript script;
-    Counter counter;
+    qv::tools::Counter counter;
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
         if (argc != 5 || std::string(argv[3]) != "-o") return usage();
-        script.setLines(text);
         std::ostringstream out;
-        if (!script.compile(out)) return report(script);
+        std::string error;
+        if (!TfsScript::compileText(text, out, error)) {
+            std::cerr << file.filename().string() << ": " << error << '\n';
+            return 1;
+        }
         std::ofstream f(argv[4], std::ios::binary);
         f << out.str();
         if (!f) {

@@ -58,10 +58,16 @@ TEST_F(ConfigTextTest, SerializesChangedRemoteParameters)
 
 TEST_F(ConfigTextTest, FloatsAreWrittenInSinglePrecisionWithAFullStop)
 {
-    const std::pair<double, std::string> cases[] = {{0.2, "0.2"}, {-1.5, "-1.5"}, {1e20, "1E20"}, {100000, "100000"}};
+    // Beyond the single range the largest single goes out: "INF" could not be read back.
+    const std::pair<double, std::string> cases[] = {{0.2, "0.2"},         {-1.5, "-1.5"},
+                                                    {1e20, "1E20"},       {100000, "100000"},
+                                                    {1e300, "3.4028235E38"}, {-4e38, "-3.4028235E38"}};
     for (const auto& [value, text] : cases) {
         game.Sections("m__").SetParam("rate", value);
-        EXPECT_EQ(game.Serialize(true), "{game,[{m__,[{rate," + text + "}]}]}.");
+        const std::string sent = game.Serialize(true);
+        EXPECT_EQ(sent, "{game,[{m__,[{rate," + text + "}]}]}.");
+        GameConfig other;
+        EXPECT_TRUE(other.game.Deserialize(sent)) << sent;
     }
 }
 
@@ -80,6 +86,20 @@ TEST_F(ConfigTextTest, RoundTripBetweenTwoManagers)
         EXPECT_EQ(other.game.Sections("m__").GetParam("bet"), game.Sections("m__").GetParam("bet")) << text;
         EXPECT_EQ(other.game.Serialize(true), ""); // applied values are not echoed
     }
+}
+
+TEST_F(ConfigTextTest, AppliesALongListToItsEnd)
+{
+    // Many items, in many sections: each is taken off the list without copying the rest.
+    std::string params;
+    std::string sections;
+    for (int i = 1; i <= 100000; ++i)
+        params += (i > 1 ? ",{bet," : "{bet,") + std::to_string(i) + "}";
+    for (int i = 0; i < 10000; ++i)
+        sections += "{c__,[{client," + std::to_string(i) + "}]},";
+    ASSERT_TRUE(game.Deserialize("{game,[" + sections + "{m__,[" + params + "]}]}."));
+    EXPECT_EQ(game.Sections("m__").GetParam("bet"), TConfigValue(std::int32_t{100000}));
+    EXPECT_EQ(game.Sections("c__").GetParam("client"), TConfigValue(std::int32_t{9999}));
 }
 
 TEST_F(ConfigTextTest, RefusesBadTexts)

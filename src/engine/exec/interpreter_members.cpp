@@ -3,6 +3,7 @@
 #include "engine/exec/interpreter.h"
 #include "engine/front/lexer.h"
 #include "engine/host/events.h"
+#include "engine/resolve/resolver.h"
 #include "engine/script.h"
 #include "engine/value/utf8.h"
 
@@ -72,37 +73,23 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    if (!recv.isObject()) fail("'" + at.upperName + "' needs an object, not " + recv.typeName());
+    if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
     if (!recv.rawCell()) fail("Object is nil: " + at.name);
     const ObjCell& cell = *recv.rawCell();
     if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name);
     if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
-    const MemberRec* m = m_lookup.findMember(*cls, at.name);
-    if (!m) fail("Class " + cls->name() + " has no member '" + at.upperName + "'");
+    const MemberRec* m = m_lookup.findMember(*cls, toLower(at.name));
+    if (!m) fail("Class " + cls->name() + " has no member '" + at.name + "'");
     at.cacheClass = cell.className;
     at.cacheMember = m;
     return m;
 }
 
-Variant Interpreter::defaultValue(const ParamSpec& p)
+Variant Interpreter::defaultValue(const ParamDecl& p)
 {
-    const Node& d = *p.defaultValue;
-    switch (d.kind) {
-    case NodeKind::Int: return Variant(d.ival);
-    case NodeKind::Float: return Variant(d.fval);
-    case NodeKind::Str: return Variant(d.text);
-    case NodeKind::Bool: return Variant(d.ival != 0);
-    case NodeKind::Nil: return Variant::nil();
-    case NodeKind::Name: {
-        const LibraryItem* item = m_lookup.find(toLower(d.text));
-        if (item && item->kind == ItemKind::Constant) return item->value;
-        break;
-    }
-    default: break;
-    }
-    fail("Bad default of parameter '" + p.name + "'");
+    return literalValue(*p.defaultValue);
 }
 
 // A member of an untyped receiver: a method call, a property read, or an event read.
@@ -119,8 +106,8 @@ Variant Interpreter::lateCall(const Ex& e)
         if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
         std::vector<Variant> args(params.size());
         for (std::size_t i = 0; i < params.size(); ++i) {
-            if (i < given) args[i] = eval(*e.kids[1 + i]);
-            else if (params[i].defaultValue) args[i] = defaultValue(params[i]);
+            if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
+            else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
             else fail("Not enough actual parameters for '" + m->name + "'");
         }
         HostCall call{m_script, liveInstance(recv), recv, m->owner, m->upperName, std::span<Variant>(args)};
@@ -177,7 +164,7 @@ void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Varia
     }
 }
 
-Variant Interpreter::indexValue(const Variant& v, const Variant& index, const Ex& at)
+Variant Interpreter::indexValue(const Variant& v, const Variant& index)
 {
     if (v.isString()) {
         std::int64_t i = index.toInt();
@@ -196,7 +183,8 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index, const Ex
             if (const TfsClassVariable* cls = runtimeClass(*v.rawCell())) dp = m_lookup.findDefaultProperty(*cls);
         }
         if (!dp) {
-            (void)lateMember(v, at);  // reports nil and freed objects
+            if (!v.rawCell()) fail("Object is nil");
+            if (!v.rawCell()->instance) fail("Object was freed: " + v.rawCell()->className);
             fail("Class " + v.rawCell()->className + " has no default property");
         }
         Variant arg[1] = {index};
@@ -223,7 +211,7 @@ Variant Interpreter::indexGet(const Ex& e)
     } else {
         v = eval(base);
     }
-    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]), e);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]));
     return v;
 }
 

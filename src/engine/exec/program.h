@@ -24,6 +24,7 @@ enum class Op : std::uint8_t {
     Eq, Ne, Lt, Gt, Le, Ge, In, Is,
     Neg, Not,
     AddLocalConst,   // local + constant, the hot path of counters
+    AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
     CallScript,      // ref=Routine; kids: arguments
     CallHost,        // ref=FunctionRec; kids: arguments
     CallMethod,      // ref=MemberRec; kids: receiver, arguments
@@ -52,7 +53,7 @@ struct Ex {
     SourcePos pos;
     Variant k;                            // Const; AddLocalConst: the constant
     const void* ref = nullptr;
-    std::string name;                     // late-bound member: lower case; upper case in upperName
+    std::string name;                     // late-bound member as written; upper case in upperName
     std::string upperName;
     std::vector<std::unique_ptr<Ex>> kids;
     std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter

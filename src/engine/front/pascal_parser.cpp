@@ -449,7 +449,28 @@ NodePtr PascalParser::parseTry()
     if (acceptWord("finally")) kind = NodeKind::TryFinally;
     else expectWord("except");
     auto handler = make(NodeKind::Block);
-    parseStatementList(*handler, {"end"});
+    if (kind == NodeKind::TryExcept && m_tok.isWord("on")) {
+        // on [E:] TypeName do statement; ... [else statements]
+        while (m_tok.isWord("on")) {
+            auto on = make(NodeKind::ExceptOn);
+            shift();
+            std::string first = expectIdent("an exception class");
+            if (accept(":")) {
+                on->text = first;
+                first = expectIdent("an exception class");
+            }
+            auto type = make(NodeKind::TypeRef);
+            type->text = first;
+            on->add(std::move(type));
+            expectWord("do");
+            on->add(parseStatement());
+            handler->add(std::move(on));
+            accept(";");
+        }
+        if (acceptWord("else")) parseStatementList(*handler, {"end"});
+    } else {
+        parseStatementList(*handler, {"end"});
+    }
     expectWord("end");
     auto n = std::make_unique<Node>(kind, pos);
     n->add(std::move(body));
@@ -618,12 +639,14 @@ NodePtr PascalParser::parseDesignator(NodePtr base)
         } else if (m_tok.is("[")) {
             auto ix = make(NodeKind::Index);
             shift();
+            ix->pos = base->pos;  // a call or an index is placed where its callee starts
             ix->add(std::move(base));
             parseArgs(*ix, "]");
             base = std::move(ix);
         } else if (m_tok.is("(")) {
             auto c = make(NodeKind::Call);
             shift();
+            c->pos = base->pos;
             c->add(std::move(base));
             parseArgs(*c, ")");
             base = std::move(c);

@@ -32,9 +32,9 @@ public:
         return s;
     }
 
-    std::vector<ParamSpec> params(std::string_view closer)
+    std::vector<ParamDecl> params(std::string_view closer)
     {
-        std::vector<ParamSpec> out;
+        std::vector<ParamDecl> out;
         do {
             if (m_tok.is(closer) || m_tok.kind == TokKind::End) break;
             ParamMode mode = ParamMode::Value;
@@ -49,7 +49,7 @@ public:
             if (accept(":")) t = type();
             std::shared_ptr<const Node> def;
             if (accept("=")) def = defaultValue();
-            for (auto& n : names) out.push_back(ParamSpec{n, t, mode, def});
+            for (auto& n : names) out.push_back(ParamDecl{n, t, mode, def});
         } while (accept(";"));
         return out;
     }
@@ -142,15 +142,23 @@ private:
         try {
             m_tok = m_lex.next();
         } catch (const SyntaxError& e) {
-            throw RegistrationError("Bad declaration \"" + std::string(m_text) + "\": " + e.what() + " at " + e.pos.text());
+            throw RegistrationError(message(e.what(), e.pos));
         }
     }
     [[noreturn]] void fail(const std::string& expected)
     {
         std::string found = m_tok.kind == TokKind::End ? "end of text" : "'" + m_tok.text + "'";
         if (m_tok.kind == TokKind::Int) found = std::to_string(m_tok.ival);
-        throw RegistrationError("Bad declaration \"" + std::string(m_text) + "\": expected " + expected + " but found " +
-                                found + " at " + m_tok.pos.text());
+        std::string what = "expected ";
+        what.append(expected).append(" but found ").append(found);
+        throw RegistrationError(message(what, m_tok.pos));
+    }
+    // Built with append: GCC 12 at -O3 warns wrongly about chained operator+ here.
+    std::string message(std::string_view what, SourcePos pos) const
+    {
+        std::string m = "Bad declaration \"";
+        m.append(m_text).append("\": ").append(what).append(" at ").append(pos.text());
+        return m;
     }
 
     std::string_view m_text;
@@ -175,7 +183,7 @@ Signature parseDeclaration(std::string_view text)
     return DeclParser(text).signature();
 }
 
-std::vector<ParamSpec> parseParameterList(std::string_view text)
+std::vector<ParamDecl> parseParameterList(std::string_view text)
 {
     DeclParser p(text);
     auto params = p.params("");

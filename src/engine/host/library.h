@@ -30,7 +30,7 @@ struct MemberRec {
     HostHandler handler;    // methods, constructors, getters, indexed properties
     HostHandler setter;     // properties; empty = read-only
     bool readOnly = false;
-    std::vector<ParamSpec> eventParams;  // events: the script procedure's parameters
+    std::vector<ParamDecl> eventParams;  // events: the script procedure's parameters
     EventBinder binder;
     const TfsClassVariable* owner = nullptr;
 };
@@ -65,6 +65,7 @@ private:
     std::string m_name;
     std::string m_ancestor;
     std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members;  // by lower-case name
+    std::vector<std::unique_ptr<MemberRec>> m_replaced;  // a built program may still point at them
     const MemberRec* m_default = nullptr;
 };
 
@@ -118,6 +119,7 @@ private:
     LibraryItem& put(std::string_view name, ItemKind kind);
 
     std::unordered_map<std::string, std::unique_ptr<LibraryItem>> m_items;
+    std::vector<std::unique_ptr<LibraryItem>> m_replaced;  // a built program may still point at them
     std::unordered_map<const TfsClassVariable*, std::unique_ptr<TfsClassVariable>> m_extensions;
 };
 
