@@ -193,5 +193,34 @@ TEST(Espeak, OwnVoiceReachesTheMixer)
     EXPECT_GT(peak, 0.05f);
 }
 
+
+// The voice volume is the user's setting once: half the setting is half the
+// amplitude (not a quarter, as when the synthesiser and the channel both apply it).
+TEST(Espeak, TheVolumeSettingIsAppliedOnce)
+{
+    const auto peakAt = [](double volume) {
+        audio::test::ManualEngine m;
+        ScreenReaderParts parts;
+        parts.engine = m.engine.get();
+        parts.probe = std::make_unique<FixedProbe>(false);
+        ScreenReader sr(std::move(parts));
+        SpeechSettings settings;
+        settings.speechMode = 3;
+        settings.volume = volume;
+        sr.applySettings(settings);
+        sr.Speak("Testing", true);
+        EXPECT_TRUE(sr.waitIdle());
+        float peak = 0;
+        for (int i = 0; i < 40; ++i) {
+            for (float s : m.pull(1024))
+                peak = std::max(peak, std::abs(s));
+        }
+        return peak;
+    };
+    const float full = peakAt(1.0);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(peakAt(0.5) / full, 0.5f, 0.05f);
+}
+
 } // namespace
 } // namespace qv::test
