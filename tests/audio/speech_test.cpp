@@ -147,6 +147,19 @@ TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
     EXPECT_EQ(daemon.connections(), 2);
 }
 
+// The reader speaks at its own loudness: our voice volume setting is not sent.
+TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
+{
+    const auto dir = audio::test::tempDir("speechdvolume");
+    audio::test::FakeSpeechd daemon(dir / "speechd.sock");
+    auto backend = speech::makeSpeechdBackend(daemon.path());
+    backend->setVoice(0.2, 1.0);
+    backend->speak("Quiet?");
+    ASSERT_TRUE(daemon.waitForLine("Quiet?"));
+    for (const std::string& line : daemon.lines())
+        EXPECT_EQ(line.find("VOLUME"), std::string::npos) << line;
+}
+
 TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
 {
     const auto dir = audio::test::tempDir("nospeechd");
