@@ -304,7 +304,7 @@ std::shared_ptr<TfsCustomEvent> TfsScript::createEvent(const Variant& owner, con
     if (it->second->paramCount != params.size())
         throw ScriptError("Procedure '" + it->second->name + "' takes " + std::to_string(it->second->paramCount) +
                           " parameters, the event passes " + std::to_string(params.size()));
-    return std::make_shared<TfsCustomEvent>(*this, owner, it->second->name, params);
+    return std::make_shared<TfsCustomEvent>(*this, owner, it->second->path, params);
 }
 
 std::shared_ptr<ScriptAlive> TfsScript::aliveToken() const { return d->alive; }

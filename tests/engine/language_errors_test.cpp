@@ -12,8 +12,8 @@ TEST(LanguageErrors, NameTheFaultAndItsPlace)
     const std::pair<const char*, const char*> cases[] = {
         {"begin Break; end.", "Break outside a loop at 1:7"},
         {"const C = 1; begin C := 2; end.", "Cannot assign to constant 'C' at 1:20"},
-        {"procedure Outer; var x: Integer; procedure Inner; begin x := 1; end; begin end; begin end.",
-         "Cannot use 'x', a local of the enclosing routine at 1:57"},
+        {"procedure Outer; procedure Inner; var y: Integer; begin end; begin y := 1; end; begin end.",
+         "Unknown identifier 'y' at 1:68"},
         {"var a: Integer; a: string; begin end.", "Duplicate identifier 'a' at 1:17"},
         {"procedure P(a: Integer); begin end; begin P; end.", "Not enough actual parameters for 'P' at 1:43"},
         {"begin Print(1 div 0); end.", "Division by zero at 1:15"},

@@ -9,9 +9,10 @@
 
 namespace qv::engine {
 
-// Restores the interpreter's frame and depth however a call ends.
+// Restores the interpreter's frame and depth however a call ends. The new
+// frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
-    CallGuard(Interpreter& in, std::size_t n) : m_in(in), m_n(n)
+    CallGuard(Interpreter& in, const Routine& r, const Frame* link) : m_in(in), m_n(r.frameInit.size())
     {
         char probe;
         if (in.m_depth == 0) {
@@ -26,18 +27,33 @@ struct Interpreter::CallGuard {
             in.fail("Stack overflow: calls nested too deep");
         }
         m_savedFp = in.m_fp;
-        m_base = in.m_stack.push(n, m_mark);
+        m_savedFrame = in.m_frame;
+        m_base = in.m_stack.push(m_n, m_mark);
+        m_frame = Frame{m_base, link, in.m_frame, &r};
     }
     ~CallGuard()
     {
         m_in.m_fp = m_savedFp;
+        m_in.m_frame = m_savedFrame;
         m_in.m_stack.pop(m_mark, m_base, m_n);
         --m_in.m_depth;
+    }
+    void enter()
+    {
+        m_in.m_fp = m_base;
+        m_in.m_frame = &m_frame;
+    }
+    void leave()
+    {
+        m_in.m_fp = m_savedFp;
+        m_in.m_frame = m_savedFrame;
     }
     Interpreter& m_in;
     std::size_t m_n;
     Variant* m_savedFp;
+    const Frame* m_savedFrame;
     Variant* m_base;
+    Frame m_frame;
     FrameStack::Mark m_mark;
 };
 
@@ -70,9 +86,9 @@ void Interpreter::runMain()
 {
     if (!m_program.mainRoutine) return;
     Routine& r = *m_program.mainRoutine;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
-    m_fp = g.m_base;
+    g.enter();
     exec(*r.body);
 }
 
@@ -80,7 +96,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
 {
     if (args.size() > r.paramCount) fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
         if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
@@ -88,7 +104,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
         else frame[i] = r.frameInit[i];
     }
-    m_fp = frame;
+    g.enter();
     exec(*r.body);
     for (std::size_t i = 0; i < args.size(); ++i)
         if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
@@ -118,10 +134,35 @@ Variant Interpreter::literalValue(const Node& d)
     fail("A default value must be a literal or a registered constant");
 }
 
+// The frame a nested routine called from outside (an event) works in: the
+// latest running call of its enclosing routine. Null when that is not running;
+// the routine then fails only if it touches the enclosing locals.
+const Interpreter::Frame* Interpreter::enclosingFrameOf(const Routine& r) const
+{
+    if (!r.parent) return nullptr;
+    for (const Frame* f = m_frame; f; f = f->caller)
+        if (f->routine == r.parent) return f;
+    return nullptr;
+}
+
+const Interpreter::Frame* Interpreter::outerFrame(std::int32_t hops) const
+{
+    const Frame* f = m_frame;
+    for (; f && hops > 0; --hops) f = f->link;
+    return f;
+}
+
+Variant& Interpreter::outerSlot(const Ex& e)
+{
+    const Frame* f = outerFrame(e.hops);
+    if (!f) fail("'" + e.name + "' belongs to a routine that is not running");
+    return f->base[e.slot];
+}
+
 Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
 {
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
     Variant* frame = g.m_base;
     std::size_t given = callEx.kids.size();
     for (std::size_t i = 0; i < given; ++i) {
@@ -131,10 +172,10 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
         else frame[i] = coerceTo(t, v);
     }
     for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
-    m_fp = frame;
+    g.enter();
     exec(*r.body);
     Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
-    m_fp = g.m_savedFp;
+    g.leave();
     for (std::size_t i = 0; i < given; ++i)
         if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
     m_stmt = savedStmt;
@@ -261,7 +302,9 @@ Flow Interpreter::execFor(const Ex& e)
     std::int64_t from = eval(*e.kids[1]).toInt();
     std::int64_t to = eval(*e.kids[2]).toInt();
     const Ex& body = *e.kids[3];
-    Variant* slot = var.op == Op::Local ? &m_fp[var.slot] : &m_globals[static_cast<std::size_t>(var.slot)];
+    Variant* slot = var.op == Op::Local    ? &m_fp[var.slot]
+                    : var.op == Op::Outer  ? &outerSlot(var)
+                                           : &m_globals[static_cast<std::size_t>(var.slot)];
     if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
             step();
@@ -464,6 +507,7 @@ Variant Interpreter::evalOther(const Ex& e)
 {
     switch (e.op) {
     case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
+    case Op::Outer: return outerSlot(e);
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);

@@ -116,7 +116,7 @@ Variant Interpreter::lateCall(const Ex& e)
         m_stmt = saved;
         for (std::size_t i = 0; i < given; ++i) {
             const Ex& a = *e.kids[1 + i];
-            bool assignable = a.op == Op::Local || a.op == Op::Global || a.op == Op::Index;
+            bool assignable = a.op == Op::Local || a.op == Op::Outer || a.op == Op::Global || a.op == Op::Index;
             if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable) assign(a, std::move(args[i]));
         }
         return r;
@@ -219,6 +219,7 @@ Variant* Interpreter::storage(const Ex& target)
 {
     switch (target.op) {
     case Op::Local: return &m_fp[target.slot];
+    case Op::Outer: return &outerSlot(target);
     case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
     case Op::Index: {
         Variant* base = storage(*target.kids[0]);
@@ -238,6 +239,7 @@ void Interpreter::assign(const Ex& target, Variant v)
 {
     switch (target.op) {
     case Op::Local: m_fp[target.slot] = std::move(v); return;
+    case Op::Outer: outerSlot(target) = std::move(v); return;
     case Op::Global: m_globals[static_cast<std::size_t>(target.slot)] = std::move(v); return;
     case Op::GetProp: {
         const auto* m = static_cast<const MemberRec*>(target.ref);

@@ -70,7 +70,7 @@ Typed Resolver::expr(const Node& n)
     case NodeKind::AddrOf: {
         std::string key = nameOf(n);
         for (RoutineScope* s = m_scope; s; s = s->enclosing)
-            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->name), m_variant, n);
+            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->path), m_variant, n);
         auto it = m_globals.find(key);
         if (it == m_globals.end() || it->second.kind != GlobalSym::Kind::Routine)
             fail("Unknown routine '" + n.text + "'", n);
@@ -93,8 +93,9 @@ NameSym Resolver::findName(const Node& n)
         }
         auto l = s->locals.find(key);
         if (l != s->locals.end()) {
-            if (s != m_scope) fail("Cannot use '" + n.text + "', a local of the enclosing routine", n);
-            return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+            if (s == m_scope) return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+            auto hops = static_cast<std::int16_t>(m_scope->level - s->level);
+            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
         }
         auto c = s->consts.find(key);
         if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, m_variant, c->second, nullptr, nullptr};
@@ -133,10 +134,13 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
     };
     switch (s.kind) {
     case NameSym::Kind::Local:
+    case NameSym::Kind::Outer:
     case NameSym::Kind::Global: {
         if (args) fail("'" + n.text + "' is not a routine", n);
-        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : Op::Global, n);
+        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : s.kind == NameSym::Kind::Outer ? Op::Outer : Op::Global, n);
         e->slot = s.slot;
+        e->hops = s.hops;
+        if (s.kind == NameSym::Kind::Outer) e->name = n.text;
         return {std::move(e), s.type};
     }
     case NameSym::Kind::Const:
@@ -358,6 +362,8 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
     if (given > r.paramCount) fail("Too many actual parameters for '" + r.name + "'", at);
     auto e = make(Op::CallScript, at);
     e->ref = &r;
+    // A nested routine works in its enclosing routine's frame, found this many levels up from the caller's.
+    e->hops = r.parent ? static_cast<std::int16_t>((m_scope ? m_scope->level : 0) - (r.level - 1)) : -1;
     e->writeBack.assign(r.paramCount, 0);
     for (std::size_t i = 0; i < r.paramCount; ++i) {
         if (i < given) {

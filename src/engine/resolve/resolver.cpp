@@ -193,11 +193,19 @@ void Resolver::declareUnit(const Node& unit)
 
 Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
 {
-    (void)enclosing;
     if (r.kids.empty() || r.kids.back()->kind != NodeKind::Block) fail("Damaged syntax tree: routine without a body", r);
     auto routine = std::make_unique<Routine>();
     routine->name = r.text;
     nameOf(r);
+    if (enclosing) {
+        routine->parent = enclosing->routine;
+        routine->level = enclosing->level + 1;
+        routine->path = enclosing->routine->path + "." + r.text;
+        // Nested routines are reached from outside (events) by their path.
+        m_prog.routineByName.emplace(toLower(routine->path), routine.get());
+    } else {
+        routine->path = r.text;
+    }
     routine->isFunction = r.ival != 0;
     routine->unit = m_unit;
     routine->pos = r.pos;
@@ -227,6 +235,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     RoutineScope scope;
     scope.routine = &routine;
     scope.enclosing = enclosing;
+    scope.level = routine.level;
     routine.frameInit.clear();
     std::size_t p = 0;
     for (const auto& k : r.kids) {
@@ -449,6 +458,7 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
 {
     switch (t.ex->op) {
     case Op::Local:
+    case Op::Outer:
     case Op::Global:
     case Op::Index:
     case Op::GetIndexed:
@@ -478,7 +488,8 @@ std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
     auto var = std::make_unique<Node>(NodeKind::Name, n.pos);
     var->text = n.text;
     Typed v = expr(*var);
-    if (v.ex->op != Op::Local && v.ex->op != Op::Global) fail("For loop variable must be a simple variable", n);
+    if (v.ex->op != Op::Local && v.ex->op != Op::Outer && v.ex->op != Op::Global)
+        fail("For loop variable must be a simple variable", n);
     if (v.type->kind != TypeKind::Int && v.type->kind != TypeKind::UInt && v.type->kind != TypeKind::Int64 &&
         v.type->kind != TypeKind::Variant)
         fail("For loop variable must be of an integer type", n);

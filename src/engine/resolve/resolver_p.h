@@ -27,12 +27,13 @@ struct GlobalSym {
 
 // What a plain name stands for.
 struct NameSym {
-    enum class Kind { Local, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
+    enum class Kind { Local, Outer, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
     std::int32_t slot = 0;
     TypePtr type;
     Variant value;
     Routine* routine = nullptr;
     const LibraryItem* item = nullptr;
+    std::int16_t hops = 0;  // Outer: levels up to the enclosing routine's frame
 };
 
 struct RoutineScope {
@@ -42,6 +43,7 @@ struct RoutineScope {
     std::unordered_map<std::string, Routine*> nested;
     std::vector<std::pair<std::int32_t, TypePtr>> withs;  // innermost last
     RoutineScope* enclosing = nullptr;
+    int level = 0;  // 0 for top-level routines and the main block
     int loopDepth = 0;
     std::int32_t next = 0;
     std::int32_t newSlot(Variant init)
