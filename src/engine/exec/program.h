@@ -79,6 +79,7 @@ struct Routine {
     std::vector<TypeKind> paramTypes;
     std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
     std::int32_t resultSlot = -1;
+    TypePtr resultType;
     std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
     std::unique_ptr<Ex> body;
 };

@@ -19,7 +19,9 @@ private:
     void parseConstSection(Node& owner);
     NodePtr parseRoutine();
     void parseParams(Node& routine);
+    void parseTypeSection(Node& owner);
     NodePtr parseType();
+    NodePtr parseRecord();
 
     // Statements
     NodePtr parseBlock();

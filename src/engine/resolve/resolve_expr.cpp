@@ -215,6 +215,7 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         hostArguments(*e, m->sig, args, 1, at);
         return {std::move(e), classType(*cls)};
     }
+    if (recv.type && recv.type->isRecord) return recordField(std::move(recv), memberName, args, at);
     if (lateBound(recv.type)) {
         auto e = make(Op::CallLate, at);
         e->name = memberName;  // as written, for messages; looked up without case
@@ -263,8 +264,9 @@ Typed Resolver::call(const Node& n)
         }
         // Integer(x), string(x), Boolean(x): conversions to the basic types.
         TypeKind basic;
-        if (basicTypeKind(key, basic) && !m_globals.count(key) && !m_lookup.find(key) &&
-            !(m_scope && m_scope->locals.count(key))) {
+        bool shadowed = m_globals.count(key) || (m_scope && m_scope->locals.count(key));
+        if (TypePtr own = shadowed ? nullptr : findType(key)) return scriptTypeCast(own, n);
+        if (basicTypeKind(key, basic) && !shadowed && !m_lookup.find(key)) {
             if (n.kids.size() != 2) fail("A typecast takes one value", n);
             Typed v = expr(*n.kids[1]);
             if (basic == TypeKind::Variant) return v;
@@ -273,13 +275,27 @@ Typed Resolver::call(const Node& n)
             e->add(std::move(v.ex));
             return {std::move(e), basicType(basic, callee.text)};
         }
-        return symbolValue(findName(callee), callee, &n);
+        Typed t = symbolValue(findName(callee), callee, &n);
+        if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3) growWithZeros(*t.ex, *n.kids[1]);
+        return t;
     }
     if (callee.kind == NodeKind::Member) {
         checkShape(callee, 1, 1);
         return member(callee, &n);
     }
     fail("This expression cannot be called", n);
+}
+
+// SetLength of a typed array fills new items with the element type's zero:
+// records and static arrays then take their fields' values.
+void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
+{
+    Typed a = expr(arrayArg);
+    if (!a.type || a.type->kind != TypeKind::Array || a.type->isSet || a.type->isRecord || !a.type->element) return;
+    Variant zero = zeroOfType(*a.type->element);
+    if (zero.isEmpty()) return;
+    call.add(constant(std::move(zero), nullptr, arrayArg).ex);
+    call.writeBack.push_back(0);
 }
 
 // Inc(i) / Dec(i, k) of an integer local: one in-place step instead of a call.
@@ -385,7 +401,7 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             fail("Not enough actual parameters for '" + r.name + "'", at);
         }
     }
-    return {std::move(e), m_variant};
+    return {std::move(e), r.resultType ? r.resultType : m_variant};
 }
 
 Typed Resolver::index(const Node& n)
@@ -411,6 +427,7 @@ Typed Resolver::index(const Node& n)
         return {std::move(e), b.type && b.type->element ? b.type->element : m_variant};
     }
     Typed b = expr(base);
+    if (b.type && b.type->isRecord) fail("Cannot index a record", n);
     if (!lateBound(b.type)) {
         const auto* cls = classOf(b.type);
         const MemberRec* dp = m_lookup.findDefaultProperty(*cls);

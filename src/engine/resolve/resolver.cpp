@@ -55,13 +55,6 @@ std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, cons
     return prog;
 }
 
-Variant zeroOfType(const TypeInfo& t)
-{
-    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
-    Variant element = t.element ? zeroOfType(*t.element) : Variant();
-    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
-}
-
 Variant zeroOf(TypeKind kind)
 {
     switch (kind) {
@@ -185,6 +178,7 @@ void Resolver::declareUnit(const Node& unit)
             m_prog.routineByName[key] = r;
             break;
         }
+        case NodeKind::TypeDecl: declareType(k, nullptr); break;
         case NodeKind::Block: break;
         default: fail(std::string("Damaged syntax tree: unexpected ") + nodeKindName(k.kind) + " in a unit", k);
         }
@@ -215,7 +209,7 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         const Node* typeNode = nullptr;
         const Node* def = nullptr;
         for (const auto& pk : k->kids) {
-            if (pk->kind == NodeKind::TypeRef || pk->kind == NodeKind::ArrayType) typeNode = pk.get();
+            if (isTypeNode(pk->kind)) typeNode = pk.get();
             else def = pk.get();
         }
         if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
@@ -224,6 +218,11 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
     routine->paramCount = routine->modes.size();
+    routine->resultType = m_variant;
+    if (routine->isFunction) {
+        for (const auto& k : r.kids)
+            if (isTypeNode(k->kind)) routine->resultType = resolveType(k.get(), false);
+    }
     Routine* raw = routine.get();
     m_declared[&r] = raw;
     m_prog.routines.push_back(std::move(routine));
@@ -243,16 +242,13 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
         std::string key = nameOf(*k);
         if (scope.locals.count(key)) fail("Duplicate identifier '" + k->text + "'", *k);
         const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
-        TypePtr t = resolveType(typeNode && (typeNode->kind == NodeKind::TypeRef || typeNode->kind == NodeKind::ArrayType) ? typeNode : nullptr, false);
+        TypePtr t = resolveType(typeNode && isTypeNode(typeNode->kind) ? typeNode : nullptr, false);
         scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
         ++p;
     }
     if (routine.isFunction) {
-        TypePtr rt = m_variant;
-        for (const auto& k : r.kids)
-            if (k->kind == NodeKind::TypeRef || k->kind == NodeKind::ArrayType) rt = resolveType(k.get(), false);
-        routine.resultSlot = scope.newSlot(zeroOf(rt->kind));
-        scope.locals.emplace("result", LocalSym{routine.resultSlot, rt});
+        routine.resultSlot = scope.newSlot(zeroOfType(*routine.resultType));
+        scope.locals.emplace("result", LocalSym{routine.resultSlot, routine.resultType});
     }
     RoutineScope* saved = m_scope;
     m_scope = &scope;
@@ -281,55 +277,13 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
             std::string key = nameOf(k);
             if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
             scope.consts.emplace(key, constValue(*k.kids[0]));
+        } else if (k.kind == NodeKind::TypeDecl) {
+            declareType(k, &scope);
         } else if (k.kind == NodeKind::Routine) {
             Routine* nested = declareRoutine(k, &scope);
             scope.nested[toLower(nested->name)] = nested;
         }
     }
-}
-
-TypePtr Resolver::classType(const TfsClassVariable& cls)
-{
-    std::string key = toLower(cls.name());
-    auto it = m_classTypes.find(key);
-    if (it != m_classTypes.end()) return it->second;
-    auto t = std::make_shared<TypeInfo>();
-    t->kind = TypeKind::Class;
-    t->name = cls.name();
-    t->cls = &cls;
-    m_classTypes.emplace(key, t);
-    return t;
-}
-
-// lenient: a host declaration may name a type registered later; it then reads as Variant.
-TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
-{
-    if (!typeNode) return m_variant;
-    if (typeNode->kind == NodeKind::ArrayType) {
-        if (typeNode->kids.empty()) fail("Damaged syntax tree: array type without element", *typeNode);
-        auto t = std::make_shared<TypeInfo>();
-        t->kind = TypeKind::Array;
-        t->name = "array";
-        t->element = resolveType(typeNode->kids[0].get(), lenient);
-        if (typeNode->kids.size() == 3) {
-            Variant lo = constValue(*typeNode->kids[1]);
-            Variant hi = constValue(*typeNode->kids[2]);
-            if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= 1000000)
-                fail("Array bounds must lie between 0 and 999999", *typeNode);
-            t->staticCount = hi.toInt() + 1;
-        }
-        return t;
-    }
-    if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);
-    std::string key = toLower(typeNode->text);
-    TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
-    if (const auto* item = m_lookup.find(key)) {
-        if (item->kind == ItemKind::Type && item->type) return item->type;
-        if (item->kind == ItemKind::Class) return classType(*item->cls);
-    }
-    if (lenient) return m_variant;
-    fail("Unknown type '" + typeNode->text + "'", *typeNode);
 }
 
 // Constant expressions: literals, constants, enumeration values, simple arithmetic.
@@ -430,6 +384,8 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     auto s = make(Op::Assign, n);
     s->add(lvalueCheck(std::move(lhs), target));
     Typed rhs = expr(*n.kids[1]);
+    if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
+        fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
         s->coerce = ltype->kind;
     // Counter updates of a local integer ("i := i + 1") skip the generic path.
@@ -547,6 +503,7 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
     std::size_t pushed = 0;
     for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) {
         Typed obj = expr(*n.kids[i]);
+        if (obj.type && obj.type->isRecord) fail("'with' needs an object; records are not supported", *n.kids[i]);
         std::int32_t slot = m_scope->newSlot(Variant());
         auto a = make(Op::Assign, *n.kids[i]);
         auto target = make(Op::Local, *n.kids[i]);
