@@ -35,6 +35,17 @@ begin
   Result := '(' + IntToStr(p.X) + ',' + IntToStr(p.Y) + ')';
 end;
 
+function LocalTypes: string;
+type
+  TDir = (dNorth, dEast);
+  TPair = record Key: string; Value: Integer end;
+var pair: TPair;
+begin
+  pair.Key := 'east';
+  pair.Value := Ord(dEast);
+  Result := pair.Key + '=' + IntToStr(pair.Value);
+end;
+
 var
   p, q: TPoint;
   line: TLine;
@@ -79,4 +90,5 @@ begin
   end;
   n := 'alias';
   Print(n + ' ' + TName('cast'));              // expect: alias cast
+  Print(LocalTypes);                           // expect: east=1
 end.
