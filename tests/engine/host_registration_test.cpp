@@ -204,6 +204,22 @@ TEST_F(HostTest, NestedRoutinesServeAsEvents)
     EXPECT_EQ(script.errorPos(), "1:80");
 }
 
+TEST_F(HostTest, FailedEventsNameTheEventAndProcedure)
+{
+    std::vector<std::string> reports;
+    script.setOnError([&](TfsScript& s) {
+        reports.push_back(s.errorEvent() + " " + s.errorProcedure() + ": " + s.errorMessage() + " at " + s.errorPos());
+    });
+    EXPECT_EQ(run("procedure Clicked(Sender: TObject); begin RaiseException('broken'); end;"
+                  "begin Widget.onClick := @Clicked; Widget.Click; Print('goes on'); end."),
+              "");
+    EXPECT_EQ(reports, (std::vector<std::string>{"TWidget.onClick Clicked: broken at 1:43"}));
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"goes on"}));
+    // A failure outside an adapter names no event.
+    EXPECT_FALSE(script.callProcedure("Clicked", {}));
+    EXPECT_EQ(script.errorEvent(), "");
+}
+
 TEST_F(HostTest, EventNeedsAMatchingProcedure)
 {
     EXPECT_EQ(run("procedure P; begin end; begin Widget.onClick := 'Missing'; end."), "Unknown procedure 'Missing' at 1:31");

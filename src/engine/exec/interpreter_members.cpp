@@ -60,7 +60,7 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
     (void)at;
     if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name);
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + m.owner->name() + "." + m.name);
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name);
     if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
@@ -151,7 +151,10 @@ void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Varia
 {
     std::shared_ptr<TfsCustomEvent> adapter;
     std::string name = proc.isString() ? proc.toString() : std::string();
-    if (!name.empty() && name != "0") adapter = m_script.createEvent(recv, name, m.eventParams);
+    if (!name.empty() && name != "0") {
+        const std::string& cls = liveInstance(recv) ? recv.rawCell()->className : m.owner->name();
+        adapter = m_script.createEvent(recv, name, m.eventParams, cls + "." + m.name);
+    }
     if (!m.binder) fail("Event " + m.owner->name() + "." + m.name + " cannot be assigned");
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
     try {
