@@ -176,8 +176,10 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     exec(*r.body);
     Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
     g.leave();
-    for (std::size_t i = 0; i < given; ++i)
-        if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+    if (r.hasVarParams) {
+        for (std::size_t i = 0; i < given; ++i)
+            if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+    }
     m_stmt = savedStmt;
     return result;
 }
@@ -200,6 +202,12 @@ Flow Interpreter::exec(const Ex& e)
         m_stmt = &e;
         const Ex& target = *e.kids[0];
         if (target.op == Op::Local) {
+            std::int64_t n;
+            if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
+                evalSmallInt(*e.kids[1], n)) {
+                m_fp[target.slot] = Variant(n);
+                return Flow::Normal;
+            }
             Variant v = eval(*e.kids[1]);
             if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
             m_fp[target.slot] = std::move(v);
@@ -222,6 +230,12 @@ Flow Interpreter::exec(const Ex& e)
         m_stmt = &e;
         const Ex& target = *e.kids[0];
         Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+        std::int64_t n;
+        if (e.kids[1]->intTree && slot.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
+            evalSmallInt(*e.kids[1], n)) {
+            slot = Variant(slot.rawInt() + n);
+            return Flow::Normal;
+        }
         Variant v = eval(*e.kids[1]);
         if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
             slot = Variant(slot.rawInt() + v.rawInt());
@@ -416,22 +430,59 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
     return binaryOp(Op::Add, a, b);
 }
 
+// Integer arithmetic over variables and constants without making Variants. Every
+// value, operands and results, must be a 32-bit integer; otherwise (and for
+// divisions by zero or negatives) it answers false and the caller takes the
+// general path, which computes the same again and reports any fault. The tree
+// reads only variables and constants, so computing it twice changes nothing.
+bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out) const
+{
+    // Leaves inline: one call per operator, none per operand.
+    auto value = [this](const Ex& k, std::int64_t& v) {
+        if (k.op == Op::Local) {
+            const Variant& x = m_fp[k.slot];
+            v = x.rawInt();
+            return x.type() == VType::Int32;
+        }
+        if (k.op == Op::Const) {
+            v = k.k.rawInt();
+            return k.k.type() == VType::Int32;
+        }
+        if (k.op == Op::Global) {
+            const Variant& x = m_globals[static_cast<std::size_t>(k.slot)];
+            v = x.rawInt();
+            return x.type() == VType::Int32;
+        }
+        return evalSmallInt(k, v);
+    };
+    std::int64_t a, b;
+    if (!e.intTree || !value(*e.kids[0], a) || !value(*e.kids[1], b)) return false;
+    switch (e.op) {
+    case Op::Add: out = a + b; break;
+    case Op::Sub: out = a - b; break;
+    case Op::Mul: out = a * b; break;
+    case Op::IDiv:
+        if (b <= 0) return false;
+        out = a / b;
+        break;
+    case Op::Mod:
+        if (b <= 0) return false;
+        out = a % b;
+        break;
+    default: return false;
+    }
+    return out >= INT32_MIN && out <= INT32_MAX;
+}
+
 // An operand without copying it when it is a constant or a local.
 inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
     if (k.op == Op::Local) return m_fp[k.slot];
     if (k.op == Op::Const) return k.k;
-    // One level of small-integer arithmetic on locals and constants, without a call.
-    if (k.op == Op::Add || k.op == Op::Sub || k.op == Op::Mul) {
-        const Ex& l = *k.kids[0];
-        const Ex& r = *k.kids[1];
-        const Variant* a = l.op == Op::Local ? &m_fp[l.slot] : l.op == Op::Const ? &l.k : nullptr;
-        const Variant* b = r.op == Op::Local ? &m_fp[r.slot] : r.op == Op::Const ? &r.k : nullptr;
-        if (a && b && a->type() == VType::Int32 && b->type() == VType::Int32) {
-            std::int64_t x = a->rawInt(), y = b->rawInt();
-            scratch = Variant(k.op == Op::Add ? x + y : k.op == Op::Sub ? x - y : x * y);
-            return scratch;
-        }
+    std::int64_t n;
+    if (k.intTree && evalSmallInt(k, n)) {
+        scratch = Variant(n);
+        return scratch;
     }
     scratch = eval(k);
     return scratch;
@@ -462,6 +513,10 @@ bool Interpreter::evalBool(const Ex& e)
 
 Variant Interpreter::eval(const Ex& e)
 {
+    if (e.intTree) {
+        std::int64_t n;
+        if (evalSmallInt(e, n)) return Variant(n);
+    }
     switch (e.op) {
     case Op::Const: return e.k;
     case Op::Local: return m_fp[e.slot];

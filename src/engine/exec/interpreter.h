@@ -35,6 +35,7 @@ private:
     [[noreturn]] void execRaise(const Ex& e);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
+    bool evalSmallInt(const Ex& e, std::int64_t& out) const;
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);

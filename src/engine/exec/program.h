@@ -49,6 +49,7 @@ struct Ex {
     TypeKind coerce = TypeKind::Variant;  // Assign/For: the target's type
     bool downto = false;                  // For
     std::int16_t hops = 0;                // Outer, CallScript (see Op)
+    bool intTree = false;                 // arithmetic over variables and integer constants only (see evalSmallInt)
     std::uint16_t unit = 0;
     std::int32_t slot = 0;                // Local/Global slot; Cast: TypeKind
     SourcePos pos;
@@ -76,6 +77,7 @@ struct Routine {
     SourcePos pos;
     std::size_t paramCount = 0;
     std::vector<ParamMode> modes;
+    bool hasVarParams = false;  // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
     std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
     std::int32_t resultSlot = -1;

@@ -484,6 +484,12 @@ Typed Resolver::binary(const Node& n)
     auto e = make(op, n);
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
+    // Pure integer arithmetic may take the interpreter's shortcut.
+    auto intLeaf = [](const Ex& k) {
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
+    };
+    e->intTree = (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::IDiv || op == Op::Mod) &&
+                 intLeaf(*e->kids[0]) && intLeaf(*e->kids[1]);
     return {std::move(e), t};
 }
 

@@ -214,6 +214,7 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         }
         if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
         routine->modes.push_back(static_cast<ParamMode>(k->ival));
+        if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
         routine->paramTypes.push_back(resolveType(typeNode, false)->kind);
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
