@@ -136,16 +136,23 @@ void PascalParser::parseUses(Node& unit)
     expect(";");
 }
 
+// names -> ident {',' ident}, each with its position
+std::vector<std::pair<std::string, SourcePos>> PascalParser::parseNames(const char* what)
+{
+    std::vector<std::pair<std::string, SourcePos>> names;
+    do {
+        SourcePos p = m_tok.pos;
+        names.emplace_back(expectIdent(what), p);
+    } while (accept(","));
+    return names;
+}
+
 // var -> 'var' {ident {',' ident} ':' type ['=' expr] ';'}
 void PascalParser::parseVarSection(Node& owner)
 {
     shift();
     do {
-        std::vector<std::pair<std::string, SourcePos>> names;
-        do {
-            SourcePos p = m_tok.pos;
-            names.emplace_back(expectIdent("a variable name"), p);
-        } while (accept(","));
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a variable name");
         expect(":");
         NodePtr type = parseType();
         NodePtr init;
@@ -257,11 +264,7 @@ NodePtr PascalParser::parseRecord()
     auto r = make(NodeKind::RecordType);
     shift();
     while (!m_tok.isWord("end")) {
-        std::vector<std::pair<std::string, SourcePos>> names;
-        do {
-            SourcePos p = m_tok.pos;
-            names.emplace_back(expectIdent("a field name"), p);
-        } while (accept(","));
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a field name");
         expect(":");
         NodePtr type = parseType();
         for (auto& [name, pos] : names) {
@@ -323,11 +326,7 @@ void PascalParser::parseParams(Node& routine)
         if (acceptWord("const")) mode = ParamMode::Const;
         else if (acceptWord("var")) mode = ParamMode::Var;
         else if (acceptWord("out")) mode = ParamMode::Out;
-        std::vector<std::pair<std::string, SourcePos>> names;
-        do {
-            SourcePos p = m_tok.pos;
-            names.emplace_back(expectIdent("a parameter name"), p);
-        } while (accept(","));
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a parameter name");
         NodePtr type, def;
         if (accept(":")) type = parseType();
         if (accept("=")) def = parseExpr();

@@ -15,6 +15,7 @@ public:
 private:
     // Declarations
     void parseUses(Node& unit);
+    std::vector<std::pair<std::string, SourcePos>> parseNames(const char* what);
     void parseVarSection(Node& owner);
     void parseConstSection(Node& owner);
     NodePtr parseRoutine();
