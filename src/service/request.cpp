@@ -133,7 +133,12 @@ std::uint32_t TRequest::SyncStep()
 
     if (wanted && ReconnectCount % 2 == 1) {
         ReconnectWanted = false;
-        guarded("Login", [&] { xmpp->login(); });
+        bool started = true;
+        guarded("Login", [&] { started = xmpp->login(); });
+        // A login held back by the client's back-off is still wanted: a later
+        // odd step asks again instead of leaving the user offline for good.
+        if (!started)
+            ReconnectWanted = true;
         return 0;
     }
     if (xmpp && !PendingRequests.empty() && online()) {

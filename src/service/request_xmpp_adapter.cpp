@@ -28,9 +28,9 @@ bool XmppRequestAdapter::socketConnected() const
     return m_xmpp.Connected();
 }
 
-void XmppRequestAdapter::login()
+bool XmppRequestAdapter::login()
 {
-    m_xmpp.Login();
+    return m_xmpp.Login();
 }
 
 void XmppRequestAdapter::disconnect(bool immediate)

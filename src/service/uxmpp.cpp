@@ -131,8 +131,10 @@ void TXmpp::noteDrop()
 
 bool TXmpp::Login()
 {
+    // Busy while offline: the last socket is still closing, and nothing would
+    // start now. Only a connection of our own in progress counts as started.
     if (m_tcp->Busy())
-        return true;
+        return m_readyState != TXMPPReadyState::rsOffline;
     if (m_clock.now() < m_nextLoginAllowed)
         return false;
     resetSession();

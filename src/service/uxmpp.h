@@ -97,7 +97,8 @@ public:
 
     // Starts a connection unless one is up or being made. Returns false when it
     // is held back: after failed attempts, attempts back off (1 s doubling to a
-    // minute) so a caller that retries in a loop does not hammer the server.
+    // minute) so a caller that retries in a loop does not hammer the server;
+    // and while the socket of a connection given up is still closing.
     bool Login();
     // Time left before Login() will start a connection.
     std::chrono::milliseconds reconnectDelay() const;

@@ -194,3 +194,25 @@ TEST_F(Faults, ConnectFailureIsErrorElevenAndLoginsBackOff)
     xmpp->resetBackoff();
     EXPECT_EQ(xmpp->reconnectDelay(), std::chrono::milliseconds(0));
 }
+
+// An attempt given up while its socket is still closing: Login then cannot
+// start anything and must say so, or the caller would think it signs in.
+TEST_F(Faults, LoginWhileTheLastSocketClosesIsHeldBack)
+{
+    xmpp.reset();
+    ServiceSettings settings;
+    settings.domain = "qv.test";
+    settings.host = "127.0.0.1";
+    settings.port = "1"; // nothing listens there
+    xmpp = std::make_unique<TXmpp>(settings, clock);
+    ASSERT_TRUE(xmpp->Login());
+    xmpp->Disconnect(true); // the worker has not reported the attempt's end yet
+    ASSERT_TRUE(xmpp->socket().Busy());
+    EXPECT_FALSE(xmpp->Login());
+    EXPECT_EQ(xmpp->ReadyState(), TXMPPReadyState::rsOffline);
+
+    ASSERT_TRUE(waitUntil([&] { return !xmpp->socket().Busy(); }));
+    clock.advance(xmpp->reconnectDelay());
+    EXPECT_TRUE(xmpp->Login());
+    EXPECT_EQ(xmpp->ReadyState(), TXMPPReadyState::rsConnecting);
+}
