@@ -92,7 +92,8 @@ public:
     void ProcessState();
     void Prepare(const std::string& name);
     void ParsePackage(std::string& text);
-    // UnpackFiles from PackageLines; false (and the error shown) for a bad bundle.
+    // UnpackFiles from PackageLines, after a running compile has ended; false
+    // (and the error shown) for a bad bundle.
     bool UnpackPackageLines();
     void CloseInterface();
     void Unload();

@@ -85,6 +85,9 @@ void TCustomInterf::ParsePackage(std::string& text)
 
 bool TCustomInterf::UnpackPackageLines()
 {
+    // The compiler thread reads the text files and builds the program that the
+    // new package replaces: the compile it supersedes ends first, unused.
+    waitForCompiler();
     const std::string error = UnpackFiles(PackageLines, Texts);
     PackageCopy = PackageLines;
     PackageLines.clear();

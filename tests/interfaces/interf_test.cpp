@@ -199,6 +199,26 @@ TEST_F(InterfTest, StartWaitsForARunningCompile)
     EXPECT_EQ(main->State, S::StartRequested); // the discarded result changes nothing
 }
 
+TEST_F(InterfTest, PackageArrivingDuringACompileWaitsForIt)
+{
+    // The sign-in package reaches the main interface while a built-in one compiles.
+    AddResource("QVS", "init", "QVS:program init;");
+    main->Start("init", {});
+    request->ProcessQueues(); // prepared, compile requested
+    request->ProcessQueues(); // compiler started
+    ASSERT_TRUE(main->IsCompiling());
+    std::string text = PackageWithUnit; // must not replace the texts under the compiler
+    main->ParsePackage(text);
+    EXPECT_FALSE(main->IsCompiling());
+    EXPECT_EQ(main->State, S::ContentReady);
+    QCoreApplication::processEvents(); // the superseded result changes nothing
+    EXPECT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(program(*main).runs, 0);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    EXPECT_EQ(program(*main).runs, 1);
+    EXPECT_EQ(program(*main).loaded, "uses util.js\r\nbegin end.\r\n");
+}
+
 TEST_F(InterfTest, DescriptorOnlyReplyNeverClosesTheMainInterface)
 {
     main->Initialized = true;
