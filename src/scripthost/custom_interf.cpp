@@ -122,8 +122,12 @@ bool TCustomInterf::DoStart(const std::string& name)
         return startNamed(name);
     const std::string builtin = lower(trimControls(name));
     const auto resource = isSafeName(builtin) ? FindResource("QVS", builtin) : std::nullopt;
-    if (!resource)
+    if (!resource) {
+        // As after a bad kind/name: the starter waits. Left in its start state,
+        // it would fail again on every pump cycle ahead of every other interface.
+        move(InterfEvent::StartNamed);
         throw std::runtime_error(notFound(name));
+    }
     if (!move(InterfEvent::StartBuiltin))
         return false;
     MainScriptName = builtin;

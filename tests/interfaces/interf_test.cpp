@@ -53,6 +53,19 @@ TEST_F(InterfTest, UnknownBuiltInAndBadStartNamesRaise)
     EXPECT_TRUE(host.created.empty());
 }
 
+TEST_F(InterfTest, UnknownBuiltInStartDoesNotHoldUpThePump)
+{
+    auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
+    main->Start("nosuch", {}); // a script's start name that names nothing
+    dlg.State = S::Executed;
+    request->AddInterface(&dlg);
+    request->ProcessQueues(); // the failed start, logged
+    EXPECT_EQ(main->State, S::WaitingForServer);
+    request->ProcessQueues(); // the main interface waits, off the queue
+    request->ProcessQueues(); // so the dialog gets its step
+    EXPECT_EQ(dlg.State, S::Running);
+}
+
 TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
 {
     host.user = 0;
