@@ -53,6 +53,10 @@ void RequestWorker::run()
         const bool ran = QMetaObject::invokeMethod(
             m_context,
             [&] {
+                // Handed over just before the end was asked: the owner is
+                // going away, so the step must not reach into it.
+                if (isInterruptionRequested())
+                    return;
                 try {
                     pause = m_step();
                 } catch (...) {

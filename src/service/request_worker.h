@@ -17,8 +17,8 @@ public:
     // step runs on the thread of context (the main thread) and returns the
     // next pause in milliseconds.
     RequestWorker(QObject* context, std::function<std::uint32_t()> step);
-    // Asks the loop to end and waits, serving the main thread's events so a
-    // step that the worker is waiting for can still run.
+    // Asks the loop to end and waits, serving the main thread's events so the
+    // worker's hand-over returns; a step handed over by then is not run.
     ~RequestWorker() override;
 
     void start();

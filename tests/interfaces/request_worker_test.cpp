@@ -28,5 +28,26 @@ TEST(RequestWorker, StepsRunOnTheMainThreadUntilEnded)
     EXPECT_TRUE(onMainThread);
 }
 
+// Once ending is asked, a step already handed over is not run: the worker's
+// owner is going away, and what the step reaches may be gone with it.
+TEST(RequestWorker, NoStepRunsWhileItEnds)
+{
+    QObject context;
+    int steps = 0;
+    bool ending = false;
+    int stepsWhileEnding = 0;
+    {
+        RequestWorker worker(&context, [&] {
+            ++steps;
+            stepsWhileEnding += ending ? 1 : 0;
+            return std::uint32_t(0); // the next step is handed over at once
+        });
+        worker.start();
+        ASSERT_TRUE(test::waitUntil([&] { return steps >= 3; }));
+        ending = true;
+    }
+    EXPECT_EQ(stepsWhileEnding, 0);
+}
+
 } // namespace
 } // namespace qv
