@@ -1,5 +1,7 @@
 #include "scripthost/compiler.h"
 
+#include "core/log.h"
+
 #include <QMetaObject>
 
 #include <exception>
@@ -39,8 +41,15 @@ void TCompiler::run()
         m_context,
         [shared = m_shared, done = m_done, succeeded, error] {
             shared->Compiling.store(false);
-            if (!shared->discarded.load())
-                done(succeeded, error);
+            if (shared->discarded.load())
+                return;
+            try {
+                done(succeeded, error); // runs in the event loop: nothing may escape
+            } catch (const std::exception& e) {
+                writeLog(std::string("Compiler hand-back failed: ") + e.what());
+            } catch (...) {
+                writeLog("Compiler hand-back failed with an unknown error");
+            }
         },
         Qt::QueuedConnection);
 }

@@ -153,15 +153,33 @@ void TCustomInterf::compilerDone(bool succeeded, const std::string& error)
         move(InterfEvent::CompiledWhileUpdating);
         return;
     }
-    AfterCompile(succeeded && error.empty());
+    try {
+        AfterCompile(succeeded && error.empty());
+    } catch (const std::exception& e) {
+        writeLog(Name + ": after compiling: " + e.what());
+    } catch (...) {
+        writeLog(Name + ": after compiling: unknown error");
+    }
+    // Whatever failed, the interface must not stay in the state the pump passes over.
+    if (State == InterfaceState::Compiling)
+        move(InterfEvent::Compiled);
 }
 
 void TCustomInterf::AfterCompile(bool success)
 {
     if (success) {
         host().setEnabledControls(true, Online, false, true);
-        if (!Script->runMain()) {
-            ShowScriptError("InterfaceRun", Script->errorMessage());
+        // A fault of the engine itself while the main block runs is an error
+        // of the run like any other.
+        bool ran = false;
+        std::string fault;
+        try {
+            ran = Script->runMain();
+        } catch (const std::exception& e) {
+            fault = e.what();
+        }
+        if (!ran) {
+            ShowScriptError("InterfaceRun", fault.empty() ? Script->errorMessage() : fault);
             DeleteCacheFiles();
             Texts.Clear();
             if (isMainInterface()) {

@@ -26,7 +26,8 @@
 namespace qv::test {
 
 // Source lines "uses NAME" ask for units; a line "raise" fails the main block;
-// a line "syntax error" fails compiling; "throw" throws on the compiler thread.
+// a line "syntax error" fails compiling; "throw" throws on the compiler thread;
+// "crash" throws out of the main block's run (an engine fault, not a script error).
 struct FakeProgram : IScriptProgram {
     std::string source, syntax, error, loaded;
     std::vector<std::string> unitTexts, constants;
@@ -79,6 +80,8 @@ struct FakeProgram : IScriptProgram {
     bool runMain() override
     {
         ++runs;
+        if (loaded.find("crash") != std::string::npos)
+            throw std::runtime_error("engine fault");
         if (loaded.find("raise") != std::string::npos) {
             error = "Division by zero";
             return false;

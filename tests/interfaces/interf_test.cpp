@@ -137,6 +137,18 @@ TEST_F(InterfTest, CompileErrorsAndCompilerCrashesHandBackFailure)
     EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine crashed\r3:5");
 }
 
+TEST_F(InterfTest, FaultWhileRunningTheBuiltProgramIsContained)
+{
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\ncrash\r\n[INTERF_END]";
+    main->ParsePackage(text);
+    // Thrown in the compiler's hand-back on the main thread: caught there, and
+    // the interface does not stay in Compiling, which the pump passes over.
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    EXPECT_EQ(program(*main).runs, 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine fault\r3:5");
+}
+
 TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
 {
     std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
