@@ -290,8 +290,7 @@ void TCustomInterf::DoRestart()
     bindSelf();
     createMenu();
     // The program runs again as built; nothing is compiled.
-    if (!Script->runMain())
-        ShowScriptError("InterfaceRun", Script->errorMessage());
+    runMainBlock();
     doMainMenu();
     Initialized = false;
     move(InterfEvent::Restarted);

@@ -252,6 +252,8 @@ private:
     void processContentReady();
     void startCompiler();
     void compilerDone(bool succeeded, const std::string& error);
+    // Runs the main block; false, with the error reported, when it raised.
+    bool runMainBlock();
     bool compileStep();
     void registerLngConstants();
     void scriptGetUnit(const std::string& unitName, std::string& unitText);

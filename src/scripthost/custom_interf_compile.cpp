@@ -169,17 +169,7 @@ void TCustomInterf::AfterCompile(bool success)
 {
     if (success) {
         host().setEnabledControls(true, Online, false, true);
-        // A fault of the engine itself while the main block runs is an error
-        // of the run like any other.
-        bool ran = false;
-        std::string fault;
-        try {
-            ran = Script->runMain();
-        } catch (const std::exception& e) {
-            fault = e.what();
-        }
-        if (!ran) {
-            ShowScriptError("InterfaceRun", fault.empty() ? Script->errorMessage() : fault);
+        if (!runMainBlock()) {
             DeleteCacheFiles();
             Texts.Clear();
             if (isMainInterface()) {
@@ -203,6 +193,20 @@ void TCustomInterf::AfterCompile(bool success)
     }
     Texts.Clear();
     move(InterfEvent::Compiled);
+}
+
+bool TCustomInterf::runMainBlock()
+{
+    // A fault of the engine itself is an error of the run like any other.
+    std::string fault;
+    try {
+        if (Script->runMain())
+            return true;
+    } catch (const std::exception& e) {
+        fault = e.what();
+    }
+    ShowScriptError("InterfaceRun", fault.empty() ? Script->errorMessage() : fault);
+    return false;
 }
 
 void TCustomInterf::ShowScriptError(const std::string& place, const std::string& message)

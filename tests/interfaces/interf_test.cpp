@@ -147,6 +147,15 @@ TEST_F(InterfTest, FaultWhileRunningTheBuiltProgramIsContained)
     EXPECT_EQ(program(*main).runs, 1);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine fault\r3:5");
+
+    // The same fault on a restart: reported, and the restart is done with.
+    host.messages.clear();
+    main->State = S::RestartRequested;
+    request->AddInterface(main);
+    request->ProcessQueues();
+    EXPECT_EQ(main->State, S::Executed);
+    EXPECT_EQ(program(*main).runs, 2);
+    EXPECT_EQ(host.messages.size(), 1u);
 }
 
 TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
