@@ -319,13 +319,17 @@ NodePtr PascalParser::parseRoutine()
 }
 
 // params -> param {';' param}; param -> ['const'|'var'|'out'] ident {',' ident} [':' type] ['=' expr]
+// "out" is no keyword: followed by ':' or ',' it is the parameter's name.
 void PascalParser::parseParams(Node& routine)
 {
     do {
         ParamMode mode = ParamMode::Value;
         if (acceptWord("const")) mode = ParamMode::Const;
         else if (acceptWord("var")) mode = ParamMode::Var;
-        else if (acceptWord("out")) mode = ParamMode::Out;
+        else if (m_tok.isWord("out") && m_lex.peekToken().kind == TokKind::Ident) {
+            shift();
+            mode = ParamMode::Out;
+        }
         std::vector<std::pair<std::string, SourcePos>> names = parseNames("a parameter name");
         NodePtr type, def;
         if (accept(":")) type = parseType();
