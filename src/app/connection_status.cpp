@@ -79,8 +79,10 @@ std::string ConnectionStatus::errorMessage(int code, const std::string& text) co
 {
     if (text == "not-authorized")
         return m_lang.get("_app_error_invalid_username_or_password");
+    // The client names some errors by their language key rather than in words.
+    const bool isKey = text.starts_with("_app_");
     if (code == TlsFailureCode)
-        return m_lang.get("_app_error_ssl_connection") + (text.empty() ? "" : "\n" + text);
+        return m_lang.get("_app_error_ssl_connection") + (text.empty() || isKey ? "" : "\n" + text);
     // A failing reconnection loop must not flood the user, but the first
     // failure of a sign-in is always told.
     const bool firstOfSignIn = !m_onlineSinceSignIn && !m_failureReported;
@@ -89,7 +91,7 @@ std::string ConnectionStatus::errorMessage(int code, const std::string& text) co
     if (text == "conflict")
         return m_lang.get("_app_error_conflict_authorization");
     if (!isSilent(code, text))
-        return text;
+        return isKey ? m_lang.get(text) : text;
     return firstOfSignIn ? m_lang.get("_app_error_connection") : std::string();
 }
 

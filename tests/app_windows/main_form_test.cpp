@@ -56,6 +56,26 @@ public:
         deleteFile.clear();
     }
     std::string tempFolder() override { return temp; }
+    InstallerStart startInstaller(const std::string& path, bool silent) override
+    {
+        installers.emplace_back(path, silent);
+        return installerStart;
+    }
+    void installerStarted(const std::string& path) override { startedInstaller = path; }
+    int runningGames() override { return games; }
+    void closeRunningGames() override { ++gamesClosed; }
+    void setAwayInGames(bool away) override { awayCalls.push_back(away); }
+    UpdateOffer updateOffer() override { return offer; }
+    DownloadPolicy updatePolicy() override { return policy; }
+
+    std::vector<std::pair<std::string, bool>> installers;
+    InstallerStart installerStart{true, {}};
+    std::string startedInstaller;
+    int games = 0;
+    int gamesClosed = 0;
+    std::vector<bool> awayCalls;
+    UpdateOffer offer;
+    DownloadPolicy policy = MainFormHost::updatePolicy();
 };
 
 using Parts = std::vector<std::string>;
