@@ -1,0 +1,160 @@
+// The real application objects behind the main window sign in against the
+// in-process fake XMPP server: the request thread over the real client sends
+// the first request byte for byte, its reply fills the user record and the
+// status bar, the main interface's package runs in the real engine, friends
+// come from the roster, and closing signs out before the objects go.
+#include "app/app_services.h"
+#include "app/request_bridge.h"
+#include "core/glob.h"
+#include "core/lang.h"
+#include "core/packing.h"
+#include "core/userinfo.h"
+#include "service/xmpp_fixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class AppSignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // The test certificates outlive this case's folders.
+        test::goodIdentity();
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        qputenv("TMPDIR", (m_home.path() + "/tmp").toUtf8());
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        QDir().mkpath(m_home.path() + "/data");
+        QDir().mkpath(m_home.path() + "/tmp");
+        AppClosing = false;
+        LangUnitInit();
+        m_settings.domain = "qv.test";
+        m_settings.host = "127.0.0.1";
+        m_settings.port = std::to_string(m_fake.port());
+        m_settings.caFile = test::sharedPki().caFile();
+    }
+
+    void TearDown() override
+    {
+        m_fake.finish(std::chrono::milliseconds(100));
+        AppClosing = false;
+        Dirs = TDirs{};
+    }
+
+    QTemporaryDir m_home;
+    ServiceSettings m_settings;
+    test::FakeXmppServer m_fake;
+};
+
+std::string readFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The server's half of a good sign-in, as the client fixture knows it.
+void scriptSignIn(test::FakeXmppServer& fake)
+{
+    using namespace test;
+    fake.expect(wire::FirstHeader)
+        .send(server::Header + server::TlsFeatures)
+        .expect(wire::StartTls)
+        .send(server::Proceed)
+        .startTls(goodIdentity())
+        .expect(wire::Header)
+        .send(server::Header + server::SaslFeatures)
+        .expect(wire::Auth)
+        .send(server::Success)
+        .restartStream()
+        .expect(wire::Header)
+        .send(server::Header + server::BindFeatures)
+        .expect(wire::Bind)
+        .send(server::BindResult)
+        .expect(wire::Session)
+        .send(server::SessionResult)
+        .expect(wire::DiscoItems)
+        .expect(wire::DiscoInfo)
+        .send(server::DiscoItems + server::DiscoInfo)
+        .expect(wire::Roster)
+        .send(server::RosterResult)
+        .expect(wire::Available);
+}
+
+TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
+{
+    std::string envelope;
+    scriptSignIn(m_fake);
+    m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
+        .answerRequest([&](const std::string&, const std::string& payload) {
+            envelope = UnpackText(payload);
+            return PackText("$id$=17\r\n$nm$= alice \r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                            "begin end.\r\n[INTERF_END]");
+        })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    TMainForm form(services);
+    form.show();
+    ASSERT_NE(services.bridge(), nullptr);
+    services.bridge()->Login("alice", "secret");
+
+    ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
+    EXPECT_EQ(envelope.substr(0, envelope.find("\r\nget\r\n*\r\n")), "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R");
+    EXPECT_NE(envelope.find("\r\nwin64\r\n0.0.0.168\r\n"), std::string::npos) << envelope;
+    EXPECT_EQ(services.user()->name, "alice");
+    EXPECT_TRUE(services.user()->LoggedIn());
+    EXPECT_EQ(form.statusPanel(0).toStdString(), "alice");
+    EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Online);
+
+    // Bob's presence arrived before the sign-in reply; the list shows him once the user is known.
+    ASSERT_TRUE(test::waitUntil([&] { return form.friends().find("bob") >= 0; }));
+    EXPECT_EQ(form.friends().captionAt(form.friends().find("bob")).toStdString(), "Bob");
+
+    TCustomInterf* main = services.mainInterf();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return main->State == InterfaceState::Executed || main->State == InterfaceState::Running; }))
+        << int(main->State);
+
+    form.close();
+    EXPECT_TRUE(form.appClosing());
+    EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; })) << "the shutdown runs once signed out";
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+}
+
+TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
+{
+    using namespace test;
+    m_fake.expect(wire::FirstHeader)
+        .send(server::Header + server::TlsFeatures)
+        .expect(wire::StartTls)
+        .send(server::Proceed)
+        .startTls(goodIdentity())
+        .expect(wire::Header)
+        .send(server::Header + server::SaslFeatures)
+        .expectThat("auth", [](const std::string& s) { return s.starts_with("<auth"); })
+        .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>")
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    TMainForm form(services);
+    form.show();
+    services.bridge()->Login("alice", "wrong");
+    ASSERT_TRUE(test::waitUntil([&] { return form.messages().window() && form.messages().window()->isVisible(); }))
+        << m_fake.report();
+    EXPECT_EQ(form.messages().window()->text(), "Wrong user name or password")
+        << m_fake.report() << readFile(Dirs.Logs + "/qv.log");
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_TRUE(form.aQuit->isEnabled());
+    EXPECT_FALSE(form.isEnabled()) << "the message box holds the window until it is answered";
+}
+
+} // namespace
+} // namespace qv
