@@ -7,7 +7,7 @@
 // object Counter (class TCounter) gives benchmarks a host method to call.
 // Used units are read from FILE's folder (plain names only).
 
-#include "engine/script.h"
+#include "qvscript_host.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +17,6 @@
 using namespace qv::engine;
 
 namespace {
-
-struct Counter {
-    std::int64_t value = 0;
-    ObjectAnchor anchor{this, "TCounter"};
-};
 
 bool readFile(const std::filesystem::path& path, std::string& text)
 {
@@ -46,19 +41,9 @@ int report(const TfsScript& script)
     return 1;
 }
 
-void registerHost(TfsScript& script, Counter& counter, const std::filesystem::path& folder)
+void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::filesystem::path& folder)
 {
-    script.addFunction("procedure Print(const s: string);", [](HostCall& c) {
-        std::cout << c.args[0].toString() << '\n';
-        return Variant();
-    });
-    auto& cls = script.addClass("TCounter", "TObject");
-    cls.addMethod("procedure Add(n: Integer);", [](HostCall& c) {
-        static_cast<Counter*>(c.instance)->value += c.args[0].toInt();
-        return Variant();
-    });
-    cls.addProperty("Value", "Int64", [](HostCall& c) { return Variant(static_cast<Counter*>(c.instance)->value); });
-    script.addObject("Counter", counter.anchor.value());
+    qv::tools::registerQvscriptHost(script, counter, &std::cout);
     auto unitLoader = [folder](TfsScript&, const std::string& name, std::string& text) {
         std::filesystem::path p(name);
         if (p.has_parent_path() || name.find("..") != std::string::npos) return false;
@@ -89,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TfsScript script;
-    Counter counter;
+    qv::tools::Counter counter;
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
         if (argc != 5 || std::string(argv[3]) != "-o") return usage();

@@ -39,6 +39,16 @@ std::int32_t toInt32(const TConfigValue& v)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+// A double in single precision; beyond its range the largest single, so the text
+// stays a number that the receiving side can read (it refuses "INF").
+float toSingle(double value)
+{
+    constexpr double Largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value) && std::fabs(value) > Largest)
+        return static_cast<float>(std::copysign(Largest, value));
+    return static_cast<float>(value);
+}
+
 } // namespace
 
 std::string NormalizeConfigName(std::string_view name)
@@ -118,7 +128,7 @@ std::string ConfigValueText(const TConfigValue& v)
             if constexpr (std::is_same_v<T, bool>)
                 return x ? "true" : "false";
             else if constexpr (std::is_same_v<T, double>)
-                return SingleToText(static_cast<float>(x));
+                return SingleToText(toSingle(x));
             else if constexpr (std::is_same_v<T, std::string>)
                 return x;
             else if constexpr (std::is_same_v<T, std::uint32_t>)

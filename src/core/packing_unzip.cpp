@@ -142,22 +142,35 @@ fs::path makeStagingFolder(const fs::path& target)
     fail("Cannot create a staging folder beside " + target.string());
 }
 
-// Moves the unpacked tree into an existing target, file by file; refuses to follow
-// a link that already sits inside the target.
-void mergeInto(const fs::path& staging, const fs::path& target)
+// Refuses to merge when anything in the target stands in the way (a link, a file
+// where the archive has a folder or the other way round), before anything moves:
+// a half-merged target would look complete.
+void checkMergeable(const fs::path& staging, const fs::path& target)
 {
     for (auto it = fs::recursive_directory_iterator(staging); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path relative = fs::relative(it->path(), staging);
-        const fs::path destination = target / relative;
-        if (fs::is_symlink(fs::symlink_status(destination)))
+        const fs::file_status existing = fs::symlink_status(target / relative);
+        if (fs::is_symlink(existing))
             fail("The target folder holds a link in place of " + relative.string());
-        if (it->is_directory()) {
+        if (!fs::exists(existing))
+            continue;
+        if (it->is_directory() && !fs::is_directory(existing))
+            fail("A file stands in place of the folder " + relative.string());
+        if (!it->is_directory() && fs::is_directory(existing))
+            fail("A folder stands in place of the file " + relative.string());
+    }
+}
+
+// Moves the unpacked tree into an existing target, file by file.
+void mergeInto(const fs::path& staging, const fs::path& target)
+{
+    checkMergeable(staging, target);
+    for (auto it = fs::recursive_directory_iterator(staging); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path destination = target / fs::relative(it->path(), staging);
+        if (it->is_directory())
             fs::create_directories(destination);
-        } else {
-            if (fs::is_directory(fs::symlink_status(destination)))
-                fail("A folder stands in place of the file " + relative.string());
+        else
             fs::rename(it->path(), destination);
-        }
     }
 }
 

@@ -40,6 +40,17 @@ struct TfsScript::Private {
     std::unordered_map<ObjCell*, std::unique_ptr<NativeObject>> natives;
     std::shared_ptr<ScriptAlive> alive = std::make_shared<ScriptAlive>();
     std::mt19937_64 rng{std::random_device{}()};
+    int running = 0;  // nested runs of this program (events inside host calls)
+
+    void mustBeIdle(const char* what) const
+    {
+        if (running > 0) throw ScriptError(std::string("The program is running and cannot be ") + what);
+    }
+    struct Running {
+        explicit Running(int& r) : r(r) { ++r; }
+        ~Running() { --r; }
+        int& r;
+    };
 
     bool failed(const ScriptError& e)
     {
@@ -112,6 +123,7 @@ void TfsScript::setOnError(ErrorHandler handler) { d->onError = std::move(handle
 
 bool TfsScript::build()
 {
+    if (d->running > 0) return d->failed(ScriptError("The program is running and cannot be rebuilt"));
     d->clearError();
     d->dropProgram();
     d->units.clear();
@@ -153,6 +165,7 @@ bool TfsScript::compileText(std::string_view source, std::ostream& out, std::str
 
 bool TfsScript::loadCompiled(std::istream& in)
 {
+    if (d->running > 0) return d->failed(ScriptError("The program is running and cannot be rebuilt"));
     d->clearError();
     d->dropProgram();
     d->units.clear();
@@ -186,6 +199,7 @@ bool TfsScript::execute()
 {
     d->clearError();
     if (!d->program) return d->failed(ScriptError("The program is not built"));
+    Private::Running running(d->running);
     try {
         d->interp->runMain();
     } catch (ScriptError& e) {
@@ -244,6 +258,7 @@ Variant TfsScript::call(std::string_view name, std::span<Variant> args)
     if (!d->program) throw ScriptError("The program is not built");
     auto it = d->program->routineByName.find(toLower(name));
     if (it == d->program->routineByName.end()) throw ScriptError("Unknown procedure '" + std::string(name) + "'");
+    Private::Running running(d->running);
     return d->interp->call(*it->second, args);
 }
 
@@ -296,6 +311,7 @@ std::shared_ptr<ScriptAlive> TfsScript::aliveToken() const { return d->alive; }
 
 void TfsScript::clear()
 {
+    d->mustBeIdle("cleared");
     d->dropProgram();
     d->units.clear();
     d->natives.clear();

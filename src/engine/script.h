@@ -122,6 +122,8 @@ public:
 
     /// Stops using the program: drops the built program, the registered items,
     /// the script's own objects and the error state. The parent stays.
+    /// Throws ScriptError while the program runs (from inside a host call):
+    /// a host that unloads from a handler must defer it.
     void clear();
 
     Limits& limits();

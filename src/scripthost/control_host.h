@@ -26,9 +26,10 @@ public:
 
     // The text of a language key, the interface's own strings first.
     virtual std::string lookupCaption(const std::string &key) = 0;
-    // A handler that calls the named script procedure. Empty for "" and "0";
-    // throws TScriptError "Method event not found: <name>" for a name that is no
-    // procedure of the script.
+    // A handler that calls the named script procedure with the sender only.
+    // Empty for "" and "0"; throws TScriptError "Method event not found: <name>"
+    // for a name that is no procedure of the script. An interface with a script
+    // program returns BindScriptEvent(program, procedure) (script_events.h).
     virtual EventHandler findScriptEvent(std::string_view procedure) = 0;
 
     // The interface's script has run its main block.

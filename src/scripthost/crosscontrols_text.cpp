@@ -2,9 +2,12 @@
 
 #include "scripthost/control_host.h"
 #include "scripthost/control_names_p.h"
+#include "scripthost/key_codes.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -71,10 +74,39 @@ bool TTextControl::nativeEvent(QEvent *event)
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             ClickGuard();
         break;
+    case QEvent::KeyPress:
+        return keyDown(*static_cast<QKeyEvent *>(event));
     default:
         break;
     }
     return false;
+}
+
+bool TTextControl::keyDown(const QKeyEvent &event)
+{
+    const int code = ScriptKeyCode(event.key());
+    if (!m_onKeyDown || m_replacingKey || code == 0)
+        return false;
+    const EventArgs after = fire(m_onKeyDown, {std::int32_t{code}});
+    const auto *changed = after.empty() ? nullptr : std::get_if<std::int32_t>(&after.front());
+    const int key = changed ? *changed : code;
+    if (key == code && !isDisposed())
+        return false;
+    // Swallowed (Key 0, a key without a Qt counterpart, or the field freed
+    // itself), or replaced by the key the script chose.
+    const int qtKey = QtKeyOfScriptCode(key);
+    if (key == 0 || qtKey == 0 || isDisposed() || !native())
+        return true;
+    QString text;
+    if (key == ' ' || (key >= '0' && key <= '9'))
+        text = QChar(key);
+    else if (key >= 'A' && key <= 'Z')
+        text = (event.modifiers() & Qt::ShiftModifier) ? QChar(key) : QChar(key).toLower();
+    QKeyEvent replacement(QEvent::KeyPress, qtKey, event.modifiers(), text);
+    m_replacingKey = true;
+    QCoreApplication::sendEvent(native(), &replacement);
+    m_replacingKey = false;
+    return true;
 }
 
 TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout &layout, std::string_view onChanged,

@@ -5,6 +5,7 @@
 #include "scripthost/crosscontrols_basic.h"
 
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextBrowser;
@@ -39,6 +40,11 @@ public:
     void setOnEnter(EventHandler h) { m_onEnter = std::move(h); }
     const EventHandler &onExit() const { return m_onExit; }
     void setOnExit(EventHandler h) { m_onExit = std::move(h); }
+    // A key pressed in the field, before the field handles it: Sender and
+    // `var Key` (the script key code, scripthost/key_codes.h). Setting Key to 0
+    // swallows the key; another code is handled instead of it.
+    const EventHandler &onKeyDown() const { return m_onKeyDown; }
+    void setOnKeyDown(EventHandler h) { m_onKeyDown = std::move(h); }
 
 protected:
     TTextControl(ControlOwner owner, QWidget *native, std::string_view name, const ControlLayout &layout,
@@ -51,7 +57,10 @@ protected:
     bool m_numbersOnly = false;
 
 private:
-    EventHandler m_onChanged, m_onEnter, m_onExit;
+    bool keyDown(const QKeyEvent &event);
+
+    EventHandler m_onChanged, m_onEnter, m_onExit, m_onKeyDown;
+    bool m_replacingKey = false;
 };
 
 class TEdit : public TTextControl {

@@ -38,7 +38,11 @@ class TCustomInterf : public IPumpInterface {
 public:
     // Create: name is the kind, "_" and the name; it must be a safe name.
     TCustomInterf(InterfaceContext& context, std::string name, QWidget* window, QWidget* parentPanel);
-    ~TCustomInterf() override; // Destroy
+    // Destroy: leaves the pump queue, drops its messages and requests, waits
+    // for a running compile, unloads. Virtual calls made here reach only this
+    // class, so a derived interface unloads (firing its own OnClose and freeing
+    // its controls) and closes its window in its own destructor first.
+    ~TCustomInterf() override;
 
     TCustomInterf(const TCustomInterf&) = delete;
     TCustomInterf& operator=(const TCustomInterf&) = delete;

@@ -8,13 +8,33 @@
 
 namespace qv {
 
+namespace {
+
+struct KindNames {
+    std::string_view toolkit;  // what the focus monitor matches
+    std::string_view script;   // the class scripts know
+};
+
+constexpr std::array<KindNames, ControlKindCount> Names = {{
+    {"TBUTTON", "TButton"},     {"TCHECKBOX", "TCheckBox"},   {"TLABEL", "TLabel"},
+    {"TEDIT", "TEdit"},         {"TMEMO", "TMemo"},           {"THTMLVIEWER", "THTMLViewer"},
+    {"TDATEEDIT", "TDateEdit"}, {"TPANEL", "TPanel"},         {"TSELF", "TSelf"},
+    {"TCOMBOBOX", "TComboBox"}, {"TLISTVIEW", "TListView"},   {"TTRACKBAR", "TTrackBar"},
+    {"TSPANEL", "TSurface"},    {"TMENU", "TMenu"},           {"TMENUITEM", "TMenuItem"},
+    {"TTIMER", "TTimer"},       {"TSURFACEANIMATION", "TSurfaceAnimation"},
+    {"TBITMAPIMAGE", "TBitmapImage"},
+}};
+
+} // namespace
+
 std::string_view ControlKindClassName(ControlKind kind)
 {
-    static constexpr std::array<std::string_view, 18> Names = {
-        "TBUTTON", "TCHECKBOX", "TLABEL", "TEDIT", "TMEMO", "THTMLVIEWER", "TDATEEDIT", "TPANEL",
-        "TSELF", "TCOMBOBOX", "TLISTVIEW", "TTRACKBAR", "TSPANEL", "TMENU", "TMENUITEM", "TTIMER",
-        "TSURFACEANIMATION", "TBITMAPIMAGE"};
-    return Names.at(static_cast<std::size_t>(kind));
+    return Names.at(static_cast<std::size_t>(kind)).toolkit;
+}
+
+std::string_view ControlKindScriptClass(ControlKind kind)
+{
+    return Names.at(static_cast<std::size_t>(kind)).script;
 }
 
 bool IsNoProcedure(std::string_view name)
@@ -26,10 +46,29 @@ TScriptObject::TScriptObject(ControlHost *host) : m_host(host) {}
 
 TScriptObject::~TScriptObject() = default;
 
-void TScriptObject::fire(const EventHandler &handler, EventArgs args)
+void TScriptObject::markDisposed()
+{
+    m_disposed = true;
+    m_anchor.reset();
+}
+
+engine::Variant TScriptObject::scriptValue()
+{
+    if (m_disposed)
+        return engine::Variant::nil();
+    if (!m_anchor) {
+        // The anchor's instance is the TScriptObject itself, so host handlers
+        // cast the engine's instance pointer back to this base class.
+        m_anchor = std::make_unique<engine::ObjectAnchor>(static_cast<TScriptObject *>(this),
+                                                          std::string(scriptClassName()));
+    }
+    return m_anchor->value();
+}
+
+EventArgs TScriptObject::fire(const EventHandler &handler, EventArgs args)
 {
     if (!handler || m_disposed)
-        return;
+        return args;
     args.insert(args.begin(), EventArg{this});
     ++m_firing;
     try {
@@ -43,6 +82,9 @@ void TScriptObject::fire(const EventHandler &handler, EventArgs args)
         writeLog("Unknown exception in a script event");
     }
     --m_firing;
+    if (!args.empty())
+        args.erase(args.begin());
+    return args;
 }
 
 void TScriptObject::free()

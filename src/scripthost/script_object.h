@@ -4,6 +4,8 @@
 // a dangling pointer.
 #pragma once
 
+#include "engine/value/object.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -26,9 +28,12 @@ enum class ControlKind : std::uint8_t {
     Button, CheckBox, Label, Edit, Memo, HtmlViewer, DateEdit, Panel, Self, ComboBox,
     ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage
 };
+inline constexpr int ControlKindCount = static_cast<int>(ControlKind::BitmapImage) + 1;
 
 // The toolkit class name of a kind ("TEDIT", "TBUTTON" ...), as the focus monitor matches it.
 std::string_view ControlKindClassName(ControlKind kind);
+// The script class of a kind ("TEdit", "TButton" ...), as scripts see it.
+std::string_view ControlKindScriptClass(ControlKind kind);
 
 // The dynamic property every native widget carries with its class name, so that
 // code below the script host (the focus monitor) can tell the kind of a widget.
@@ -79,9 +84,10 @@ public:
     virtual ControlKind kind() const = 0;
     ControlHost *host() const { return m_host; }
 
-    // Calls an event with this object as sender. Exceptions from the handler are
-    // reported, never passed on into the event loop.
-    void fire(const EventHandler &handler, EventArgs args = {});
+    // Calls an event with this object as sender and returns the event's own
+    // arguments as the handler left them (var arguments changed by the script).
+    // Exceptions from the handler are reported, never passed on into the event loop.
+    EventArgs fire(const EventHandler &handler, EventArgs args = {});
     // True while one of this object's own events runs.
     bool isFiring() const { return m_firing > 0; }
 
@@ -102,12 +108,23 @@ public:
         TScriptObject &m_object;
     };
 
-    // Marks the object as gone for scripts although it may still wait for deletion.
-    void markDisposed() { m_disposed = true; }
+    // Marks the object as gone for scripts although it may still wait for deletion:
+    // every script handle on it reads as freed from now on.
+    void markDisposed();
     bool isDisposed() const { return m_disposed; }
+
+    // The object as scripts hold it: a weak handle that becomes a clean script
+    // error ("Object was freed") once the host frees or disposes the object.
+    // A disposed object gives nil.
+    engine::Variant scriptValue();
+    // The script class of the object's run-time type; subclasses that scripts
+    // know by another name override it.
+    virtual std::string_view scriptClassName() const { return ControlKindScriptClass(kind()); }
 
 private:
     ControlHost *m_host;
+    // Made at the first scriptValue(): objects no script sees need none.
+    std::unique_ptr<engine::ObjectAnchor> m_anchor;
     int m_firing = 0;
     bool m_disposed = false;
 };

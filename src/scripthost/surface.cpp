@@ -1,6 +1,7 @@
 #include "scripthost/surface.h"
 
 #include "scripthost/control_host.h"
+#include "scripthost/key_codes.h"
 #include "scripthost/tick_source.h"
 
 #include <QEvent>
@@ -429,12 +430,12 @@ bool TSurface::nativeEvent(QEvent *event)
         return false;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool down = DoKeyDown(key->key());
+        const bool down = DoKeyDown(ScriptKeyCode(key->key()));
         const bool press = key->text().isEmpty() || DoKeyPress(key->text().front().unicode());
         return !(down && press);
     }
     case QEvent::KeyRelease:
-        return !DoKeyUp(static_cast<QKeyEvent *>(event)->key());
+        return !DoKeyUp(ScriptKeyCode(static_cast<QKeyEvent *>(event)->key()));
     case QEvent::MouseMove: {
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
         if (DoMouseMove(pos.x(), pos.y()))

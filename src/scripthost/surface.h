@@ -86,7 +86,8 @@ public:
     void RepaintWhenRefresh() { m_changed = true; }
     void Invalidate();
 
-    // Hooks for subclasses; true lets the panel's own handling run.
+    // Hooks for subclasses; true lets the panel's own handling run. Key down and
+    // up get script key codes (scripthost/key_codes.h), key press the character.
     virtual void Resized(int oldWidth, int oldHeight, int width, int height);
     virtual bool DoMouseMove(int x, int y);
     virtual bool DoMouseDown(int x, int y);

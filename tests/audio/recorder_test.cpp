@@ -144,8 +144,10 @@ TEST(DiskOutput, MixedSoundReachesTheFile)
         const auto bytes = audio::test::wavBytes(audio::test::constant(44100, 16384), 44100);
         const auto channel = e.sampleGetChannel(e.sampleLoadMemory(bytes));
         e.channelSetAttribute(channel, audio::Attribute::Pan, -1);
+        const auto before = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
         ASSERT_TRUE(e.channelPlay(channel, true));
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(out) > 16 * 4096; }));
+        // Half a second of float stereo after the start.
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(out) > before + 22050 * 8; }));
     }
     // Float stereo frames: the left side holds the sound, the right is silent.
     std::ifstream in(out, std::ios::binary);

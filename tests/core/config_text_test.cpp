@@ -58,10 +58,16 @@ TEST_F(ConfigTextTest, SerializesChangedRemoteParameters)
 
 TEST_F(ConfigTextTest, FloatsAreWrittenInSinglePrecisionWithAFullStop)
 {
-    const std::pair<double, std::string> cases[] = {{0.2, "0.2"}, {-1.5, "-1.5"}, {1e20, "1E20"}, {100000, "100000"}};
+    // Beyond the single range the largest single goes out: "INF" could not be read back.
+    const std::pair<double, std::string> cases[] = {{0.2, "0.2"},         {-1.5, "-1.5"},
+                                                    {1e20, "1E20"},       {100000, "100000"},
+                                                    {1e300, "3.4028235E38"}, {-4e38, "-3.4028235E38"}};
     for (const auto& [value, text] : cases) {
         game.Sections("m__").SetParam("rate", value);
-        EXPECT_EQ(game.Serialize(true), "{game,[{m__,[{rate," + text + "}]}]}.");
+        const std::string sent = game.Serialize(true);
+        EXPECT_EQ(sent, "{game,[{m__,[{rate," + text + "}]}]}.");
+        GameConfig other;
+        EXPECT_TRUE(other.game.Deserialize(sent)) << sent;
     }
 }
 

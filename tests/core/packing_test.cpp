@@ -218,6 +218,27 @@ TEST_F(UnzipTest, DamagedArchiveLeavesTargetAsItWas)
     EXPECT_FALSE(unzip((root() / "text.zip").string()));
 }
 
+TEST_F(UnzipTest, AConflictWithTheTargetIsFoundBeforeAnythingMoves)
+{
+    // A file of the target stands where the archive has a folder, and the other way round.
+    std::filesystem::create_directories(target() / "img");
+    test::writeFile(target() / "snd", "a file");
+    test::writeFile(target() / "a.txt", "old");
+    const std::vector<ZipItem> conflicts[] = {
+        {{"a.txt", "new"}, {"b.txt", "new"}, {"snd/x.ogg", "x"}, {"z.txt", "new"}},
+        {{"a.txt", "new"}, {"b.txt", "new"}, {"img", "a file"}, {"z.txt", "new"}},
+    };
+    for (const auto& items : conflicts) {
+        EXPECT_FALSE(unzip(archive(items))) << items[2].name;
+        EXPECT_EQ(test::readFile(target() / "a.txt"), "old") << items[2].name;
+        EXPECT_FALSE(std::filesystem::exists(target() / "b.txt")) << items[2].name;
+        EXPECT_FALSE(std::filesystem::exists(target() / "z.txt")) << items[2].name;
+        EXPECT_EQ(test::readFile(target() / "snd"), "a file");
+        EXPECT_TRUE(std::filesystem::is_directory(target() / "img"));
+        EXPECT_EQ(leftovers(), 0u);
+    }
+}
+
 TEST_F(UnzipTest, RefusesToFollowALinkInsideTheTarget)
 {
     const TempDir outside;

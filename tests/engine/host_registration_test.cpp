@@ -227,6 +227,12 @@ TEST_F(HostTest, CallsByNameAndNestedCalls)
     EXPECT_EQ(args[2].toInt(), 5);
     ASSERT_TRUE(script.callProcedure("Outer", {}));
     EXPECT_EQ(print.lines, (std::vector<std::string>{"inner", "outer"}));
+    ASSERT_EQ(run("function Pad(s: string; n: Integer = -2; t: string = 'x'): string; begin Result := s + IntToStr(n) + t; end; begin end."), "");
+    Variant one[1] = {Variant("a")};
+    ASSERT_TRUE(script.callProcedure("Pad", one, &result));
+    EXPECT_EQ(result.toString(), "a-2x");
+    EXPECT_FALSE(script.callProcedure("Pad", {}));
+    EXPECT_EQ(script.errorMessage(), "Not enough actual parameters for 'Pad'");
     EXPECT_FALSE(script.callProcedure("Nothing", {}));
     EXPECT_EQ(script.errorMessage(), "Unknown procedure 'Nothing'");
 }
@@ -273,6 +279,22 @@ TEST_F(HostTest, RemovedObjectsReadNil)
     ASSERT_TRUE(script.callProcedure("Show", {}));
     EXPECT_EQ(print.lines, (std::vector<std::string>{"w", "nil"}));
     EXPECT_EQ(run("begin Widget.Click; end."), "Unknown identifier 'Widget' at 1:7");
+}
+
+TEST_F(HostTest, ARunningProgramIsNotClearedUnderItsFeet)
+{
+    script.addFunction("procedure Unload;", [this](HostCall&) {
+        script.clear();
+        return Variant();
+    });
+    EXPECT_EQ(run("begin try Unload; except Print(ExceptionMessage); end; end."), "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"The program is running and cannot be cleared"}));
+    // Registering again over a built program keeps what it points at alive.
+    ASSERT_EQ(run("procedure Show; begin Print(Widget.Caption); end; begin end."), "");
+    script.addClass("TWidget", "TObject");
+    script.addFunction("procedure Print(const s: string);", {});
+    EXPECT_TRUE(script.callProcedure("Show", {}));
+    EXPECT_EQ(print.lines.back(), "w");
 }
 
 TEST_F(HostTest, RegistrationErrors)

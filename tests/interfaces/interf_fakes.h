@@ -5,11 +5,14 @@
 
 #include "core/glob.h"
 #include "scripthost/custom_interf.h"
+#include "scripthost/engine_program.h"
 #include "scripthost/interface_list.h"
 #include "service/request_text.h"
 #include "service_fakes.h"
 
 #include "support/wait.h"
+
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -118,8 +121,12 @@ struct FakeInterfaceHost : IInterfaceHost {
     {
         return downloader ? downloader(url, target) : DownloadResult::Failed;
     }
+    bool realEngine = false;
+
     std::unique_ptr<IScriptProgram> createProgram() override
     {
+        if (realEngine)
+            return std::make_unique<EngineProgram>();
         auto p = std::make_unique<FakeProgram>();
         programs.push_back(p.get());
         return p;
@@ -166,6 +173,33 @@ struct InterfaceWorld {
     {
         list.clear();
         Dirs = TDirs{};
+    }
+};
+
+// The world with a request thread whose pump frees interfaces from the list.
+struct PumpedWorld : ::testing::Test, InterfaceWorld {
+    ListPumpHost pumpHost;
+    RequestFixture fixture;
+    std::unique_ptr<TRequest> request;
+
+    void SetUp() override
+    {
+        pumpHost.list = &list;
+        RequestWiring w = fixture.wiring();
+        w.host = &pumpHost;
+        request = std::make_unique<TRequest>(w);
+        setUpWorld(request.get());
+    }
+    void TearDown() override { tearDownWorld(); }
+
+    // Runs pump cycles until the interface reaches the state (or 50 cycles).
+    bool pumpUntil(const TCustomInterf& i, InterfaceState state)
+    {
+        for (int n = 0; n < 50 && i.State != state; ++n) {
+            request->ProcessQueues();
+            waitUntil([&] { return !i.IsCompiling(); });
+        }
+        return i.State == state;
     }
 };
 

@@ -16,30 +16,8 @@ using S = InterfaceState;
 
 // A main interface and the request thread, wired to fakes; the data folders
 // live in a temporary folder.
-struct InterfTest : ::testing::Test, test::InterfaceWorld {
-    test::ListPumpHost pumpHost;
-    test::RequestFixture fixture;
-    std::unique_ptr<TRequest> request;
-
-    void SetUp() override
-    {
-        pumpHost.list = &list;
-        RequestWiring w = fixture.wiring();
-        w.host = &pumpHost;
-        request = std::make_unique<TRequest>(w);
-        setUpWorld(request.get());
-    }
-    void TearDown() override { tearDownWorld(); }
+struct InterfTest : test::PumpedWorld {
     test::FakeProgram& program(const TCustomInterf& i) { return static_cast<test::FakeProgram&>(*i.Script); }
-    // Runs pump cycles until the interface reaches the state (or 50 cycles).
-    bool pumpUntil(const TCustomInterf& i, S state)
-    {
-        for (int n = 0; n < 50 && i.State != state; ++n) {
-            request->ProcessQueues();
-            test::waitUntil([&] { return !i.IsCompiling(); });
-        }
-        return i.State == state;
-    }
 };
 
 TEST_F(InterfTest, FirstInterfaceIsZeroAndUnsafeNamesAreRefused)

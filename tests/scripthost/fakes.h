@@ -62,7 +62,7 @@ public:
     std::vector<std::pair<std::string, std::unique_ptr<TScriptObject>>> entries;
 };
 
-class FakeHost final : public ControlHost {
+class FakeHost : public ControlHost {
 public:
     ScriptObjectRegistry &registry() override { return reg; }
     TickSource &ticks() override { return clock; }

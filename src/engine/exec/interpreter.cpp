@@ -1,6 +1,7 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
+#include "engine/front/lexer.h"
 #include "engine/resolve/resolver.h"
 #include "engine/value/object.h"
 
@@ -79,6 +80,8 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
         if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
+        else if (i < r.paramCount && r.defaults[i]) frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
+        else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
         else frame[i] = r.frameInit[i];
     }
     m_fp = frame;
@@ -87,6 +90,28 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
     m_stmt = savedStmt;
     return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
+}
+
+// A parameter's default as written in the script: a literal or a constant's name.
+Variant Interpreter::literalValue(const Node& d)
+{
+    switch (d.kind) {
+    case NodeKind::Int: return Variant(d.ival);
+    case NodeKind::Float: return Variant(d.fval);
+    case NodeKind::Str: return Variant(d.text);
+    case NodeKind::Bool: return Variant(d.ival != 0);
+    case NodeKind::Nil: return Variant::nil();
+    case NodeKind::Unary:
+        if (d.text == "-" && d.kids.size() == 1) return unaryOp(Op::Neg, literalValue(*d.kids[0]));
+        break;
+    case NodeKind::Name: {
+        const LibraryItem* item = m_lookup.find(toLower(d.text));
+        if (item && item->kind == ItemKind::Constant) return item->value;
+        break;
+    }
+    default: break;
+    }
+    fail("A default value must be a literal or a registered constant");
 }
 
 Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
@@ -98,7 +123,8 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     for (std::size_t i = 0; i < given; ++i) {
         Variant v = eval(*callEx.kids[i]);
         TypeKind t = r.paramTypes[i];
-        frame[i] = t == TypeKind::Variant ? std::move(v) : coerceTo(t, v);
+        if (t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)) frame[i] = std::move(v);
+        else frame[i] = coerceTo(t, v);
     }
     for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
     m_fp = frame;
@@ -130,11 +156,10 @@ Flow Interpreter::exec(const Ex& e)
         const Ex& target = *e.kids[0];
         if (target.op == Op::Local) {
             Variant v = eval(*e.kids[1]);
-            if (e.coerce != TypeKind::Variant) v = coerceTo(e.coerce, v);
+            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
             m_fp[target.slot] = std::move(v);
         } else {
-            Variant v = eval(*e.kids[1]);
-            assign(target, e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+            assignOther(e);
         }
         return Flow::Normal;
     }
@@ -145,19 +170,30 @@ Flow Interpreter::exec(const Ex& e)
             v = Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(r)));  // Integer wraps as declared
         } else {
             m_stmt = &e;
-            v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, e.k));
+            addToLocal(v, e.k);
         }
+        return Flow::Normal;
+    }
+    case Op::AppendTo: {
+        m_stmt = &e;
+        const Ex& target = *e.kids[0];
+        Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+        Variant v = eval(*e.kids[1]);
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
+            slot = Variant(slot.rawInt() + v.rawInt());
+        else
+            appendOther(e, slot, v);
         return Flow::Normal;
     }
     case Op::If:
         m_stmt = &e;
-        if (eval(*e.kids[0]).toBool()) return exec(*e.kids[1]);
+        if (evalBool(*e.kids[0])) return exec(*e.kids[1]);
         if (e.kids.size() > 2) return exec(*e.kids[2]);
         return Flow::Normal;
     case Op::While:
         for (;;) {
             m_stmt = &e;
-            if (!eval(*e.kids[0]).toBool()) break;
+            if (!evalBool(*e.kids[0])) break;
             Flow f = exec(*e.kids[1]);
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
@@ -169,7 +205,7 @@ Flow Interpreter::exec(const Ex& e)
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
             m_stmt = &e;
-            if (eval(*e.kids[0]).toBool()) break;
+            if (evalBool(*e.kids[0])) break;
         }
         return Flow::Normal;
     case Op::For: return execFor(e);
@@ -186,6 +222,31 @@ Flow Interpreter::exec(const Ex& e)
         eval(e);
         return Flow::Normal;
     }
+}
+
+// Out of line, so that exec's own frame stays small.
+void Interpreter::assignOther(const Ex& e)
+{
+    Variant v = eval(*e.kids[1]);
+    assign(*e.kids[0], e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+}
+
+void Interpreter::addToLocal(Variant& v, const Variant& k)
+{
+    v = coerceTo(TypeKind::Int, binaryOp(Op::Add, v, k));
+}
+
+void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
+{
+    if (slot.isString() && !v.isArray() && !v.isObject()) {
+        std::string text = v.isString() ? std::string() : v.toString();
+        std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
+        checkString(slot.stringView().size() + add.size());
+        slot.mutableString().append(add);
+        return;
+    }
+    Variant r = binaryOp(Op::Add, slot, v);
+    slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
 }
 
 Flow Interpreter::execFor(const Ex& e)
@@ -290,32 +351,83 @@ void Interpreter::execRaise(const Ex& e)
     fail(message);
 }
 
+// "+" of anything but two small integers. A left string nobody else holds is appended to in place.
+Variant Interpreter::addValues(Variant a, const Variant& b)
+{
+    if (a.isString() && b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size());
+        if (a.rawStr()->refs == 1) {
+            a.mutableString() += b.stringView();
+            return a;
+        }
+    } else if (a.isString() || b.isString()) {
+        checkString(a.stringView().size() + b.stringView().size() + 32);
+    }
+    return binaryOp(Op::Add, a, b);
+}
+
+// An operand without copying it when it is a constant or a local.
+inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
+{
+    if (k.op == Op::Local) return m_fp[k.slot];
+    if (k.op == Op::Const) return k.k;
+    // One level of small-integer arithmetic on locals and constants, without a call.
+    if (k.op == Op::Add || k.op == Op::Sub || k.op == Op::Mul) {
+        const Ex& l = *k.kids[0];
+        const Ex& r = *k.kids[1];
+        const Variant* a = l.op == Op::Local ? &m_fp[l.slot] : l.op == Op::Const ? &l.k : nullptr;
+        const Variant* b = r.op == Op::Local ? &m_fp[r.slot] : r.op == Op::Const ? &r.k : nullptr;
+        if (a && b && a->type() == VType::Int32 && b->type() == VType::Int32) {
+            std::int64_t x = a->rawInt(), y = b->rawInt();
+            scratch = Variant(k.op == Op::Add ? x + y : k.op == Op::Sub ? x - y : x * y);
+            return scratch;
+        }
+    }
+    scratch = eval(k);
+    return scratch;
+}
+
+// Conditions: integer comparisons give a bool without making a Variant.
+bool Interpreter::evalBool(const Ex& e)
+{
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
+            std::int64_t x = a.rawInt(), y = b.rawInt();
+            switch (e.op) {
+            case Op::Lt: return x < y;
+            case Op::Gt: return x > y;
+            case Op::Le: return x <= y;
+            case Op::Ge: return x >= y;
+            case Op::Eq: return x == y;
+            default: return x != y;
+            }
+        }
+        return binaryOp(e.op, a, b).toBool();
+    }
+    return eval(e).toBool();
+}
+
 Variant Interpreter::eval(const Ex& e)
 {
     switch (e.op) {
     case Op::Const: return e.k;
     case Op::Local: return m_fp[e.slot];
     case Op::Global: return m_globals[static_cast<std::size_t>(e.slot)];
-    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::Add: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32) return Variant(a.rawInt() + b.rawInt());
-        if (a.isString() && b.isString()) {
-            checkString(a.stringView().size() + b.stringView().size());
-            if (a.rawStr()->refs == 1) {  // the left side is a temporary: append in place
-                a.mutableString() += b.stringView();
-                return a;
-            }
-        } else if (a.isString() || b.isString()) {
-            checkString(a.stringView().size() + b.stringView().size() + 32);
-        }
-        return binaryOp(Op::Add, a, b);
+        return addValues(&a == &sa ? std::move(sa) : a, b);
     }
     case Op::Sub:
     case Op::Mul: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32)
             return Variant(e.op == Op::Sub ? a.rawInt() - b.rawInt() : a.rawInt() * b.rawInt());
         return binaryOp(e.op, a, b);
@@ -325,22 +437,26 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Le:
     case Op::Ge:
     case Op::Eq:
-    case Op::Ne: {
-        Variant a = eval(*e.kids[0]);
-        Variant b = eval(*e.kids[1]);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
-            std::int64_t x = a.rawInt(), y = b.rawInt();
-            switch (e.op) {
-            case Op::Lt: return Variant(x < y);
-            case Op::Gt: return Variant(x > y);
-            case Op::Le: return Variant(x <= y);
-            case Op::Ge: return Variant(x >= y);
-            case Op::Eq: return Variant(x == y);
-            default: return Variant(x != y);
-            }
-        }
+    case Op::Ne: return Variant(evalBool(e));
+    case Op::IDiv:
+    case Op::Mod: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() > 0)
+            return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
         return binaryOp(e.op, a, b);
     }
+    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
+    default: return evalOther(e);
+    }
+}
+
+// The less frequent expressions, out of the hot function so its frame stays small.
+Variant Interpreter::evalOther(const Ex& e)
+{
+    switch (e.op) {
+    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);
@@ -354,8 +470,6 @@ Variant Interpreter::eval(const Ex& e)
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
     case Op::FDiv:
-    case Op::IDiv:
-    case Op::Mod:
     case Op::Shl:
     case Op::Shr:
     case Op::Xor: {
@@ -371,7 +485,6 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::Neg:
     case Op::Not: return unaryOp(e.op, eval(*e.kids[0]));
-    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
         static const Variant kNone = Variant::nil();

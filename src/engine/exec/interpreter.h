@@ -32,11 +32,18 @@ public:
 private:
     Flow exec(const Ex& e);
     Flow execFor(const Ex& e);
+    void assignOther(const Ex& e);
+    void addToLocal(Variant& v, const Variant& k);
+    void appendOther(const Ex& e, Variant& slot, const Variant& v);
     Flow execCase(const Ex& e);
     Flow execTryExcept(const Ex& e);
     Flow execTryFinally(const Ex& e);
     [[noreturn]] void execRaise(const Ex& e);
     Variant eval(const Ex& e);
+    bool evalBool(const Ex& e);
+    Variant evalOther(const Ex& e);
+    Variant addValues(Variant a, const Variant& b);
+    const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
     Variant invoke(const Routine& r, const Ex& callEx);
@@ -56,6 +63,7 @@ private:
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
     Variant defaultValue(const ParamSpec& p);
+    Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
 

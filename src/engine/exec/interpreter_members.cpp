@@ -3,6 +3,7 @@
 #include "engine/exec/interpreter.h"
 #include "engine/front/lexer.h"
 #include "engine/host/events.h"
+#include "engine/resolve/resolver.h"
 #include "engine/script.h"
 #include "engine/value/utf8.h"
 
@@ -88,21 +89,7 @@ const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 
 Variant Interpreter::defaultValue(const ParamSpec& p)
 {
-    const Node& d = *p.defaultValue;
-    switch (d.kind) {
-    case NodeKind::Int: return Variant(d.ival);
-    case NodeKind::Float: return Variant(d.fval);
-    case NodeKind::Str: return Variant(d.text);
-    case NodeKind::Bool: return Variant(d.ival != 0);
-    case NodeKind::Nil: return Variant::nil();
-    case NodeKind::Name: {
-        const LibraryItem* item = m_lookup.find(toLower(d.text));
-        if (item && item->kind == ItemKind::Constant) return item->value;
-        break;
-    }
-    default: break;
-    }
-    fail("Bad default of parameter '" + p.name + "'");
+    return literalValue(*p.defaultValue);
 }
 
 // A member of an untyped receiver: a method call, a property read, or an event read.
@@ -119,8 +106,8 @@ Variant Interpreter::lateCall(const Ex& e)
         if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
         std::vector<Variant> args(params.size());
         for (std::size_t i = 0; i < params.size(); ++i) {
-            if (i < given) args[i] = eval(*e.kids[1 + i]);
-            else if (params[i].defaultValue) args[i] = defaultValue(params[i]);
+            if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
+            else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
             else fail("Not enough actual parameters for '" + m->name + "'");
         }
         HostCall call{m_script, liveInstance(recv), recv, m->owner, m->upperName, std::span<Variant>(args)};

@@ -24,6 +24,7 @@ enum class Op : std::uint8_t {
     Eq, Ne, Lt, Gt, Le, Ge, In, Is,
     Neg, Not,
     AddLocalConst,   // local + constant, the hot path of counters
+    AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
     CallScript,      // ref=Routine; kids: arguments
     CallHost,        // ref=FunctionRec; kids: arguments
     CallMethod,      // ref=MemberRec; kids: receiver, arguments

@@ -449,7 +449,28 @@ NodePtr PascalParser::parseTry()
     if (acceptWord("finally")) kind = NodeKind::TryFinally;
     else expectWord("except");
     auto handler = make(NodeKind::Block);
-    parseStatementList(*handler, {"end"});
+    if (kind == NodeKind::TryExcept && m_tok.isWord("on")) {
+        // on [E:] TypeName do statement; ... [else statements]
+        while (m_tok.isWord("on")) {
+            auto on = make(NodeKind::ExceptOn);
+            shift();
+            std::string first = expectIdent("an exception class");
+            if (accept(":")) {
+                on->text = first;
+                first = expectIdent("an exception class");
+            }
+            auto type = make(NodeKind::TypeRef);
+            type->text = first;
+            on->add(std::move(type));
+            expectWord("do");
+            on->add(parseStatement());
+            handler->add(std::move(on));
+            accept(";");
+        }
+        if (acceptWord("else")) parseStatementList(*handler, {"end"});
+    } else {
+        parseStatementList(*handler, {"end"});
+    }
     expectWord("end");
     auto n = std::make_unique<Node>(kind, pos);
     n->add(std::move(body));

@@ -142,15 +142,23 @@ private:
         try {
             m_tok = m_lex.next();
         } catch (const SyntaxError& e) {
-            throw RegistrationError("Bad declaration \"" + std::string(m_text) + "\": " + e.what() + " at " + e.pos.text());
+            throw RegistrationError(message(e.what(), e.pos));
         }
     }
     [[noreturn]] void fail(const std::string& expected)
     {
         std::string found = m_tok.kind == TokKind::End ? "end of text" : "'" + m_tok.text + "'";
         if (m_tok.kind == TokKind::Int) found = std::to_string(m_tok.ival);
-        throw RegistrationError("Bad declaration \"" + std::string(m_text) + "\": expected " + expected + " but found " +
-                                found + " at " + m_tok.pos.text());
+        std::string what = "expected ";
+        what.append(expected).append(" but found ").append(found);
+        throw RegistrationError(message(what, m_tok.pos));
+    }
+    // Built with append: GCC 12 at -O3 warns wrongly about chained operator+ here.
+    std::string message(std::string_view what, SourcePos pos) const
+    {
+        std::string m = "Bad declaration \"";
+        m.append(m_text).append("\": ").append(what).append(" at ").append(pos.text());
+        return m;
     }
 
     std::string_view m_text;

@@ -53,6 +53,7 @@ MemberRec& TfsClassVariable::add(std::string_view name, MemberKind kind)
     m->owner = this;
     auto& slot = m_members[toLower(name)];
     if (slot && slot.get() == m_default) m_default = nullptr;
+    if (slot) m_replaced.push_back(std::move(slot));
     slot = std::move(m);
     return *slot;
 }
@@ -138,6 +139,7 @@ LibraryItem& Library::put(std::string_view name, ItemKind kind)
         slot->removed = false;
         return *slot;
     }
+    if (slot) m_replaced.push_back(std::move(slot));
     slot = std::move(item);
     return *slot;
 }
@@ -270,6 +272,7 @@ const TfsClassVariable* Library::findExtension(const TfsClassVariable& base) con
 void Library::clear()
 {
     m_items.clear();
+    m_replaced.clear();
     m_extensions.clear();
 }
 

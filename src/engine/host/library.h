@@ -65,6 +65,7 @@ private:
     std::string m_name;
     std::string m_ancestor;
     std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members;  // by lower-case name
+    std::vector<std::unique_ptr<MemberRec>> m_replaced;  // a built program may still point at them
     const MemberRec* m_default = nullptr;
 };
 
@@ -118,6 +119,7 @@ private:
     LibraryItem& put(std::string_view name, ItemKind kind);
 
     std::unordered_map<std::string, std::unique_ptr<LibraryItem>> m_items;
+    std::vector<std::unique_ptr<LibraryItem>> m_replaced;  // a built program may still point at them
     std::unordered_map<const TfsClassVariable*, std::unique_ptr<TfsClassVariable>> m_extensions;
 };
 

@@ -302,12 +302,27 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
                 call.add(lvalueCheck(std::move(a), argNode));
                 call.writeBack[base + i] = 1;
             } else {
+                // The host receives its declared types: a text where a number is declared fails here, in the script.
+                TypeKind k = argumentKind(p);
+                if (k != TypeKind::Variant && a.ex->op != Op::Const) {
+                    auto cast = make(Op::Cast, argNode);
+                    cast->slot = static_cast<std::int32_t>(k);
+                    cast->add(std::move(a.ex));
+                    a.ex = std::move(cast);
+                } else if (k != TypeKind::Variant) {
+                    try {
+                        a.ex->k = coerceTo(k, a.ex->k);
+                    } catch (const ScriptError& e) {
+                        fail(e.what(), argNode);
+                    }
+                }
                 call.add(std::move(a.ex));
             }
         } else if (p.defaultValue) {
             // Defaults are written in the declaration: constants of the host's own types.
             try {
-                call.add(constant(constValue(*p.defaultValue), m_variant, at).ex);
+                TypeKind k = argumentKind(p);
+                call.add(constant(coerceTo(k, constValue(*p.defaultValue)), m_variant, at).ex);
             } catch (const ScriptError& e) {
                 fail("Bad default of parameter '" + p.name + "' of '" + sig.name + "': " + e.what(), at);
             }

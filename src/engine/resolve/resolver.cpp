@@ -4,6 +4,7 @@
 #include "engine/value/object.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qv::engine {
 
@@ -28,6 +29,24 @@ constexpr BasicName kBasicTypes[] = {
 };
 
 }  // namespace
+
+bool basicTypeKind(std::string_view lowerName, TypeKind& out)
+{
+    for (const auto& b : kBasicTypes) {
+        if (b.name == lowerName) {
+            out = b.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+TypeKind argumentKind(const ParamSpec& p)
+{
+    TypeKind k = TypeKind::Variant;
+    if (p.type && p.type->kind == NodeKind::TypeRef && basicTypeKind(toLower(p.type->text), k)) return k;
+    return TypeKind::Variant;
+}
 
 std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, const Lookup& lookup)
 {
@@ -294,8 +313,8 @@ TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
     }
     if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);
     std::string key = toLower(typeNode->text);
-    for (const auto& b : kBasicTypes)
-        if (b.name == key) return basicType(b.kind, typeNode->text);
+    TypeKind basic;
+    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
     if (const auto* item = m_lookup.find(key)) {
         if (item->kind == ItemKind::Type && item->type) return item->type;
         if (item->kind == ItemKind::Class) return classType(*item->cls);
@@ -362,7 +381,9 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         checkShape(n, 2, 2);
         auto s = make(n.kind == NodeKind::TryExcept ? Op::TryExcept : Op::TryFinally, n);
         s->add(statement(*n.kids[0]));
-        s->add(statement(*n.kids[1]));
+        const Node& handler = *n.kids[1];
+        bool onClauses = n.kind == NodeKind::TryExcept && !handler.kids.empty() && handler.kids[0]->kind == NodeKind::ExceptOn;
+        s->add(onClauses ? statement(*handler.kids[0]) : statement(handler));
         return s;
     }
     case NodeKind::Raise: {
@@ -372,6 +393,7 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         return s;
     }
     case NodeKind::With: checkShape(n, 2, 64); return withStatement(n);
+    case NodeKind::ExceptOn: checkShape(n, 2, 2); return exceptOn(n);
     case NodeKind::Break:
     case NodeKind::Continue:
         if (m_scope->loopDepth == 0) fail(std::string(n.kind == NodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
@@ -409,6 +431,15 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         inc->slot = l->slot;
         inc->k = rhs.ex->kids[1]->k;
         return inc;
+    }
+    // "s := s + x" appends in place instead of copying s each time.
+    if ((l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
+        rhs.ex->kids[0]->slot == l->slot) {
+        auto app = make(Op::AppendTo, n);
+        app->coerce = s->coerce;
+        app->add(std::move(s->kids[0]));
+        app->add(std::move(rhs.ex->kids[1]));
+        return app;
     }
     s->add(std::move(rhs.ex));
     return s;
@@ -517,6 +548,45 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
     }
     b->add(statement(*n.kids.back()));
     m_scope->withs.resize(m_scope->withs.size() - pushed);
+    return b;
+}
+
+// "on E: Exception do stmt": every script error is an Exception; E holds its message.
+// Only the first clause of a handler can run, as every error matches it.
+std::unique_ptr<Ex> Resolver::exceptOn(const Node& n)
+{
+    TypePtr t = resolveType(n.kids[0].get(), false);
+    const TfsClassVariable* exception = m_lookup.findClass("Exception");
+    if (!classOf(t) || !exception || !m_lookup.inherits(*classOf(t), *exception))
+        fail("'" + n.kids[0]->text + "' is not an exception class", *n.kids[0]);
+    auto b = make(Op::Block, n);
+    if (n.text.empty()) {
+        b->add(statement(*n.kids[1]));
+        return b;
+    }
+    std::string key = toLower(n.text);
+    std::int32_t slot = m_scope->newSlot(Variant());
+    auto saved = m_scope->locals.find(key) != m_scope->locals.end() ? std::optional<LocalSym>(m_scope->locals.at(key)) : std::nullopt;
+    m_scope->locals[key] = LocalSym{slot, t};
+    // E := Exception.Create(ExceptionMessage)
+    const MemberRec* create = m_lookup.findMember(*exception, "create");
+    const LibraryItem* message = m_lookup.find("exceptionmessage");
+    if (!create || !message || message->kind != ItemKind::Function) fail("The standard library lacks Exception.Create", n);
+    auto assign = make(Op::Assign, n);
+    auto target = make(Op::Local, n);
+    target->slot = slot;
+    assign->add(std::move(target));
+    auto construct = make(Op::Construct, n);
+    construct->ref = create;
+    auto text = make(Op::CallHost, n);
+    text->ref = message->function.get();
+    construct->add(std::move(text));
+    construct->writeBack.assign(1, 0);
+    assign->add(std::move(construct));
+    b->add(std::move(assign));
+    b->add(statement(*n.kids[1]));
+    if (saved) m_scope->locals[key] = *saved;
+    else m_scope->locals.erase(key);
     return b;
 }
 

@@ -18,5 +18,7 @@ std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, cons
 Variant zeroOf(TypeKind kind);
 Variant zeroOfType(const TypeInfo& t);
 Variant coerceTo(TypeKind kind, const Variant& v);
+// The kind a host parameter of a basic type (Integer, string, ...) converts its argument to; Variant otherwise.
+TypeKind argumentKind(const ParamSpec& p);
 
 }  // namespace qv::engine

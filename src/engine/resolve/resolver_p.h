@@ -73,6 +73,7 @@ public:
     std::unique_ptr<Ex> caseStatement(const Node& n);
     std::unique_ptr<Ex> withStatement(const Node& n);
     std::unique_ptr<Ex> exitStatement(const Node& n);
+    std::unique_ptr<Ex> exceptOn(const Node& n);
 
     // Expressions (resolve_expr.cpp)
     Typed expr(const Node& n);

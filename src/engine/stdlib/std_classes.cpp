@@ -212,6 +212,7 @@ void registerStrings(Library& lib)
     auto& s = lib.addClass("TStrings", "TObject");
     s.addMethod("function Add(const s: string): Integer;", [](HostCall& c) {
         checkLength(c, c.args[0].stringView().size());
+        if (self<SL>(c).items.size() >= maxArrayItems(c)) throw ScriptError("List too large");
         return Variant(self<SL>(c).add(c.args[0].toString(), Variant()));
     });
     s.addMethod("function AddObject(const s: string; obj: TObject): Integer;", [](HostCall& c) {

@@ -105,6 +105,8 @@ void registerVariantFunctions(Library& lib)
         {"varString", 0x100}, {"varUString", 0x102}, {"varTypeMask", 0xFFF}, {"varArray", 0x2000},
     };
     for (const auto& v : kVarTypes) lib.addConstant(v.name, "Integer", Variant(v.value));
+    lib.addConstant("True", "Boolean", Variant(true));
+    lib.addConstant("False", "Boolean", Variant(false));
     lib.addFunction("function VarType(const v: Variant): Integer;", [](HostCall& c) {
         switch (c.args[0].type()) {
         case VType::Empty: return Variant(0);
@@ -137,6 +139,9 @@ void registerVariantFunctions(Library& lib)
     lib.addFunction("function VarIsEmpty(const v: Variant): Boolean;", [](HostCall& c) { return Variant(c.args[0].isEmpty()); });
     lib.addFunction("function VarToStr(const v: Variant): string;", [](HostCall& c) {
         return Variant(c.args[0].isArray() ? std::string() : c.args[0].toString());
+    });
+    lib.addFunction("function VarArrayOf(const values: array of const): Variant;", [](HostCall& c) {
+        return c.args[0].isArray() ? c.args[0] : Variant(std::vector<Variant>{c.args[0]});
     });
     lib.addFunction("function Null: Variant;", [](HostCall&) { return Variant::null(); });
     lib.addFunction("function Low(const v: Variant): Integer;", [](HostCall& c) { return Variant(c.args[0].isString() ? 1 : 0); });

@@ -30,6 +30,41 @@ std::int64_t toIntStrict(const Variant& v)
     return v.toInt();
 }
 
+// Case mapping of ASCII, Latin-1 and Cyrillic letters: the alphabets of the users' texts.
+std::uint32_t mapCase(std::uint32_t cp, bool upper)
+{
+    if (upper) {
+        if (cp >= 'a' && cp <= 'z') return cp - 32;
+        if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) || (cp >= 0x430 && cp <= 0x44F)) return cp - 32;
+        if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
+    } else {
+        if (cp >= 'A' && cp <= 'Z') return cp + 32;
+        if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x410 && cp <= 0x42F)) return cp + 32;
+        if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+    }
+    return cp;
+}
+
+std::string changeCase(std::string_view s, bool upper)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (len == 1 || i + len > s.size()) {
+            out += static_cast<char>(len == 1 ? static_cast<char>(mapCase(b, upper)) : s[i]);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = b & (0x7F >> len);
+        for (std::size_t j = 1; j < len; ++j) cp = (cp << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
+        appendUtf8(out, mapCase(cp, upper));
+        i += len;
+    }
+    return out;
+}
+
 int compareNoCase(std::string_view a, std::string_view b)
 {
     std::size_t n = std::min(a.size(), b.size());
@@ -140,10 +175,15 @@ void registerStringFunctions(Library& lib)
         c.args[1] = Variant(std::move(s));
         return Variant();
     });
-    lib.addFunction("function UpperCase(const s: string): string;", [](HostCall& c) { return Variant(toUpper(c.args[0].toString())); });
-    lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(toLower(c.args[0].toString())); });
-    lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(toUpper(c.args[0].toString())); });
-    lib.addFunction("function AnsiLowerCase(const s: string): string;", [](HostCall& c) { return Variant(toLower(c.args[0].toString())); });
+    lib.addFunction("function UpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function AnsiLowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function AnsiCompareText(const s1, s2: string): Integer;", [](HostCall& c) {
+        return Variant(changeCase(c.args[0].toString(), false).compare(changeCase(c.args[1].toString(), false)));
+    });
+    lib.addFunction("function sLineBreak: string;", [](HostCall&) { return Variant("\r\n"); });
+    lib.addConstant("MaxInt", "Integer", Variant(2147483647));
     lib.addFunction("function Trim(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, true)); });
     lib.addFunction("function TrimLeft(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, false)); });
     lib.addFunction("function TrimRight(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), false, true)); });

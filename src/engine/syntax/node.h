@@ -25,7 +25,8 @@
 //   For       text=loop variable, ival=1 for downto; kids: [from, to, body]
 //   While     kids: [cond, body]
 //   Repeat    kids: [cond, Block body]
-//   TryExcept kids: [Block body, Block handler]
+//   TryExcept kids: [Block body, Block handler]; the handler may hold ExceptOn clauses
+//   ExceptOn  text=variable name or ""; kids: [TypeRef, statement]   ("on E: Exception do ...")
 //   TryFinally kids: [Block body, Block finally]
 //   Raise     kids: [] or [expression]
 //   With      kids: [object..., body]
@@ -54,7 +55,7 @@ namespace qv::engine {
     X(Unit) X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign)  \
     X(ExprStmt) X(If) X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally)   \
     X(Raise) X(With) X(Break) X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name)      \
-    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf)
+    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn)
 
 enum class NodeKind : std::uint8_t {
 #define QV_ENUM(k) k,

@@ -21,16 +21,6 @@ const std::vector<Variant> kNoItems;
 
 }  // namespace
 
-Variant::Variant(std::int64_t v) noexcept
-{
-    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
-        m_type = VType::Int32;
-    } else {
-        m_type = VType::Int64;
-    }
-    m_u.i = v;
-}
-
 Variant::Variant(std::string_view s) : m_type(VType::String)
 {
     m_u.s = new StrRep{1, -1, std::string(s)};
@@ -52,24 +42,13 @@ Variant::Variant(ObjCell* cell) noexcept : m_type(VType::Object)
     if (cell) ++cell->refs;
 }
 
-Variant& Variant::operator=(const Variant& o) noexcept
+Variant& Variant::assignSlow(const Variant& o) noexcept
 {
     if (this != &o) {
         o.retain();
         if (m_type >= VType::String) release();
         m_type = o.m_type;
         m_u = o.m_u;
-    }
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& o) noexcept
-{
-    if (this != &o) {
-        if (m_type >= VType::String) release();
-        m_type = o.m_type;
-        m_u = o.m_u;
-        o.m_type = VType::Empty;
     }
     return *this;
 }
@@ -106,7 +85,7 @@ void releaseCell(ObjCell* cell) noexcept
     if (--cell->refs == 0) delete cell;
 }
 
-bool Variant::toBool() const
+bool Variant::toBoolSlow() const
 {
     switch (m_type) {
     case VType::Empty:
@@ -131,7 +110,7 @@ bool Variant::toBool() const
     conversionError(*this, "Boolean");
 }
 
-std::int64_t Variant::toInt() const
+std::int64_t Variant::toIntSlow() const
 {
     switch (m_type) {
     case VType::Empty:

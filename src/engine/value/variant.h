@@ -37,7 +37,7 @@ public:
     Variant() noexcept : m_type(VType::Empty) { m_u.i = 0; }
     Variant(bool b) noexcept : m_type(VType::Bool) { m_u.i = b ? 1 : 0; }
     Variant(int v) noexcept : m_type(VType::Int32) { m_u.i = v; }
-    Variant(std::int64_t v) noexcept;
+    Variant(std::int64_t v) noexcept : m_type(v >= INT32_MIN && v <= INT32_MAX ? VType::Int32 : VType::Int64) { m_u.i = v; }
     Variant(std::uint32_t v) noexcept : m_type(VType::UInt32) { m_u.i = v; }
     Variant(std::uint64_t v) noexcept : m_type(VType::UInt64) { m_u.u = v; }
     Variant(double v) noexcept : m_type(VType::Double) { m_u.d = v; }
@@ -52,10 +52,30 @@ public:
     static Variant nil() noexcept { return Variant(static_cast<ObjCell*>(nullptr)); }
     static Variant int64(std::int64_t v) noexcept { Variant r; r.m_type = VType::Int64; r.m_u.i = v; return r; }
 
-    Variant(const Variant& o) noexcept : m_type(o.m_type), m_u(o.m_u) { retain(); }
+    Variant(const Variant& o) noexcept : m_type(o.m_type), m_u(o.m_u)
+    {
+        if (m_type >= VType::String) retain();
+    }
     Variant(Variant&& o) noexcept : m_type(o.m_type), m_u(o.m_u) { o.m_type = VType::Empty; }
-    Variant& operator=(const Variant& o) noexcept;
-    Variant& operator=(Variant&& o) noexcept;
+    Variant& operator=(const Variant& o) noexcept
+    {
+        if (m_type < VType::String && o.m_type < VType::String) {  // numbers: no counts to touch
+            m_type = o.m_type;
+            m_u = o.m_u;
+            return *this;
+        }
+        return assignSlow(o);
+    }
+    Variant& operator=(Variant&& o) noexcept
+    {
+        if (this != &o) {
+            if (m_type >= VType::String) release();
+            m_type = o.m_type;
+            m_u = o.m_u;
+            o.m_type = VType::Empty;
+        }
+        return *this;
+    }
     ~Variant() { if (m_type >= VType::String) release(); }
 
     VType type() const noexcept { return m_type; }
@@ -76,8 +96,8 @@ public:
     ObjCell* rawCell() const noexcept { return m_u.o; }
 
     // Conversions; a failed one throws ScriptError ("Could not convert ...").
-    bool toBool() const;
-    std::int64_t toInt() const;
+    bool toBool() const { return m_type == VType::Bool ? m_u.i != 0 : toBoolSlow(); }
+    std::int64_t toInt() const { return m_type == VType::Int32 ? m_u.i : toIntSlow(); }
     double toDouble() const;
     std::string toString() const;
     std::string_view stringView() const noexcept;  // only for String (and Empty: "")
@@ -92,6 +112,9 @@ public:
     const char* typeName() const noexcept;
 
 private:
+    Variant& assignSlow(const Variant& o) noexcept;
+    bool toBoolSlow() const;
+    std::int64_t toIntSlow() const;
     void retain() const noexcept;
     void release() noexcept;
 

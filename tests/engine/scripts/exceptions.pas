@@ -49,4 +49,10 @@ begin
   except
     Print('re-raised ' + ExceptionMessage);  // expect: re-raised inner
   end;
+  try
+    Fail('typed');
+  except
+    on E: Exception do Print('on ' + E.Message);  // expect: on typed
+    on Exception do Print('second clause');
+  end;
 end.

@@ -29,4 +29,6 @@ begin
   for i := 1 to Length('abc') do t := 'abc'[i] + t;
   Print(t);                        // expect: cba
   Print('line' + #13#10 = 'line'#13#10);  // expect: True
+  Print(AnsiUpperCase('привет, ёж') + LowerCase('ÄÖ'));  // expect: ПРИВЕТ, ЁЖäö
+  Print(Copy('abc', 2, MaxInt) + IntToStr(Length(sLineBreak)));  // expect: bc2
 end.

@@ -1,0 +1,5 @@
+var i: Integer;
+begin
+  for i := 1 to 1000000 do Counter.Add(1);
+  Print(IntToStr(Counter.Value));
+end.

@@ -1,0 +1,197 @@
+// Speech: modes, the worker's FIFO and interrupts, delayed speech, numbers, and
+// the real back ends (libspeechd against a fake daemon, espeak-ng).
+#include "audio/screenreader.h"
+#include "audio/speech/espeak_backend.h"
+#include "audio/speech/speechd_backend.h"
+#include "audio/talker.h"
+#include "audio_fixtures.h"
+#include "fake_speechd.h"
+#include "speech_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <future>
+
+namespace qv::test {
+namespace {
+
+TEST(ScreenReader, ModesChooseTheBackEnd)
+{
+    struct Case {
+        int mode;
+        bool readerRunning;
+        bool toReader, toOwn;
+    };
+    const Case cases[] = {
+        {0, true, false, false}, {1, true, true, false},  {1, false, false, false}, {2, true, true, false},
+        {2, false, false, false}, // "others" never falls back to our own voice
+        {3, true, false, true},   // "sapi5" always prefers it
+        {4, true, true, false},  {4, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Readers r(c.readerRunning, c.mode);
+        r.say("hello");
+        EXPECT_EQ(r.reader.count() == 1, c.toReader) << c.mode << " " << c.readerRunning;
+        EXPECT_EQ(r.own.count() == 1, c.toOwn) << c.mode << " " << c.readerRunning;
+    }
+}
+
+TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
+{
+    // The back end holds the worker on the first text until the test lets go.
+    class Gate : public speech::SpeechBackend {
+    public:
+        Gate(RecordingBackend& to, std::shared_future<void> open) : m_to(to), m_open(std::move(open)) {}
+        void speak(const std::string& t) override
+        {
+            m_to.speak(t);
+            m_open.wait();
+        }
+        void cancel() override { m_to.cancel(); }
+
+    private:
+        RecordingBackend& m_to;
+        std::shared_future<void> m_open;
+    };
+    RecordingBackend rec;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    ScreenReaderParts parts;
+    parts.makeReaderBackend = [&] { return std::make_unique<Gate>(rec, opened); };
+    parts.probe = std::make_unique<FixedProbe>(true);
+    ScreenReader sr(std::move(parts));
+    sr.SetSpeechMode(1);
+    sr.Speak("first", false);
+    while (rec.count() == 0)
+        std::this_thread::yield(); // the worker is inside "first"
+    sr.Speak("second", false);
+    sr.Speak("third", false);
+    sr.Speak("  now  ", true);
+    sr.Speak("", true); // an empty interrupting text only silences
+    open.set_value();
+    ASSERT_TRUE(sr.waitIdle());
+    const std::vector<Event> expected{{Event::Speak, "first"}, {Event::Cancel, ""}};
+    EXPECT_EQ(rec.events(), expected);
+
+    sr.Speak("  after  ", true);
+    sr.Speak("later", false);
+    ASSERT_TRUE(sr.waitIdle());
+    const std::vector<Event> more{{Event::Speak, "first"}, {Event::Cancel, ""}, {Event::Cancel, ""},
+                                  {Event::Speak, "after"}, {Event::Speak, "later"}};
+    EXPECT_EQ(rec.events(), more);
+}
+
+TEST(ScreenReader, DelayedNextSpeechIsOneTextThatDoesNotInterrupt)
+{
+    Readers r(true);
+    std::vector<std::tuple<std::string, bool, int>> delayed;
+    r.sr->setDelayer([&](const std::string& t, bool i, int ms) { delayed.emplace_back(t, i, ms); });
+    r.sr->setDelayNextSpeech();
+    r.say("focus", true);
+    ASSERT_EQ(delayed.size(), 1u);
+    EXPECT_EQ(delayed[0], std::make_tuple(std::string("focus"), false, 10));
+    EXPECT_EQ(r.reader.count(), 0u);
+    r.say("next", true); // immediate again
+    EXPECT_EQ(delayed.size(), 1u);
+    EXPECT_EQ(r.reader.events(), (std::vector<Event>{{Event::Cancel, ""}, {Event::Speak, "next"}}));
+}
+
+TEST(Talker, NumbersUseAPointAndModeZeroIsSilent)
+{
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // a comma locale, where one is installed
+    Readers r(true);
+    TSpeech speech(*r.sr);
+    speech.FNum(1.25);
+    speech.FNum(1.25, 0);
+    speech.FNum(-0.5, 1);
+    speech.INum(-42);
+    speech.FNum(std::nan(""));
+    r.sr->waitIdle();
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> spoken;
+    for (const auto& e : r.reader.events())
+        spoken.push_back(e.text);
+    EXPECT_EQ(spoken, (std::vector<std::string>{"1.25", "1", "-0.5", "-42", "0"}));
+
+    r.sr->SetSpeechMode(0);
+    speech.Text("quiet", true);
+    r.sr->waitIdle();
+    EXPECT_EQ(r.reader.count(), 5u);
+}
+
+TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
+{
+    const auto dir = audio::test::tempDir("speechd");
+    audio::test::FakeSpeechd daemon(dir / "speechd.sock");
+    auto backend = speech::makeSpeechdBackend(daemon.path());
+    backend->speak("Hello 1.5");
+    ASSERT_TRUE(daemon.waitForLine("Hello 1.5"));
+    backend->cancel();
+    ASSERT_TRUE(daemon.waitForLine("CANCEL ALL"));
+    const auto lines = daemon.lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("SET SELF CLIENT_NAME ", 0), 0u);
+    EXPECT_NE(lines[0].find(":qv:main"), std::string::npos);
+    const std::vector<std::string> tail(lines.end() - 5, lines.end());
+    const std::vector<std::string> expected{"SET SELF PRIORITY MESSAGE", "speak", "Hello 1.5", ".", "CANCEL ALL"};
+    EXPECT_EQ(tail, expected);
+
+    // The daemon goes away after a message: the next text opens a new connection.
+    daemon.dropAfterNextMessage();
+    backend->speak("one");
+    ASSERT_TRUE(daemon.waitForLine("one"));
+    backend->speak("two");
+    EXPECT_TRUE(daemon.waitForLine("two"));
+    EXPECT_EQ(daemon.connections(), 2);
+}
+
+TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
+{
+    const auto dir = audio::test::tempDir("nospeechd");
+    auto backend = speech::makeSpeechdBackend((dir / "none.sock").string());
+    backend->speak("nobody listens");
+    backend->cancel();
+    SUCCEED();
+}
+
+TEST(Espeak, SynthesisesAudibleSamples)
+{
+    auto ring = std::make_shared<audio::StreamRing>(1, speech::EspeakRate, 1 << 18);
+    auto backend = speech::makeEspeakBackend(ring, std::make_shared<std::atomic<bool>>(false));
+    ASSERT_NE(backend, nullptr);
+    backend->speak("Hello world");
+    const std::size_t frames = ring->available();
+    EXPECT_GT(frames, static_cast<std::size_t>(speech::EspeakRate / 4));
+    float peak = 0;
+    float sample;
+    while (ring->readFrame(&sample))
+        peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 0.05f);
+    // Cancelling drops what was not played yet.
+    backend->speak("Another sentence");
+    backend->cancel();
+    EXPECT_EQ(ring->available(), 0u);
+}
+
+TEST(Espeak, OwnVoiceReachesTheMixer)
+{
+    audio::test::ManualEngine m;
+    ScreenReaderParts parts;
+    parts.engine = m.engine.get();
+    parts.probe = std::make_unique<FixedProbe>(false);
+    ScreenReader sr(std::move(parts));
+    sr.SetSpeechMode(3);
+    sr.Speak("Testing", true);
+    ASSERT_TRUE(sr.waitIdle());
+    float peak = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (float s : m.pull(1024))
+            peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_GT(peak, 0.05f);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,115 @@
+// Values, conversions to declared types, chained default properties and the
+// safety limits a hostile script runs into.
+
+#include "test_host.h"
+
+#include "engine/exec/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qv::engine::test {
+namespace {
+
+TEST(Variant, TextAndNumbers)
+{
+    EXPECT_EQ(Variant::nil().toString(), "0");
+    EXPECT_EQ(Variant(2.5).toString(), "2.5");
+    EXPECT_EQ(Variant(1e20).toString(), "1e+20");
+    EXPECT_EQ(Variant("  12 ").toInt(), 12);
+    EXPECT_DOUBLE_EQ(Variant("3.25").toDouble(), 3.25);
+    EXPECT_EQ(Variant(true).toString(), "True");
+    EXPECT_EQ(Variant(std::uint32_t{4000000000u}).toString(), "4000000000");
+    EXPECT_EQ(Variant(std::int64_t{1} << 40).type(), VType::Int64);
+    try {
+        Variant("3,5").toDouble();
+        ADD_FAILURE();
+    } catch (const ScriptError& e) {
+        EXPECT_STREQ(e.what(), "Could not convert '3,5' to Double");
+    }
+    Variant a(std::vector<Variant>{Variant(1)});
+    Variant b = a;
+    b.mutableItems().push_back(Variant(2));
+    EXPECT_EQ(a.arraySize(), 1u);  // arrays copy on write
+}
+
+class Limited : public ::testing::Test {
+protected:
+    void SetUp() override { print.install(script); }
+    TfsScript script;
+    PrintHost print;
+};
+
+TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
+{
+    script.limits().maxStringBytes = 1000;
+    script.limits().maxArrayItems = 100;
+    script.limits().maxCallDepth = 50;
+    const std::pair<const char*, const char*> cases[] = {
+        {"var s: string; begin while True do s := s + 'abcdefgh'; end.", "String too long at 1:36"},
+        {"var s: string; begin s := 'x'; while True do s := s + s + '!'; end.", "String too long at 1:46"},
+        {"var a: array of Integer; begin SetLength(a, 1000); end.", "Array too large at 1:32"},
+        {"var v: Variant; begin v := [1..100000]; end.", "Set range too large at 1:23"},
+        {"begin Print(StringOfChar('x', 100000)); end.", "String too long at 1:7"},
+        {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.", "Stack overflow: calls nested too deep at 1:32"},
+        {"var sl: TStringList; i: Integer; begin sl := TStringList.Create; for i := 1 to 1000 do sl.Add('x'); end.",
+         "List too large at 1:88"},
+    };
+    for (const auto& [source, error] : cases) EXPECT_EQ(runSource(script, source), error) << source;
+}
+
+TEST_F(Limited, FileMethodsAreRefused)
+{
+    EXPECT_EQ(runSource(script, "var sl: TStringList; begin sl := TStringList.Create; sl.SaveToFile('/tmp/x'); end."),
+              "SAVETOFILE: scripts have no file access at 1:54");
+}
+
+TEST_F(Limited, ArgumentsConvertToTheDeclaredTypes)
+{
+    std::vector<Variant> seen;
+    script.addFunction("function Take(n : Integer; s : string; b : Boolean; e : Variant) : Integer;", [&](HostCall& c) {
+        seen.assign(c.args.begin(), c.args.end());
+        return Variant(0);
+    });
+    EXPECT_EQ(runSource(script, "begin Take('42', 7, 1, 'x'); end."), "");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].type(), VType::Int32);
+    EXPECT_EQ(seen[1].toString(), "7");
+    EXPECT_EQ(seen[2].type(), VType::Bool);
+    EXPECT_TRUE(seen[3].isString());
+    EXPECT_EQ(runSource(script, "var s: string; begin s := 'abc'; Take(s, '', True, 0); end."),
+              "Could not convert 'abc' to Integer at 1:34");
+    EXPECT_EQ(runSource(script, "begin Take('abc', '', True, 0); end."), "Could not convert 'abc' to Integer at 1:12");
+}
+
+// Config['init']['username']: a default property whose value has a default property.
+TEST_F(Limited, DefaultPropertiesChain)
+{
+    struct Section {
+        std::map<std::string, Variant> params;
+        ObjectAnchor anchor{this, "TConfigSection"};
+    };
+    struct Manager {
+        std::map<std::string, std::unique_ptr<Section>> sections;
+        ObjectAnchor anchor{this, "TConfigManager"};
+    } config;
+    script.addClass("TConfigSection", "TObject").addDefaultProperty("Params", "string", "Variant", [](HostCall& c) {
+        auto* s = static_cast<Section*>(c.instance);
+        if (c.name == "PARAMS.SET") s->params[c.args[0].toString()] = c.args[1];
+        return s->params[c.args[0].toString()];
+    });
+    script.addClass("TConfigManager", "TObject").addDefaultProperty("Sections", "string", "TConfigSection", [](HostCall& c) {
+        auto& slot = static_cast<Manager*>(c.instance)->sections[c.args[0].toString()];
+        if (!slot) slot = std::make_unique<Section>();
+        return slot->anchor.value();
+    });
+    script.addObject("Config", config.anchor.value());
+    EXPECT_EQ(runSource(script, "var o: TObject; begin Config['init']['username'] := 'ann'; Print(Config['init']['username']);"
+                                " o := Config; Print(o['init']['username'] + Config.Sections['init'].Params['username']); end."),
+              "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"ann", "annann"}));
+}
+
+}  // namespace
+}  // namespace qv::engine::test
