@@ -1,11 +1,12 @@
 #include "app/app_services.h"
 
-#include "app/engine_program.h"
 #include "app/invisibility_cap.h"
 #include "app/request_bridge.h"
+#include "audio/app_monitor.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_output.h"
 #include "audio/audio_recorder.h"
+#include "audio/talker.h"
 #include "core/files.h"
 #include "core/funcs_lang.h"
 #include "core/funcs_system.h"
@@ -53,6 +54,7 @@ AppServices::~AppServices()
     m_user.reset();
     m_soundView.attach(nullptr);
     m_sounds.reset();
+    destroySpeech();
     m_recorder.reset();
     m_langView.attach(nullptr);
     m_lang.reset();
@@ -76,6 +78,8 @@ void AppServices::create(std::string_view part)
         } else if (part == "interface_list") {
             m_interfaces = std::make_unique<InterfaceList>();
             m_context.list = m_interfaces.get();
+        } else if (part == "speech") {
+            createSpeech();
         } else if (part == "lang") {
             m_lang = std::make_unique<TLang>(SystemLanguage);
             m_langView.attach(m_lang.get());
@@ -115,6 +119,8 @@ void AppServices::destroy(std::string_view part)
         } else if (part == "sounds") {
             m_soundView.attach(nullptr);
             m_sounds.reset();
+        } else if (part == "speech") {
+            destroySpeech();
         } else if (part == "lang") {
             m_langView.attach(nullptr);
             m_lang.reset();
@@ -136,6 +142,45 @@ void AppServices::destroy(std::string_view part)
     });
 }
 
+void AppServices::createSpeech()
+{
+    ScreenReaderParts parts = m_speechParts ? m_speechParts() : ScreenReaderParts{};
+    if (!parts.engine && m_audio)
+        parts.engine = &m_audio->engine();
+    m_reader = std::make_unique<ScreenReader>(std::move(parts));
+    m_speechObject = std::make_unique<TSpeech>(*m_reader);
+    m_monitor = std::make_unique<TAppMonitor>(*m_reader, [this](const std::string& key) { return m_langView.get(key); });
+    m_reader->setDelayer([this](const std::string& text, bool interrupt, int delayMs) {
+        m_monitor->DelaySpeech(text, interrupt, delayMs);
+    });
+    m_monitor->Start();
+    m_speech.attach(m_reader.get());
+}
+
+void AppServices::destroySpeech()
+{
+    m_speech.attach(nullptr);
+    if (m_reader)
+        m_reader->setDelayer({});
+    m_monitor.reset();
+    m_speechObject.reset();
+    m_reader.reset();
+}
+
+void AppServices::applySpeechSettings()
+{
+    if (!m_reader || !m_config)
+        return;
+    SpeechSettings settings;
+    if (const TConfigParam* p = initParam("speech_mode"))
+        settings.speechMode = p->AsInt();
+    if (const TConfigParam* p = initParam("speech_volume"))
+        settings.volume = p->AsFloat();
+    if (const TConfigParam* p = initParam("speech_rate"))
+        settings.rate = p->AsFloat();
+    m_reader->applySettings(settings);
+}
+
 void AppServices::createConfig()
 {
     m_config = std::make_unique<TConfigManager>("app");
@@ -147,11 +192,15 @@ void AppServices::createConfig()
     }
     TInitHandlers handlers;
     handlers.Language = [this](TConfigParam& p, const TConfigValue&) { doLanguageChanged(p); };
+    handlers.SpeechMode = [this](TConfigParam&, const TConfigValue&) { applySpeechSettings(); };
+    handlers.SpeechVolume = handlers.SpeechMode;
+    handlers.SpeechRate = handlers.SpeechMode;
     handlers.AudioDeviceOut = [this](TConfigParam&, const TConfigValue&) { doAudioDeviceOutChanged(); };
     handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
     handlers.AudioVolumeIn = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeInChanged(p); };
     RegisterInitParams(*m_config, *m_lang, SystemLanguage, devices, handlers);
     m_config->Load(false);
+    applySpeechSettings();
 }
 
 void AppServices::createUser()
@@ -245,6 +294,8 @@ void AppServices::doAudioDeviceOutChanged()
         m_sounds->Clear();
     m_audio->AudioFree();
     m_audio->AudioInit(device("audiodevice_out"), device("audiodevice_in"), device("audiochannel_in"));
+    if (m_reader)
+        m_reader->outputReset();
 }
 
 void AppServices::doAudioVolumeOutChanged(TConfigParam& param)

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "app/app_views.h"
+#include "audio/screenreader.h"
 #include "app/lmain.h"
 #include "scripthost/custom_interf.h"
 #include "scripthost/interface_list.h"
 #include "service/service_settings.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@
 namespace qv {
 
 class AudioOutput;
+class TAppMonitor;
+class TSpeech;
 class InvisibilityCap;
 class RequestBridge;
 class TAudioManager;
@@ -76,6 +80,10 @@ public:
     PackFn packer() override;
     UnpackFn unpacker() override;
 
+    // Builds the screen reader's parts (tests give recording back ends); by
+    // default speech-dispatcher, the accessibility bus and our own voice.
+    void setSpeechParts(std::function<ScreenReaderParts()> parts) { m_speechParts = std::move(parts); }
+
     // The objects, while they exist (null before their creation and after their end).
     TMainForm* form() const { return m_form; }
     TUserInfo* user() const { return m_user.get(); }
@@ -85,6 +93,8 @@ public:
     TCustomInterf* mainInterf() const { return m_main; }
     RequestBridge* bridge() const { return m_bridge.get(); }
     InvisibilityCap* cap() const { return m_cap.get(); }
+    ScreenReader* screenReader() const { return m_reader.get(); }
+    TSpeech* speechObject() const { return m_speechObject.get(); }
     const ServiceSettings& settings() const { return m_settings; }
     // The message owner standing for an interface (made on first use).
     MessageOwner* ownerOf(const TCustomInterf* interf);
@@ -97,6 +107,9 @@ public:
     bool initBool(std::string_view name) const;
 
 private:
+    void createSpeech();
+    void destroySpeech();
+    void applySpeechSettings();
     void createConfig();
     void createUser();
     void createMainInterface();
@@ -112,7 +125,11 @@ private:
     LangView m_langView;
     SoundView m_soundView;
     SpeechView m_speech;
+    std::function<ScreenReaderParts()> m_speechParts;
     std::unique_ptr<AudioOutput> m_audio;
+    std::unique_ptr<ScreenReader> m_reader;
+    std::unique_ptr<TSpeech> m_speechObject;
+    std::unique_ptr<TAppMonitor> m_monitor;
     std::unique_ptr<TLang> m_lang;
     std::unique_ptr<TAudioManager> m_sounds;
     std::unique_ptr<TAudioRecorder> m_recorder;

@@ -1,7 +1,7 @@
 // What the main window and the interfaces ask of the application.
 #include "app/app_services.h"
 
-#include "app/engine_program.h"
+#include "scripthost/engine_program.h"
 #include "app/request_bridge.h"
 #include "core/files.h"
 #include "core/funcs_system.h"
@@ -241,7 +241,7 @@ DownloadResult AppServices::download(const std::string& url, const std::string& 
 
 std::unique_ptr<IScriptProgram> AppServices::createProgram()
 {
-    return MakeEngineProgram();
+    return std::make_unique<EngineProgram>();
 }
 
 // Dialog and table-game interfaces come with their own subsystems.

@@ -1,6 +1,7 @@
 #include "app/app_views.h"
 
 #include "audio/audio_manager.h"
+#include "audio/screenreader.h"
 #include "core/lang.h"
 #include "core/log.h"
 
@@ -45,6 +46,8 @@ void SoundView::play(std::string_view fileName)
 void SpeechView::speak(std::string_view text, bool interrupt)
 {
     qCDebug(lcSpeech).noquote() << (interrupt ? "speak!" : "speak:") << QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (m_reader)
+        m_reader->Speak(std::string(text), interrupt);
 }
 
 } // namespace qv

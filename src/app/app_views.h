@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class ScreenReader;
 class TAudioManager;
 class TLang;
 
@@ -36,12 +37,15 @@ private:
     TAudioManager* m_sounds = nullptr;
 };
 
-// Every spoken text goes through here. Until the speech back ends are wired
-// in, the texts go to the "qv.speech" log category, so a screen-reader user's
-// session can still be followed (and tests can read it).
+// Every spoken text of the windows goes to the screen reader; the texts also
+// go to the "qv.speech" log category, so a session can be followed in a log.
 class SpeechView final : public SpeechOutput {
 public:
+    void attach(ScreenReader* reader) { m_reader = reader; }
     void speak(std::string_view text, bool interrupt) override;
+
+private:
+    ScreenReader* m_reader = nullptr;
 };
 
 } // namespace qv

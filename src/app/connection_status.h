@@ -46,6 +46,12 @@ public:
     void signInRequested();
     // The request thread starts a connection attempt (the first after a sign-in, or a reconnection).
     void attemptStarted() { ++m_reconnectCount; }
+    // The attempt just announced did not start (the client holds logins back for a while).
+    void attemptHeldBack()
+    {
+        if (m_reconnectCount > 0)
+            --m_reconnectCount;
+    }
     // While true the request thread starts a connection attempt when offline.
     bool mayReconnectNow() const { return m_reconnectWanted && m_backoff.due(); }
 

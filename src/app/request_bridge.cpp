@@ -63,10 +63,10 @@ public:
     void login() override
     {
         b.m_status->setReconnectWanted(false);
-        if (b.m_xmpp->Login()) {
-            b.m_status->attemptStarted();
+        b.m_status->attemptStarted(); // before: the client reports "connecting" from inside Login()
+        if (b.m_xmpp->Login())
             return;
-        }
+        b.m_status->attemptHeldBack();
         b.m_status->setReconnectWanted(true);
         b.m_request->setReconnectWanted(true);
     }

@@ -9,6 +9,7 @@
 #include "core/lang.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
+#include "audio/speech/speech_backend.h"
 #include "service/xmpp_fixture.h"
 
 #include <QFile>
@@ -17,8 +18,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
 namespace qv {
 namespace {
+
+// What the screen reader was asked to say, kept across back ends.
+struct SpokenLog {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+
+    std::vector<std::string> get()
+    {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+    bool has(const std::string& text) { return std::ranges::count(get(), text) > 0; }
+};
+
+class LoggingBackend : public speech::SpeechBackend {
+public:
+    explicit LoggingBackend(std::shared_ptr<SpokenLog> log) : m_log(std::move(log)) {}
+    void speak(const std::string& text) override
+    {
+        std::lock_guard lock(m_log->mutex);
+        m_log->texts.push_back(text);
+    }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<SpokenLog> m_log;
+};
+
+struct ReaderRuns : speech::ReaderProbe {
+    bool readerRunning() override { return true; }
+};
 
 class AppSignIn : public ::testing::Test {
 protected:
@@ -47,7 +83,20 @@ protected:
         Dirs = TDirs{};
     }
 
+    // The services with a screen reader that writes into spoken.
+    void useRecordedSpeech(AppServices& services)
+    {
+        services.setSpeechParts([log = spoken] {
+            ScreenReaderParts parts;
+            parts.makeReaderBackend = [log] { return std::make_unique<LoggingBackend>(log); };
+            parts.makeOwnVoice = [log] { return std::make_unique<LoggingBackend>(log); };
+            parts.probe = std::make_unique<ReaderRuns>();
+            return parts;
+        });
+    }
+
     QTemporaryDir m_home;
+    std::shared_ptr<SpokenLog> spoken = std::make_shared<SpokenLog>();
     ServiceSettings m_settings;
     test::FakeXmppServer m_fake;
 };
@@ -100,6 +149,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     m_fake.start();
 
     AppServices services(m_settings);
+    useRecordedSpeech(services);
     TMainForm form(services);
     form.show();
     ASSERT_NE(services.bridge(), nullptr);
@@ -112,10 +162,14 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     EXPECT_TRUE(services.user()->LoggedIn());
     EXPECT_EQ(form.statusPanel(0).toStdString(), "alice");
     EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Online);
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    EXPECT_TRUE(spoken->has("Connecting"));
+    EXPECT_TRUE(spoken->has("Log in"));
 
     // Bob's presence arrived before the sign-in reply; the list shows him once the user is known.
     ASSERT_TRUE(test::waitUntil([&] { return form.friends().find("bob") >= 0; }));
     EXPECT_EQ(form.friends().captionAt(form.friends().find("bob")).toStdString(), "Bob");
+    EXPECT_EQ(form.friends().statusAt(form.friends().find("bob")).toStdString(), "Online");
 
     TCustomInterf* main = services.mainInterf();
     ASSERT_NE(main, nullptr);
@@ -124,6 +178,8 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
     form.close();
     EXPECT_TRUE(form.appClosing());
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    EXPECT_EQ(spoken->get().back(), "Offline") << "closing while signed in says goodbye";
     EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; })) << "the shutdown runs once signed out";
     EXPECT_TRUE(m_fake.finish()) << m_fake.report();
 }
