@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -100,6 +105,22 @@ protected:
     ServiceSettings m_settings;
     test::FakeXmppServer m_fake;
 };
+
+// A loopback port that was free a moment ago and has no listener now.
+int unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
 
 std::string readFile(const std::string& path)
 {
@@ -210,6 +231,33 @@ TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
     EXPECT_FALSE(services.bridge()->request().reconnectWanted());
     EXPECT_TRUE(form.aQuit->isEnabled());
     EXPECT_FALSE(form.isEnabled()) << "the message box holds the window until it is answered";
+}
+
+TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
+{
+    // A port nobody listens on: every attempt is refused at once.
+    const int port = unusedPort();
+    ASSERT_GT(port, 0);
+    m_settings.port = std::to_string(port);
+
+    AppServices services(m_settings);
+    TMainForm form(services);
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    const auto errors = [&] {
+        const std::string log = readFile(Dirs.Logs + "/qv.log");
+        std::size_t n = 0;
+        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)))
+        << "the client retries after its back-off: " << readFile(Dirs.Logs + "/qv.log");
+    EXPECT_TRUE(services.bridge()->request().reconnectWanted()) << "a held-back login keeps the retry wanted";
+    ASSERT_NE(form.messages().window(), nullptr);
+    EXPECT_EQ(form.messages().window()->text(), "Connection error");
+    EXPECT_TRUE(form.messages().waiting().empty()) << "the retries are quiet";
+    EXPECT_TRUE(form.bCancel->isEnabled() || !form.isEnabled());
 }
 
 } // namespace
