@@ -98,6 +98,8 @@ public:
     const ServiceSettings& settings() const { return m_settings; }
     // The message owner standing for an interface (made on first use).
     MessageOwner* ownerOf(const TCustomInterf* interf);
+    // OpenUrl of a script: a page of the service opens signed in (with a token).
+    bool OpenUrl(TCustomInterf& caller, const std::string& url);
     // "https://" and the service's web host.
     std::string webAddress() const;
     // A parameter of section "init", null when it is not registered.

@@ -2,6 +2,7 @@
 #include "app/app_services.h"
 
 #include "scripthost/engine_program.h"
+#include "app/open_url.h"
 #include "app/request_bridge.h"
 #include "core/files.h"
 #include "core/funcs_system.h"
@@ -143,6 +144,19 @@ MessageOwner* AppServices::ownerOf(const TCustomInterf* interf)
 std::string AppServices::webAddress() const
 {
     return "https://" + m_settings.domain;
+}
+
+bool AppServices::OpenUrl(TCustomInterf& caller, const std::string& url)
+{
+    OpenUrlContext context;
+    context.webAddress = webAddress();
+    context.callerOnline = caller.Online;
+    context.sessionOnline = m_bridge && m_bridge->GetReadyState() == ReadyState::Online;
+    context.requestToken = [this](const std::string& query, TReqResultEvent result) {
+        return m_main && m_main->SendRequest("getauthtoken", std::move(result), {query});
+    };
+    context.launch = [](const std::string& page) { return LaunchURL(page, false); };
+    return qv::OpenUrl(url, context);
 }
 
 UpdateOffer AppServices::updateOffer()
