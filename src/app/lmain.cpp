@@ -407,7 +407,8 @@ void TMainForm::Shutdown()
         m_host.destroy(part);
     TrayIcon->hide();
     m_host.destroy("interface_list");
-    m_messages.reset();
+    // The queue itself stays until the window goes: late callers find it empty.
+    m_messages->Clear();
     m_host.destroy("message_queue");
     m_host.destroy("developer");
 }
