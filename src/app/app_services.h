@@ -83,6 +83,8 @@ public:
     // Builds the screen reader's parts (tests give recording back ends); by
     // default speech-dispatcher, the accessibility bus and our own voice.
     void setSpeechParts(std::function<ScreenReaderParts()> parts) { m_speechParts = std::move(parts); }
+    // Opens web pages (the browser by default; tests record).
+    void setLauncher(std::function<bool(const std::string&)> launch) { m_launch = std::move(launch); }
 
     // The objects, while they exist (null before their creation and after their end).
     TMainForm* form() const { return m_form; }
@@ -128,6 +130,7 @@ private:
     SoundView m_soundView;
     SpeechView m_speech;
     std::function<ScreenReaderParts()> m_speechParts;
+    std::function<bool(const std::string&)> m_launch;
     std::unique_ptr<AudioOutput> m_audio;
     std::unique_ptr<ScreenReader> m_reader;
     std::unique_ptr<TSpeech> m_speechObject;

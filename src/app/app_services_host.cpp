@@ -155,7 +155,7 @@ bool AppServices::OpenUrl(TCustomInterf& caller, const std::string& url)
     context.requestToken = [this](const std::string& query, TReqResultEvent result) {
         return m_main && m_main->SendRequest("getauthtoken", std::move(result), {query});
     };
-    context.launch = [](const std::string& page) { return LaunchURL(page, false); };
+    context.launch = m_launch;
     return qv::OpenUrl(url, context);
 }
 
@@ -239,7 +239,7 @@ void AppServices::dropMessagesOf(const TCustomInterf* owner)
 void AppServices::blockedMessageResult(int button)
 {
     if (button == 0)
-        LaunchURL(webAddress() + "/contact-us", false);
+        m_launch(webAddress() + "/contact-us");
     if (m_bridge)
         m_bridge->SignOut();
 }

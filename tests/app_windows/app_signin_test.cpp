@@ -158,13 +158,17 @@ void scriptSignIn(test::FakeXmppServer& fake)
 
 TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 {
-    std::string envelope;
+    std::string envelope, friendRequest;
     scriptSignIn(m_fake);
     m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
         .answerRequest([&](const std::string&, const std::string& payload) {
             envelope = UnpackText(payload);
             return PackText("$id$=17\r\n$nm$= alice \r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
                             "begin end.\r\n[INTERF_END]");
+        })
+        .answerRequest([&](const std::string&, const std::string& payload) {
+            friendRequest = UnpackText(payload);
+            return PackText("+carol");
         })
         .expectClosed();
     m_fake.start();
@@ -196,6 +200,15 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return main->State == InterfaceState::Executed || main->State == InterfaceState::Running; }))
         << int(main->State);
+
+    // A friend queued for adding goes out through the pump; the answer reaches the main interface's handler.
+    std::vector<std::string> added;
+    services.bridge()->onFriendAdded = [&](const std::string& name) { added.push_back(name); };
+    services.bridge()->request().QueueFriend("+carol@qv.test");
+    ASSERT_TRUE(test::waitUntil([&] { return !added.empty(); })) << m_fake.report();
+    EXPECT_EQ(added, std::vector<std::string>{"carol"});
+    EXPECT_NE(friendRequest.find("\r\nfriend\r\n"), std::string::npos) << friendRequest;
+    EXPECT_NE(friendRequest.find("\r\n+\r\ncarol\r\n"), std::string::npos) << friendRequest;
 
     form.close();
     EXPECT_TRUE(form.appClosing());
@@ -258,6 +271,26 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     EXPECT_EQ(form.messages().window()->text(), "Connection error");
     EXPECT_TRUE(form.messages().waiting().empty()) << "the retries are quiet";
     EXPECT_TRUE(form.bCancel->isEnabled() || !form.isEnabled());
+}
+
+TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
+{
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        AppServices services(m_settings);
+        std::vector<std::string> opened;
+        services.setLauncher([&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        TMainForm form(services);
+        form.show();
+        services.bridge()->Login("alice", "secret");
+        services.blockedMessageResult(button);
+        EXPECT_EQ(opened, button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
+        EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
+        form.close();
+    }
 }
 
 } // namespace
