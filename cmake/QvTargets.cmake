@@ -4,9 +4,10 @@
 function(qv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
   # GCC 12's optimiser reports std::variant and std::string members as "maybe
-  # uninitialized" where they are not; keep it a warning so optimised builds pass.
+  # uninitialized" (and string copies as "restrict" overlaps) where they are not;
+  # keep them warnings so optimised builds pass.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
   endif()
 endfunction()
 

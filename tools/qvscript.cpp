@@ -1,6 +1,8 @@
 // qvscript: the script engine on the command line.
 //
-//   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE
+//   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE (a syntax
+//                                      check: names are bound by the host that
+//                                      loads it, so host API scripts compile too)
 //   qvscript run FILE                  runs FILE (source or compiled form)
 //
 // The host is minimal: Print(s) writes one line to standard output, and the
@@ -78,9 +80,12 @@ int main(int argc, char** argv)
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
         if (argc != 5 || std::string(argv[3]) != "-o") return usage();
-        script.setLines(text);
         std::ostringstream out;
-        if (!script.compile(out)) return report(script);
+        std::string error;
+        if (!TfsScript::compileText(text, out, error)) {
+            std::cerr << file.filename().string() << ": " << error << '\n';
+            return 1;
+        }
         std::ofstream f(argv[4], std::ios::binary);
         f << out.str();
         if (!f) {

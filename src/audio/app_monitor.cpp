@@ -113,7 +113,8 @@ void TAppMonitor::Start()
     m_pendingText.clear();
     m_pendingInterrupt = false;
     unhookTree();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    disconnect(m_focusConnection);
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         guarded("ActiveControlChange", [this, now] { ActiveControlChange(now); });
     });
 }

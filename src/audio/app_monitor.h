@@ -82,6 +82,7 @@ private:
     bool m_pendingInterrupt = false;
     QPointer<QTreeView> m_hookedTree;
     std::vector<QMetaObject::Connection> m_treeConnections;
+    QMetaObject::Connection m_focusConnection;
     std::vector<KindResolver> m_resolvers;
 };
 

@@ -1,6 +1,7 @@
 #include "audio/audio_recorder.h"
 
 #include "audio/audio_output.h"
+#include "audio/engine/pcm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,23 +19,7 @@ void putLe32(std::string& s, std::size_t at, std::uint32_t v)
 
 } // namespace
 
-std::string VoiceWavHeader(std::uint32_t dataLength)
-{
-    std::string h(WavHeaderSize, '\0');
-    std::memcpy(h.data(), "RIFF", 4);
-    putLe32(h, 4, dataLength ? dataLength + 36 : 0);
-    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    putLe32(h, 16, 16);
-    h[20] = 1;  // PCM
-    h[22] = 1;  // mono
-    putLe32(h, 24, 44100);
-    putLe32(h, 28, 88200);
-    h[32] = 2;  // block align
-    h[34] = 16; // bits per sample
-    std::memcpy(h.data() + 36, "data", 4);
-    putLe32(h, 40, dataLength);
-    return h;
-}
+std::string VoiceWavHeader(std::uint32_t dataLength) { return audio::wavHeader16(44100, 1, dataLength); }
 
 void CompleteWavHeader(std::string& wav)
 {

@@ -296,7 +296,7 @@ void TfsScript::freeObject(const Variant& object)
 }
 
 std::shared_ptr<TfsCustomEvent> TfsScript::createEvent(const Variant& owner, const std::string& procedure,
-                                                       const std::vector<ParamSpec>& params)
+                                                       const std::vector<ParamDecl>& params)
 {
     if (!d->program) throw ScriptError("The program is not built");
     auto it = d->program->routineByName.find(toLower(procedure));

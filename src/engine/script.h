@@ -22,6 +22,7 @@
 
 #include "engine/host/events.h"
 #include "engine/host/library.h"
+#include "engine/limits.h"
 #include "engine/value/object.h"
 #include "engine/value/script_error.h"
 
@@ -34,7 +35,6 @@
 
 namespace qv::engine {
 
-struct Limits;
 struct ScriptAlive {};
 
 /// The standard library, built once and shared read-only by every program.
@@ -117,7 +117,7 @@ public:
     /// Frees an object the program owns; refuses objects owned by the host.
     void freeObject(const Variant& object);
     std::shared_ptr<TfsCustomEvent> createEvent(const Variant& owner, const std::string& procedure,
-                                                const std::vector<ParamSpec>& params);
+                                                const std::vector<ParamDecl>& params);
     std::shared_ptr<ScriptAlive> aliveToken() const;
 
     /// Stops using the program: drops the built program, the registered items,

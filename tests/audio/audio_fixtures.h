@@ -3,10 +3,12 @@
 #pragma once
 
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/pcm.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,31 +39,10 @@ struct ManualEngine {
 // A 16-bit PCM WAV image of the given samples (mono unless channels says otherwise).
 inline std::vector<std::byte> wavBytes(const std::vector<std::int16_t>& samples, int rate, int channels = 1)
 {
-    std::vector<std::byte> out;
-    auto put = [&out](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
-    };
-    auto tag = [&out](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::byte>(t[i]));
-    };
-    const auto data = static_cast<std::uint32_t>(samples.size() * 2);
-    tag("RIFF");
-    put(36 + data, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(channels), 2);
-    put(static_cast<std::uint32_t>(rate), 4);
-    put(static_cast<std::uint32_t>(rate * channels * 2), 4);
-    put(static_cast<std::uint32_t>(channels * 2), 2);
-    put(16, 2);
-    tag("data");
-    put(data, 4);
-    for (std::int16_t s : samples)
-        put(static_cast<std::uint16_t>(s), 2);
+    const std::string header = wavHeader16(rate, channels, static_cast<std::uint32_t>(samples.size() * 2));
+    std::vector<std::byte> out(header.size() + samples.size() * 2);
+    std::memcpy(out.data(), header.data(), header.size());
+    std::memcpy(out.data() + header.size(), samples.data(), samples.size() * 2); // little-endian host
     return out;
 }
 

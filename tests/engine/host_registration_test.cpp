@@ -149,7 +149,7 @@ TEST_F(HostTest, UntypedReceiversBindAtRunTime)
 {
     EXPECT_EQ(run("var o: TObject; v: Variant; begin o := Widget; v := o; Print(o.Describe('a', 1));"
                   " v.Caption := 'late'; Print(v.Caption + v['x']); v.Nope; end."),
-              "Class TWidget has no member 'NOPE' at 1:131");
+              "Class TWidget has no member 'Nope' at 1:131");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"a11", "late"}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(HostTest, FreedHostObjectIsAScriptError)
     EXPECT_EQ(script.errorMessage(), "Object was freed: TWidget.Caption");
     EXPECT_EQ(script.errorPos(), "1:50");
     EXPECT_FALSE(script.callProcedure("UseLate", {}));
-    EXPECT_EQ(script.errorMessage(), "Object was freed: TWidget.caption");
+    EXPECT_EQ(script.errorMessage(), "Object was freed: TWidget.Caption");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"made"}));
 }
 

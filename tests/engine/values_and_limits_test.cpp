@@ -3,8 +3,6 @@
 
 #include "test_host.h"
 
-#include "engine/exec/interpreter.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,6 +44,7 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
     script.limits().maxStringBytes = 1000;
     script.limits().maxArrayItems = 100;
     script.limits().maxCallDepth = 50;
+    script.limits().maxSteps = 100000;
     const std::pair<const char*, const char*> cases[] = {
         {"var s: string; begin while True do s := s + 'abcdefgh'; end.", "String too long at 1:36"},
         {"var s: string; begin s := 'x'; while True do s := s + s + '!'; end.", "String too long at 1:46"},
@@ -55,6 +54,7 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
         {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.", "Stack overflow: calls nested too deep at 1:32"},
         {"var sl: TStringList; i: Integer; begin sl := TStringList.Create; for i := 1 to 1000 do sl.Add('x'); end.",
          "List too large at 1:88"},
+        {"var i: Integer; begin repeat i := i + 1; until False; end.", "The script ran too long at 1:23"},
     };
     for (const auto& [source, error] : cases) EXPECT_EQ(runSource(script, source), error) << source;
 }
@@ -109,6 +109,10 @@ TEST_F(Limited, DefaultPropertiesChain)
                                 " o := Config; Print(o['init']['username'] + Config.Sections['init'].Params['username']); end."),
               "");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"ann", "annann"}));
+    EXPECT_EQ(runSource(script, "var o: TObject; begin o := TList.Create; o.Free; Print(o[0]); end."),
+              "Object was freed: TList at 1:50");
+    EXPECT_EQ(runSource(script, "var o: TObject; begin o := TObject.Create; Print(o[0]); end."),
+              "Class TObject has no default property at 1:44");
 }
 
 }  // namespace

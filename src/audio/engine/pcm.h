@@ -20,6 +20,10 @@ struct Pcm {
 // Files larger than this are refused: sounds and voice messages are short.
 inline constexpr std::int64_t MaxDecodedFrames = 44100LL * 60 * 10;
 
+// The 44-byte header of a 16-bit PCM WAV file. A data length of 0 leaves both
+// lengths 0, as a recording that is still running writes it.
+std::string wavHeader16(int rate, int channels, std::uint32_t dataLength);
+
 // Decodes a whole file (Ogg Vorbis, WAV, FLAC, MP3 ... whatever libsndfile reads).
 // Returns false with an empty result for a missing, unreadable or oversized file.
 bool decodeFile(const std::string& path, Pcm& out);

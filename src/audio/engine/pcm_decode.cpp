@@ -54,6 +54,30 @@ bool readAll(SNDFILE* file, const SF_INFO& info, Pcm& out)
 
 } // namespace
 
+std::string wavHeader16(int rate, int channels, std::uint32_t dataLength)
+{
+    std::string h;
+    auto put = [&h](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto ch = static_cast<std::uint32_t>(channels);
+    const auto r = static_cast<std::uint32_t>(rate);
+    h += "RIFF";
+    put(dataLength ? dataLength + 36 : 0, 4);
+    h += "WAVEfmt ";
+    put(16, 4);      // format chunk length
+    put(1, 2);       // PCM
+    put(ch, 2);
+    put(r, 4);
+    put(r * ch * 2, 4); // bytes per second
+    put(ch * 2, 2);     // block align
+    put(16, 2);         // bits per sample
+    h += "data";
+    put(dataLength, 4);
+    return h;
+}
+
 bool decodeFile(const std::string& path, Pcm& out)
 {
     SF_INFO info{};

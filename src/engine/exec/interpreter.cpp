@@ -14,7 +14,11 @@ struct Interpreter::CallGuard {
     CallGuard(Interpreter& in, std::size_t n) : m_in(in), m_n(n)
     {
         char probe;
-        if (in.m_depth == 0) in.m_stackBase = &probe;
+        if (in.m_depth == 0) {
+            in.m_stackBase = &probe;
+            in.m_steps = 0;
+        }
+        in.step();
         ++in.m_depth;
         if (in.m_depth > in.m_limits.maxCallDepth ||
             static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
@@ -166,8 +170,7 @@ Flow Interpreter::exec(const Ex& e)
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
-            std::int64_t r = v.rawInt() + e.k.rawInt();
-            v = Variant(static_cast<std::int64_t>(static_cast<std::int32_t>(r)));  // Integer wraps as declared
+            v = Variant(v.rawInt() + e.k.rawInt());  // like every integer sum: 64 bits, never wrapping
         } else {
             m_stmt = &e;
             addToLocal(v, e.k);
@@ -192,6 +195,7 @@ Flow Interpreter::exec(const Ex& e)
         return Flow::Normal;
     case Op::While:
         for (;;) {
+            step();
             m_stmt = &e;
             if (!evalBool(*e.kids[0])) break;
             Flow f = exec(*e.kids[1]);
@@ -201,6 +205,7 @@ Flow Interpreter::exec(const Ex& e)
         return Flow::Normal;
     case Op::Repeat:
         for (;;) {
+            step();
             Flow f = exec(*e.kids[1]);
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
@@ -259,6 +264,7 @@ Flow Interpreter::execFor(const Ex& e)
     Variant* slot = var.op == Op::Local ? &m_fp[var.slot] : &m_globals[static_cast<std::size_t>(var.slot)];
     if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
+            step();
             *slot = Variant(i);
             Flow f = exec(body);
             if (f == Flow::Break) break;
@@ -267,6 +273,7 @@ Flow Interpreter::execFor(const Ex& e)
         }
     } else {
         for (std::int64_t i = from; i >= to; --i) {
+            step();
             *slot = Variant(i);
             Flow f = exec(body);
             if (f == Flow::Break) break;

@@ -4,17 +4,11 @@
 #include "engine/exec/frame_stack.h"
 #include "engine/exec/program.h"
 #include "engine/host/lookup.h"
+#include "engine/limits.h"
 
 #include <span>
 
 namespace qv::engine {
-
-struct Limits {
-    int maxCallDepth = 1000;
-    std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
-    std::size_t maxStringBytes = std::size_t{64} << 20;
-    std::size_t maxArrayItems = std::size_t{1} << 22;
-};
 
 class Interpreter {
 public:
@@ -52,7 +46,7 @@ private:
     Variant callHandler(const HostHandler& h, HostCall& call);
     Variant lateCall(const Ex& e);
     Variant indexGet(const Ex& e);
-    Variant indexValue(const Variant& v, const Variant& index, const Ex& at);
+    Variant indexValue(const Variant& v, const Variant& index);
     Variant getProperty(const MemberRec& m, const Variant& recv);
     void assign(const Ex& target, Variant v);
     void assignIndex(const Ex& target, Variant v);
@@ -62,7 +56,7 @@ private:
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
-    Variant defaultValue(const ParamSpec& p);
+    Variant defaultValue(const ParamDecl& p);
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
@@ -78,6 +72,11 @@ private:
     Variant* m_fp = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
+    std::uint64_t m_steps = 0;
+    void step()
+    {
+        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) fail("The script ran too long");
+    }
     const char* m_stackBase = nullptr;
     std::vector<std::string> m_exceptions;
 };

@@ -73,21 +73,21 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    if (!recv.isObject()) fail("'" + at.upperName + "' needs an object, not " + recv.typeName());
+    if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
     if (!recv.rawCell()) fail("Object is nil: " + at.name);
     const ObjCell& cell = *recv.rawCell();
     if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name);
     if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
-    const MemberRec* m = m_lookup.findMember(*cls, at.name);
-    if (!m) fail("Class " + cls->name() + " has no member '" + at.upperName + "'");
+    const MemberRec* m = m_lookup.findMember(*cls, toLower(at.name));
+    if (!m) fail("Class " + cls->name() + " has no member '" + at.name + "'");
     at.cacheClass = cell.className;
     at.cacheMember = m;
     return m;
 }
 
-Variant Interpreter::defaultValue(const ParamSpec& p)
+Variant Interpreter::defaultValue(const ParamDecl& p)
 {
     return literalValue(*p.defaultValue);
 }
@@ -164,7 +164,7 @@ void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Varia
     }
 }
 
-Variant Interpreter::indexValue(const Variant& v, const Variant& index, const Ex& at)
+Variant Interpreter::indexValue(const Variant& v, const Variant& index)
 {
     if (v.isString()) {
         std::int64_t i = index.toInt();
@@ -183,7 +183,8 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index, const Ex
             if (const TfsClassVariable* cls = runtimeClass(*v.rawCell())) dp = m_lookup.findDefaultProperty(*cls);
         }
         if (!dp) {
-            (void)lateMember(v, at);  // reports nil and freed objects
+            if (!v.rawCell()) fail("Object is nil");
+            if (!v.rawCell()->instance) fail("Object was freed: " + v.rawCell()->className);
             fail("Class " + v.rawCell()->className + " has no default property");
         }
         Variant arg[1] = {index};
@@ -210,7 +211,7 @@ Variant Interpreter::indexGet(const Ex& e)
     } else {
         v = eval(base);
     }
-    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]), e);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]));
     return v;
 }
 

@@ -53,7 +53,7 @@ struct Ex {
     SourcePos pos;
     Variant k;                            // Const; AddLocalConst: the constant
     const void* ref = nullptr;
-    std::string name;                     // late-bound member: lower case; upper case in upperName
+    std::string name;                     // late-bound member as written; upper case in upperName
     std::string upperName;
     std::vector<std::unique_ptr<Ex>> kids;
     std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter

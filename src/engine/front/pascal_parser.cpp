@@ -639,12 +639,14 @@ NodePtr PascalParser::parseDesignator(NodePtr base)
         } else if (m_tok.is("[")) {
             auto ix = make(NodeKind::Index);
             shift();
+            ix->pos = base->pos;  // a call or an index is placed where its callee starts
             ix->add(std::move(base));
             parseArgs(*ix, "]");
             base = std::move(ix);
         } else if (m_tok.is("(")) {
             auto c = make(NodeKind::Call);
             shift();
+            c->pos = base->pos;
             c->add(std::move(base));
             parseArgs(*c, ")");
             base = std::move(c);

@@ -32,9 +32,9 @@ public:
         return s;
     }
 
-    std::vector<ParamSpec> params(std::string_view closer)
+    std::vector<ParamDecl> params(std::string_view closer)
     {
-        std::vector<ParamSpec> out;
+        std::vector<ParamDecl> out;
         do {
             if (m_tok.is(closer) || m_tok.kind == TokKind::End) break;
             ParamMode mode = ParamMode::Value;
@@ -49,7 +49,7 @@ public:
             if (accept(":")) t = type();
             std::shared_ptr<const Node> def;
             if (accept("=")) def = defaultValue();
-            for (auto& n : names) out.push_back(ParamSpec{n, t, mode, def});
+            for (auto& n : names) out.push_back(ParamDecl{n, t, mode, def});
         } while (accept(";"));
         return out;
     }
@@ -183,7 +183,7 @@ Signature parseDeclaration(std::string_view text)
     return DeclParser(text).signature();
 }
 
-std::vector<ParamSpec> parseParameterList(std::string_view text)
+std::vector<ParamDecl> parseParameterList(std::string_view text)
 {
     DeclParser p(text);
     auto params = p.params("");

@@ -19,7 +19,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ParamSpec {
+struct ParamDecl {
     std::string name;
     std::shared_ptr<const Node> type;          // TypeRef or ArrayType; null = untyped (Variant)
     ParamMode mode = ParamMode::Value;
@@ -31,7 +31,7 @@ enum class RoutineKind : std::uint8_t { Procedure, Function, Constructor };
 struct Signature {
     std::string name;
     RoutineKind kind = RoutineKind::Procedure;
-    std::vector<ParamSpec> params;
+    std::vector<ParamDecl> params;
     std::shared_ptr<const Node> result;  // null for procedures
 
     std::size_t requiredCount() const;
@@ -39,6 +39,6 @@ struct Signature {
 
 Signature parseDeclaration(std::string_view text);
 // A bare parameter list for events: "Sender: TObject; var speak: string".
-std::vector<ParamSpec> parseParameterList(std::string_view text);
+std::vector<ParamDecl> parseParameterList(std::string_view text);
 
 }  // namespace qv::engine

@@ -4,7 +4,7 @@
 
 namespace qv::engine {
 
-TfsCustomEvent::TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamSpec> params)
+TfsCustomEvent::TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params)
     : m_script(&script),
       m_alive(script.aliveToken()),
       m_owner(std::move(owner)),

@@ -22,7 +22,7 @@ struct ScriptAlive;
 
 class TfsCustomEvent {
 public:
-    TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamSpec> params);
+    TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params);
     virtual ~TfsCustomEvent() = default;
 
     // Calls the script procedure; var parameters are written back into args.
@@ -32,7 +32,7 @@ public:
 
     const std::string& procedureName() const { return m_procedure; }
     const Variant& owner() const { return m_owner; }
-    const std::vector<ParamSpec>& params() const { return m_params; }
+    const std::vector<ParamDecl>& params() const { return m_params; }
     bool alive() const;
 
 private:
@@ -40,7 +40,7 @@ private:
     std::weak_ptr<ScriptAlive> m_alive;
     Variant m_owner;
     std::string m_procedure;
-    std::vector<ParamSpec> m_params;
+    std::vector<ParamDecl> m_params;
 };
 
 // Sender-only events.

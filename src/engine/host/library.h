@@ -30,7 +30,7 @@ struct MemberRec {
     HostHandler handler;    // methods, constructors, getters, indexed properties
     HostHandler setter;     // properties; empty = read-only
     bool readOnly = false;
-    std::vector<ParamSpec> eventParams;  // events: the script procedure's parameters
+    std::vector<ParamDecl> eventParams;  // events: the script procedure's parameters
     EventBinder binder;
     const TfsClassVariable* owner = nullptr;
 };

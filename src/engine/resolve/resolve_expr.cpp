@@ -213,7 +213,7 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
     }
     if (lateBound(recv.type)) {
         auto e = make(Op::CallLate, at);
-        e->name = key;
+        e->name = memberName;  // as written, for messages; looked up without case
         e->upperName = toUpper(memberName);
         e->add(std::move(recv.ex));
         if (args) {
@@ -257,6 +257,18 @@ Typed Resolver::call(const Node& n)
             Typed t = intrinsic(n, key);
             if (t.ex) return t;
         }
+        // Integer(x), string(x), Boolean(x): conversions to the basic types.
+        TypeKind basic;
+        if (basicTypeKind(key, basic) && !m_globals.count(key) && !m_lookup.find(key) &&
+            !(m_scope && m_scope->locals.count(key))) {
+            if (n.kids.size() != 2) fail("A typecast takes one value", n);
+            Typed v = expr(*n.kids[1]);
+            if (basic == TypeKind::Variant) return v;
+            auto e = make(Op::Cast, n);
+            e->slot = static_cast<std::int32_t>(basic);
+            e->add(std::move(v.ex));
+            return {std::move(e), basicType(basic, callee.text)};
+        }
         return symbolValue(findName(callee), callee, &n);
     }
     if (callee.kind == NodeKind::Member) {
@@ -294,7 +306,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
     std::size_t base = call.kids.size();
     call.writeBack.assign(base + sig.params.size(), 0);
     for (std::size_t i = 0; i < sig.params.size(); ++i) {
-        const ParamSpec& p = sig.params[i];
+        const ParamDecl& p = sig.params[i];
         if (i < given) {
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);

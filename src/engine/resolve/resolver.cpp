@@ -41,7 +41,7 @@ bool basicTypeKind(std::string_view lowerName, TypeKind& out)
     return false;
 }
 
-TypeKind argumentKind(const ParamSpec& p)
+TypeKind argumentKind(const ParamDecl& p)
 {
     TypeKind k = TypeKind::Variant;
     if (p.type && p.type->kind == NodeKind::TypeRef && basicTypeKind(toLower(p.type->text), k)) return k;

@@ -19,6 +19,7 @@ Variant zeroOf(TypeKind kind);
 Variant zeroOfType(const TypeInfo& t);
 Variant coerceTo(TypeKind kind, const Variant& v);
 // The kind a host parameter of a basic type (Integer, string, ...) converts its argument to; Variant otherwise.
-TypeKind argumentKind(const ParamSpec& p);
+TypeKind argumentKind(const ParamDecl& p);
+bool basicTypeKind(std::string_view lowerName, TypeKind& out);
 
 }  // namespace qv::engine

@@ -1,6 +1,6 @@
 #include "engine/stdlib/standard_library.h"
 
-#include "engine/exec/interpreter.h"
+#include "engine/limits.h"
 #include "engine/script.h"
 
 namespace qv::engine {

@@ -26,4 +26,5 @@ begin
   Print(IntToStr($FF));               // expect: 255
   Print(FloatToStr(1.5e2));           // expect: 150
   Print(IntToStr(Ord(#65)) + Chr(66));  // expect: 65B
+  Print(IntToStr(Integer('41') + 1) + string(5) + BoolToStr(Boolean(1), True));  // expect: 425True
 end.

@@ -35,6 +35,6 @@ begin
   try
     Print(o.ClassName);
   except
-    Print(ExceptionMessage);           // expect: Object was freed: TStringList.classname
+    Print(ExceptionMessage);           // expect: Object was freed: TStringList.ClassName
   end;
 end.

@@ -1,0 +1,18 @@
+# qvscript end to end: compile a program, run the compiled form, run the
+# source, and check the output and the exit codes (a script error exits 1).
+set(src ${SCRIPTS}/routines.pas)
+set(out ${WORK}/routines.qvs)
+execute_process(COMMAND ${QVSCRIPT} compile ${src} -o ${out} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "compile failed: ${rc}")
+endif()
+foreach(input ${out} ${src})
+  execute_process(COMMAND ${QVSCRIPT} run ${input} RESULT_VARIABLE rc OUTPUT_VARIABLE stdout)
+  if(NOT rc EQUAL 0 OR NOT stdout STREQUAL "16\n3628800\nzero negative other\nright left\n84\n")
+    message(FATAL_ERROR "run ${input}: ${rc} '${stdout}'")
+  endif()
+endforeach()
+execute_process(COMMAND ${QVSCRIPT} run ${SCRIPTS}/error_runtime.pas RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+if(NOT rc EQUAL 1 OR NOT stderr STREQUAL "Main Unit: Division by zero at 6:3\n")
+  message(FATAL_ERROR "script error: ${rc} '${stderr}'")
+endif()
