@@ -55,6 +55,7 @@ public:
     void clearDeleteFileSetting() override;
     std::string tempFolder() override;
     void closing() override;
+    void refreshTexts(bool shown) override;
     void ping() override;
     MessageOwner* mainMessageOwner() override;
     UpdateOffer updateOffer() override;

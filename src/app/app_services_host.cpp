@@ -57,6 +57,15 @@ void AppServices::ping()
         m_bridge->Ping();
 }
 
+void AppServices::refreshTexts(bool shown)
+{
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            m_interfaces->at(i)->SetTextControls();
+    if (shown && m_bridge)
+        m_bridge->RefreshFriends();
+}
+
 void AppServices::closing()
 {
     AppClosing = true;

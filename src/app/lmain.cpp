@@ -241,6 +241,7 @@ void TMainForm::SetTextControls()
     for (QPushButton* b : {bQuit, bHide, bCancel})
         b->setAccessibleName(b->text());
     statusBar()->setAccessibleName(text("_app_speak_statusbar"));
+    m_host.refreshTexts(m_wasShown);
 }
 
 void TMainForm::UpdateTitle()

@@ -75,6 +75,9 @@ public:
     virtual void attach(TMainForm&) {}
     // The application starts to close: no reconnection, sending or presence change from now on.
     virtual void closing() {}
+    // The window's texts changed language: every interface updates its own
+    // texts, and once shown the friends list is rebuilt.
+    virtual void refreshTexts(bool /*shown*/) {}
     // Keeps the session alive after the window came back.
     virtual void ping() {}
     // Open table games that have started with the user seated as a player.

@@ -84,7 +84,7 @@ bool TMainForm::doUpdateClient()
             const HttpGetResult& result = downloader.downloadResult();
             if (result.outcome != HttpGetOutcome::Stopped) {
                 writeLog("Client update not downloaded: " + result.detail);
-                showWindowError(m_host.lang().get("_app_error_update_download") + "\n" + result.detail);
+                showWindowError(m_host.lang().get("_app_error_failure") + "\n" + result.detail);
             }
             return false;
         }
@@ -93,7 +93,7 @@ bool TMainForm::doUpdateClient()
     if (!start.started) {
         writeLog("Client installer not started: " + start.error);
         RemoveLeftoverInstaller(target, m_host.tempFolder());
-        showWindowError(m_host.lang().get("_app_error_update_start") + "\n" + start.error);
+        showWindowError(m_host.lang().get("_app_error_failure") + "\n" + start.error);
         return false;
     }
     m_host.installerStarted(target);

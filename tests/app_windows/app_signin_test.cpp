@@ -128,17 +128,24 @@ std::string readFile(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-// The server's half of a good sign-in, as the client fixture knows it.
-void scriptSignIn(test::FakeXmppServer& fake)
+// The server's half up to its offer of the sign-in mechanisms.
+test::FakeXmppServer& scriptUpToSasl(test::FakeXmppServer& fake)
 {
     using namespace test;
-    fake.expect(wire::FirstHeader)
+    return fake.expect(wire::FirstHeader)
         .send(server::Header + server::TlsFeatures)
         .expect(wire::StartTls)
         .send(server::Proceed)
         .startTls(goodIdentity())
         .expect(wire::Header)
-        .send(server::Header + server::SaslFeatures)
+        .send(server::Header + server::SaslFeatures);
+}
+
+// The server's half of a good sign-in, as the client fixture knows it.
+void scriptSignIn(test::FakeXmppServer& fake)
+{
+    using namespace test;
+    scriptUpToSasl(fake)
         .expect(wire::Auth)
         .send(server::Success)
         .restartStream()
@@ -220,14 +227,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
 TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
 {
-    using namespace test;
-    m_fake.expect(wire::FirstHeader)
-        .send(server::Header + server::TlsFeatures)
-        .expect(wire::StartTls)
-        .send(server::Proceed)
-        .startTls(goodIdentity())
-        .expect(wire::Header)
-        .send(server::Header + server::SaslFeatures)
+    scriptUpToSasl(m_fake)
         .expectThat("auth", [](const std::string& s) { return s.starts_with("<auth"); })
         .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>")
         .expectClosed();

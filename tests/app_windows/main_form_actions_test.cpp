@@ -14,52 +14,7 @@
 using namespace qv;
 using namespace qvtest;
 
-namespace {
-
-class Host : public MainFormHost {
-public:
-    FakeLang language;
-    FakeSounds sound;
-    FakeSpeech voice;
-    std::vector<std::pair<std::string, bool>> installers;
-    InstallerStart installerStart{true, {}};
-    std::string startedInstaller;
-    std::string temp;
-    int games = 0;
-    int gamesClosed = 0;
-    std::vector<bool> away;
-    UpdateOffer offer;
-    DownloadPolicy policy = MainFormHost::updatePolicy();
-    int destroyed = 0;
-
-    void create(std::string_view) override {}
-    void destroy(std::string_view) override { ++destroyed; }
-    const LangSource& lang() override { return language; }
-    SoundPlayer& sounds() override { return sound; }
-    SpeechOutput& speech() override { return voice; }
-    bool requestConnected() override { return false; }
-    ReadyState readyState() override { return ReadyState::Offline; }
-    void requestDisconnect() override {}
-    TitleFacts titleFacts() override { return {}; }
-    StatusUser statusUser() override { return {}; }
-    void showLoginForm(bool) override {}
-    std::string deleteFileSetting() override { return {}; }
-    void clearDeleteFileSetting() override {}
-    std::string tempFolder() override { return temp; }
-    int runningGames() override { return games; }
-    void closeRunningGames() override { ++gamesClosed; }
-    void setAwayInGames(bool value) override { away.push_back(value); }
-    UpdateOffer updateOffer() override { return offer; }
-    DownloadPolicy updatePolicy() override { return policy; }
-    InstallerStart startInstaller(const std::string& path, bool silent) override
-    {
-        installers.emplace_back(path, silent);
-        return installerStart;
-    }
-    void installerStarted(const std::string& path) override { startedInstaller = path; }
-};
-
-} // namespace
+using Host = FakeMainFormHost;
 
 TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
 {
@@ -81,7 +36,7 @@ TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
     box.ResultMethod(0);
     EXPECT_EQ(host.gamesClosed, 1);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_GT(host.destroyed, 0) << "not connected: the shutdown runs at once";
+    EXPECT_FALSE(host.destroyed.empty()) << "not connected: the shutdown runs at once";
 }
 
 TEST(MainFormActions, QuitWithoutGamesClosesAtOnce)
@@ -183,7 +138,7 @@ TEST_F(ClientUpdate, FailuresStartNothingAndTellTheUser)
         EXPECT_TRUE(local.installers.empty());
         EXPECT_TRUE(local.startedInstaller.empty());
         EXPECT_TRUE(form.isVisible());
-        EXPECT_NE(shownError(form).find("_app_error_update_download"), std::string::npos);
+        EXPECT_NE(shownError(form).find("_app_error_failure"), std::string::npos);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.temp))));
     }
 }
