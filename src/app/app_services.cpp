@@ -182,6 +182,16 @@ void AppServices::applySpeechSettings()
     m_reader->applySettings(settings);
 }
 
+// The window goes: whatever still refers to it goes first, in the shutdown's order.
+void AppServices::detach(TMainForm& form)
+{
+    if (m_form != &form)
+        return;
+    destroy("interfaces");
+    destroy("request");
+    m_form = nullptr;
+}
+
 void AppServices::createConfig()
 {
     m_config = std::make_unique<TConfigManager>("app");
@@ -214,7 +224,8 @@ void AppServices::createUser()
     InvisibilityCapPorts ports;
     ports.queueMessage = [this](const std::string& text, std::vector<std::string> buttons, MessageResult result,
                                 TMessageType type) {
-        m_form->messages().QueueMessage(mainMessageOwner(), text, std::move(buttons), std::move(result), type, {});
+        if (m_form)
+            m_form->messages().QueueMessage(mainMessageOwner(), text, std::move(buttons), std::move(result), type, {});
     };
     ports.requestCap = [this] {
         if (m_main)
@@ -224,7 +235,10 @@ void AppServices::createUser()
         if (m_bridge)
             m_bridge->ResendPresence();
     };
-    ports.updateTitle = [this] { m_form->UpdateTitle(); };
+    ports.updateTitle = [this] {
+        if (m_form)
+            m_form->UpdateTitle();
+    };
     ports.storeState = [this](bool invisible) {
         if (!m_config)
             return;

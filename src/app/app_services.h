@@ -40,6 +40,7 @@ public:
 
     // MainFormHost
     void attach(TMainForm& form) override { m_form = &form; }
+    void detach(TMainForm& form) override;
     void create(std::string_view part) override;
     void destroy(std::string_view part) override;
     const LangSource& lang() override { return m_langView; }

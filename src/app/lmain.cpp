@@ -52,6 +52,7 @@ TMainForm::TMainForm(MainFormHost& host, Clock clock)
 TMainForm::~TMainForm()
 {
     Shutdown();
+    m_host.detach(*this);
 }
 
 void TMainForm::buildActions()

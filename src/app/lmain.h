@@ -73,6 +73,8 @@ public:
 
     // Called before the first part is created: the host may keep the window.
     virtual void attach(TMainForm&) {}
+    // Called when the window goes (after its shutdown, which runs only when it was shown).
+    virtual void detach(TMainForm&) {}
     // The application starts to close: no reconnection, sending or presence change from now on.
     virtual void closing() {}
     // The window's texts changed language: every interface updates its own

@@ -5,6 +5,8 @@
 // come from the roster, and closing signs out before the objects go.
 #include "app/app_services.h"
 #include "app/request_bridge.h"
+#include "core/config_manager.h"
+#include "core/files.h"
 #include "core/glob.h"
 #include "core/lang.h"
 #include "core/packing.h"
@@ -291,6 +293,47 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
         EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
         form.close();
     }
+}
+
+TEST_F(AppSignIn, TheSettingsAreLoadedAndTheLeftOverInstallerGoesOnlyFromTheTemporaryFolder)
+{
+    InitFolders(); // the same folders the application will find
+    const std::string installer = Dirs.Temp + "/qv-update-installer";
+    const std::string precious = m_home.path().toStdString() + "/precious";
+    for (const std::string& path : {installer, precious}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const auto writeSettings = [&](const std::string& deleteFile) {
+        QFile ini(QString::fromStdString(Dirs.Data + "/config/app.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[init]\r\ndeletefile=" + deleteFile + "\r\naudiodevice_out_volume=0.5\r\n").c_str());
+    };
+    for (const std::string& named : {precious, installer}) {
+        SCOPED_TRACE(named);
+        writeSettings(named);
+        AppServices services(m_settings);
+        TMainForm form(services);
+        EXPECT_EQ(services.initText("deletefile"), "") << "the setting is cleared whatever it named";
+        EXPECT_DOUBLE_EQ(services.initParam("audiodevice_out_volume")->AsFloat(), 0.5);
+        EXPECT_EQ(readFile(Dirs.Data + "/config/app.ini").find(named), std::string::npos) << "and saved";
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(precious))) << "only the temporary folder is cleaned";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(installer)));
+}
+
+TEST_F(AppSignIn, AWindowThatNeverShowedLeavesTheServicesInOrder)
+{
+    AppServices services(m_settings);
+    {
+        TMainForm form(services);
+        services.bridge()->Login("alice", "secret");
+        ASSERT_NE(services.mainInterf(), nullptr);
+    }
+    EXPECT_EQ(services.bridge(), nullptr);
+    EXPECT_EQ(services.mainInterf(), nullptr);
+    EXPECT_EQ(services.form(), nullptr);
 }
 
 } // namespace
