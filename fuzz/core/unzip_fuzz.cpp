@@ -1,16 +1,23 @@
 // Content archives come from the network: any bytes as a zip file either extract
 // into the target folder or fail leaving the target as it was, and nothing is ever
 // written beside or above the target, nor as a link inside it.
+// An input that starts with "PK" is the archive itself; any other input lists
+// entries, so that names and entry types are searched directly (a valid archive
+// is hard to reach by mutating bytes): one entry a line, a type byte
+// (0 file, 1 folder, 2 link, 3 fifo, 4 no type) then "name=content".
 #include "core/packing.h"
 
+#include "../../tests/core/zip_writer.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,6 +45,27 @@ std::set<std::string> treeOf(const fs::path& folder)
     return tree;
 }
 
+std::string archiveFrom(std::string_view input)
+{
+    if (input.starts_with("PK"))
+        return std::string(input);
+    static constexpr std::uint32_t Modes[] = {0100644, 0040755, 0120777, 0010644, 0};
+    std::vector<qv::test::ZipItem> items;
+    while (!input.empty()) {
+        std::string_view line = input.substr(0, input.find('\n'));
+        input.remove_prefix(std::min(input.size(), line.size() + 1));
+        if (line.empty())
+            continue;
+        const std::uint32_t mode = Modes[static_cast<unsigned char>(line[0]) % std::size(Modes)];
+        line.remove_prefix(1);
+        const std::size_t equals = line.find('=');
+        const std::string_view name = line.substr(0, equals);
+        const std::string_view content = equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+        items.push_back({std::string(name), std::string(content), mode});
+    }
+    return qv::test::makeZip(items);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -51,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path target = box / "target";
     fs::remove_all(root);
     fs::create_directories(box);
-    qv::fuzz::writeBytes(archive, std::string_view(reinterpret_cast<const char*>(data), size));
+    qv::fuzz::writeBytes(archive, archiveFrom(std::string_view(reinterpret_cast<const char*>(data), size)));
 
     // Odd sizes extract over an existing folder (the merge path).
     const bool existing = size % 2 == 1;

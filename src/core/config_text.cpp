@@ -21,6 +21,49 @@ std::string unwrap(std::string_view text, char open, char close)
     return std::string(text);
 }
 
+std::string_view trimView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+// NextBracedItem on views into the caller's text: a long list is consumed in time
+// proportional to its length, where copying the rest for every item would let a
+// received text of many items stall the main thread.
+std::string_view takeBracedItem(std::string_view& list)
+{
+    list = trimView(list);
+    if (list.size() <= 4 || list.front() != '{')
+        return {};
+    int depth = 1;
+    bool inQuotes = false;
+    std::size_t close = std::string_view::npos;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == '{') {
+            ++depth;
+        } else if (!inQuotes && c == '}' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (close == std::string_view::npos || close + 1 < 5)
+        return {};
+    const std::string_view item = list.substr(0, close + 1);
+    std::string_view rest = list.substr(close + 1);
+    if (rest.starts_with(','))
+        rest.remove_prefix(1);
+    else if (rest.size() < 6)
+        rest = {};
+    list = rest;
+    return item;
+}
+
 bool isGameStatus(const TConfigSection& section, const TConfigParam& param)
 {
     return section.Name == "m__" && param.Name == "status";
@@ -82,33 +125,9 @@ bool SplitBraced(std::string_view text, std::string& name, std::string& rest)
 
 void NextBracedItem(std::string& item, std::string& list)
 {
-    item.clear();
-    list = Trim(list);
-    if (list.size() <= 4 || list.front() != '{')
-        return;
-    int depth = 1;
-    bool inQuotes = false;
-    std::size_t close = std::string::npos;
-    for (std::size_t i = 1; i < list.size(); ++i) {
-        const char c = list[i];
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes && c == '{') {
-            ++depth;
-        } else if (!inQuotes && c == '}' && --depth == 0) {
-            close = i;
-            break;
-        }
-    }
-    if (close == std::string::npos || close + 1 < 5)
-        return;
-    item = list.substr(0, close + 1);
-    std::string rest = list.substr(close + 1);
-    if (rest.starts_with(','))
-        rest.erase(0, 1);
-    else if (rest.size() < 6)
-        rest.clear();
-    list = std::move(rest);
+    std::string_view rest = list;
+    item = takeBracedItem(rest);
+    list = std::string(rest);
 }
 
 std::string TConfigParam::TextForm(bool onlyChanged) const
@@ -184,9 +203,8 @@ std::string TConfigSection::Serialize(bool onlyChanged)
 
 bool TConfigSection::Deserialize(std::string_view text)
 {
-    std::string list(text);
-    std::string item;
-    while (NextBracedItem(item, list), !item.empty()) {
+    std::string_view list = text;
+    for (std::string_view item; !(item = takeBracedItem(list)).empty();) {
         std::string name;
         std::string value;
         if (!SplitBraced(item, name, value) || name.empty())
@@ -219,9 +237,7 @@ std::string TConfigManager::Serialize(bool onlyChanged)
 
 bool TConfigManager::applySections(std::string_view list)
 {
-    std::string rest(list);
-    std::string item;
-    while (NextBracedItem(item, rest), !item.empty()) {
+    for (std::string_view item; !(item = takeBracedItem(list)).empty();) {
         std::string name;
         std::string body;
         if (!SplitBraced(item, name, body) || name.empty())

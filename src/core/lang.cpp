@@ -195,10 +195,11 @@ std::string TLang::ApplyForms(std::string text, int form, bool numeric)
             break;
         const std::string group = text.substr(open, close - open + 1);
         const std::vector<std::string> alternatives = splitAlternatives(std::string_view(group).substr(1, group.size() - 2));
-        const int n = static_cast<int>(alternatives.size());
-        int i = form;
+        const auto n = static_cast<std::int64_t>(alternatives.size());
+        // Wide, so that any form a script passes is a position or none (no overflow).
+        std::int64_t i = form;
         if (form < 0) {
-            i = -form - 1;
+            i = -i - 1;
             if (n > 2 && i <= 2)
                 i = (i + 2) % 3; // 0 -> 2, 1 -> 0, 2 -> 1
         }

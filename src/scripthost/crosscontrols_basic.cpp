@@ -246,7 +246,7 @@ void TSelf::setEvent(SelfEvent which, EventHandler handler)
 
 void TSelf::fireEvent(SelfEvent which, EventArgs args)
 {
-    fire(event(which), std::move(args));
+    fire(eventHandler(which), std::move(args));
 }
 
 void TSelf::DoMainMenu(TMenu &menu)

@@ -97,7 +97,7 @@ public:
     const EventArg &result() const { return m_result; }
     void SetResult(EventArg value) { m_result = std::move(value); }
 
-    const EventHandler &event(SelfEvent which) const { return m_events[static_cast<std::size_t>(which)]; }
+    const EventHandler &eventHandler(SelfEvent which) const { return m_events[static_cast<std::size_t>(which)]; }
     void setEvent(SelfEvent which, EventHandler handler);
     // Calls an event with the panel as sender (OnEnableChanged takes the flag).
     void fireEvent(SelfEvent which, EventArgs args = {});

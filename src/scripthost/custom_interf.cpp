@@ -3,7 +3,10 @@
 #include "core/glob.h"
 #include "core/log.h"
 #include "core/resources.h"
+#include "engine/script.h"
 #include "scripthost/interface_list.h"
+#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/script_menus.h"
 #include "service/request_text.h"
 #include "service/safe_names.h"
 
@@ -47,26 +50,38 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     UserIdAtCreation = host().userId();
     Script = host().createProgram();
     Script->setSyntaxType(ScriptLanguage);
+    // Errors of script procedures run by events are reported like any other.
+    if (engine::TfsScript* script = Script->engineScript())
+        script->setOnError([this](engine::TfsScript& s) { ShowScriptError({}, s.errorMessage()); });
 }
 
 TCustomInterf::~TCustomInterf()
 {
     // Destroy, in order. Derived classes free their own window in their
     // destructor, where their overrides still exist.
-    if (TRequest* r = requests()) {
-        r->RemoveInterface(this);
-        r->DropRequests(ID);
-    }
-    host().dropMessagesOf(this);
+    forgetEverywhere();
     waitForCompiler();
     try {
         Unload();
     } catch (const std::exception& e) {
         writeLog(Name + ": " + e.what());
     }
+    // The script's OnClose may have queued the interface, a request or a
+    // message again; none of them may outlive it.
+    forgetEverywhere();
+    UpdateMyPresence();
     Script.reset();
     Texts.Clear();
     Strings.clear();
+}
+
+void TCustomInterf::forgetEverywhere()
+{
+    if (TRequest* r = requests()) {
+        r->RemoveInterface(this);
+        r->DropRequests(ID);
+    }
+    host().dropMessagesOf(this);
 }
 
 bool TCustomInterf::move(InterfEvent event)
@@ -230,6 +245,7 @@ void TCustomInterf::Unload()
     if (Script)
         Script->unload();
     Strings.clear();
+    m_self = nullptr;
 }
 
 void TCustomInterf::DoInitialized()
@@ -258,8 +274,7 @@ void TCustomInterf::ShowInterface()
     if (Updating)
         return;
     SetTextControls();
-    if (hasRootPanel())
-        fireOnReply();
+    fireOnReply();
     showWindow();
 }
 
@@ -268,7 +283,9 @@ void TCustomInterf::DoRestart()
     FreeControls();
     Initialized = false;
     createRootPanel();
-    RegisterSelf();
+    bindSelf();
+    createMenu();
+    // The program runs again as built; nothing is compiled.
     if (!Script->runMain())
         ShowScriptError("InterfaceRun", Script->errorMessage());
     doMainMenu();
@@ -279,6 +296,7 @@ void TCustomInterf::DoRestart()
 void TCustomInterf::FreeControls()
 {
     Initialized = false;
+    Menu.reset();
     freeScriptObjects();
 }
 

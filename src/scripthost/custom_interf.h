@@ -1,11 +1,12 @@
 // The interface object: one package of script files with its content folder,
-// one engine program built from them, and the state machine through which the
-// request thread's pump moves it. Main, dialog and table-game interfaces derive
-// from it; the root panel, controls and menus are reached through the virtual
-// hooks at the bottom, which those subsystems override.
+// one engine program built from them, its root panel ("self") with the
+// controls its script creates, and the state machine through which the
+// request thread's pump moves it. Main, dialog and table-game interfaces
+// derive from it. It is the ControlHost of every control its script creates.
 #pragma once
 
 #include "scripthost/compiler.h"
+#include "scripthost/control_host.h"
 #include "scripthost/interface_package.h"
 #include "scripthost/interface_seams.h"
 #include "scripthost/interface_states.h"
@@ -19,12 +20,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
 
 class InterfaceList;
+class TControl;
+class TMenu;
+class TSelf;
+
+// What the own presence and the sign-out question need to know of a table game.
+struct TableGameStatus {
+    int serverMode = 0;        // a TGameServerMode ordinal
+    bool isManager = false;    // the user manages the table
+    bool isPlayer = false;     // the user is one of its players
+    bool settingsConfirmed = false;
+    bool playingInStartedGame = false; // the game has started with the user as a player
+};
 
 // What every interface shares: the application, the interface list and the
 // counter that numbers interfaces (the first, the main interface, gets 0).
@@ -34,14 +48,15 @@ struct InterfaceContext {
     std::int32_t nextId = 0;
 };
 
-class TCustomInterf : public IPumpInterface {
+class TCustomInterf : public IPumpInterface, public ControlHost {
 public:
     // Create: name is the kind, "_" and the name; it must be a safe name.
     TCustomInterf(InterfaceContext& context, std::string name, QWidget* window, QWidget* parentPanel);
     // Destroy: leaves the pump queue, drops its messages and requests, waits
-    // for a running compile, unloads. Virtual calls made here reach only this
-    // class, so a derived interface unloads (firing its own OnClose and freeing
-    // its controls) and closes its window in its own destructor first.
+    // for a running compile, unloads (OnClose fires, the controls are freed).
+    // Virtual calls made here reach only this class, so a derived interface
+    // that overrides FreeControls or CloseWindow calls them in its own
+    // destructor first.
     ~TCustomInterf() override;
 
     TCustomInterf(const TCustomInterf&) = delete;
@@ -66,8 +81,8 @@ public:
     virtual bool Compile();
     virtual void OpenWindow() {}
     virtual void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply);
-    virtual void RegisterSelf() {}
-    virtual void SetTitle(const std::string& text) { Title = text; }
+    virtual void RegisterSelf();
+    virtual void SetTitle(const std::string& text);
     virtual void SetStatusText(const std::string& text) { StatusText = text; }
 
     // Other operations.
@@ -99,6 +114,47 @@ public:
     // Script errors: the report is logged and shown with one "_app_close" button.
     void ShowScriptError(const std::string& place, const std::string& message);
     void ScriptErrorClosed(int button);
+
+    // The root panel of the open, not closing interface of that list name
+    // (kind "_" name, any case); null when none (script function findInterface).
+    TSelf* FindInterfaceSelf(std::string_view name) const;
+    // The window of another open interface of the same name, the last one.
+    QWidget* FindOpenWindow() const;
+    // The script control that wraps a native widget, of any interface.
+    TControl* FindScriptControl(const QWidget* control) const;
+    // The first control of this interface whose name is name (exactly).
+    TControl* FindControlByName(std::string_view name) const;
+    // Signs out after asking when table games with the user as a player run.
+    void Logout();
+    void LogoutConfirmed(int button);
+    // Derives the user's own presence from the open table games.
+    void UpdateMyPresence();
+    // The compiled form of the program, a CR before it (script function Test).
+    std::string Test() const;
+    // Some interface of the list has neither run nor is closing.
+    bool IsInterfaceLoading() const;
+    // The table game's state for the own presence; none for other interfaces.
+    virtual std::optional<TableGameStatus> tableGameStatus() const { return std::nullopt; }
+
+    // The root panel and the window menu; none before the script was prepared.
+    TSelf* rootPanel() const;
+    TMenu* menu() const { return Menu.get(); }
+
+    // ControlHost: what the controls of this interface's script need.
+    ScriptObjectRegistry& registry() override;
+    TickSource& ticks() override;
+    std::string lookupCaption(const std::string& key) override;
+    EventHandler findScriptEvent(std::string_view procedure) override;
+    bool initialized() const override { return Initialized; }
+    bool paused() const override { return Paused; }
+    bool isActive() const override { return IsActive(); }
+    void setBusy(bool busy) override { SetBusy(busy); }
+    bool anyInterfaceLoading() const override { return IsInterfaceLoading(); }
+    void sayText(std::string_view key) override;
+    void openUrl(const QUrl& url) override;
+    void reportError(std::string_view message) override;
+    QAction* findMainWindowAction(std::string_view name) override;
+    QWidget* actionOwner() override;
 
     // The text of a server mode (0 new .. 5 closed) in the user's language.
     std::string GameServerModeToString(int mode) const;
@@ -163,17 +219,32 @@ protected:
     InterfaceList& interfaceList() const { return *m_context.list; }
     TRequest* requests() const { return m_context.host->requestManager(); }
 
-    // Hooks into the root panel, its controls and the menus (other subsystems).
-    virtual void registerHostApi() {}
-    virtual bool hasRootPanel() const { return false; }
-    virtual void createRootPanel() {}
-    virtual void freeScriptObjects() {}
-    virtual void fireOnClose() {}
-    virtual void fireOnReply() {}
-    virtual void fireOnInitialized() {}
-    virtual void fireOnFailure() {}
-    virtual void doMainMenu() {}
-    virtual void showWindow() {}
+    // The host API of every interface: the global functions, the control,
+    // timer and menu classes, and the root panel with the window menu. Kinds
+    // of interface add theirs after calling it.
+    virtual void registerHostApi();
+    // The menu bar the interface's menu is built on; none for most kinds.
+    virtual QWidget* menuBar() const;
+
+    bool hasRootPanel() const { return rootPanel() != nullptr; }
+    // A new root panel filling ParentPanel, entered in the registry; none
+    // without a parent panel.
+    void createRootPanel();
+    // The interface's menu over menuBar(), none without one.
+    void createMenu();
+    // The object "self" of the program, bound to the current root panel.
+    void bindSelf();
+    // Frees the interface's entries of the registry, the last first.
+    void freeScriptObjects();
+    void fireSelfEvent(int which);
+    void fireOnClose();
+    void fireOnReply();
+    void fireOnInitialized();
+    void fireOnFailure();
+    void doMainMenu();
+    void showWindow();
+
+    std::unique_ptr<TMenu> Menu;
 
 private:
     void processContentDownload();
@@ -187,6 +258,15 @@ private:
     std::string cacheFile(const std::string& suffix) const;
     bool startNamed(const std::string& name);
     void waitForCompiler();
+    // Leaves the pump queue, drops its requests and its messages.
+    void forgetEverywhere();
+    // Host API registration (custom_interf_api.cpp).
+    void registerFunctions();
+    void registerControls();
+    void registerMenus();
+    void registerSelfClass();
+    // The report of a script error raised outside the program's own run.
+    void showReport(const std::string& report);
 
     InterfaceContext& m_context;
     // Queued hand-backs (compile results) die with this object.
@@ -194,6 +274,7 @@ private:
     // A compiled main script that failed to load falls back to this source.
     std::string m_fallbackSource, m_fallbackLanguage;
     std::string m_compileError;
+    QPointer<TSelf> m_self;
 };
 
 } // namespace qv

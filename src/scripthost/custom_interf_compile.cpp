@@ -189,13 +189,7 @@ void TCustomInterf::AfterCompile(bool success)
 
 void TCustomInterf::ShowScriptError(const std::string& place, const std::string& message)
 {
-    const std::string report =
-        ScriptErrorReport(place, Script->errorUnit(), message, Script->errorPosition());
-    writeLog(report);
-    if (Updating)
-        return;
-    host().queueMessage({this, report, {host().lang("_app_close")}, TMessageType::mtError, {},
-                         [this](int button) { ScriptErrorClosed(button); }});
+    showReport(ScriptErrorReport(place, Script->errorUnit(), message, Script->errorPosition()));
 }
 
 void TCustomInterf::ScriptErrorClosed(int)

@@ -27,6 +27,7 @@ void EngineProgram::unload()
 {
     m_script.clear();
     m_script.setLines({});
+    m_compiled.clear();
 }
 
 void EngineProgram::setUnitHandlers(UnitHandler getUnit, UnitHandler getILUnit)
@@ -45,6 +46,7 @@ bool EngineProgram::compileToCompiled(std::string& compiled)
     std::ostringstream out;
     const bool ok = m_script.compile(out);
     compiled = ok ? out.str() : std::string();
+    m_compiled = compiled;
     return ok;
 }
 
@@ -61,7 +63,16 @@ bool EngineProgram::compileUnit(const std::string& unitText, std::string& compil
 bool EngineProgram::loadCompiled(const std::string& compiled)
 {
     std::istringstream in(compiled);
-    return m_script.loadCompiled(in);
+    const bool ok = m_script.loadCompiled(in);
+    m_compiled = ok ? compiled : std::string();
+    return ok;
+}
+
+std::string EngineProgram::compiledText() const
+{
+    if (!m_script.isBuilt() || m_compiled.empty())
+        return "The program is not compiled";
+    return m_compiled;
 }
 
 std::string EngineProgram::errorMessage() const

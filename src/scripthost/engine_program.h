@@ -27,9 +27,13 @@ public:
     std::string errorMessage() const override;
     std::string errorUnit() const override { return m_script.errorUnit(); }
     std::string errorPosition() const override { return m_script.errorPos(); }
+    std::string compiledText() const override;
+    engine::TfsScript* engineScript() override { return &m_script; }
 
 private:
     engine::TfsScript m_script;
+    // The compiled form the program was last built from, for Test.
+    std::string m_compiled;
 };
 
 } // namespace qv

@@ -52,9 +52,11 @@ ParsedPackage ParsePackageText(std::string_view text, ContentDescriptor& content
 {
     content.reset();
     ParsedPackage package;
-    std::vector<std::string> stay;
+    // The reply lines go straight into the reply: a reply of millions of short
+    // lines must not become millions of strings first.
+    CrLfJoiner reply;
     Mode mode = Mode::Outside;
-    for (std::string& line : splitLines(text)) {
+    forEachLine(text, [&](std::string_view line) {
         const auto marker = trimControls(line);
         if (marker == "[INTERF_BEGIN]") {
             package.bundle.clear();
@@ -65,18 +67,14 @@ ParsedPackage ParsePackageText(std::string_view text, ContentDescriptor& content
         } else if (marker == "[CONTS_BEGIN]") {
             mode = Mode::Descriptor;
         } else if (mode == Mode::Bundle) {
-            package.bundle.push_back(std::move(line));
+            package.bundle.emplace_back(line);
         } else if (mode == Mode::Descriptor) {
             readDescriptorLine(line, content);
         } else {
-            stay.push_back(std::move(line));
+            reply.add(line);
         }
-    }
-    for (std::size_t i = 0; i < stay.size(); ++i) {
-        if (i > 0)
-            package.reply += CRLF;
-        package.reply += stay[i];
-    }
+    });
+    package.reply = std::move(reply.text);
     return package;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "scripthost/interface_cache.h"
+#include "service/request.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +14,19 @@
 #include <string_view>
 #include <vector>
 
+class QAction;
+class QUrl;
+class QWidget;
+
 namespace qv {
 
+namespace engine {
+class TfsScript;
+}
+
+class ScriptObjectRegistry;
 class TCustomInterf;
-class TRequest;
+class TickSource;
 
 // One engine program. Compile, load and build run on the compiler thread; the
 // rest on the main thread.
@@ -43,6 +53,12 @@ public:
     virtual std::string errorMessage() const = 0;
     virtual std::string errorUnit() const = 0;
     virtual std::string errorPosition() const = 0;
+    // The compiled form of the built main program (the script function Test),
+    // or the reason there is none.
+    virtual std::string compiledText() const = 0;
+    // The engine program behind it, for the host API and script events; none
+    // for programs that are not on the script engine (test fakes).
+    virtual engine::TfsScript* engineScript() { return nullptr; }
 };
 
 enum class TMessageType : std::uint8_t { mtInformation = 0, mtQuestion = 1, mtError = 2 };
@@ -84,6 +100,30 @@ public:
                                                            TCustomInterf& starter) = 0;
     virtual PackFn packer() = 0;
     virtual UnpackFn unpacker() = 0;
+
+    // The main window's language text of key in the number form for number.
+    virtual std::string langNumber(std::string_view key, std::int64_t number) = 0;
+    // The registry of script-created objects (controls, timers, root panels).
+    virtual ScriptObjectRegistry& registry() = 0;
+    // Main-thread time and ticks for script timers and animations.
+    virtual TickSource& ticks() = 0;
+    // Speaks a text without interrupting; the next spoken text waits briefly.
+    virtual void speak(std::string_view text) = 0;
+    virtual void delayNextSpeech() = 0;
+    // Opens an http(s) link in the user's browser.
+    virtual void openUrl(const QUrl& url) = 0;
+    // The main window: owner of window-wide actions, and its menu bar (none
+    // while it has none) on which the main interface's menu is built.
+    virtual QWidget* mainWindow() = 0;
+    virtual QWidget* mainMenuBar() = 0;
+    virtual QAction* findMainWindowAction(std::string_view name) = 0;
+    // The request channel's connection and the user's own presence, which
+    // setOwnPresence sends (TRequest.SetStatus) and shows in the title.
+    virtual bool connected() const = 0;
+    virtual TUserPresence ownPresence() const = 0;
+    virtual void setOwnPresence(TUserPresence presence) = 0;
+    // Signs out: ends the XMPP session.
+    virtual void disconnect() = 0;
 };
 
 } // namespace qv

@@ -4,8 +4,10 @@
 #include "service/request_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace qv {
 
@@ -44,21 +46,51 @@ std::vector<std::string> splitItems(std::string_view text, char separator)
     }
 }
 
-// Takes the first line named key out of lines and returns its trimmed value.
-std::optional<std::string> take(std::vector<std::string>& lines, std::string_view key)
-{
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        const auto eq = it->find('=');
-        if (eq == std::string::npos || !sameName(std::string_view(*it).substr(0, eq), key))
-            continue;
-        std::string value(trimControls(std::string_view(*it).substr(eq + 1)));
-        lines.erase(it);
-        return value;
+// Every key a reply may carry, in the order they are read and applied; a key
+// the readers below take must be listed here, or its line stays in the body.
+constexpr std::array<std::string_view, 35> HeaderKeys = {
+    "$ve$", "$uu$", "$ns$", "$us$", "$cg$", "$in$", "$cn$", "$qv$", "$wl$", "$nf$", "$np$", "$nc$",
+    "$gf$", "$fr$", "$st$", "$ou$", "$ru$", "$sx$", "$id$", "$au$", "$ad$", "$lr$", "$nm$", "$ml$",
+    "$bd$", "$ni$", "$fi$", "$li$", "$aa$", "$su$", "$tt$", "$dv$", "$na$", "$ip$", "$ct$"};
+constexpr std::size_t HeaderKeyLength = 4;
+
+// The trimmed value of the first line of each key, found in one walk over the
+// reply. Looking each key up in a list of the reply's lines instead costs a
+// pass over every line per key, and an allocation per line, which a reply of
+// millions of short lines turns into seconds and gigabytes.
+struct HeaderLines {
+    std::array<std::optional<std::string>, HeaderKeys.size()> values;
+
+    static std::optional<std::size_t> keyIndex(std::string_view name)
+    {
+        for (std::size_t i = 0; i < HeaderKeys.size(); ++i) {
+            if (sameName(name, HeaderKeys[i]))
+                return i;
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+
+    // Takes the line when it is the first of its key; false when it stays in the body.
+    bool consume(std::string_view line)
+    {
+        const auto eq = line.find('=');
+        if (eq != HeaderKeyLength)
+            return false;
+        const auto key = keyIndex(line.substr(0, eq));
+        if (!key || values[*key])
+            return false;
+        values[*key] = std::string(trimControls(line.substr(eq + 1)));
+        return true;
+    }
+};
+
+std::optional<std::string> take(HeaderLines& lines, std::string_view key)
+{
+    const auto index = HeaderLines::keyIndex(key);
+    return index ? std::exchange(lines.values[*index], std::nullopt) : std::nullopt;
 }
 
-std::optional<std::int32_t> takeInt(std::vector<std::string>& lines, std::string_view key)
+std::optional<std::int32_t> takeInt(HeaderLines& lines, std::string_view key)
 {
     auto value = take(lines, key);
     if (!value)
@@ -69,7 +101,7 @@ std::optional<std::int32_t> takeInt(std::vector<std::string>& lines, std::string
     return number;
 }
 
-std::optional<bool> takeFlag(std::vector<std::string>& lines, std::string_view key, bool onlyOne)
+std::optional<bool> takeFlag(HeaderLines& lines, std::string_view key, bool onlyOne)
 {
     auto number = takeInt(lines, key);
     if (!number)
@@ -77,7 +109,7 @@ std::optional<bool> takeFlag(std::vector<std::string>& lines, std::string_view k
     return onlyOne ? *number == 1 : *number != 0;
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> takePair(std::vector<std::string>& lines,
+std::optional<std::pair<std::int32_t, std::int32_t>> takePair(HeaderLines& lines,
                                                              std::string_view key)
 {
     auto value = take(lines, key);
@@ -95,7 +127,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> takePair(std::vector<std::s
     return std::pair{*a, *b};
 }
 
-void readUpdater(std::vector<std::string>& lines, ReplyHeaders& h)
+void readUpdater(HeaderLines& lines, ReplyHeaders& h)
 {
     h.ve = take(lines, "$ve$");
     h.uu = take(lines, "$uu$");
@@ -105,7 +137,7 @@ void readUpdater(std::vector<std::string>& lines, ReplyHeaders& h)
         h.us = *us;
 }
 
-void readUser(std::vector<std::string>& lines, ReplyHeaders& h)
+void readUser(HeaderLines& lines, ReplyHeaders& h)
 {
     if (auto cg = take(lines, "$cg$"))
         h.cg = splitItems(*cg, '|');
@@ -223,17 +255,17 @@ HeaderRole roleFromLevel(std::int32_t level)
 
 ReplyHeaders parseReplyHeaders(std::string& body)
 {
-    auto lines = splitLines(body);
+    HeaderLines lines;
+    CrLfJoiner rest;
+    rest.text.reserve(body.size());
+    forEachLine(body, [&](std::string_view line) {
+        if (!lines.consume(line))
+            rest.add(line);
+    });
     ReplyHeaders headers;
     readUpdater(lines, headers);
     readUser(lines, headers);
-    std::string rest;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            rest += CRLF;
-        rest += lines[i];
-    }
-    body = std::string(trimControls(rest));
+    body = std::string(trimControls(rest.text));
     return headers;
 }
 

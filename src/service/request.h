@@ -23,6 +23,9 @@ namespace qv {
 
 enum class TReqStatus : std::uint8_t { rsSend, rsReply, rsFail };
 
+// The user's own presence, by ordinal as the XMPP client sends it.
+enum class TUserPresence : std::uint8_t { psOffline, psAway, psOnline, psWait, psPlay };
+
 using TReqResultEvent = std::function<void(TReqStatus status, const std::string& name,
                                            const std::string& body)>;
 using TReqDataEvent = std::function<void(std::string& body)>;

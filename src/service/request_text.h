@@ -36,7 +36,39 @@ std::string buildEnvelope(std::string_view language, std::string_view kind,
 // A push, unpacked: every "[%u13%]" becomes CR and the whole is trimmed.
 std::string unwrapPush(std::string_view unpacked);
 
-// Splits at CR LF, CR or LF.
+// Calls visit with each line of text, split at CR LF, CR or LF; a line break at
+// the very end starts no further line. Walks the text without copying it, so
+// replies of millions of short lines cost no allocation per line.
+template<typename Visit>
+void forEachLine(std::string_view text, Visit&& visit)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        visit(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        visit(text.substr(start));
+}
+
+// Gathers lines into one text with CR LF between them (none after the last).
+struct CrLfJoiner {
+    std::string text;
+    bool any = false;
+    void add(std::string_view line)
+    {
+        if (any)
+            text.append(CRLF);
+        text.append(line);
+        any = true;
+    }
+};
+
+// Splits as forEachLine does.
 std::vector<std::string> splitLines(std::string_view text);
 
 // The folder name of a module's content: every "/" replaced by "_".

@@ -342,9 +342,10 @@ bool TXmpp::extractElement(std::string& element)
         return false;
     }
     const std::string_view rest = std::string_view(buffer).substr(p);
+    // Only the first ">" matters (an empty-element tag ends in "/>" there): a
+    // search for "/>" would run through the whole of a large element on every read.
     const auto g = rest.find('>');
-    const auto selfClose = rest.find("/>");
-    if (g == std::string_view::npos && selfClose == std::string_view::npos)
+    if (g == std::string_view::npos)
         return false;
     auto take = [&](std::size_t length) {
         element = std::string(rest.substr(0, length));
@@ -355,19 +356,28 @@ bool TXmpp::extractElement(std::string& element)
     if (s->currentTagName.empty()) {
         const std::size_t end = std::min({rest.find_first_of(" \t\n\r>", 1), rest.find("/>", 1), rest.size()});
         s->currentTagName = std::string(trimmedView(rest.substr(1, end - 1)));
+        s->closeSearched = 0;
         const std::string& name = s->currentTagName;
         if ((name == "?xml" || name == "!ENTITY" || name == "!--" || name == "!ATTLIST" || name == StreamRootName)
             && g != std::string_view::npos)
             return take(g + 1);
     }
-    if (g != std::string_view::npos && selfClose != std::string_view::npos && selfClose + 1 == g)
+    if (rest[g - 1] == '/')
         return take(g + 1);
     const std::string open = "<" + s->currentTagName;
     const std::string close = "</" + s->currentTagName + ">";
     if (!rest.starts_with(open))
         return false;
-    const auto last = rest.rfind(close);
-    if (last == std::string_view::npos || last < open.size())
+    // The last closing tag; the part searched on earlier reads held none, so
+    // only what came since (and a tag straddling the two) needs a look.
+    const std::size_t from = s->closeSearched >= close.size() ? s->closeSearched - close.size() + 1 : 0;
+    const auto found = rest.substr(from).rfind(close);
+    if (found == std::string_view::npos) {
+        s->closeSearched = rest.size();
+        return false;
+    }
+    const std::size_t last = from + found;
+    if (last < open.size())
         return false;
     return take(last + close.size());
 }

@@ -23,6 +23,9 @@ struct TXmpp::Session {
     bool authSent = false;
     std::string buffer;
     std::string currentTagName;
+    // How much of the current element, from its "<", is known to hold no closing
+    // tag: a large element arriving in many reads is not searched from its start each time.
+    std::size_t closeSearched = 0;
     std::string streamId;
     std::string serverDomain;
     std::uint32_t idCounter = 0;

@@ -5,6 +5,8 @@
 
 #include <expat.h>
 
+#include <algorithm>
+
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
@@ -274,13 +276,29 @@ public:
         XML_SetCharacterDataHandler(parser, &ParseRun::onText);
         XML_SetStartDoctypeDeclHandler(parser, &ParseRun::onDoctype);
         XML_SetEntityDeclHandler(parser, &ParseRun::onEntity);
-        const XML_Status status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_FALSE);
+        // expat copies what it is given into a buffer of its own, and a run ends
+        // at its first finished element: handing it the whole rest would copy
+        // the rest once per element, so a burst of small stanzas costs time
+        // growing with the square of its length. Pieces that grow fourfold keep the
+        // copy near the element's own size without rescanning a long token
+        // (a large text or attribute) more than a few times.
+        XML_Status status = XML_STATUS_OK;
+        std::size_t offset = 0;
+        std::size_t piece = FirstPiece;
+        while (status == XML_STATUS_OK && !finished && !refused && offset < text.size()) {
+            const std::size_t length = std::min(piece, text.size() - offset);
+            status = XML_Parse(parser, text.data() + offset, static_cast<int>(length), XML_FALSE);
+            offset += length;
+            piece *= 4;
+        }
         XML_ParserFree(parser);
         m_parser = nullptr;
         return status;
     }
 
 private:
+    static constexpr std::size_t FirstPiece = 4096;
+
     static ParseRun& self(void* data) { return *static_cast<ParseRun*>(data); }
 
     std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }

@@ -88,6 +88,20 @@ TEST_F(ConfigTextTest, RoundTripBetweenTwoManagers)
     }
 }
 
+TEST_F(ConfigTextTest, AppliesALongListToItsEnd)
+{
+    // Many items, in many sections: each is taken off the list without copying the rest.
+    std::string params;
+    std::string sections;
+    for (int i = 1; i <= 100000; ++i)
+        params += (i > 1 ? ",{bet," : "{bet,") + std::to_string(i) + "}";
+    for (int i = 0; i < 10000; ++i)
+        sections += "{c__,[{client," + std::to_string(i) + "}]},";
+    ASSERT_TRUE(game.Deserialize("{game,[" + sections + "{m__,[" + params + "]}]}."));
+    EXPECT_EQ(game.Sections("m__").GetParam("bet"), TConfigValue(std::int32_t{100000}));
+    EXPECT_EQ(game.Sections("c__").GetParam("client"), TConfigValue(std::int32_t{9999}));
+}
+
 TEST_F(ConfigTextTest, RefusesBadTexts)
 {
     const std::string bad[] = {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -130,6 +131,11 @@ TEST_F(LangTest, GenderForms)
         EXPECT_EQ(TLang::ApplyForms(c.text, g_male, false), c.male) << c.text;
         EXPECT_EQ(TLang::ApplyForms(c.text, g_female, false), c.female) << c.text;
         EXPECT_EQ(TLang::ApplyForms(c.text, g_neuter, false), c.neuter) << c.text;
+    }
+    // Scripts pass any number as the form: beyond the alternatives none is chosen.
+    for (int form : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        for (bool numeric : {false, true})
+            EXPECT_EQ(TLang::ApplyForms("x[a|b|c][d]", form, numeric), "xd") << form;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/glob.h"
+#include "fakes.h"
 #include "scripthost/custom_interf.h"
 #include "scripthost/engine_program.h"
 #include "scripthost/interface_list.h"
@@ -87,6 +88,7 @@ struct FakeProgram : IScriptProgram {
     std::string errorMessage() const override { return error; }
     std::string errorUnit() const override { return ""; }
     std::string errorPosition() const override { return "3:5"; }
+    std::string compiledText() const override { return "QVS:" + loaded; }
 };
 
 struct FakeInterfaceHost : IInterfaceHost {
@@ -140,6 +142,39 @@ struct FakeInterfaceHost : IInterfaceHost {
     }
     PackFn packer() override { return fakePack; }
     UnpackFn unpacker() override { return fakeUnpack; }
+
+    // The main window's side of the controls.
+    FakeRegistry objects;
+    SteppedTickSource clock;
+    QWidget mainWindowWidget;
+    std::vector<std::string> spoken, opened;
+    int speechDelays = 0;
+    bool online = true;
+    TUserPresence presence = TUserPresence::psOnline;
+    std::vector<TUserPresence> presences;
+    int disconnects = 0;
+
+    std::string langNumber(std::string_view key, std::int64_t n) override
+    {
+        return lang(key) + "#" + std::to_string(n);
+    }
+    ScriptObjectRegistry& registry() override { return objects; }
+    TickSource& ticks() override { return clock; }
+    void speak(std::string_view text) override { spoken.emplace_back(text); }
+    void delayNextSpeech() override { ++speechDelays; }
+    void openUrl(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
+    QWidget* mainWindow() override { return &mainWindowWidget; }
+    QWidget* menuBarWidget = nullptr;
+    QWidget* mainMenuBar() override { return menuBarWidget; }
+    QAction* findMainWindowAction(std::string_view) override { return nullptr; }
+    bool connected() const override { return online; }
+    TUserPresence ownPresence() const override { return presence; }
+    void setOwnPresence(TUserPresence p) override
+    {
+        presence = p;
+        presences.push_back(p);
+    }
+    void disconnect() override { ++disconnects; }
 };
 
 // The pump's host on top of an interface list.

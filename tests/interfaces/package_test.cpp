@@ -55,6 +55,10 @@ TEST(Package, MarkersBundleDescriptorAndReply)
     const auto again = ParsePackageText("[CONTS_BEGIN]\r\ns=0\r\nc=5\r\nm=abc\r\nu=x\r\n[CONTS_END]", content);
     EXPECT_FALSE(again.found);
     EXPECT_FALSE(content.complete()); // "s" 0 is no content
+
+    // Reply lines keep their order and empty lines whatever ended them.
+    EXPECT_EQ(ParsePackageText("\r\nreply\n\r[CONTS_BEGIN]\nc=1\r[CONTS_END]\rend\n", content).reply,
+              "\r\nreply\r\n\r\nend");
 }
 
 TEST(Package, UnpackFilesCountsAndNames)

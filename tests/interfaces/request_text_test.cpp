@@ -60,6 +60,32 @@ TEST(ReplyHeaders, ConsumesKnownLinesAndTrimsValues)
     EXPECT_EQ(body, "hello\r\n$nm$=second");
 }
 
+TEST(ReplyHeaders, HeaderLinesAnywhereAndTheBodyKeptInOrder)
+{
+    // Headers are taken from anywhere in the reply; only a name of exactly a key
+    // counts, and every other line, empty ones included, stays in its place.
+    std::string body = "first\n$ID$=5\r\n\r\n $nm$=x\r$id$x=7\n$zz$=1\nmiddle\r\n$cn$= 2 \r\n\rlast\n";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_EQ(h.id, 5);
+    EXPECT_EQ(h.cn, 2);
+    EXPECT_FALSE(h.nm);
+    EXPECT_EQ(body, "first\r\n\r\n $nm$=x\r\n$id$x=7\r\n$zz$=1\r\nmiddle\r\n\r\nlast");
+}
+
+TEST(ReplyHeaders, EveryKeyIsTakenFromTheBody)
+{
+    std::string body;
+    for (const char* key : {"ve", "uu", "ns", "us", "cg", "in", "cn", "qv", "wl", "nf", "np", "nc", "gf", "fr",
+                            "st", "ou", "ru", "sx", "id", "au", "ad", "lr", "nm", "ml", "bd", "ni", "fi", "li",
+                            "aa", "su", "tt", "dv", "na", "ip", "ct"})
+        body += std::string("$") + key + "$=1\r\n";
+    body += "body";
+    const auto h = parseReplyHeaders(body);
+    EXPECT_EQ(body, "body");
+    EXPECT_EQ(h.ct, "1");
+    EXPECT_EQ(h.ve, "1");
+}
+
 TEST(ReplyHeaders, RolesFromLevel)
 {
     const std::pair<int, HeaderRole> cases[] = {{9, HeaderRole::User},   {10, HeaderRole::Moder},

@@ -47,6 +47,14 @@ public:
         }
         return nullptr;
     }
+    std::vector<TScriptObject *> objectsOf(std::string_view key) const override
+    {
+        std::vector<TScriptObject *> found;
+        for (const auto &[k, object] : entries)
+            if (k == key)
+                found.push_back(object.get());
+        return found;
+    }
     TControl *findScriptControl(const QWidget *widget) const override
     {
         for (const auto &[key, object] : entries)

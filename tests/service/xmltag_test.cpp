@@ -149,3 +149,27 @@ TEST(XmlTagParser, RefusesDoctypeDepthAndSize)
     std::string huge = "<a>" + std::string(TXMLTagParser::MaxElementSize + 10, 'x') + "</a>";
     EXPECT_TRUE(parseAll(huge, "r", TXMLTagParser::Outcome::Refused).empty());
 }
+
+// The scanner is fed in growing pieces (4 KiB, then four times more each time):
+// whatever straddles a piece boundary must come out the same, and a burst of
+// many elements must come out whole and in order.
+TEST(XmlTagParser, ElementsAcrossPieceBoundariesAndLongBursts)
+{
+    for (std::size_t pad = 4080; pad < 4100; ++pad) {
+        const std::string value = std::string(pad - 9, 'v') + "\u20ac&amp;";
+        const std::string xml = "<a t='" + value + "'>" + value + "</a>";
+        auto tags = parseAll(xml);
+        ASSERT_EQ(tags.size(), 1u) << pad;
+        const std::string decoded = std::string(pad - 9, 'v') + "\u20ac&";
+        EXPECT_EQ(tags[0]->GetAttribute("t"), decoded) << pad;
+        EXPECT_EQ(tags[0]->Data(), decoded) << pad;
+    }
+
+    std::string burst;
+    for (int i = 0; i < 3000; ++i)
+        burst += "<presence from='f" + std::to_string(i) + "@qv.test'><show>away</show></presence>";
+    auto tags = parseAll(burst + "<b></c>", "r", TXMLTagParser::Outcome::Malformed);
+    ASSERT_EQ(tags.size(), 3000u);
+    for (int i : {0, 1, 1499, 2999})
+        EXPECT_EQ(tags[static_cast<std::size_t>(i)]->GetAttribute("from"), "f" + std::to_string(i) + "@qv.test");
+}

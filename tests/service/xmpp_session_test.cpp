@@ -118,6 +118,25 @@ TEST_F(Session, ForgedSendersAreIgnored)
     EXPECT_TRUE(errors.empty());
 }
 
+// A large reply arrives in many reads (its closing tag split among them, its
+// body full of "/"): it is cut once, whole, and what follows it still comes.
+TEST_F(Session, LargeReplyInManyReadsIsCutOnceWhole)
+{
+    std::string payload;
+    while (payload.size() < 300 * 1024)
+        payload += "eJzLSM3J/ycABiwCFQ+/" + std::to_string(payload.size());
+    signIn([&] {
+        fake.expect("<iq to=\"qv.test\" type=\"get\" id=\"00000006\"><reqqv xmlns=\"urn:xmpp:reqqv\">r</reqqv></iq>")
+            .send("<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>" + payload
+                      + "</reqqv></iq><iq from='qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>push</reqqv></iq>",
+                  997);
+    });
+    xmpp->SendReqqv("r");
+    ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2; })) << serverReport();
+    EXPECT_EQ(replies, (std::vector<std::string>{"result 00000006 qv.test " + payload, "set p1 qv.test push"}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Session, NothingIsDeliveredWhileTheApplicationCloses)
 {
     xmpp->IsAppClosing = [] { return true; };
