@@ -2,7 +2,7 @@
 
 #include "app/invisibility_cap.h"
 #include "app/request_bridge.h"
-#include "audio/app_monitor.h"
+#include "app/focus_monitor.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_output.h"
 #include "audio/audio_recorder.h"
@@ -51,6 +51,7 @@ AppServices::~AppServices()
     if (m_interfaces)
         m_interfaces->clear();
     m_bridge.reset();
+    m_registry.clear();
     m_cap.reset();
     m_user.reset();
     m_soundView.attach(nullptr);
@@ -132,6 +133,8 @@ void AppServices::destroy(std::string_view part)
             m_config.reset();
         } else if (part == "recorder") {
             m_recorder.reset();
+        } else if (part == "script_objects") {
+            m_registry.clear();
         } else if (part == "temp_folder") {
             RemoveTempFolder();
         } else if (part == "interface_list") {
@@ -150,11 +153,9 @@ void AppServices::createSpeech()
         parts.engine = &m_audio->engine();
     m_reader = std::make_unique<ScreenReader>(std::move(parts));
     m_speechObject = std::make_unique<TSpeech>(*m_reader);
-    m_monitor = std::make_unique<TAppMonitor>(*m_reader, [this](const std::string& key) { return m_langView.get(key); });
-    m_reader->setDelayer([this](const std::string& text, bool interrupt, int delayMs) {
-        m_monitor->DelaySpeech(text, interrupt, delayMs);
-    });
-    m_monitor->Start();
+    FocusMonitor focus = StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_langView.get(key); });
+    m_monitor = std::move(focus.monitor);
+    m_reader->setDelayer(std::move(focus.delayer));
     m_speech.attach(m_reader.get());
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "app/app_views.h"
+#include "app/script_objects.h"
 #include "audio/screenreader.h"
 #include "app/lmain.h"
 #include "scripthost/custom_interf.h"
 #include "scripthost/interface_list.h"
+#include "scripthost/tick_source.h"
 #include "service/service_settings.h"
 
 #include <functional>
@@ -20,7 +22,6 @@
 namespace qv {
 
 class AudioOutput;
-class TAppMonitor;
 class TSpeech;
 class InvisibilityCap;
 class RequestBridge;
@@ -81,6 +82,19 @@ public:
                                                    TCustomInterf& starter) override;
     PackFn packer() override;
     UnpackFn unpacker() override;
+    std::string langNumber(std::string_view key, std::int64_t number) override;
+    ScriptObjectRegistry& registry() override { return m_registry; }
+    TickSource& ticks() override { return m_ticks; }
+    void speak(std::string_view text) override { m_speech.speak(text, false); }
+    void delayNextSpeech() override;
+    void openUrl(const QUrl& url) override;
+    QWidget* mainWindow() override;
+    QWidget* mainMenuBar() override;
+    QAction* findMainWindowAction(std::string_view name) override;
+    bool connected() const override;
+    TUserPresence ownPresence() const override;
+    void setOwnPresence(TUserPresence presence) override;
+    void disconnect() override;
 
     // Builds the screen reader's parts (tests give recording back ends); by
     // default speech-dispatcher, the accessibility bus and our own voice.
@@ -131,12 +145,14 @@ private:
     LangView m_langView;
     SoundView m_soundView;
     SpeechView m_speech;
+    AppObjectRegistry m_registry;
+    QtTickSource m_ticks;
     std::function<ScreenReaderParts()> m_speechParts;
     std::function<bool(const std::string&)> m_launch;
     std::unique_ptr<AudioOutput> m_audio;
     std::unique_ptr<ScreenReader> m_reader;
     std::unique_ptr<TSpeech> m_speechObject;
-    std::unique_ptr<TAppMonitor> m_monitor;
+    std::unique_ptr<QObject> m_monitor; // the focus monitor
     std::unique_ptr<TLang> m_lang;
     std::unique_ptr<TAudioManager> m_sounds;
     std::unique_ptr<TAudioRecorder> m_recorder;

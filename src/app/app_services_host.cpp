@@ -14,7 +14,10 @@
 #include "core/resources.h"
 #include "core/userinfo.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenuBar>
+#include <QUrl>
 
 #include <exception>
 
@@ -273,6 +276,59 @@ std::unique_ptr<TCustomInterf> AppServices::createInterface(std::string_view kin
 {
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
+}
+
+std::string AppServices::langNumber(std::string_view key, std::int64_t number)
+{
+    return m_langView.getNumDecl(key, 0, number);
+}
+
+void AppServices::delayNextSpeech()
+{
+    if (m_reader)
+        m_reader->setDelayNextSpeech();
+}
+
+void AppServices::openUrl(const QUrl& url)
+{
+    m_launch(url.toString().toStdString());
+}
+
+QWidget* AppServices::mainWindow()
+{
+    return m_form;
+}
+
+QWidget* AppServices::mainMenuBar()
+{
+    return m_form ? m_form->menuBar() : nullptr;
+}
+
+QAction* AppServices::findMainWindowAction(std::string_view name)
+{
+    return m_form ? m_form->findChild<QAction*>(QString::fromUtf8(name.data(), qsizetype(name.size()))) : nullptr;
+}
+
+bool AppServices::connected() const
+{
+    return m_bridge && m_bridge->IsConnected();
+}
+
+TUserPresence AppServices::ownPresence() const
+{
+    return m_bridge ? static_cast<TUserPresence>(static_cast<int>(m_bridge->status().status())) : TUserPresence::psOffline;
+}
+
+void AppServices::setOwnPresence(TUserPresence presence)
+{
+    if (m_bridge)
+        m_bridge->SetStatus(static_cast<UserPresence>(static_cast<int>(presence)));
+}
+
+void AppServices::disconnect()
+{
+    if (m_bridge)
+        m_bridge->SignOut();
 }
 
 PackFn AppServices::packer()
