@@ -76,6 +76,10 @@ bool TMainForm::doUpdateClient()
     const UpdateOffer offer = m_host.updateOffer();
     if (!offer.exists)
         return false;
+    if (m_host.tempFolder().empty()) {
+        writeLog("Client update: no temporary folder to download into");
+        return false;
+    }
     const std::string target = InstallerTarget(m_host.tempFolder());
     {
         TDownloaderForm downloader(this, m_host.lang(), {offer.url, offer.size}, target, "_app_downloader",
