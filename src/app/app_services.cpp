@@ -17,6 +17,7 @@
 #include "core/packing.h"
 #include "core/resources.h"
 #include "core/userinfo.h"
+#include "scripthost/crosscontrols_basic.h"
 
 #include <exception>
 
@@ -207,6 +208,9 @@ void AppServices::createConfig()
     handlers.SpeechMode = [this](TConfigParam&, const TConfigValue&) { applySpeechSettings(); };
     handlers.SpeechVolume = handlers.SpeechMode;
     handlers.SpeechRate = handlers.SpeechMode;
+    handlers.CountUnreadNotifications = [this](TConfigParam&, const TConfigValue&) {
+        fireMainEvent(SelfEvent::Notification);
+    };
     handlers.AudioDeviceOut = [this](TConfigParam&, const TConfigValue&) { doAudioDeviceOutChanged(); };
     handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
     handlers.AudioVolumeIn = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeInChanged(p); };
@@ -295,6 +299,10 @@ void AppServices::doLanguageChanged(TConfigParam& param)
         m_user->LangCode = m_lang->Code;
     if (m_form)
         m_form->SetTextControls();
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            if (TSelf* panel = m_interfaces->at(i)->rootPanel())
+                panel->fireEvent(SelfEvent::LanguageChanged);
 }
 
 void AppServices::doAudioDeviceOutChanged()

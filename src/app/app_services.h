@@ -22,6 +22,7 @@
 namespace qv {
 
 class AudioOutput;
+enum class SelfEvent : std::uint8_t;
 class TSpeech;
 class InvisibilityCap;
 class RequestBridge;
@@ -116,6 +117,8 @@ public:
     const ServiceSettings& settings() const { return m_settings; }
     // The message owner standing for an interface (made on first use).
     MessageOwner* ownerOf(const TCustomInterf* interf);
+    // Fires an event of an interface's root panel, when it has one.
+    void fireMainEvent(SelfEvent which, bool flag = false);
     // OpenUrl of a script: a page of the service opens signed in (with a token).
     bool OpenUrl(TCustomInterf& caller, const std::string& url);
     // "https://" and the service's web host.

@@ -13,6 +13,7 @@
 #include "core/packing.h"
 #include "core/resources.h"
 #include "core/userinfo.h"
+#include "scripthost/crosscontrols_basic.h"
 
 #include <QAction>
 #include <QDialog>
@@ -228,6 +229,15 @@ void AppServices::setEnabledControls(bool quitEnabled, bool hideEnabled, bool ca
 {
     if (m_form)
         m_form->SetEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
+    fireMainEvent(SelfEvent::EnableChanged, enabled);
+}
+
+void AppServices::fireMainEvent(SelfEvent event, bool flag)
+{
+    TSelf* panel = m_main ? m_main->rootPanel() : nullptr;
+    if (!panel)
+        return;
+    panel->fireEvent(event, event == SelfEvent::EnableChanged ? EventArgs{flag} : EventArgs{});
 }
 
 void AppServices::queueMessage(MessageBoxRequest box)

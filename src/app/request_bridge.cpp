@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/content_archive.h"
+#include "scripthost/crosscontrols_basic.h"
 #include "service/request_text.h"
 #include "service/request_worker.h"
 
@@ -387,7 +388,7 @@ std::string RequestBridge::deviceId()
 
 void RequestBridge::setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled)
 {
-    m_form.SetEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
+    m_app.setEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
 }
 
 void RequestBridge::receiveMainPackage(std::string& body)
@@ -454,11 +455,11 @@ void RequestBridge::showError(const std::string& text)
                                   {});
 }
 
-// The main interface's OnFailure belongs to its root panel, which its own
-// subsystem wires; until then the stop is logged.
+// The main interface's script hears that signing in has stopped.
 void RequestBridge::fireFailure()
 {
     writeLog("Signing in has stopped");
+    m_app.fireMainEvent(SelfEvent::Failure);
 }
 
 void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)

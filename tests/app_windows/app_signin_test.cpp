@@ -11,6 +11,7 @@
 #include "core/lang.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
+#include "scripthost/crosscontrols_basic.h"
 #include "audio/speech/speech_backend.h"
 #include "service/xmpp_fixture.h"
 
@@ -209,6 +210,16 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return main->State == InterfaceState::Executed || main->State == InterfaceState::Running; }))
         << int(main->State);
+
+    // The main interface's script hears when the window's controls change.
+    ASSERT_NE(main->rootPanel(), nullptr);
+    std::vector<EventArgs> enableChanges;
+    main->rootPanel()->setEvent(SelfEvent::EnableChanged, EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
+    services.setEnabledControls(true, true, false, true);
+    ASSERT_EQ(enableChanges.size(), 1u);
+    const EventArgs expected{static_cast<TScriptObject*>(main->rootPanel()), true};
+    EXPECT_EQ(enableChanges[0], expected) << "the panel as sender, then the flag";
+    EXPECT_TRUE(form.aHide->isEnabled());
 
     // A friend queued for adding goes out through the pump; the answer reaches the main interface's handler.
     std::vector<std::string> added;
