@@ -61,3 +61,20 @@ function(qv_add_test_suite name)
     TEST_PREFIX "${name}."
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# qv_add_fuzz_targets(PREFIX [DEPS target...] [SOURCES file...] [INCLUDES dir...])
+# One libFuzzer program PREFIX_<name> from every <name>_fuzz.cpp in the folder;
+# SOURCES are built into each program too.
+function(qv_add_fuzz_targets prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;INCLUDES" ${ARGN})
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+  foreach(source ${fuzz_sources})
+    get_filename_component(name ${source} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${name})
+    add_executable(${prefix}_${name} ${source} ${ARG_SOURCES})
+    target_link_options(${prefix}_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${prefix}_${name} PRIVATE ${ARG_DEPS})
+    target_include_directories(${prefix}_${name} PRIVATE ${ARG_INCLUDES})
+    qv_strict_warnings(${prefix}_${name})
+  endforeach()
+endfunction()

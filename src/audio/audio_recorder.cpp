@@ -77,10 +77,17 @@ TAudioRecorder::~TAudioRecorder()
         Stop(nullptr);
 }
 
+bool TAudioRecorder::IsRecording() const
+{
+    return m_recordChannel != 0 && m_output.engine().recordActive(m_recordChannel);
+}
+
 bool TAudioRecorder::Start(std::string* target)
 {
     if (!m_output.RecordDeviceReady() || IsRecording())
         return false;
+    if (m_recordChannel != 0)
+        finishRecording(m_target == &m_buffer ? nullptr : m_target); // ended under us by a device switch
     m_target = target ? target : &m_buffer;
     *m_target = VoiceWavHeader();
     if (!m_onData && !m_onMainData)
@@ -122,6 +129,11 @@ void TAudioRecorder::deliverPending()
 {
     if (m_onMainData)
         m_ring->drain([this](const char* p, std::size_t n) { m_onMainData(p, n); });
+    if (m_recordChannel != 0 && !IsRecording()) {
+        // The device was closed under the recording: it ended with what it has.
+        finishRecording(m_target == &m_buffer ? nullptr : m_target);
+        return;
+    }
     if (m_capped.exchange(false) && IsRecording()) {
         Stop(m_target == &m_buffer ? nullptr : m_target);
         if (m_onCapped)
@@ -135,6 +147,12 @@ bool TAudioRecorder::Stop(std::string* target)
         return false;
     // After streamFree the recording thread no longer runs our callback.
     m_output.engine().streamFree(m_recordChannel);
+    finishRecording(target);
+    return true;
+}
+
+void TAudioRecorder::finishRecording(std::string* target)
+{
     m_recordChannel = 0;
     m_timer.stop();
     if (m_onMainData)
@@ -143,7 +161,6 @@ bool TAudioRecorder::Stop(std::string* target)
     if (!target && m_target == &m_buffer)
         CompleteWavHeader(m_buffer);
     m_target = nullptr;
-    return true;
 }
 
 bool TAudioRecorder::Play()

@@ -48,7 +48,9 @@ public:
     bool Start(std::string* target = nullptr);
     // Stops; the own buffer's header is completed, a caller's stream is left to its owner.
     bool Stop(std::string* target = nullptr);
-    bool IsRecording() const { return m_recordChannel != 0; }
+    // False as well once the recording device was closed under a running
+    // recording (a device switch); the next Start then works again.
+    bool IsRecording() const;
 
     bool Play();
     void StopPlayback();
@@ -69,6 +71,8 @@ public:
 
 private:
     bool recordProc(const void* data, std::size_t bytes);
+    // Main thread, once the recording thread no longer runs our callback.
+    void finishRecording(std::string* target);
 
     AudioOutput& m_output;
     std::string m_buffer;

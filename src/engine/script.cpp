@@ -37,6 +37,8 @@ struct TfsScript::Private {
     std::string errMessage;
     std::string errUnit;
     SourcePos errPos;
+    std::string errEvent;
+    std::string errProcedure;
     std::unordered_map<ObjCell*, std::unique_ptr<NativeObject>> natives;
     std::shared_ptr<ScriptAlive> alive = std::make_shared<ScriptAlive>();
     std::mt19937_64 rng{std::random_device{}()};
@@ -57,6 +59,8 @@ struct TfsScript::Private {
         errMessage = e.what();
         errUnit = e.unit;
         errPos = e.pos;
+        errEvent.clear();
+        errProcedure.clear();
         return false;
     }
     void clearError()
@@ -64,6 +68,8 @@ struct TfsScript::Private {
         errMessage.clear();
         errUnit.clear();
         errPos = {};
+        errEvent.clear();
+        errProcedure.clear();
     }
     void dropProgram()
     {
@@ -119,6 +125,15 @@ void TfsScript::setSyntaxType(std::string dialect) { d->dialect = std::move(dial
 const std::string& TfsScript::syntaxType() const { return d->dialect; }
 void TfsScript::setOnGetUnit(UnitHandler handler) { d->onGetUnit = std::move(handler); }
 void TfsScript::setOnGetILUnit(UnitHandler handler) { d->onGetILUnit = std::move(handler); }
+const std::string& TfsScript::errorEvent() const { return d->errEvent; }
+const std::string& TfsScript::errorProcedure() const { return d->errProcedure; }
+
+void TfsScript::noteEventError(std::string event, std::string procedure)
+{
+    d->errEvent = std::move(event);
+    d->errProcedure = std::move(procedure);
+}
+
 void TfsScript::setOnError(ErrorHandler handler) { d->onError = std::move(handler); }
 
 bool TfsScript::build()
@@ -296,7 +311,7 @@ void TfsScript::freeObject(const Variant& object)
 }
 
 std::shared_ptr<TfsCustomEvent> TfsScript::createEvent(const Variant& owner, const std::string& procedure,
-                                                       const std::vector<ParamDecl>& params)
+                                                       const std::vector<ParamDecl>& params, std::string event)
 {
     if (!d->program) throw ScriptError("The program is not built");
     auto it = d->program->routineByName.find(toLower(procedure));
@@ -304,7 +319,7 @@ std::shared_ptr<TfsCustomEvent> TfsScript::createEvent(const Variant& owner, con
     if (it->second->paramCount != params.size())
         throw ScriptError("Procedure '" + it->second->name + "' takes " + std::to_string(it->second->paramCount) +
                           " parameters, the event passes " + std::to_string(params.size()));
-    return std::make_shared<TfsCustomEvent>(*this, owner, it->second->name, params);
+    return std::make_shared<TfsCustomEvent>(*this, owner, it->second->path, params, std::move(event));
 }
 
 std::shared_ptr<ScriptAlive> TfsScript::aliveToken() const { return d->alive; }

@@ -83,6 +83,12 @@ public:
     const std::string& errorMessage() const;
     const std::string& errorUnit() const;  ///< "" for the main unit
     std::string errorPos() const;          ///< "line:col", "" when unknown
+    /// When an event adapter's procedure failed: the event ("TButton.OnClick",
+    /// or the procedure's name when the host gave none) and the procedure; else "".
+    const std::string& errorEvent() const;
+    const std::string& errorProcedure() const;
+    /// Event adapters name themselves in the current error.
+    void noteEventError(std::string event, std::string procedure);
     void setOnError(ErrorHandler handler);
     void reportError();  ///< calls the error handler with the current error
 
@@ -116,8 +122,9 @@ public:
     Variant adopt(std::unique_ptr<NativeObject> object);
     /// Frees an object the program owns; refuses objects owned by the host.
     void freeObject(const Variant& object);
+    /// event: what fires it ("TButton.OnClick"), for error reports.
     std::shared_ptr<TfsCustomEvent> createEvent(const Variant& owner, const std::string& procedure,
-                                                const std::vector<ParamDecl>& params);
+                                                const std::vector<ParamDecl>& params, std::string event = {});
     std::shared_ptr<ScriptAlive> aliveToken() const;
 
     /// Stops using the program: drops the built program, the registered items,

@@ -388,8 +388,9 @@ void TCustomInterf::registerSelfClass()
         {"OnLanguageChanged", SelfEvent::LanguageChanged},
         {"OnReply", SelfEvent::Reply},
     }};
-    for (const auto& [name, which] : events) {
-        cls.addEvent(name, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+    for (const auto& entry : events) {
+        const SelfEvent which = entry.second;
+        cls.addEvent(entry.first, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
             self<TSelf>(c).setEvent(which, ScriptEventHandler(std::move(adapter)));
         });
     }

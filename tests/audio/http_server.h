@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -21,6 +22,8 @@ public:
         int status = 200;
         std::string body;
         bool sendLength = true;
+        // The body stops after this many bytes until release() is called.
+        std::size_t holdAfter = std::string::npos;
     };
 
     explicit HttpServer(std::map<std::string, Reply> replies) : m_replies(std::move(replies))
@@ -43,6 +46,8 @@ public:
         ::close(m_listen);
         m_thread.join();
     }
+
+    void release() { m_released = true; }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
@@ -78,10 +83,14 @@ private:
         head += "Connection: close\r\n\r\n";
         ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         // In pieces, so the client sees the body arrive over time.
-        for (std::size_t at = 0; at < reply.body.size() && !m_stop; at += 8192) {
-            const std::size_t n = std::min<std::size_t>(8192, reply.body.size() - at);
+        for (std::size_t at = 0; at < reply.body.size() && !m_stop;) {
+            while (at >= reply.holdAfter && !m_released && !m_stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::size_t n = std::min({std::size_t{8192}, reply.body.size() - at,
+                                            at < reply.holdAfter ? reply.holdAfter - at : std::string::npos});
             if (::send(fd, reply.body.data() + at, n, MSG_NOSIGNAL) < 0)
                 return;
+            at += n;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -90,6 +99,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
     std::thread m_thread;
 };
 

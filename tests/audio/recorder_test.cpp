@@ -122,6 +122,30 @@ TEST(Recorder, MainThreadChunksKeepTheirOrderThroughStop)
     EXPECT_EQ(target, VoiceWavHeader());
 }
 
+// Switching devices closes the recording device under a running recording: it
+// ends there with a complete file, and the next recording starts normally.
+TEST(Recorder, ADeviceSwitchEndsTheRecordingCleanly)
+{
+    DiskAudio disk;
+    TAudioRecorder recorder(*disk.output);
+    ASSERT_TRUE(recorder.Start());
+    // The buffer is the recording thread's until the recording ends: only time tells.
+    std::this_thread::sleep_for(300ms);
+    disk.output->AudioFree();
+    disk.output->AudioInit(-1, -1, -1);
+    recorder.deliverPending();
+    EXPECT_FALSE(recorder.IsRecording());
+    const std::string wav = recorder.Buffer();
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    EXPECT_EQ(wav.substr(44), disk.input.substr(0, wav.size() - 44));
+
+    ASSERT_TRUE(recorder.Start());
+    EXPECT_TRUE(recorder.IsRecording());
+    EXPECT_TRUE(recorder.Stop());
+}
+
 TEST(Recorder, RefusesWithoutARecordingDevice)
 {
     audio::test::ManualEngine unused; // keeps SDL initialised the usual way

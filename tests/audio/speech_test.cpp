@@ -147,6 +147,19 @@ TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
     EXPECT_EQ(daemon.connections(), 2);
 }
 
+// The reader speaks at its own loudness: our voice volume setting is not sent.
+TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
+{
+    const auto dir = audio::test::tempDir("speechdvolume");
+    audio::test::FakeSpeechd daemon(dir / "speechd.sock");
+    auto backend = speech::makeSpeechdBackend(daemon.path());
+    backend->setVoice(0.2, 1.0);
+    backend->speak("Quiet?");
+    ASSERT_TRUE(daemon.waitForLine("Quiet?"));
+    for (const std::string& line : daemon.lines())
+        EXPECT_EQ(line.find("VOLUME"), std::string::npos) << line;
+}
+
 TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
 {
     const auto dir = audio::test::tempDir("nospeechd");
@@ -191,6 +204,35 @@ TEST(Espeak, OwnVoiceReachesTheMixer)
             peak = std::max(peak, std::abs(s));
     }
     EXPECT_GT(peak, 0.05f);
+}
+
+
+// The voice volume is the user's setting once: half the setting is half the
+// amplitude (not a quarter, as when the synthesiser and the channel both apply it).
+TEST(Espeak, TheVolumeSettingIsAppliedOnce)
+{
+    const auto peakAt = [](double volume) {
+        audio::test::ManualEngine m;
+        ScreenReaderParts parts;
+        parts.engine = m.engine.get();
+        parts.probe = std::make_unique<FixedProbe>(false);
+        ScreenReader sr(std::move(parts));
+        SpeechSettings settings;
+        settings.speechMode = 3;
+        settings.volume = volume;
+        sr.applySettings(settings);
+        sr.Speak("Testing", true);
+        EXPECT_TRUE(sr.waitIdle());
+        float peak = 0;
+        for (int i = 0; i < 40; ++i) {
+            for (float s : m.pull(1024))
+                peak = std::max(peak, std::abs(s));
+        }
+        return peak;
+    };
+    const float full = peakAt(1.0);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(peakAt(0.5) / full, 0.5f, 0.05f);
 }
 
 } // namespace

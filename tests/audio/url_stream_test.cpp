@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <mutex>
 
 namespace qv::audio::test {
@@ -74,6 +76,31 @@ TEST(UrlStream, PlaysWhileDownloadingAndHandsOverEveryByteInOrder)
         std::lock_guard lock(got.mutex);
         EXPECT_EQ(got.bytes, path == "/a.wav" ? wav : voice);
     }
+}
+
+// With the length in the reply's header the sound starts while the rest of the
+// body is still on its way, not after the whole download.
+TEST(UrlStream, StartsBeforeTheBodyHasCome)
+{
+    const auto wav = asString(wavBytes(ramp(30000, 1), 44100));
+    HttpServer::Reply held{200, wav};
+    held.holdAfter = 44 + 2 * 10000;
+    HttpServer server({{"/held.wav", held}});
+    ManualEngine m;
+    const Handle stream = m.engine->streamCreateUrl(server.url("/held.wav"));
+    ASSERT_NE(stream, 0u);
+    m.engine->channelPlay(stream, true);
+    bool heard = false;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!heard && std::chrono::steady_clock::now() < until) {
+        const auto out = m.pull(256);
+        heard = std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+        if (!heard)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(heard);
+    server.release();
+    EXPECT_EQ(playToEnd(m, stream).end, ActiveState::Stopped);
 }
 
 TEST(UrlStream, AFailedDownloadEndsTheStream)

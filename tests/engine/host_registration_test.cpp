@@ -183,6 +183,43 @@ TEST_F(HostTest, EventsCallScriptProceduresWithWriteBack)
     EXPECT_EQ(args[1].toString(), "x");
 }
 
+TEST_F(HostTest, NestedRoutinesServeAsEvents)
+{
+    // Fired while the enclosing routine runs, the inner routine works in its frame;
+    // fired later, it runs as long as it does not touch the enclosing locals.
+    EXPECT_EQ(run("procedure Setup; var hits: Integer;"
+                  "  procedure Clicked(Sender: TObject); begin hits := hits + 1; Print('hit ' + IntToStr(hits)); end;"
+                  "  procedure Plain(Sender: TObject); begin Print('plain'); end;"
+                  "begin hits := 40; Widget.onClick := @Clicked; Widget.Click; Widget.Click;"
+                  " Print(IntToStr(hits)); Widget.onClick := @Plain; end;"
+                  "begin Setup; Widget.Click; Widget.onClick := 'Setup.Clicked'; end."),
+              "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"hit 41", "hit 42", "42", "plain"}));
+    ASSERT_NE(widget.onClick, nullptr);
+    EXPECT_EQ(widget.onClick->procedureName(), "Setup.Clicked");
+    EXPECT_TRUE(script.isProcedure("setup.clicked"));
+    Variant args[1] = {widget.anchor.value()};
+    EXPECT_FALSE(script.callProcedure("Setup.Clicked", args));
+    EXPECT_EQ(script.errorMessage(), "'hits' belongs to a routine that is not running");
+    EXPECT_EQ(script.errorPos(), "1:80");
+}
+
+TEST_F(HostTest, FailedEventsNameTheEventAndProcedure)
+{
+    std::vector<std::string> reports;
+    script.setOnError([&](TfsScript& s) {
+        reports.push_back(s.errorEvent() + " " + s.errorProcedure() + ": " + s.errorMessage() + " at " + s.errorPos());
+    });
+    EXPECT_EQ(run("procedure Clicked(Sender: TObject); begin RaiseException('broken'); end;"
+                  "begin Widget.onClick := @Clicked; Widget.Click; Print('goes on'); end."),
+              "");
+    EXPECT_EQ(reports, (std::vector<std::string>{"TWidget.onClick Clicked: broken at 1:43"}));
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"goes on"}));
+    // A failure outside an adapter names no event.
+    EXPECT_FALSE(script.callProcedure("Clicked", {}));
+    EXPECT_EQ(script.errorEvent(), "");
+}
+
 TEST_F(HostTest, EventNeedsAMatchingProcedure)
 {
     EXPECT_EQ(run("procedure P; begin end; begin Widget.onClick := 'Missing'; end."), "Unknown procedure 'Missing' at 1:31");

@@ -154,13 +154,14 @@ TEST_F(ScriptEvents, ControlFreedInsideItsOwnClickGoesWhenTheClickHasReturned)
     TButton *button = host.created<TButton>();
     QPointer<TButton> watch = button;
     button->button()->click();
-    // The script's own use after Free is a clean error in the event, reported by the host.
-    EXPECT_EQ(host.errors, (Lines{"Object was freed: TControl.Caption"}));
+    // The script's own use after Free is a clean error in the event, reported by the host;
+    // it names the object's own class, not the class that registered Caption.
+    EXPECT_EQ(host.errors, (Lines{"Object was freed: TButton.Caption"}));
     EXPECT_FALSE(host.reg.holds(button));
     EXPECT_FALSE(watch.isNull());
     flushDeletes();
     EXPECT_TRUE(watch.isNull());
-    EXPECT_EQ(host.callScript("UseOk"), "Object was freed: TControl.Caption");
+    EXPECT_EQ(host.callScript("UseOk"), "Object was freed: TButton.Caption");
     EXPECT_TRUE(host.printed.empty());
 }
 

@@ -343,6 +343,8 @@ Handle AudioEngine::recordStart(int freq, int channels, RecordCallback callback)
     return h;
 }
 
+bool AudioEngine::recordActive(Handle recording) const { return recording != 0 && recording == d->recording; }
+
 Handle AudioEngine::sampleLoadFile(const std::string& path)
 {
     d->reap();

@@ -79,6 +79,8 @@ public:
     // Starts recording 16-bit PCM; 0 on failure. The callback never sees the
     // handle before this call has returned it.
     Handle recordStart(int freq, int channels, RecordCallback callback);
+    // The recording still runs: not freed, and its device not closed under it.
+    bool recordActive(Handle recording) const;
 
     Handle sampleLoadFile(const std::string& path);
     Handle sampleLoadMemory(std::span<const std::byte> bytes);

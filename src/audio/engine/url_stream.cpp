@@ -31,6 +31,8 @@ struct UrlStream::State {
     DownloadCallback onData;
 
     std::atomic<int> workersLeft{2};
+
+    CURL* curl = nullptr; // the download thread's transfer, read by its callbacks only
 };
 
 namespace {
@@ -39,11 +41,18 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* s = static_cast<UrlStream::State*>(user);
     const std::size_t n = size * count;
+    // The decoder asks for the file's length as it opens it; known from the
+    // reply's header, it can start before the whole body has come.
+    curl_off_t length = -1;
+    if (s->curl && curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        length = -1;
     {
         std::lock_guard lock(s->mutex);
         if (s->cancelled || s->bytes.size() + n > s->limits.maxBytes)
             return 0; // aborts the transfer
         s->bytes.insert(s->bytes.end(), data, data + n);
+        if (s->contentLength < 0 && length >= 0 && static_cast<std::uint64_t>(length) <= s->limits.maxBytes)
+            s->contentLength = length;
     }
     s->changed.notify_all();
     std::lock_guard lock(s->callbackMutex);
@@ -64,6 +73,7 @@ void download(const std::shared_ptr<UrlStream::State>& s)
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (curl) {
         CURL* c = curl.get();
+        s->curl = c;
         curl_easy_setopt(c, CURLOPT_URL, s->url.c_str());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -41,11 +41,13 @@ public:
 
     void cancel() override { m_ring->discard(); }
 
-    void setVoice(double volume, double rate) override
+    // The user's volume is the stream channel's volume in the mixer; applied here
+    // as well it would count twice, so the synthesiser stays at its normal level.
+    void setVoice(double /*volume*/, double rate) override
     {
         std::lock_guard lock(synthMutex());
         espeak_SetParameter(espeakRATE, static_cast<int>(std::lround(std::clamp(175 * rate, 80.0, 450.0))), 0);
-        espeak_SetParameter(espeakVOLUME, static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)), 0);
+        espeak_SetParameter(espeakVOLUME, 100, 0);
     }
 
 private:

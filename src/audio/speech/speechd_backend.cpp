@@ -77,10 +77,12 @@ public:
             close();
     }
 
-    void setVoice(double volume, double rate) override
+    // The screen reader's speech keeps the loudness the user gave the reader: our
+    // "speech_volume" (0.2 by default) is our own voice's, and sent here it would
+    // make every text of ours far quieter than the reader's own speech.
+    void setVoice(double /*volume*/, double rate) override
     {
         // speech-dispatcher scales are -100..100 with 0 as the voice's normal.
-        m_volume = static_cast<int>(std::lround(std::clamp(volume * 200 - 100, -100.0, 100.0)));
         m_rate = static_cast<int>(std::lround(std::clamp((rate - 1) * 100, -100.0, 100.0)));
         m_voiceSent = false;
     }
@@ -127,9 +129,9 @@ private:
 
     bool sendVoice()
     {
-        if (m_voiceSent || (m_volume == 0 && m_rate == 0))
+        if (m_voiceSent || m_rate == 0)
             return true;
-        if (spd_set_volume(m_connection, m_volume) < 0 || spd_set_voice_rate(m_connection, m_rate) < 0) {
+        if (spd_set_voice_rate(m_connection, m_rate) < 0) {
             close();
             return false;
         }
@@ -146,7 +148,6 @@ private:
 
     std::string m_socketPath;
     SPDConnection* m_connection = nullptr;
-    int m_volume = 0;
     int m_rate = 0;
     bool m_voiceSent = false;
     std::optional<std::chrono::steady_clock::time_point> m_failedAt;

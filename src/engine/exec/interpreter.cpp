@@ -9,9 +9,10 @@
 
 namespace qv::engine {
 
-// Restores the interpreter's frame and depth however a call ends.
+// Restores the interpreter's frame and depth however a call ends. The new
+// frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
-    CallGuard(Interpreter& in, std::size_t n) : m_in(in), m_n(n)
+    CallGuard(Interpreter& in, const Routine& r, const Frame* link) : m_in(in), m_n(r.frameInit.size())
     {
         char probe;
         if (in.m_depth == 0) {
@@ -26,18 +27,33 @@ struct Interpreter::CallGuard {
             in.fail("Stack overflow: calls nested too deep");
         }
         m_savedFp = in.m_fp;
-        m_base = in.m_stack.push(n, m_mark);
+        m_savedFrame = in.m_frame;
+        m_base = in.m_stack.push(m_n, m_mark);
+        m_frame = Frame{m_base, link, in.m_frame, &r};
     }
     ~CallGuard()
     {
         m_in.m_fp = m_savedFp;
+        m_in.m_frame = m_savedFrame;
         m_in.m_stack.pop(m_mark, m_base, m_n);
         --m_in.m_depth;
+    }
+    void enter()
+    {
+        m_in.m_fp = m_base;
+        m_in.m_frame = &m_frame;
+    }
+    void leave()
+    {
+        m_in.m_fp = m_savedFp;
+        m_in.m_frame = m_savedFrame;
     }
     Interpreter& m_in;
     std::size_t m_n;
     Variant* m_savedFp;
+    const Frame* m_savedFrame;
     Variant* m_base;
+    Frame m_frame;
     FrameStack::Mark m_mark;
 };
 
@@ -70,9 +86,9 @@ void Interpreter::runMain()
 {
     if (!m_program.mainRoutine) return;
     Routine& r = *m_program.mainRoutine;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
-    m_fp = g.m_base;
+    g.enter();
     exec(*r.body);
 }
 
@@ -80,7 +96,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
 {
     if (args.size() > r.paramCount) fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
         if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
@@ -88,7 +104,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
         else frame[i] = r.frameInit[i];
     }
-    m_fp = frame;
+    g.enter();
     exec(*r.body);
     for (std::size_t i = 0; i < args.size(); ++i)
         if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
@@ -118,10 +134,35 @@ Variant Interpreter::literalValue(const Node& d)
     fail("A default value must be a literal or a registered constant");
 }
 
+// The frame a nested routine called from outside (an event) works in: the
+// latest running call of its enclosing routine. Null when that is not running;
+// the routine then fails only if it touches the enclosing locals.
+const Interpreter::Frame* Interpreter::enclosingFrameOf(const Routine& r) const
+{
+    if (!r.parent) return nullptr;
+    for (const Frame* f = m_frame; f; f = f->caller)
+        if (f->routine == r.parent) return f;
+    return nullptr;
+}
+
+const Interpreter::Frame* Interpreter::outerFrame(std::int32_t hops) const
+{
+    const Frame* f = m_frame;
+    for (; f && hops > 0; --hops) f = f->link;
+    return f;
+}
+
+Variant& Interpreter::outerSlot(const Ex& e)
+{
+    const Frame* f = outerFrame(e.hops);
+    if (!f) fail("'" + e.name + "' belongs to a routine that is not running");
+    return f->base[e.slot];
+}
+
 Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
 {
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r.frameInit.size());
+    CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
     Variant* frame = g.m_base;
     std::size_t given = callEx.kids.size();
     for (std::size_t i = 0; i < given; ++i) {
@@ -131,12 +172,14 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
         else frame[i] = coerceTo(t, v);
     }
     for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
-    m_fp = frame;
+    g.enter();
     exec(*r.body);
     Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
-    m_fp = g.m_savedFp;
-    for (std::size_t i = 0; i < given; ++i)
-        if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+    g.leave();
+    if (r.hasVarParams) {
+        for (std::size_t i = 0; i < given; ++i)
+            if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+    }
     m_stmt = savedStmt;
     return result;
 }
@@ -159,6 +202,12 @@ Flow Interpreter::exec(const Ex& e)
         m_stmt = &e;
         const Ex& target = *e.kids[0];
         if (target.op == Op::Local) {
+            std::int64_t n;
+            if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
+                evalSmallInt(*e.kids[1], n)) {
+                m_fp[target.slot] = Variant(n);
+                return Flow::Normal;
+            }
             Variant v = eval(*e.kids[1]);
             if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
             m_fp[target.slot] = std::move(v);
@@ -181,6 +230,12 @@ Flow Interpreter::exec(const Ex& e)
         m_stmt = &e;
         const Ex& target = *e.kids[0];
         Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+        std::int64_t n;
+        if (e.kids[1]->intTree && slot.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
+            evalSmallInt(*e.kids[1], n)) {
+            slot = Variant(slot.rawInt() + n);
+            return Flow::Normal;
+        }
         Variant v = eval(*e.kids[1]);
         if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
             slot = Variant(slot.rawInt() + v.rawInt());
@@ -261,7 +316,9 @@ Flow Interpreter::execFor(const Ex& e)
     std::int64_t from = eval(*e.kids[1]).toInt();
     std::int64_t to = eval(*e.kids[2]).toInt();
     const Ex& body = *e.kids[3];
-    Variant* slot = var.op == Op::Local ? &m_fp[var.slot] : &m_globals[static_cast<std::size_t>(var.slot)];
+    Variant* slot = var.op == Op::Local    ? &m_fp[var.slot]
+                    : var.op == Op::Outer  ? &outerSlot(var)
+                                           : &m_globals[static_cast<std::size_t>(var.slot)];
     if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
             step();
@@ -373,22 +430,59 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
     return binaryOp(Op::Add, a, b);
 }
 
+// Integer arithmetic over variables and constants without making Variants. Every
+// value, operands and results, must be a 32-bit integer; otherwise (and for
+// divisions by zero or negatives) it answers false and the caller takes the
+// general path, which computes the same again and reports any fault. The tree
+// reads only variables and constants, so computing it twice changes nothing.
+bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out) const
+{
+    // Leaves inline: one call per operator, none per operand.
+    auto value = [this](const Ex& k, std::int64_t& v) {
+        if (k.op == Op::Local) {
+            const Variant& x = m_fp[k.slot];
+            v = x.rawInt();
+            return x.type() == VType::Int32;
+        }
+        if (k.op == Op::Const) {
+            v = k.k.rawInt();
+            return k.k.type() == VType::Int32;
+        }
+        if (k.op == Op::Global) {
+            const Variant& x = m_globals[static_cast<std::size_t>(k.slot)];
+            v = x.rawInt();
+            return x.type() == VType::Int32;
+        }
+        return evalSmallInt(k, v);
+    };
+    std::int64_t a, b;
+    if (!e.intTree || !value(*e.kids[0], a) || !value(*e.kids[1], b)) return false;
+    switch (e.op) {
+    case Op::Add: out = a + b; break;
+    case Op::Sub: out = a - b; break;
+    case Op::Mul: out = a * b; break;
+    case Op::IDiv:
+        if (b <= 0) return false;
+        out = a / b;
+        break;
+    case Op::Mod:
+        if (b <= 0) return false;
+        out = a % b;
+        break;
+    default: return false;
+    }
+    return out >= INT32_MIN && out <= INT32_MAX;
+}
+
 // An operand without copying it when it is a constant or a local.
 inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
     if (k.op == Op::Local) return m_fp[k.slot];
     if (k.op == Op::Const) return k.k;
-    // One level of small-integer arithmetic on locals and constants, without a call.
-    if (k.op == Op::Add || k.op == Op::Sub || k.op == Op::Mul) {
-        const Ex& l = *k.kids[0];
-        const Ex& r = *k.kids[1];
-        const Variant* a = l.op == Op::Local ? &m_fp[l.slot] : l.op == Op::Const ? &l.k : nullptr;
-        const Variant* b = r.op == Op::Local ? &m_fp[r.slot] : r.op == Op::Const ? &r.k : nullptr;
-        if (a && b && a->type() == VType::Int32 && b->type() == VType::Int32) {
-            std::int64_t x = a->rawInt(), y = b->rawInt();
-            scratch = Variant(k.op == Op::Add ? x + y : k.op == Op::Sub ? x - y : x * y);
-            return scratch;
-        }
+    std::int64_t n;
+    if (k.intTree && evalSmallInt(k, n)) {
+        scratch = Variant(n);
+        return scratch;
     }
     scratch = eval(k);
     return scratch;
@@ -419,6 +513,10 @@ bool Interpreter::evalBool(const Ex& e)
 
 Variant Interpreter::eval(const Ex& e)
 {
+    if (e.intTree) {
+        std::int64_t n;
+        if (evalSmallInt(e, n)) return Variant(n);
+    }
     switch (e.op) {
     case Op::Const: return e.k;
     case Op::Local: return m_fp[e.slot];
@@ -464,6 +562,7 @@ Variant Interpreter::evalOther(const Ex& e)
 {
     switch (e.op) {
     case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
+    case Op::Outer: return outerSlot(e);
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);

@@ -35,6 +35,7 @@ private:
     [[noreturn]] void execRaise(const Ex& e);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
+    bool evalSmallInt(const Ex& e, std::int64_t& out) const;
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
@@ -62,6 +63,17 @@ private:
     [[noreturn]] void fail(const std::string& message) const;
 
     struct CallGuard;
+    // A running routine's frame. link: the frame of the routine it is nested in
+    // (null for top-level routines); caller: the frame that called it.
+    struct Frame {
+        Variant* base = nullptr;
+        const Frame* link = nullptr;
+        const Frame* caller = nullptr;
+        const Routine* routine = nullptr;
+    };
+    const Frame* outerFrame(std::int32_t hops) const;
+    const Frame* enclosingFrameOf(const Routine& r) const;
+    Variant& outerSlot(const Ex& e);
 
     TfsScript& m_script;
     Program& m_program;
@@ -69,7 +81,8 @@ private:
     const Limits& m_limits;
     std::vector<Variant> m_globals;
     FrameStack m_stack;
-    Variant* m_fp = nullptr;
+    Variant* m_fp = nullptr;  // m_frame->base, kept apart for the hot paths
+    const Frame* m_frame = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
     std::uint64_t m_steps = 0;

@@ -60,7 +60,7 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
     (void)at;
     if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name);
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + m.owner->name() + "." + m.name);
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name);
     if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
@@ -116,7 +116,7 @@ Variant Interpreter::lateCall(const Ex& e)
         m_stmt = saved;
         for (std::size_t i = 0; i < given; ++i) {
             const Ex& a = *e.kids[1 + i];
-            bool assignable = a.op == Op::Local || a.op == Op::Global || a.op == Op::Index;
+            bool assignable = a.op == Op::Local || a.op == Op::Outer || a.op == Op::Global || a.op == Op::Index;
             if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable) assign(a, std::move(args[i]));
         }
         return r;
@@ -151,7 +151,10 @@ void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Varia
 {
     std::shared_ptr<TfsCustomEvent> adapter;
     std::string name = proc.isString() ? proc.toString() : std::string();
-    if (!name.empty() && name != "0") adapter = m_script.createEvent(recv, name, m.eventParams);
+    if (!name.empty() && name != "0") {
+        const std::string& cls = liveInstance(recv) ? recv.rawCell()->className : m.owner->name();
+        adapter = m_script.createEvent(recv, name, m.eventParams, cls + "." + m.name);
+    }
     if (!m.binder) fail("Event " + m.owner->name() + "." + m.name + " cannot be assigned");
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
     try {
@@ -219,6 +222,7 @@ Variant* Interpreter::storage(const Ex& target)
 {
     switch (target.op) {
     case Op::Local: return &m_fp[target.slot];
+    case Op::Outer: return &outerSlot(target);
     case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
     case Op::Index: {
         Variant* base = storage(*target.kids[0]);
@@ -238,6 +242,7 @@ void Interpreter::assign(const Ex& target, Variant v)
 {
     switch (target.op) {
     case Op::Local: m_fp[target.slot] = std::move(v); return;
+    case Op::Outer: outerSlot(target) = std::move(v); return;
     case Op::Global: m_globals[static_cast<std::size_t>(target.slot)] = std::move(v); return;
     case Op::GetProp: {
         const auto* m = static_cast<const MemberRec*>(target.ref);

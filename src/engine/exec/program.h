@@ -19,13 +19,13 @@ namespace qv::engine {
 
 enum class Op : std::uint8_t {
     // expressions
-    Const, Local, Global, LibObject,
+    Const, Local, Outer, Global, LibObject,  // Outer: slot of an enclosing routine's frame, hops levels up
     Add, Sub, Mul, FDiv, IDiv, Mod, Shl, Shr, And, Or, Xor,
     Eq, Ne, Lt, Gt, Le, Ge, In, Is,
     Neg, Not,
     AddLocalConst,   // local + constant, the hot path of counters
     AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
-    CallScript,      // ref=Routine; kids: arguments
+    CallScript,      // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
     CallHost,        // ref=FunctionRec; kids: arguments
     CallMethod,      // ref=MemberRec; kids: receiver, arguments
     CallLate,        // name; kids: receiver, arguments (receiver bound at run time)
@@ -48,6 +48,8 @@ struct Ex {
     Op op;
     TypeKind coerce = TypeKind::Variant;  // Assign/For: the target's type
     bool downto = false;                  // For
+    std::int16_t hops = 0;                // Outer, CallScript (see Op)
+    bool intTree = false;                 // arithmetic over variables and integer constants only (see evalSmallInt)
     std::uint16_t unit = 0;
     std::int32_t slot = 0;                // Local/Global slot; Cast: TypeKind
     SourcePos pos;
@@ -67,14 +69,19 @@ struct Ex {
 
 struct Routine {
     std::string name;
+    std::string path;                  // "Outer.Inner" for nested routines: the name events and calls use
+    const Routine* parent = nullptr;   // the enclosing routine of a nested one
+    int level = 0;                     // 0 for top-level routines and the main block
     bool isFunction = false;
     std::uint16_t unit = 0;
     SourcePos pos;
     std::size_t paramCount = 0;
     std::vector<ParamMode> modes;
+    bool hasVarParams = false;  // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
     std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
     std::int32_t resultSlot = -1;
+    TypePtr resultType;
     std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
     std::unique_ptr<Ex> body;
 };
@@ -82,7 +89,7 @@ struct Routine {
 struct Program {
     std::vector<std::string> unitNames;  // index = Ex::unit; "" for the main unit
     std::vector<std::unique_ptr<Routine>> routines;
-    std::unordered_map<std::string, Routine*> routineByName;  // lower case; top level only
+    std::unordered_map<std::string, Routine*> routineByName;  // by lower-case path
     std::vector<Variant> globalInit;
     Routine* mainRoutine = nullptr;  // the main blocks of the used units, then the main unit's
 };

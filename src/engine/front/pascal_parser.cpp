@@ -104,7 +104,7 @@ NodePtr PascalParser::parseUnit()
         } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
             if (auto r = parseRoutine()) unit->add(std::move(r));
         } else if (m_tok.isWord("type")) {
-            throw SyntaxError("Type declarations are not supported", m_tok.pos);
+            parseTypeSection(*unit);
         } else {
             break;
         }
@@ -136,16 +136,23 @@ void PascalParser::parseUses(Node& unit)
     expect(";");
 }
 
+// names -> ident {',' ident}, each with its position
+std::vector<std::pair<std::string, SourcePos>> PascalParser::parseNames(const char* what)
+{
+    std::vector<std::pair<std::string, SourcePos>> names;
+    do {
+        SourcePos p = m_tok.pos;
+        names.emplace_back(expectIdent(what), p);
+    } while (accept(","));
+    return names;
+}
+
 // var -> 'var' {ident {',' ident} ':' type ['=' expr] ';'}
 void PascalParser::parseVarSection(Node& owner)
 {
     shift();
     do {
-        std::vector<std::pair<std::string, SourcePos>> names;
-        do {
-            SourcePos p = m_tok.pos;
-            names.emplace_back(expectIdent("a variable name"), p);
-        } while (accept(","));
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a variable name");
         expect(":");
         NodePtr type = parseType();
         NodePtr init;
@@ -178,10 +185,47 @@ void PascalParser::parseConstSection(Node& owner)
     } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
 }
 
-// type -> ident | 'array' ['[' expr '..' expr ']'] 'of' type
+// types -> 'type' {ident '=' (type | '(' ident {',' ident} ')') ';'}
+void PascalParser::parseTypeSection(Node& owner)
+{
+    shift();
+    do {
+        auto t = make(NodeKind::TypeDecl);
+        t->text = expectIdent("a type name");
+        expect("=");
+        if (m_tok.is("(")) {
+            auto e = make(NodeKind::EnumType);
+            shift();
+            do {
+                auto v = make(NodeKind::Name);
+                v->text = expectIdent("an enumeration value");
+                e->add(std::move(v));
+            } while (accept(","));
+            expect(")");
+            t->add(std::move(e));
+        } else if (m_tok.isWord("class")) {
+            throw SyntaxError("Class declarations are not supported", m_tok.pos);
+        } else {
+            t->add(parseType());
+        }
+        expect(";");
+        owner.add(std::move(t));
+    } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
+}
+
+// type -> ident | 'array' ['[' expr '..' expr ']'] 'of' type | ['packed'] 'record' fields 'end' | 'set' 'of' type
 NodePtr PascalParser::parseType()
 {
     DepthGuard guard(*this);
+    acceptWord("packed");
+    if (m_tok.isWord("record")) return parseRecord();
+    if (m_tok.isWord("set")) {
+        auto s = make(NodeKind::SetType);
+        shift();
+        expectWord("of");
+        s->add(parseType());
+        return s;
+    }
     if (m_tok.isWord("array")) {
         auto a = make(NodeKind::ArrayType);
         shift();
@@ -214,6 +258,27 @@ NodePtr PascalParser::parseType()
     return t;
 }
 
+// fields -> {ident {',' ident} ':' type ';'}, the last ';' optional
+NodePtr PascalParser::parseRecord()
+{
+    auto r = make(NodeKind::RecordType);
+    shift();
+    while (!m_tok.isWord("end")) {
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a field name");
+        expect(":");
+        NodePtr type = parseType();
+        for (auto& [name, pos] : names) {
+            auto f = std::make_unique<Node>(NodeKind::Field, pos);
+            f->text = name;
+            f->add(type->clone());
+            r->add(std::move(f));
+        }
+        if (!accept(";")) break;
+    }
+    expectWord("end");
+    return r;
+}
+
 // routine -> ('procedure'|'function') ident ['(' params ')'] [':' type] ';' [forward ';'] {var|const|routine} block ';'
 NodePtr PascalParser::parseRoutine()
 {
@@ -240,6 +305,8 @@ NodePtr PascalParser::parseRoutine()
             parseVarSection(*r);
         } else if (m_tok.isWord("const")) {
             parseConstSection(*r);
+        } else if (m_tok.isWord("type")) {
+            parseTypeSection(*r);
         } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
             if (auto nested = parseRoutine()) r->add(std::move(nested));
         } else {
@@ -259,11 +326,7 @@ void PascalParser::parseParams(Node& routine)
         if (acceptWord("const")) mode = ParamMode::Const;
         else if (acceptWord("var")) mode = ParamMode::Var;
         else if (acceptWord("out")) mode = ParamMode::Out;
-        std::vector<std::pair<std::string, SourcePos>> names;
-        do {
-            SourcePos p = m_tok.pos;
-            names.emplace_back(expectIdent("a parameter name"), p);
-        } while (accept(","));
+        std::vector<std::pair<std::string, SourcePos>> names = parseNames("a parameter name");
         NodePtr type, def;
         if (accept(":")) type = parseType();
         if (accept("=")) def = parseExpr();

@@ -15,11 +15,14 @@ public:
 private:
     // Declarations
     void parseUses(Node& unit);
+    std::vector<std::pair<std::string, SourcePos>> parseNames(const char* what);
     void parseVarSection(Node& owner);
     void parseConstSection(Node& owner);
     NodePtr parseRoutine();
     void parseParams(Node& routine);
+    void parseTypeSection(Node& owner);
     NodePtr parseType();
+    NodePtr parseRecord();
 
     // Statements
     NodePtr parseBlock();

@@ -4,12 +4,14 @@
 
 namespace qv::engine {
 
-TfsCustomEvent::TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params)
+TfsCustomEvent::TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params,
+                               std::string event)
     : m_script(&script),
       m_alive(script.aliveToken()),
       m_owner(std::move(owner)),
       m_procedure(std::move(procedure)),
-      m_params(std::move(params))
+      m_params(std::move(params)),
+      m_event(std::move(event))
 {
 }
 
@@ -23,6 +25,7 @@ Variant TfsCustomEvent::call(std::span<Variant> args)
     if (!alive()) return Variant::null();
     Variant result;
     if (!m_script->callProcedure(m_procedure, args, &result)) {
+        m_script->noteEventError(m_event.empty() ? m_procedure : m_event, m_procedure);
         m_script->reportError();
         return Variant::null();
     }

@@ -22,15 +22,19 @@ struct ScriptAlive;
 
 class TfsCustomEvent {
 public:
-    TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params);
+    // event: what fires it, as "TButton.OnClick", for error reports.
+    TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params,
+                   std::string event = {});
     virtual ~TfsCustomEvent() = default;
 
     // Calls the script procedure; var parameters are written back into args.
     // Never throws: a script error is reported through the program's error
-    // handler and the result is null.
+    // handler (errorEvent() and errorProcedure() name this adapter) and the
+    // result is null.
     Variant call(std::span<Variant> args);
 
     const std::string& procedureName() const { return m_procedure; }
+    const std::string& eventName() const { return m_event; }
     const Variant& owner() const { return m_owner; }
     const std::vector<ParamDecl>& params() const { return m_params; }
     bool alive() const;
@@ -41,6 +45,7 @@ private:
     Variant m_owner;
     std::string m_procedure;
     std::vector<ParamDecl> m_params;
+    std::string m_event;
 };
 
 // Sender-only events.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv::engine {
 
@@ -30,6 +31,14 @@ struct TypeInfo {
     bool isEnum = false;
     bool isSet = false;
     std::int64_t staticCount = -1;  // array[lo..hi]: hi + 1 elements, so indexes need no shifting
+    // Records travel as arrays too: one item per field, in declaration order.
+    struct Field {
+        std::string name;  // as declared
+        std::shared_ptr<const TypeInfo> type;
+    };
+    bool isRecord = false;
+    std::vector<Field> fields;
+    std::int64_t cells = 1;  // values in a zero of this type, counting nested static arrays and records
 };
 
 using TypePtr = std::shared_ptr<const TypeInfo>;

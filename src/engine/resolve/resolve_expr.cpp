@@ -70,7 +70,7 @@ Typed Resolver::expr(const Node& n)
     case NodeKind::AddrOf: {
         std::string key = nameOf(n);
         for (RoutineScope* s = m_scope; s; s = s->enclosing)
-            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->name), m_variant, n);
+            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->path), m_variant, n);
         auto it = m_globals.find(key);
         if (it == m_globals.end() || it->second.kind != GlobalSym::Kind::Routine)
             fail("Unknown routine '" + n.text + "'", n);
@@ -93,8 +93,9 @@ NameSym Resolver::findName(const Node& n)
         }
         auto l = s->locals.find(key);
         if (l != s->locals.end()) {
-            if (s != m_scope) fail("Cannot use '" + n.text + "', a local of the enclosing routine", n);
-            return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+            if (s == m_scope) return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+            auto hops = static_cast<std::int16_t>(m_scope->level - s->level);
+            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
         }
         auto c = s->consts.find(key);
         if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, m_variant, c->second, nullptr, nullptr};
@@ -133,10 +134,13 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
     };
     switch (s.kind) {
     case NameSym::Kind::Local:
+    case NameSym::Kind::Outer:
     case NameSym::Kind::Global: {
         if (args) fail("'" + n.text + "' is not a routine", n);
-        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : Op::Global, n);
+        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : s.kind == NameSym::Kind::Outer ? Op::Outer : Op::Global, n);
         e->slot = s.slot;
+        e->hops = s.hops;
+        if (s.kind == NameSym::Kind::Outer) e->name = n.text;
         return {std::move(e), s.type};
     }
     case NameSym::Kind::Const:
@@ -211,6 +215,7 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         hostArguments(*e, m->sig, args, 1, at);
         return {std::move(e), classType(*cls)};
     }
+    if (recv.type && recv.type->isRecord) return recordField(std::move(recv), memberName, args, at);
     if (lateBound(recv.type)) {
         auto e = make(Op::CallLate, at);
         e->name = memberName;  // as written, for messages; looked up without case
@@ -259,8 +264,9 @@ Typed Resolver::call(const Node& n)
         }
         // Integer(x), string(x), Boolean(x): conversions to the basic types.
         TypeKind basic;
-        if (basicTypeKind(key, basic) && !m_globals.count(key) && !m_lookup.find(key) &&
-            !(m_scope && m_scope->locals.count(key))) {
+        bool shadowed = m_globals.count(key) || (m_scope && m_scope->locals.count(key));
+        if (TypePtr own = shadowed ? nullptr : findType(key)) return scriptTypeCast(own, n);
+        if (basicTypeKind(key, basic) && !shadowed && !m_lookup.find(key)) {
             if (n.kids.size() != 2) fail("A typecast takes one value", n);
             Typed v = expr(*n.kids[1]);
             if (basic == TypeKind::Variant) return v;
@@ -269,13 +275,27 @@ Typed Resolver::call(const Node& n)
             e->add(std::move(v.ex));
             return {std::move(e), basicType(basic, callee.text)};
         }
-        return symbolValue(findName(callee), callee, &n);
+        Typed t = symbolValue(findName(callee), callee, &n);
+        if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3) growWithZeros(*t.ex, *n.kids[1]);
+        return t;
     }
     if (callee.kind == NodeKind::Member) {
         checkShape(callee, 1, 1);
         return member(callee, &n);
     }
     fail("This expression cannot be called", n);
+}
+
+// SetLength of a typed array fills new items with the element type's zero:
+// records and static arrays then take their fields' values.
+void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
+{
+    Typed a = expr(arrayArg);
+    if (!a.type || a.type->kind != TypeKind::Array || a.type->isSet || a.type->isRecord || !a.type->element) return;
+    Variant zero = zeroOfType(*a.type->element);
+    if (zero.isEmpty()) return;
+    call.add(constant(std::move(zero), nullptr, arrayArg).ex);
+    call.writeBack.push_back(0);
 }
 
 // Inc(i) / Dec(i, k) of an integer local: one in-place step instead of a call.
@@ -358,6 +378,8 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
     if (given > r.paramCount) fail("Too many actual parameters for '" + r.name + "'", at);
     auto e = make(Op::CallScript, at);
     e->ref = &r;
+    // A nested routine works in its enclosing routine's frame, found this many levels up from the caller's.
+    e->hops = r.parent ? static_cast<std::int16_t>((m_scope ? m_scope->level : 0) - (r.level - 1)) : -1;
     e->writeBack.assign(r.paramCount, 0);
     for (std::size_t i = 0; i < r.paramCount; ++i) {
         if (i < given) {
@@ -379,7 +401,7 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             fail("Not enough actual parameters for '" + r.name + "'", at);
         }
     }
-    return {std::move(e), m_variant};
+    return {std::move(e), r.resultType ? r.resultType : m_variant};
 }
 
 Typed Resolver::index(const Node& n)
@@ -405,6 +427,7 @@ Typed Resolver::index(const Node& n)
         return {std::move(e), b.type && b.type->element ? b.type->element : m_variant};
     }
     Typed b = expr(base);
+    if (b.type && b.type->isRecord) fail("Cannot index a record", n);
     if (!lateBound(b.type)) {
         const auto* cls = classOf(b.type);
         const MemberRec* dp = m_lookup.findDefaultProperty(*cls);
@@ -461,6 +484,12 @@ Typed Resolver::binary(const Node& n)
     auto e = make(op, n);
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
+    // Pure integer arithmetic may take the interpreter's shortcut.
+    auto intLeaf = [](const Ex& k) {
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
+    };
+    e->intTree = (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::IDiv || op == Op::Mod) &&
+                 intLeaf(*e->kids[0]) && intLeaf(*e->kids[1]);
     return {std::move(e), t};
 }
 

@@ -55,13 +55,6 @@ std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, cons
     return prog;
 }
 
-Variant zeroOfType(const TypeInfo& t)
-{
-    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
-    Variant element = t.element ? zeroOfType(*t.element) : Variant();
-    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
-}
-
 Variant zeroOf(TypeKind kind)
 {
     switch (kind) {
@@ -185,6 +178,7 @@ void Resolver::declareUnit(const Node& unit)
             m_prog.routineByName[key] = r;
             break;
         }
+        case NodeKind::TypeDecl: declareType(k, nullptr); break;
         case NodeKind::Block: break;
         default: fail(std::string("Damaged syntax tree: unexpected ") + nodeKindName(k.kind) + " in a unit", k);
         }
@@ -193,11 +187,19 @@ void Resolver::declareUnit(const Node& unit)
 
 Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
 {
-    (void)enclosing;
     if (r.kids.empty() || r.kids.back()->kind != NodeKind::Block) fail("Damaged syntax tree: routine without a body", r);
     auto routine = std::make_unique<Routine>();
     routine->name = r.text;
     nameOf(r);
+    if (enclosing) {
+        routine->parent = enclosing->routine;
+        routine->level = enclosing->level + 1;
+        routine->path = enclosing->routine->path + "." + r.text;
+        // Nested routines are reached from outside (events) by their path.
+        m_prog.routineByName.emplace(toLower(routine->path), routine.get());
+    } else {
+        routine->path = r.text;
+    }
     routine->isFunction = r.ival != 0;
     routine->unit = m_unit;
     routine->pos = r.pos;
@@ -207,15 +209,21 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         const Node* typeNode = nullptr;
         const Node* def = nullptr;
         for (const auto& pk : k->kids) {
-            if (pk->kind == NodeKind::TypeRef || pk->kind == NodeKind::ArrayType) typeNode = pk.get();
+            if (isTypeNode(pk->kind)) typeNode = pk.get();
             else def = pk.get();
         }
         if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
         routine->modes.push_back(static_cast<ParamMode>(k->ival));
+        if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
         routine->paramTypes.push_back(resolveType(typeNode, false)->kind);
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
     routine->paramCount = routine->modes.size();
+    routine->resultType = m_variant;
+    if (routine->isFunction) {
+        for (const auto& k : r.kids)
+            if (isTypeNode(k->kind)) routine->resultType = resolveType(k.get(), false);
+    }
     Routine* raw = routine.get();
     m_declared[&r] = raw;
     m_prog.routines.push_back(std::move(routine));
@@ -227,6 +235,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     RoutineScope scope;
     scope.routine = &routine;
     scope.enclosing = enclosing;
+    scope.level = routine.level;
     routine.frameInit.clear();
     std::size_t p = 0;
     for (const auto& k : r.kids) {
@@ -234,16 +243,13 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
         std::string key = nameOf(*k);
         if (scope.locals.count(key)) fail("Duplicate identifier '" + k->text + "'", *k);
         const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
-        TypePtr t = resolveType(typeNode && (typeNode->kind == NodeKind::TypeRef || typeNode->kind == NodeKind::ArrayType) ? typeNode : nullptr, false);
+        TypePtr t = resolveType(typeNode && isTypeNode(typeNode->kind) ? typeNode : nullptr, false);
         scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
         ++p;
     }
     if (routine.isFunction) {
-        TypePtr rt = m_variant;
-        for (const auto& k : r.kids)
-            if (k->kind == NodeKind::TypeRef || k->kind == NodeKind::ArrayType) rt = resolveType(k.get(), false);
-        routine.resultSlot = scope.newSlot(zeroOf(rt->kind));
-        scope.locals.emplace("result", LocalSym{routine.resultSlot, rt});
+        routine.resultSlot = scope.newSlot(zeroOfType(*routine.resultType));
+        scope.locals.emplace("result", LocalSym{routine.resultSlot, routine.resultType});
     }
     RoutineScope* saved = m_scope;
     m_scope = &scope;
@@ -272,55 +278,13 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
             std::string key = nameOf(k);
             if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
             scope.consts.emplace(key, constValue(*k.kids[0]));
+        } else if (k.kind == NodeKind::TypeDecl) {
+            declareType(k, &scope);
         } else if (k.kind == NodeKind::Routine) {
             Routine* nested = declareRoutine(k, &scope);
             scope.nested[toLower(nested->name)] = nested;
         }
     }
-}
-
-TypePtr Resolver::classType(const TfsClassVariable& cls)
-{
-    std::string key = toLower(cls.name());
-    auto it = m_classTypes.find(key);
-    if (it != m_classTypes.end()) return it->second;
-    auto t = std::make_shared<TypeInfo>();
-    t->kind = TypeKind::Class;
-    t->name = cls.name();
-    t->cls = &cls;
-    m_classTypes.emplace(key, t);
-    return t;
-}
-
-// lenient: a host declaration may name a type registered later; it then reads as Variant.
-TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
-{
-    if (!typeNode) return m_variant;
-    if (typeNode->kind == NodeKind::ArrayType) {
-        if (typeNode->kids.empty()) fail("Damaged syntax tree: array type without element", *typeNode);
-        auto t = std::make_shared<TypeInfo>();
-        t->kind = TypeKind::Array;
-        t->name = "array";
-        t->element = resolveType(typeNode->kids[0].get(), lenient);
-        if (typeNode->kids.size() == 3) {
-            Variant lo = constValue(*typeNode->kids[1]);
-            Variant hi = constValue(*typeNode->kids[2]);
-            if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= 1000000)
-                fail("Array bounds must lie between 0 and 999999", *typeNode);
-            t->staticCount = hi.toInt() + 1;
-        }
-        return t;
-    }
-    if (typeNode->kind != NodeKind::TypeRef) fail("Damaged syntax tree: bad type", *typeNode);
-    std::string key = toLower(typeNode->text);
-    TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
-    if (const auto* item = m_lookup.find(key)) {
-        if (item->kind == ItemKind::Type && item->type) return item->type;
-        if (item->kind == ItemKind::Class) return classType(*item->cls);
-    }
-    if (lenient) return m_variant;
-    fail("Unknown type '" + typeNode->text + "'", *typeNode);
 }
 
 // Constant expressions: literals, constants, enumeration values, simple arithmetic.
@@ -421,6 +385,8 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     auto s = make(Op::Assign, n);
     s->add(lvalueCheck(std::move(lhs), target));
     Typed rhs = expr(*n.kids[1]);
+    if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
+        fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
         s->coerce = ltype->kind;
     // Counter updates of a local integer ("i := i + 1") skip the generic path.
@@ -449,6 +415,7 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
 {
     switch (t.ex->op) {
     case Op::Local:
+    case Op::Outer:
     case Op::Global:
     case Op::Index:
     case Op::GetIndexed:
@@ -478,7 +445,8 @@ std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
     auto var = std::make_unique<Node>(NodeKind::Name, n.pos);
     var->text = n.text;
     Typed v = expr(*var);
-    if (v.ex->op != Op::Local && v.ex->op != Op::Global) fail("For loop variable must be a simple variable", n);
+    if (v.ex->op != Op::Local && v.ex->op != Op::Outer && v.ex->op != Op::Global)
+        fail("For loop variable must be a simple variable", n);
     if (v.type->kind != TypeKind::Int && v.type->kind != TypeKind::UInt && v.type->kind != TypeKind::Int64 &&
         v.type->kind != TypeKind::Variant)
         fail("For loop variable must be of an integer type", n);
@@ -536,6 +504,7 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
     std::size_t pushed = 0;
     for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) {
         Typed obj = expr(*n.kids[i]);
+        if (obj.type && obj.type->isRecord) fail("'with' needs an object; records are not supported", *n.kids[i]);
         std::int32_t slot = m_scope->newSlot(Variant());
         auto a = make(Op::Assign, *n.kids[i]);
         auto target = make(Op::Local, *n.kids[i]);

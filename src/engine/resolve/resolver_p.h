@@ -27,12 +27,13 @@ struct GlobalSym {
 
 // What a plain name stands for.
 struct NameSym {
-    enum class Kind { Local, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
+    enum class Kind { Local, Outer, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
     std::int32_t slot = 0;
     TypePtr type;
     Variant value;
     Routine* routine = nullptr;
     const LibraryItem* item = nullptr;
+    std::int16_t hops = 0;  // Outer: levels up to the enclosing routine's frame
 };
 
 struct RoutineScope {
@@ -40,8 +41,10 @@ struct RoutineScope {
     std::unordered_map<std::string, LocalSym> locals;
     std::unordered_map<std::string, Variant> consts;
     std::unordered_map<std::string, Routine*> nested;
+    std::unordered_map<std::string, TypePtr> types;
     std::vector<std::pair<std::int32_t, TypePtr>> withs;  // innermost last
     RoutineScope* enclosing = nullptr;
+    int level = 0;  // 0 for top-level routines and the main block
     int loopDepth = 0;
     std::int32_t next = 0;
     std::int32_t newSlot(Variant init)
@@ -62,7 +65,16 @@ public:
     Routine* declareRoutine(const Node& r, RoutineScope* enclosing);
     void resolveRoutine(const Node& r, Routine& routine, RoutineScope* enclosing);
     void declareLocals(const Node& owner, RoutineScope& scope);
+
+    // Types (resolve_types.cpp)
     TypePtr resolveType(const Node* typeNode, bool lenient);
+    TypePtr findType(const std::string& key) const;
+    TypePtr arrayType(const Node& n, bool lenient);
+    TypePtr recordType(const Node& n);
+    void declareType(const Node& decl, RoutineScope* scope);
+    TypePtr enumType(const Node& decl, RoutineScope* scope);
+    Typed recordField(Typed recv, const std::string& fieldName, const Node* args, const Node& at);
+    Typed scriptTypeCast(const TypePtr& t, const Node& callNode);
     Variant constValue(const Node& expr);
 
     // Statements (resolver.cpp)
@@ -90,6 +102,7 @@ public:
     Typed hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at);
     Typed scriptCall(Routine& r, const Node* args, std::size_t firstArg, const Node& at);
     Typed intrinsic(const Node& callNode, const std::string& key);
+    void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
     Typed constant(Variant v, TypePtr type, const Node& at);
@@ -112,6 +125,7 @@ public:
     RoutineScope* m_scope = nullptr;
     std::unordered_map<const Node*, Routine*> m_declared;
     std::unordered_map<std::string, TypePtr> m_classTypes;
+    std::unordered_map<std::string, TypePtr> m_types;  // the units' own type sections
     TypePtr m_variant;
 };
 

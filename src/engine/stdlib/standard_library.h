@@ -12,6 +12,7 @@ void registerDateFunctions(Library& lib);
 void registerFormatFunctions(Library& lib);
 void registerVariantFunctions(Library& lib);
 void registerClasses(Library& lib);
+void registerStrings(Library& lib);  // TStrings, TStringList
 
 // Shared by the parts: the limits of the calling program.
 std::size_t maxStringBytes(HostCall& call);

@@ -225,7 +225,9 @@ void registerStringFunctions(Library& lib)
             v = Variant(std::move(s));
         } else {
             if (static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
-            v.mutableItems().resize(static_cast<std::size_t>(n));
+            // A third value (added by the compiler for typed arrays) fills the new items.
+            Variant fill = c.args.size() > 2 ? c.args[2] : Variant();
+            v.mutableItems().resize(static_cast<std::size_t>(n), fill);
         }
         return Variant();
     });

@@ -7,13 +7,17 @@
 // (which children, in which order) is listed below; the resolver checks it,
 // because a tree loaded from a compiled form is outside input.
 //
-//   Unit      text=unit name; kids: Uses | ConstDecl | VarDecl | Routine, then at most one Block (main)
+//   Unit      text=unit name; kids: Uses | ConstDecl | VarDecl | TypeDecl | Routine, then at most one Block (main)
 //   Uses      text=used unit's file name
 //   ConstDecl text=name; kids: [value] or [value, TypeRef]
 //   VarDecl   text=name; kids: [TypeRef] or [TypeRef, initial value]
 //   TypeRef   text=type name
-//   ArrayType kids: [element TypeRef] or [element TypeRef, low, high] (static bounds)
-//   Routine   text=name, ival=1 for a function; kids: Param*, [TypeRef result], ConstDecl | VarDecl | Routine, Block body
+//   ArrayType kids: [element type] or [element type, low, high] (static bounds)
+//   TypeDecl  text=name; kids: [type]   (type = TypeRef | ArrayType | RecordType | SetType | EnumType)
+//   RecordType kids: Field*;  Field text=name; kids: [type]
+//   SetType   kids: [element type]
+//   EnumType  kids: Name* (the values, from 0)   (only as the type of a TypeDecl)
+//   Routine   text=name, ival=1 for a function; kids: Param*, [result type], ConstDecl | VarDecl | TypeDecl | Routine, Block body
 //   Param     text=name, ival=ParamMode; kids: [TypeRef] or [TypeRef, default] or []
 //   Block     kids: statements
 //   Assign    kids: [target, value]
@@ -55,13 +59,20 @@ namespace qv::engine {
     X(Unit) X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign)  \
     X(ExprStmt) X(If) X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally)   \
     X(Raise) X(With) X(Break) X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name)      \
-    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn)
+    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn) X(TypeDecl)      \
+    X(RecordType) X(Field) X(SetType) X(EnumType)
 
 enum class NodeKind : std::uint8_t {
 #define QV_ENUM(k) k,
     QV_NODE_KINDS(QV_ENUM)
 #undef QV_ENUM
 };
+
+// The kinds that describe a type.
+inline bool isTypeNode(NodeKind k)
+{
+    return k == NodeKind::TypeRef || k == NodeKind::ArrayType || k == NodeKind::RecordType || k == NodeKind::SetType;
+}
 
 enum class ParamMode : std::uint8_t { Value = 0, Const = 1, Var = 2, Out = 3 };
 

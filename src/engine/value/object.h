@@ -13,6 +13,7 @@
 namespace qv::engine {
 
 class NativeObject;
+class TfsStrings;
 
 struct ObjCell {
     std::uint32_t refs = 1;
@@ -20,6 +21,7 @@ struct ObjCell {
     std::string className;         // the script class of the object's run-time type
     Ownership owner = Ownership::Host;
     NativeObject* native = nullptr;  // set for objects the engine itself implements
+    TfsStrings* strings = nullptr;   // set for objects that act as TStrings
 };
 
 // Lives beside (or inside) a host object. Its destruction turns every script
@@ -35,6 +37,8 @@ public:
     ObjCell* cell() const { return m_cell; }
     // The host may change the run-time class name (a subclass constructed in steps).
     void setClassName(std::string name) { m_cell->className = std::move(name); }
+    // The object acts as a TStrings through this (which must live as long as the anchor).
+    void setStrings(TfsStrings* strings) { m_cell->strings = strings; }
 
 private:
     ObjCell* m_cell;

@@ -1,0 +1,195 @@
+// Types: the basic ones, registered ones and those a script declares in its
+// type sections (aliases, enumerations, records, arrays and sets).
+
+#include "engine/front/lexer.h"
+#include "engine/resolve/resolver_p.h"
+
+namespace qv::engine {
+
+namespace {
+
+// A zero of a static type is built in full when a variable is declared; this bounds it.
+constexpr std::int64_t kMaxCells = 1000000;
+
+}  // namespace
+
+Variant zeroOfType(const TypeInfo& t)
+{
+    if (t.isRecord) {
+        std::vector<Variant> fields;
+        fields.reserve(t.fields.size());
+        for (const auto& f : t.fields) fields.push_back(zeroOfType(*f.type));
+        return Variant(std::move(fields));
+    }
+    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
+    Variant element = t.element ? zeroOfType(*t.element) : Variant();
+    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
+}
+
+TypePtr Resolver::classType(const TfsClassVariable& cls)
+{
+    std::string key = toLower(cls.name());
+    auto it = m_classTypes.find(key);
+    if (it != m_classTypes.end()) return it->second;
+    auto t = std::make_shared<TypeInfo>();
+    t->kind = TypeKind::Class;
+    t->name = cls.name();
+    t->cls = &cls;
+    m_classTypes.emplace(key, t);
+    return t;
+}
+
+TypePtr Resolver::findType(const std::string& key) const
+{
+    for (const RoutineScope* s = m_scope; s; s = s->enclosing) {
+        auto it = s->types.find(key);
+        if (it != s->types.end()) return it->second;
+    }
+    auto it = m_types.find(key);
+    return it != m_types.end() ? it->second : nullptr;
+}
+
+// lenient: a host declaration may name a type registered later; it then reads as Variant.
+TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
+{
+    if (!typeNode) return m_variant;
+    switch (typeNode->kind) {
+    case NodeKind::ArrayType: return arrayType(*typeNode, lenient);
+    case NodeKind::RecordType: return recordType(*typeNode);
+    case NodeKind::SetType: {
+        checkShape(*typeNode, 1, 1);
+        auto t = std::make_shared<TypeInfo>();
+        t->kind = TypeKind::Array;
+        t->name = "set";
+        t->isSet = true;
+        t->element = resolveType(typeNode->kids[0].get(), lenient);
+        return t;
+    }
+    case NodeKind::TypeRef: break;
+    default: fail("Damaged syntax tree: bad type", *typeNode);
+    }
+    std::string key = toLower(typeNode->text);
+    TypeKind basic;
+    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
+    if (TypePtr own = findType(key)) return own;
+    if (const auto* item = m_lookup.find(key)) {
+        if (item->kind == ItemKind::Type && item->type) return item->type;
+        if (item->kind == ItemKind::Class) return classType(*item->cls);
+    }
+    if (lenient) return m_variant;
+    fail("Unknown type '" + typeNode->text + "'", *typeNode);
+}
+
+TypePtr Resolver::arrayType(const Node& n, bool lenient)
+{
+    if (n.kids.empty()) fail("Damaged syntax tree: array type without element", n);
+    auto t = std::make_shared<TypeInfo>();
+    t->kind = TypeKind::Array;
+    t->name = "array";
+    t->element = resolveType(n.kids[0].get(), lenient);
+    if (n.kids.size() == 3) {
+        Variant lo = constValue(*n.kids[1]);
+        Variant hi = constValue(*n.kids[2]);
+        if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= kMaxCells)
+            fail("Array bounds must lie between 0 and 999999", n);
+        t->staticCount = hi.toInt() + 1;
+        t->cells = t->staticCount * t->element->cells;
+        if (t->cells > kMaxCells) fail("Type too large: more than 1000000 values", n);
+    }
+    return t;
+}
+
+TypePtr Resolver::recordType(const Node& n)
+{
+    auto t = std::make_shared<TypeInfo>();
+    t->kind = TypeKind::Array;
+    t->name = "record";
+    t->isRecord = true;
+    t->cells = 0;
+    for (const auto& f : n.kids) {
+        if (f->kind != NodeKind::Field) fail("Damaged syntax tree: record field expected", *f);
+        checkShape(*f, 1, 1);
+        std::string key = nameOf(*f);
+        for (const auto& have : t->fields)
+            if (equalsNoCase(have.name, key)) fail("Duplicate identifier '" + f->text + "'", *f);
+        TypePtr ft = resolveType(f->kids[0].get(), false);
+        t->fields.push_back({f->text, ft});
+        t->cells += ft->cells;
+        if (t->cells > kMaxCells) fail("Type too large: more than 1000000 values", n);
+    }
+    return t;
+}
+
+// type Name = ...; in a unit (scope null) or a routine.
+void Resolver::declareType(const Node& decl, RoutineScope* scope)
+{
+    checkShape(decl, 1, 1);
+    std::string key = nameOf(decl);
+    auto& types = scope ? scope->types : m_types;
+    if (types.count(key)) fail("Duplicate identifier '" + decl.text + "'", decl);
+    const Node& def = *decl.kids[0];
+    if (def.kind == NodeKind::EnumType) {
+        types.emplace(key, enumType(decl, scope));
+        return;
+    }
+    TypePtr t = resolveType(&def, false);
+    if (def.kind != NodeKind::TypeRef) {
+        // A new structured type takes the declared name, for messages.
+        auto named = std::make_shared<TypeInfo>(*t);
+        named->name = decl.text;
+        t = std::move(named);
+    }
+    types.emplace(key, std::move(t));
+}
+
+// (a, b, c): constants 0, 1, 2 of the new type.
+TypePtr Resolver::enumType(const Node& decl, RoutineScope* scope)
+{
+    auto t = std::make_shared<TypeInfo>();
+    t->kind = TypeKind::Int;
+    t->name = decl.text;
+    t->isEnum = true;
+    std::int64_t value = 0;
+    for (const auto& v : decl.kids[0]->kids) {
+        if (v->kind != NodeKind::Name) fail("Damaged syntax tree: enumeration value expected", *v);
+        std::string key = nameOf(*v);
+        if (scope) {
+            if (scope->locals.count(key) || scope->consts.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
+            scope->consts.emplace(key, Variant(value));
+        } else {
+            if (m_globals.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
+            m_globals.emplace(key, GlobalSym{GlobalSym::Kind::Const, 0, t, Variant(value), nullptr});
+        }
+        ++value;
+    }
+    return t;
+}
+
+// R.field of a record: an index into the array that holds it.
+Typed Resolver::recordField(Typed recv, const std::string& fieldName, const Node* args, const Node& at)
+{
+    const TypeInfo& rt = *recv.type;
+    for (std::size_t i = 0; i < rt.fields.size(); ++i) {
+        if (!equalsNoCase(rt.fields[i].name, fieldName)) continue;
+        if (args) fail("'" + fieldName + "' is not a method", at);
+        auto e = make(Op::Index, at);
+        e->add(std::move(recv.ex));
+        e->add(constant(Variant(static_cast<std::int64_t>(i)), nullptr, at).ex);
+        return {std::move(e), rt.fields[i].type};
+    }
+    fail("Record " + rt.name + " has no field '" + fieldName + "'", at);
+}
+
+// A script type's name used as a conversion: TColor(1), TPoint(v).
+Typed Resolver::scriptTypeCast(const TypePtr& t, const Node& callNode)
+{
+    if (callNode.kids.size() != 2) fail("A typecast takes one value", callNode);
+    Typed v = expr(*callNode.kids[1]);
+    if (t->kind == TypeKind::Variant || t->kind == TypeKind::Array || t->kind == TypeKind::Class) return {std::move(v.ex), t};
+    auto e = make(Op::Cast, callNode);
+    e->slot = static_cast<std::int32_t>(t->kind);
+    e->add(std::move(v.ex));
+    return {std::move(e), t};
+}
+
+}  // namespace qv::engine

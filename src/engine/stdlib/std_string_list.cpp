@@ -1,0 +1,373 @@
+// TStrings and TStringList. Every TStrings member works through TfsStrings,
+// so host objects that act as TStrings (list controls' items) get them all.
+
+#include "engine/host/strings_access.h"
+#include "engine/script.h"
+#include "engine/stdlib/standard_library.h"
+
+#include <algorithm>
+
+namespace qv::engine {
+
+int compareTextNoCase(std::string_view a, std::string_view b);
+
+Variant TfsStrings::object(std::size_t) const { return Variant::nil(); }
+
+void TfsStrings::putObject(std::size_t, Variant)
+{
+    throw ScriptError("This list keeps no objects");
+}
+
+namespace {
+
+class StringListObject : public NativeObject, public TfsStrings {
+public:
+    StringListObject() : NativeObject("TStringList") { cell()->strings = this; }
+    struct Entry {
+        std::string text;
+        Variant object;
+    };
+    std::vector<Entry> items;
+    bool isSorted = false;
+    bool isCaseSensitive = false;
+
+    std::size_t count() const override { return items.size(); }
+    std::string get(std::size_t i) const override { return items[i].text; }
+    void put(std::size_t i, std::string text) override { items[i].text = std::move(text); }
+    void insert(std::size_t i, std::string text) override
+    {
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), Entry{std::move(text), Variant()});
+    }
+    void remove(std::size_t i) override { items.erase(items.begin() + static_cast<std::ptrdiff_t>(i)); }
+    void clear() override { items.clear(); }
+    Variant object(std::size_t i) const override { return items[i].object; }
+    void putObject(std::size_t i, Variant object) override { items[i].object = std::move(object); }
+    bool sorted() const override { return isSorted; }
+    bool caseSensitive() const override { return isCaseSensitive; }
+
+    void sort()
+    {
+        std::stable_sort(items.begin(), items.end(), [this](const Entry& a, const Entry& b) {
+            return isCaseSensitive ? a.text < b.text : compareTextNoCase(a.text, b.text) < 0;
+        });
+    }
+};
+
+// --- The TStrings algorithms, over any TfsStrings ---------------------------
+
+int compare(const TfsStrings& l, std::string_view a, std::string_view b)
+{
+    return l.caseSensitive() ? a.compare(b) : compareTextNoCase(a, b);
+}
+
+std::size_t checkIndex(const TfsStrings& l, const Variant& v, bool end = false)
+{
+    std::int64_t i = v.toInt();
+    std::size_t n = l.count();
+    if (i < 0 || static_cast<std::size_t>(i) > n || (!end && static_cast<std::size_t>(i) == n))
+        throw ScriptError("List index out of bounds (" + std::to_string(i) + ")");
+    return static_cast<std::size_t>(i);
+}
+
+std::int64_t indexOf(const TfsStrings& l, std::string_view s)
+{
+    for (std::size_t i = 0, n = l.count(); i < n; ++i)
+        if (compare(l, l.get(i), s) == 0) return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+std::string nameOf(const std::string& line)
+{
+    std::size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+std::int64_t indexOfName(const TfsStrings& l, std::string_view name)
+{
+    for (std::size_t i = 0, n = l.count(); i < n; ++i) {
+        std::string line = l.get(i);
+        std::size_t eq = line.find('=');
+        if (eq != std::string::npos && compare(l, std::string_view(line).substr(0, eq), name) == 0)
+            return static_cast<std::int64_t>(i);
+    }
+    return -1;
+}
+
+std::int64_t add(TfsStrings& l, std::string s, const Variant& obj = Variant())
+{
+    std::size_t at = l.count();
+    if (l.sorted()) {  // after the last line that is not greater
+        std::size_t lo = 0, hi = at;
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (compare(l, s, l.get(mid)) < 0) hi = mid;
+            else lo = mid + 1;
+        }
+        at = lo;
+    }
+    l.insert(at, std::move(s));
+    if (obj.isObject() && obj.rawCell()) l.putObject(at, obj);
+    return static_cast<std::int64_t>(at);
+}
+
+std::string text(const TfsStrings& l)
+{
+    std::string out;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i) out += l.get(i) + "\r\n";
+    return out;
+}
+
+void setText(TfsStrings& l, std::string_view t)
+{
+    l.clear();
+    std::size_t at = 0;
+    while (at < t.size()) {
+        std::size_t e = t.find_first_of("\r\n", at);
+        if (e == std::string_view::npos) e = t.size();
+        add(l, std::string(t.substr(at, e - at)));
+        if (e < t.size() && t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n') ++e;
+        at = e + 1;
+    }
+}
+
+std::string delimited(const TfsStrings& l, char delim)
+{
+    std::string out;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i) {
+        std::string s = l.get(i);
+        if (i) out += delim;
+        bool quote = s.empty() ? false : s.find_first_of(std::string(" \"") + delim) != std::string::npos;
+        if (!quote) {
+            out += s;
+            continue;
+        }
+        out += '"';
+        for (char c : s) {
+            out += c;
+            if (c == '"') out += '"';
+        }
+        out += '"';
+    }
+    return out;
+}
+
+// Unquoted blanks separate items too, as in the usual comma text.
+void setDelimited(TfsStrings& l, std::string_view t, char delim)
+{
+    l.clear();
+    std::size_t i = 0;
+    auto skipBlanks = [&] { while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ') ++i; };
+    skipBlanks();
+    while (i < t.size()) {
+        std::string item;
+        if (t[i] == '"') {
+            ++i;
+            while (i < t.size()) {
+                if (t[i] == '"') {
+                    if (i + 1 < t.size() && t[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += t[i++];
+            }
+        } else {
+            while (i < t.size() && t[i] != delim && static_cast<unsigned char>(t[i]) > ' ') item += t[i++];
+        }
+        add(l, std::move(item));
+        skipBlanks();
+        if (i < t.size() && t[i] == delim) {
+            ++i;
+            skipBlanks();
+            if (i >= t.size()) add(l, std::string());
+        }
+    }
+}
+
+// --- Registration -------------------------------------------------------------
+
+TfsStrings& strings(HostCall& c)
+{
+    TfsStrings* l = c.self.isObject() && c.self.rawCell() ? c.self.rawCell()->strings : nullptr;
+    if (!l) throw ScriptError(std::string(c.name) + ": the object does not act as TStrings");
+    return *l;
+}
+
+StringListObject& stringList(HostCall& c)
+{
+    NativeObject* n = c.self.isObject() && c.self.rawCell() ? c.self.rawCell()->native : nullptr;
+    auto* l = dynamic_cast<StringListObject*>(n);
+    if (!l) throw ScriptError(std::string(c.name) + ": the object is not of the expected class");
+    return *l;
+}
+
+void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
+{
+    checkLength(c, bytes);
+    if (l.count() >= maxArrayItems(c)) throw ScriptError("List too large");
+}
+
+[[noreturn]] Variant noFiles(HostCall& c)
+{
+    throw ScriptError(std::string(c.name) + ": scripts have no file access");
+}
+
+// Text, CommaText, DelimitedText: a getter and a setter around one conversion.
+void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*get)(const TfsStrings&),
+                     void (*set)(TfsStrings&, std::string_view))
+{
+    s.addProperty(name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
+                  [set](HostCall& c) {
+                      std::string t = c.args[0].toString();
+                      if (t.size() > maxStringBytes(c)) throw ScriptError("String too long");
+                      set(strings(c), t);
+                      return Variant();
+                  });
+}
+
+void registerStringsMethods(TfsClassVariable& s)
+{
+    s.addMethod("function Add(const s: string): Integer;", [](HostCall& c) {
+        auto& l = strings(c);
+        checkRoom(c, l, c.args[0].stringView().size());
+        return Variant(add(l, c.args[0].toString()));
+    });
+    s.addMethod("function AddObject(const s: string; obj: TObject): Integer;", [](HostCall& c) {
+        auto& l = strings(c);
+        checkRoom(c, l, c.args[0].stringView().size());
+        return Variant(add(l, c.args[0].toString(), c.args[1]));
+    });
+    s.addMethod("procedure Delete(index: Integer);", [](HostCall& c) {
+        auto& l = strings(c);
+        l.remove(checkIndex(l, c.args[0]));
+        return Variant();
+    });
+    s.addMethod("procedure Insert(index: Integer; const s: string);", [](HostCall& c) {
+        auto& l = strings(c);
+        checkRoom(c, l, c.args[1].stringView().size());
+        l.insert(checkIndex(l, c.args[0], true), c.args[1].toString());
+        return Variant();
+    });
+    s.addMethod("function IndexOf(const s: string): Integer;", [](HostCall& c) { return Variant(indexOf(strings(c), c.args[0].toString())); });
+    s.addMethod("function IndexOfName(const name: string): Integer;", [](HostCall& c) {
+        return Variant(indexOfName(strings(c), c.args[0].toString()));
+    });
+    s.addMethod("function IndexOfObject(obj: TObject): Integer;", [](HostCall& c) {
+        auto& l = strings(c);
+        void* want = liveInstance(c.args[0]);
+        for (std::size_t i = 0, n = l.count(); want && i < n; ++i)
+            if (liveInstance(l.object(i)) == want) return Variant(static_cast<std::int64_t>(i));
+        return Variant(-1);
+    });
+    s.addMethod("procedure Clear;", [](HostCall& c) {
+        strings(c).clear();
+        return Variant();
+    });
+    s.addMethod("procedure Exchange(index1, index2: Integer);", [](HostCall& c) {
+        auto& l = strings(c);
+        std::size_t a = checkIndex(l, c.args[0]), b = checkIndex(l, c.args[1]);
+        std::string ta = l.get(a);
+        l.put(a, l.get(b));
+        l.put(b, std::move(ta));
+        Variant oa = l.object(a), ob = l.object(b);
+        if (liveInstance(oa) || liveInstance(ob)) {
+            l.putObject(a, ob);
+            l.putObject(b, oa);
+        }
+        return Variant();
+    });
+    s.addMethod("procedure LoadFromFile(const fileName: string);", noFiles);
+    s.addMethod("procedure SaveToFile(const fileName: string);", noFiles);
+}
+
+void registerStringsProperties(TfsClassVariable& s)
+{
+    s.addProperty("Count", "Integer", [](HostCall& c) { return Variant(static_cast<std::int64_t>(strings(c).count())); });
+    addTextProperty(s, "Text", text, setText);
+    addTextProperty(s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
+                    [](TfsStrings& l, std::string_view t) { setDelimited(l, t, ','); });
+    addTextProperty(s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
+                    [](TfsStrings& l, std::string_view t) { setDelimited(l, t, l.delimiter[0]); });
+    s.addProperty("Delimiter", "string", [](HostCall& c) { return Variant(strings(c).delimiter); },
+                  [](HostCall& c) {
+                      std::string d = c.args[0].toString();
+                      strings(c).delimiter = d.empty() ? "," : d.substr(0, 1);
+                      return Variant();
+                  });
+    s.addDefaultProperty("Strings", "Integer", "string", [](HostCall& c) {
+        auto& l = strings(c);
+        std::size_t i = checkIndex(l, c.args[0]);
+        if (c.name.ends_with(".SET")) {
+            checkLength(c, c.args[1].stringView().size());
+            l.put(i, c.args[1].toString());
+            return Variant();
+        }
+        return Variant(l.get(i));
+    });
+    s.addIndexProperty("Objects", "Integer", "TObject", [](HostCall& c) {
+        auto& l = strings(c);
+        std::size_t i = checkIndex(l, c.args[0]);
+        if (c.name.ends_with(".SET")) {
+            l.putObject(i, c.args[1]);
+            return Variant();
+        }
+        return l.object(i);
+    });
+    s.addIndexProperty("Names", "Integer", "string", [](HostCall& c) {
+        auto& l = strings(c);
+        return Variant(nameOf(l.get(checkIndex(l, c.args[0]))));
+    }, true);
+    s.addIndexProperty("Values", "string", "string", [](HostCall& c) {
+        auto& l = strings(c);
+        std::string name = c.args[0].toString();
+        std::int64_t i = indexOfName(l, name);
+        if (!c.name.ends_with(".SET")) {
+            if (i < 0) return Variant(std::string());
+            std::string line = l.get(static_cast<std::size_t>(i));
+            return Variant(line.substr(line.find('=') + 1));
+        }
+        std::string value = c.args[1].toString();
+        if (value.empty()) {
+            if (i >= 0) l.remove(static_cast<std::size_t>(i));
+        } else if (i >= 0) {
+            l.put(static_cast<std::size_t>(i), name + "=" + value);
+        } else {
+            checkRoom(c, l, name.size() + value.size());
+            add(l, name + "=" + value);
+        }
+        return Variant();
+    });
+}
+
+}  // namespace
+
+void registerStrings(Library& lib)
+{
+    auto& s = lib.addClass("TStrings", "TObject");
+    registerStringsMethods(s);
+    registerStringsProperties(s);
+
+    auto& sl = lib.addClass("TStringList", "TStrings");
+    sl.addConstructor("constructor Create;", [](HostCall& c) { return c.script.adopt(std::make_unique<StringListObject>()); });
+    sl.addMethod("procedure Sort;", [](HostCall& c) {
+        stringList(c).sort();
+        return Variant();
+    });
+    sl.addProperty("Sorted", "Boolean", [](HostCall& c) { return Variant(stringList(c).isSorted); },
+                   [](HostCall& c) {
+                       auto& l = stringList(c);
+                       l.isSorted = c.args[0].toBool();
+                       if (l.isSorted) l.sort();
+                       return Variant();
+                   });
+    sl.addProperty("CaseSensitive", "Boolean", [](HostCall& c) { return Variant(stringList(c).isCaseSensitive); },
+                   [](HostCall& c) {
+                       stringList(c).isCaseSensitive = c.args[0].toBool();
+                       return Variant();
+                   });
+}
+
+}  // namespace qv::engine
