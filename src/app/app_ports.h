@@ -15,6 +15,8 @@ class LangSource {
 public:
     virtual ~LangSource() = default;
     virtual std::string get(std::string_view key) const = 0;
+    // The text of key with its alternatives chosen by form (0 male, 1 female, 2 neuter).
+    virtual std::string getForm(std::string_view key, int /*form*/) const { return get(key); }
     // The text of key with its number forms chosen for n and "%d" filled in.
     virtual std::string getNumDecl(std::string_view key, int gender, std::int64_t n) const = 0;
     // Two-letter code of the language in use ("en", "ru" ...).

@@ -5,8 +5,8 @@
 namespace qv {
 
 ConnectionStatus::ConnectionStatus(ConnectionHost& host, const LangSource& lang, SoundPlayer& sounds,
-                                   SpeechOutput& speech, ReconnectBackoff::Clock clock)
-    : m_host(host), m_lang(lang), m_sounds(sounds), m_speech(speech), m_backoff(std::move(clock))
+                                   SpeechOutput& speech)
+    : m_host(host), m_lang(lang), m_sounds(sounds), m_speech(speech)
 {
 }
 
@@ -16,7 +16,6 @@ void ConnectionStatus::signInRequested()
     m_onlineSinceSignIn = false;
     m_failureReported = false;
     m_reconnectCount = 0;
-    m_backoff.reset();
 }
 
 void ConnectionStatus::XmppReadyState(ReadyState state, UserPresence clientPresence)
@@ -55,7 +54,6 @@ void ConnectionStatus::XmppLogin(UserPresence clientPresence)
     SetStatus(clientPresence);
     m_reconnectCount = 0;
     m_onlineSinceSignIn = true;
-    m_backoff.reset();
 }
 
 bool ConnectionStatus::stopsReconnecting(int code, const std::string& text)
@@ -79,8 +77,10 @@ std::string ConnectionStatus::errorMessage(int code, const std::string& text) co
 {
     if (text == "not-authorized")
         return m_lang.get("_app_error_invalid_username_or_password");
+    // The client names some errors by their language key rather than in words.
+    const bool isKey = text.starts_with("_app_");
     if (code == TlsFailureCode)
-        return m_lang.get("_app_error_ssl_connection") + (text.empty() ? "" : "\n" + text);
+        return m_lang.get("_app_error_ssl_connection") + (text.empty() || isKey ? "" : "\n" + text);
     // A failing reconnection loop must not flood the user, but the first
     // failure of a sign-in is always told.
     const bool firstOfSignIn = !m_onlineSinceSignIn && !m_failureReported;
@@ -89,7 +89,7 @@ std::string ConnectionStatus::errorMessage(int code, const std::string& text) co
     if (text == "conflict")
         return m_lang.get("_app_error_conflict_authorization");
     if (!isSilent(code, text))
-        return text;
+        return isKey ? m_lang.get(text) : text;
     return firstOfSignIn ? m_lang.get("_app_error_connection") : std::string();
 }
 
@@ -100,8 +100,6 @@ void ConnectionStatus::XmppError(int code, const std::string& text)
     if (!m_reconnectWanted)
         m_host.fireFailure();
     m_pause = m_reconnectWanted ? 100 : 0;
-    if (m_reconnectWanted)
-        m_backoff.failed();
     if (!m_host.mainInterfaceShowing())
         return;
     const std::string message = errorMessage(code, text);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app/app_ports.h"
-#include "app/reconnect_backoff.h"
 
 #include <string>
 
@@ -39,15 +38,19 @@ public:
 
 class ConnectionStatus {
 public:
-    ConnectionStatus(ConnectionHost& host, const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech,
-                     ReconnectBackoff::Clock clock = std::chrono::steady_clock::now);
+    // The pace of the attempts is the XMPP client's: it backs off after failures.
+    ConnectionStatus(ConnectionHost& host, const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech);
 
     // A sign-in was asked for by the user: a fresh start.
     void signInRequested();
     // The request thread starts a connection attempt (the first after a sign-in, or a reconnection).
     void attemptStarted() { ++m_reconnectCount; }
-    // While true the request thread starts a connection attempt when offline.
-    bool mayReconnectNow() const { return m_reconnectWanted && m_backoff.due(); }
+    // The attempt just announced did not start (the client holds logins back for a while).
+    void attemptHeldBack()
+    {
+        if (m_reconnectCount > 0)
+            --m_reconnectCount;
+    }
 
     void XmppReadyState(ReadyState state, UserPresence clientPresence);
     void XmppLogin(UserPresence clientPresence);
@@ -61,7 +64,6 @@ public:
     int pause() const { return m_pause; }
     UserPresence status() const { return m_status; }
     ReadyState readyState() const { return m_lastState; }
-    const ReconnectBackoff& backoff() const { return m_backoff; }
 
     // Errors after which trying again cannot help or must not happen.
     static bool stopsReconnecting(int code, const std::string& text);
@@ -76,7 +78,6 @@ private:
     const LangSource& m_lang;
     SoundPlayer& m_sounds;
     SpeechOutput& m_speech;
-    ReconnectBackoff m_backoff;
     ReadyState m_lastState = ReadyState::Offline;
     UserPresence m_status = UserPresence::Offline;
     bool m_reconnectWanted = false;

@@ -1,11 +1,11 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
-#include "app/default_host.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -40,15 +40,8 @@ QPushButton* makeButton(QWidget* parent, const char* name)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_defaultHost(MakeDefaultMainFormHost()), m_host(*m_defaultHost), m_hotKey(std::make_unique<GlobalHotKey>())
-{
-    setObjectName(QStringLiteral("TMainForm"));
-    buildActions();
-    buildLayout();
-    FormCreate();
-}
-
-TMainForm::TMainForm(MainFormHost& host) : m_host(host), m_hotKey(std::make_unique<GlobalHotKey>())
+TMainForm::TMainForm(MainFormHost& host, Clock clock)
+    : m_host(host), m_clock(std::move(clock)), m_hotKey(std::make_unique<GlobalHotKey>())
 {
     setObjectName(QStringLiteral("TMainForm"));
     buildActions();
@@ -59,6 +52,7 @@ TMainForm::TMainForm(MainFormHost& host) : m_host(host), m_hotKey(std::make_uniq
 TMainForm::~TMainForm()
 {
     Shutdown();
+    m_host.detach(*this);
 }
 
 void TMainForm::buildActions()
@@ -149,6 +143,7 @@ void TMainForm::buildLayout()
     EvrySecond = new QTimer(this);
     EvrySecond->setObjectName(QStringLiteral("EvrySecond"));
     EvrySecond->setInterval(1000);
+    connect(EvrySecond, &QTimer::timeout, this, &TMainForm::EvrySecondTimer);
     EvrySecond->start();
     m_signOutTimer = new QTimer(this);
     m_signOutTimer->setSingleShot(true);
@@ -191,6 +186,13 @@ QString TMainForm::selectedFriend() const
 // The application-wide objects come to life in this order; later ones use earlier ones.
 void TMainForm::FormCreate()
 {
+    m_host.attach(*this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppActivate();
+        else
+            AppDeactivate();
+    });
     m_host.create("event_wait_thread");
     RegisterShowHotKey();
     m_host.create("system_language");
@@ -240,6 +242,7 @@ void TMainForm::SetTextControls()
     for (QPushButton* b : {bQuit, bHide, bCancel})
         b->setAccessibleName(b->text());
     statusBar()->setAccessibleName(text("_app_speak_statusbar"));
+    m_host.refreshTexts(m_wasShown);
 }
 
 void TMainForm::UpdateTitle()
@@ -332,11 +335,12 @@ void TMainForm::GoToForeground()
     activateWindow();
 }
 
-void TMainForm::aQuitExecute()
+void TMainForm::setAppClosing()
 {
-    // Running games are asked about by the interfaces before they come here.
+    if (m_appClosing)
+        return;
     m_appClosing = true;
-    close();
+    m_host.closing();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -345,6 +349,8 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!m_wasShown) {
         m_wasShown = true;
         m_host.showLoginForm(false);
+    } else if (m_host.readyState() == ReadyState::Online) {
+        m_host.ping();
     }
 }
 
@@ -373,13 +379,13 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (!m_shutDown && !m_signOutOverdue && m_host.requestConnected()) {
         event->ignore();
         if (m_appClosing || m_host.readyState() < ReadyState::Online) {
-            m_appClosing = true;
+            setAppClosing();
             m_host.requestDisconnect();
         } else {
             m_host.sounds().play("friend_offline.ogg");
             m_host.speech().speak(m_host.lang().get("_app_userstatus_offline"), false);
             m_host.requestDisconnect();
-            m_appClosing = true;
+            setAppClosing();
         }
         if (!m_signOutTimer->isActive())
             m_signOutTimer->start();
@@ -395,6 +401,7 @@ void TMainForm::Shutdown()
     if (!m_wasShown || m_shutDown)
         return;
     m_shutDown = true;
+    setAppClosing();
     m_hotKey->unregisterKey();
     // The request thread is joined before the objects it uses are freed.
     for (const char* part : {"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang",
@@ -402,7 +409,8 @@ void TMainForm::Shutdown()
         m_host.destroy(part);
     TrayIcon->hide();
     m_host.destroy("interface_list");
-    m_messages.reset();
+    // The queue itself stays until the window goes: late callers find it empty.
+    m_messages->Clear();
     m_host.destroy("message_queue");
     m_host.destroy("developer");
 }

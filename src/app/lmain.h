@@ -4,7 +4,9 @@
 // those built by other subsystems are reached through MainFormHost.
 #pragma once
 
+#include "app/Downloader.h"
 #include "app/app_ports.h"
+#include "app/client_update.h"
 #include "app/connection_status.h"
 #include "app/friends_model.h"
 #include "app/main_texts.h"
@@ -16,6 +18,8 @@
 #include <array>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +35,15 @@ class QTimer;
 namespace qv {
 
 class GlobalHotKey;
+class TMainForm;
+
+// A client update the service announced.
+struct UpdateOffer {
+    bool exists = false;
+    bool silent = false;
+    std::string url;
+    std::int64_t size = 0;
+};
 
 // What the main window wires but other subsystems build. create() and destroy()
 // are called with the names of the parts, in the window's creation and shutdown
@@ -57,6 +70,32 @@ public:
     virtual std::string deleteFileSetting() = 0;
     virtual void clearDeleteFileSetting() = 0;
     virtual std::string tempFolder() = 0;
+
+    // Called before the first part is created: the host may keep the window.
+    virtual void attach(TMainForm&) {}
+    // Called when the window goes (after its shutdown, which runs only when it was shown).
+    virtual void detach(TMainForm&) {}
+    // The application starts to close: no reconnection, sending or presence change from now on.
+    virtual void closing() {}
+    // The window's texts changed language: every interface updates its own
+    // texts, and once shown the friends list is rebuilt.
+    virtual void refreshTexts(bool /*shown*/) {}
+    // Keeps the session alive after the window came back.
+    virtual void ping() {}
+    // Open table games that have started with the user seated as a player.
+    virtual int runningGames() { return 0; }
+    // Leaves those games (each table closes and leaves its game).
+    virtual void closeRunningGames() {}
+    // The user's away flag in every open table game.
+    virtual void setAwayInGames(bool) {}
+    // The main interface as the owner of the window's own questions: they go with it.
+    virtual MessageOwner* mainMessageOwner() { return nullptr; }
+    // The client update: what was announced, how it is fetched, and the installer start.
+    virtual UpdateOffer updateOffer() { return {}; }
+    virtual DownloadPolicy updatePolicy();
+    virtual InstallerStart startInstaller(const std::string& path, bool silent) = 0;
+    // The installer started: the next start removes it.
+    virtual void installerStarted(const std::string& path) = 0;
 };
 
 class TMainForm : public QMainWindow {
@@ -65,9 +104,11 @@ public:
     // How long a close waits for the sign-out before it closes anyway.
     static constexpr std::chrono::milliseconds SignOutWait{5000};
 
-    explicit TMainForm(MainFormHost& host);
-    // Until every subsystem is wired in, a window on a host of plain defaults.
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The application has been in the background this long before the user is away at the tables.
+    static constexpr std::chrono::seconds AwayAfter{10};
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit TMainForm(MainFormHost& host, Clock clock = std::chrono::steady_clock::now);
     ~TMainForm() override;
 
     // Brings the window in front of other windows and activates it; a minimised
@@ -85,8 +126,20 @@ public:
     // Runs the shutdown once, if the window was shown.
     void Shutdown();
 
+    // The application gained or lost the focus.
+    void AppActivate();
+    void AppDeactivate();
+    // The every-second work: the away step after AwayAfter in the background.
+    void EvrySecondTimer();
+    // The answer to the quit question: the first button leaves the games and closes.
+    void QuitGamesResult(int button);
+    // Downloads and starts the announced installer, then closes; true only when
+    // the installer really started.
+    bool doUpdateClient();
+
     bool appClosing() const { return m_appClosing; }
-    void setAppClosing() { m_appClosing = true; }
+    void setAppClosing();
+    bool appActive() const { return m_appActive; }
     MessageQueue& messages() { return *m_messages; }
     FriendsModel& friends() { return m_friends; }
     GlobalHotKey& hotKey() { return *m_hotKey; }
@@ -142,8 +195,12 @@ private:
     void wireFriendsList();
     QString selectedFriend() const;
 
-    std::unique_ptr<MainFormHost> m_defaultHost;
+    void showWindowError(const std::string& text);
+
     MainFormHost& m_host;
+    Clock m_clock;
+    std::optional<std::chrono::steady_clock::time_point> m_deactivatedAt;
+    bool m_appActive = true;
     FriendsModel m_friends;
     std::unique_ptr<MessageQueue> m_messages;
     std::unique_ptr<GlobalHotKey> m_hotKey;

@@ -1,17 +1,41 @@
 // qv: the program's entry. Every start-up step runs here in its order; nothing
 // relies on static initialisers.
+#include "app/app_services.h"
 #include "app/builtin_resources.h"
 #include "app/instance_listener.h"
 #include "app/lmain.h"
-#include "core/files.h"
-#include "core/funcs_system.h"
-#include "core/glob.h"
+#include "app/termination_listener.h"
+#include "core/log.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
 
+#include <exception>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Nothing thrown in a slot or an event handler may end the program: it is
+// logged in the application's exception form and the program goes on.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            qv::writeLog(std::string(e.what()) + " / qv / " + typeid(e).name());
+        } catch (...) {
+            qv::writeLog("unknown exception / qv / unknown");
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,16 +55,21 @@ int main(int argc, char* argv[])
         break;
     }
 
-    // 3. The first instance: the application, its main window and the message loop.
-    QApplication app(argc, argv);
-    qv::TMainForm mainForm;
+    // 3. The first instance: the application, its main window with every
+    //    application-wide object, and the message loop. The services outlive the
+    //    window, whose shutdown frees what they hold in its order.
+    // The audio library would otherwise take over the termination signals,
+    // which must reach the orderly close below.
+    qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    GuardedApplication app(argc, argv);
+    qv::AppServices services;
+    qv::TMainForm mainForm(services);
     qv::InstanceListener listener(instance);
     QObject::connect(&listener, &qv::InstanceListener::bringToFrontRequested, &mainForm,
                      &qv::TMainForm::BringToFront);
-    qv::SystemLanguage = qv::GetSystemLanguage();
-    qv::InitFolders();
+    qv::TerminationListener termination;
+    QObject::connect(&termination, &qv::TerminationListener::terminationRequested, &mainForm,
+                     &qv::TMainForm::aQuitExecute);
     mainForm.show();
-    const int result = app.exec();
-    qv::RemoveTempFolder();
-    return result;
+    return app.exec();
 }

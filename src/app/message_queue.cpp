@@ -79,6 +79,12 @@ bool MessageQueue::ShowNext(bool appClosing)
     return true;
 }
 
+void MessageQueue::Clear()
+{
+    m_queue.clear();
+    m_window.reset();
+}
+
 void MessageQueue::DropOwner(MessageOwner* owner)
 {
     std::erase_if(m_queue, [owner](const TDataMessageForm& m) { return m.Owner == owner; });

@@ -47,6 +47,8 @@ public:
     // The pump's step: shows the first waiting box when the window is free and
     // the application is not closing. True when one was shown.
     bool ShowNext(bool appClosing);
+    // The shutdown: every waiting box goes and the window is freed unanswered.
+    void Clear();
     // The owner is being freed: its boxes go, its showing box closes unanswered.
     void DropOwner(MessageOwner* owner);
 

@@ -1,13 +1,17 @@
 // Types shared by the message window and its queue.
 #pragma once
 
+#include "scripthost/interface_seams.h"
+
 #include <functional>
 
 class QWidget;
 
 namespace qv {
 
-enum TMessageType : unsigned char { mtInformation = 0, mtQuestion = 1, mtError = 2 };
+// The kinds of message box are the interfaces' own, so a box an interface asks
+// for reaches the window unchanged.
+using enum TMessageType;
 
 // Receives the index of the chosen button (the sender is bound by whoever made it).
 using MessageResult = std::function<void(int buttonIndex)>;

@@ -55,29 +55,29 @@ std::string withoutAccelerators(const QString& caption)
     return out.toStdString();
 }
 
-ControlKind qtKind(const QWidget* w)
+FocusKind qtKind(const QWidget* w)
 {
     if (qobject_cast<const QTreeView*>(w))
-        return ControlKind::TreeView;
+        return FocusKind::TreeView;
     if (qobject_cast<const QLineEdit*>(w)) {
         const QWidget* p = w->parentWidget();
         if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
-            return ControlKind::EditButtonPart;
-        return ControlKind::Edit;
+            return FocusKind::EditButtonPart;
+        return FocusKind::Edit;
     }
     if (qobject_cast<const QComboBox*>(w))
-        return ControlKind::ComboBox;
+        return FocusKind::ComboBox;
     if (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
-        return ControlKind::Memo;
+        return FocusKind::Memo;
     if (qobject_cast<const QAbstractSlider*>(w))
-        return ControlKind::TrackBar;
+        return FocusKind::TrackBar;
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
         if (!b->icon().isNull())
-            return ControlKind::BitButton;
+            return FocusKind::BitButton;
         if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w))
-            return ControlKind::Button;
+            return FocusKind::Button;
     }
-    return ControlKind::Other;
+    return FocusKind::Other;
 }
 
 QString captionOf(const QWidget* w)
@@ -132,17 +132,17 @@ void TAppMonitor::SpeechTimer()
     m_reader.Speak(m_pendingText, m_pendingInterrupt);
 }
 
-void TAppMonitor::setControlKind(QWidget* widget, ControlKind kind)
+void TAppMonitor::setFocusKind(QWidget* widget, FocusKind kind)
 {
     if (widget)
         widget->setProperty(KindProperty, static_cast<int>(kind));
 }
 
-ControlKind TAppMonitor::kindOf(const QWidget* widget) const
+FocusKind TAppMonitor::kindOf(const QWidget* widget) const
 {
     const QVariant set = widget->property(KindProperty);
     if (set.isValid())
-        return static_cast<ControlKind>(set.toInt());
+        return static_cast<FocusKind>(set.toInt());
     for (const auto& resolve : m_resolvers) {
         if (auto kind = resolve(widget))
             return *kind;
@@ -156,33 +156,33 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
 {
     if (!control)
         return;
-    ControlKind kind = kindOf(control);
+    FocusKind kind = kindOf(control);
     switch (kind) {
-    case ControlKind::EditButtonPart:
+    case FocusKind::EditButtonPart:
         if (control->parentWidget())
             control = control->parentWidget();
         [[fallthrough]];
-    case ControlKind::Edit:
-    case ControlKind::ComboBox:
-    case ControlKind::Memo:
-    case ControlKind::TrackBar:
+    case FocusKind::Edit:
+    case FocusKind::ComboBox:
+    case FocusKind::Memo:
+    case FocusKind::TrackBar:
         announceEdit(control);
         break;
-    case ControlKind::Grid:
+    case FocusKind::Grid:
         return; // boards speak for themselves, and leave a hooked tree alone
     default:
         break;
     }
     unhookTree();
-    if (kind == ControlKind::TreeView) {
+    if (kind == FocusKind::TreeView) {
         if (auto* tree = qobject_cast<QTreeView*>(control))
             hookTree(tree);
         return;
     }
-    if (kind == ControlKind::BitButton) {
+    if (kind == FocusKind::BitButton) {
         const std::string caption = withoutAccelerators(captionOf(control));
         speak(caption.empty() ? control->objectName().toStdString() : caption);
-    } else if (kind == ControlKind::Button) {
+    } else if (kind == FocusKind::Button) {
         const QString caption = captionOf(control).trimmed();
         if (caption.isEmpty() || caption == QLatin1String("..."))
             speak(control->objectName().toStdString());

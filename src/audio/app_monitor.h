@@ -4,7 +4,7 @@
 // delayed next speech.
 //
 // Controls are sorted into kinds from Qt's own widget classes; other widget
-// families (the script controls) state their kind with setControlKind() or a
+// families (the script controls) state their kind with setFocusKind() or a
 // kind resolver.
 #pragma once
 
@@ -25,7 +25,7 @@ namespace qv {
 
 class ScreenReader;
 
-enum class ControlKind {
+enum class FocusKind {
     Other,
     Edit,           // one-line edit
     ComboBox,
@@ -43,7 +43,7 @@ class TAppMonitor : public QObject {
 public:
     // Language texts by key ("_app_collapsed", "_app_expanded_of" with "%d").
     using LangText = std::function<std::string(const std::string& key)>;
-    using KindResolver = std::function<std::optional<ControlKind>(const QWidget*)>;
+    using KindResolver = std::function<std::optional<FocusKind>(const QWidget*)>;
 
     explicit TAppMonitor(ScreenReader& reader, LangText lang = {}, QObject* parent = nullptr);
     ~TAppMonitor() override;
@@ -60,9 +60,9 @@ public:
     QTreeView* HookedTree() const { return m_hookedTree.data(); }
 
     // The registration hooks for control families other than Qt's own.
-    static void setControlKind(QWidget* widget, ControlKind kind);
+    static void setFocusKind(QWidget* widget, FocusKind kind);
     void addKindResolver(KindResolver resolver) { m_resolvers.push_back(std::move(resolver)); }
-    ControlKind kindOf(const QWidget* widget) const;
+    FocusKind kindOf(const QWidget* widget) const;
 
 private:
     void speak(const std::string& text);

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Splits a relative sound name into its folder steps; nothing when the name is
 // absolute, empty or climbs out with "..".
 std::optional<std::vector<std::string>> safeParts(const std::string& name)
@@ -230,7 +222,7 @@ TAudioManager::~TAudioManager() { Clear(); }
 
 std::shared_ptr<TSound> TAudioManager::GetSound(const std::string& name)
 {
-    const std::string key = QString::fromStdString(trimmed(name)).toUpper().toStdString();
+    const std::string key = QString::fromStdString(Trim(name)).toUpper().toStdString();
     std::shared_ptr<TSound> sound;
     if (auto it = m_sounds.find(key); it != m_sounds.end()) {
         sound = it->second;

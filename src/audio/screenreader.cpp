@@ -2,6 +2,7 @@
 
 #include "audio/speech/espeak_backend.h"
 #include "audio/speech/speechd_backend.h"
+#include "core/funcs.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,18 +11,6 @@
 #include <thread>
 
 namespace qv {
-
-namespace {
-
-std::string trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-} // namespace
 
 // The speech thread. Back ends live and die on it; the main thread only queues
 // texts and settings changes.
@@ -111,7 +100,7 @@ struct ScreenReader::Worker {
         speech::SpeechBackend* b = backend();
         if (!b)
             return;
-        const std::string text = trimmed(item.text);
+        const std::string text = Trim(item.text);
         if (item.interrupt)
             b->cancel();
         if (!text.empty())

@@ -78,7 +78,34 @@ struct TfsScript::Private {
     }
     void loadUsedUnits(bool compiled, TfsScript& self);
     void finishBuild(TfsScript& self);
+    bool rebuild(bool compiled, TfsScript& self, const std::function<NodePtr()>& readMainUnit);
 };
+
+// Replaces the program by one built from the main unit readMainUnit gives
+// (source or compiled form) and the units it uses; any failure leaves no
+// program and sets the error.
+bool TfsScript::Private::rebuild(bool compiled, TfsScript& self, const std::function<NodePtr()>& readMainUnit)
+{
+    if (running > 0) return failed(ScriptError("The program is running and cannot be rebuilt"));
+    clearError();
+    dropProgram();
+    units.clear();
+    try {
+        units.push_back(SyntaxUnit{"", readMainUnit()});
+        loadUsedUnits(compiled, self);
+        finishBuild(self);
+    } catch (const ScriptError& e) {
+        dropProgram();
+        return failed(e);
+    } catch (const RegistrationError& e) {
+        dropProgram();
+        return failed(ScriptError(e.what()));
+    } catch (const std::bad_alloc&) {
+        dropProgram();
+        return failed(ScriptError("Out of memory"));
+    }
+    return true;
+}
 
 // Loads every unit named by a Uses node, breadth first, each once.
 void TfsScript::Private::loadUsedUnits(bool compiled, TfsScript& self)
@@ -138,25 +165,7 @@ void TfsScript::setOnError(ErrorHandler handler) { d->onError = std::move(handle
 
 bool TfsScript::build()
 {
-    if (d->running > 0) return d->failed(ScriptError("The program is running and cannot be rebuilt"));
-    d->clearError();
-    d->dropProgram();
-    d->units.clear();
-    try {
-        d->units.push_back(SyntaxUnit{"", parseSource(d->lines, d->dialect)});
-        d->loadUsedUnits(false, *this);
-        d->finishBuild(*this);
-    } catch (const ScriptError& e) {
-        d->dropProgram();
-        return d->failed(e);
-    } catch (const RegistrationError& e) {
-        d->dropProgram();
-        return d->failed(ScriptError(e.what()));
-    } catch (const std::bad_alloc&) {
-        d->dropProgram();
-        return d->failed(ScriptError("Out of memory"));
-    }
-    return true;
+    return d->rebuild(false, *this, [this] { return parseSource(d->lines, d->dialect); });
 }
 
 bool TfsScript::compile(std::ostream& out)
@@ -180,11 +189,7 @@ bool TfsScript::compileText(std::string_view source, std::ostream& out, std::str
 
 bool TfsScript::loadCompiled(std::istream& in)
 {
-    if (d->running > 0) return d->failed(ScriptError("The program is running and cannot be rebuilt"));
-    d->clearError();
-    d->dropProgram();
-    d->units.clear();
-    try {
+    return d->rebuild(true, *this, [&in] {
         CompiledLimits caps;
         std::string text;
         char buf[65536];
@@ -192,20 +197,8 @@ bool TfsScript::loadCompiled(std::istream& in)
             text.append(buf, static_cast<std::size_t>(in.gcount()));
             if (text.size() > caps.maxBytes) throw ScriptError("Compiled script too large");
         }
-        d->units.push_back(SyntaxUnit{"", readCompiledForm(text, caps)});
-        d->loadUsedUnits(true, *this);
-        d->finishBuild(*this);
-    } catch (const ScriptError& e) {
-        d->dropProgram();
-        return d->failed(e);
-    } catch (const RegistrationError& e) {
-        d->dropProgram();
-        return d->failed(ScriptError(e.what()));
-    } catch (const std::bad_alloc&) {
-        d->dropProgram();
-        return d->failed(ScriptError("Out of memory"));
-    }
-    return true;
+        return readCompiledForm(text, caps);
+    });
 }
 
 bool TfsScript::isBuilt() const { return d->program != nullptr; }

@@ -330,16 +330,22 @@ void TSurface::frame()
 
 void TSurface::finishPlaying()
 {
+    if (completePlaying())
+        Refresh();
+}
+
+bool TSurface::completePlaying()
+{
     if (m_tickId != 0)
         host()->ticks().stop(m_tickId);
     m_tickId = 0;
     flush(std::move(m_playing));
     m_playing.clear();
     if (isDisposed())
-        return;
+        return false;
     m_animating = false;
     host()->setBusy(false);
-    Refresh();
+    return true;
 }
 
 void TSurface::flush(std::vector<std::unique_ptr<TSurfaceAnimation>> list)
@@ -375,15 +381,8 @@ void TSurface::Resized(int oldWidth, int oldHeight, int width, int height)
     m_resized = true;
     if (m_animating && (oldWidth != 0 || oldHeight != 0)) {
         // A new size invalidates every frame: the animations complete undrawn.
-        if (m_tickId != 0)
-            host()->ticks().stop(m_tickId);
-        m_tickId = 0;
-        flush(std::move(m_playing));
-        m_playing.clear();
-        if (isDisposed())
+        if (!completePlaying())
             return;
-        m_animating = false;
-        host()->setBusy(false);
     }
     m_changed = true;
     if (!m_bitmap)

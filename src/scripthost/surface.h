@@ -108,6 +108,8 @@ private:
     void StartAnimations();
     void frame();
     void finishPlaying();
+    // Stops the tick and ends every playing animation; false when a handler freed the surface.
+    bool completePlaying();
     // Fires onStart (when not yet started) and onDone for each, then frees them.
     void flush(std::vector<std::unique_ptr<TSurfaceAnimation>> list);
     TSurfaceAnimation *enqueue(std::unique_ptr<TSurfaceAnimation> animation, std::string_view onDone);

@@ -3,6 +3,7 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,6 +61,8 @@ protected:
         env.insert("QV_INSTANCE_NAME", QString::fromStdString(m_name));
         env.insert("XDG_DATA_HOME", areaPath + "/data");
         env.insert("TMPDIR", areaPath + "/tmp");
+        env.insert("XDG_RUNTIME_DIR", areaPath + "/tmp");
+        env.insert("SDL_AUDIODRIVER", "dummy");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QV_BINARY, arguments);
@@ -171,4 +175,33 @@ TEST_F(StartupTest, SecondStartSendsTheExactMessage)
         EXPECT_EQ(holder.readMessage(), c.bytes);
         EXPECT_FALSE(holder.readMessage()) << "one start, one datagram";
     }
+}
+
+TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
+{
+    const QString home = area("first");
+    QProcess& first = start(home);
+    ASSERT_EQ(waitFor(first, "listening"), 1);
+    const QString log = home + "/data/Nuvik.Vuvav/logs/qv.log";
+    const auto logText = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // Without its built-in sign-in script the window still comes up, and says why in the log.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    while (!logText().contains("\"init\" is missing") && std::chrono::steady_clock::now() < deadline)
+        first.waitForReadyRead(100);
+    EXPECT_TRUE(logText().contains("\"init\" is missing")) << logText().toStdString();
+
+    const auto tempFolders = [&] {
+        return QDir(home + "/tmp").entryList({"*Nuvik*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    EXPECT_FALSE(tempFolders().isEmpty()) << "the running program keeps a private temporary folder";
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(WaitMs)) << "a termination request must end the program";
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    // The shutdown ran: the private temporary folder is gone.
+    EXPECT_TRUE(tempFolders().isEmpty());
 }

@@ -8,17 +8,8 @@
 
 using namespace qv;
 using namespace qvtest;
-using namespace std::chrono_literals;
 
 namespace {
-
-struct FakeClock {
-    std::chrono::steady_clock::time_point now{};
-    ReconnectBackoff::Clock fn()
-    {
-        return [this] { return now; };
-    }
-};
 
 class FakeHost : public ConnectionHost {
 public:
@@ -44,12 +35,11 @@ public:
 
 class ConnectionStatusTest : public ::testing::Test {
 protected:
-    FakeClock clock;
     FakeHost host;
     FakeLang lang;
     FakeSounds sounds;
     FakeSpeech speech;
-    ConnectionStatus status{host, lang, sounds, speech, clock.fn()};
+    ConnectionStatus status{host, lang, sounds, speech};
 
     void signIn()
     {
@@ -165,23 +155,14 @@ TEST_F(ConnectionStatusTest, LostSessionWithoutReconnectionIsAnnounced)
     EXPECT_EQ(host.controls.back(), "Q---");
 }
 
-TEST_F(ConnectionStatusTest, ReconnectionBacksOffAndStartsOverAfterSignIn)
+TEST_F(ConnectionStatusTest, ErrorsTheClientNamesByKeyAreShownInWords)
 {
+    lang.texts["_app_error_ssl_connection"] = "The secure connection failed";
+    lang.texts["_app_error_xml_data"] = "Unreadable data";
+    signIn();
+    status.XmppError(TlsFailureCode, "_app_error_ssl_connection");
     signIn();
     online();
-    std::vector<long long> delays;
-    for (int i = 0; i < 8; ++i) {
-        status.XmppError(ECONNRESET, "reset");
-        delays.push_back(status.backoff().delay().count());
-        EXPECT_FALSE(status.mayReconnectNow());
-        clock.now += status.backoff().delay() - 1ms;
-        EXPECT_FALSE(status.mayReconnectNow());
-        clock.now += 1ms;
-        EXPECT_TRUE(status.mayReconnectNow());
-        status.attemptStarted();
-    }
-    EXPECT_EQ(delays, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
-    online();
-    status.XmppError(ECONNRESET, "reset");
-    EXPECT_EQ(status.backoff().delay(), 1000ms);
+    status.XmppError(2, "_app_error_xml_data");
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"The secure connection failed", "Unreadable data"}));
 }

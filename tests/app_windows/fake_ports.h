@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/app_ports.h"
+#include "app/lmain.h"
 
 #include <map>
 #include <string>
@@ -42,6 +43,63 @@ public:
         spoken.emplace_back(text);
         interrupts.push_back(interrupt);
     }
+};
+
+// A main-window host that records what the window asks of it.
+class FakeMainFormHost : public qv::MainFormHost {
+public:
+    FakeLang language;
+    FakeSounds sound;
+    FakeSpeech voice;
+    std::vector<std::string> created, destroyed;
+    bool connected = false;
+    qv::ReadyState state = qv::ReadyState::Offline;
+    int disconnects = 0;
+    std::vector<bool> loginForms;
+    std::string deleteFile;
+    bool deleteFileCleared = false;
+    std::string temp;
+    qv::TitleFacts facts;
+    qv::StatusUser user;
+
+    void create(std::string_view part) override { created.emplace_back(part); }
+    void destroy(std::string_view part) override { destroyed.emplace_back(part); }
+    const qv::LangSource& lang() override { return language; }
+    qv::SoundPlayer& sounds() override { return sound; }
+    qv::SpeechOutput& speech() override { return voice; }
+    bool requestConnected() override { return connected; }
+    qv::ReadyState readyState() override { return state; }
+    void requestDisconnect() override { ++disconnects; }
+    qv::TitleFacts titleFacts() override { return facts; }
+    qv::StatusUser statusUser() override { return user; }
+    void showLoginForm(bool withParameter) override { loginForms.push_back(withParameter); }
+    std::string deleteFileSetting() override { return deleteFile; }
+    void clearDeleteFileSetting() override
+    {
+        deleteFileCleared = true;
+        deleteFile.clear();
+    }
+    std::string tempFolder() override { return temp; }
+    qv::InstallerStart startInstaller(const std::string& path, bool silent) override
+    {
+        installers.emplace_back(path, silent);
+        return installerStart;
+    }
+    void installerStarted(const std::string& path) override { startedInstaller = path; }
+    int runningGames() override { return games; }
+    void closeRunningGames() override { ++gamesClosed; }
+    void setAwayInGames(bool value) override { away.push_back(value); }
+    qv::UpdateOffer updateOffer() override { return offer; }
+    qv::DownloadPolicy updatePolicy() override { return policy; }
+
+    std::vector<std::pair<std::string, bool>> installers;
+    qv::InstallerStart installerStart{true, {}};
+    std::string startedInstaller;
+    int games = 0;
+    int gamesClosed = 0;
+    std::vector<bool> away;
+    qv::UpdateOffer offer;
+    qv::DownloadPolicy policy = MainFormHost::updatePolicy();
 };
 
 } // namespace qvtest

@@ -22,41 +22,7 @@ using namespace qvtest;
 
 namespace {
 
-class FakeHost : public MainFormHost {
-public:
-    FakeLang language;
-    FakeSounds sound;
-    FakeSpeech voice;
-    std::vector<std::string> created, destroyed;
-    bool connected = false;
-    ReadyState state = ReadyState::Offline;
-    int disconnects = 0;
-    std::vector<bool> loginForms;
-    std::string deleteFile;
-    bool deleteFileCleared = false;
-    std::string temp;
-    TitleFacts facts;
-    StatusUser user;
-
-    void create(std::string_view part) override { created.emplace_back(part); }
-    void destroy(std::string_view part) override { destroyed.emplace_back(part); }
-    const LangSource& lang() override { return language; }
-    SoundPlayer& sounds() override { return sound; }
-    SpeechOutput& speech() override { return voice; }
-    bool requestConnected() override { return connected; }
-    ReadyState readyState() override { return state; }
-    void requestDisconnect() override { ++disconnects; }
-    TitleFacts titleFacts() override { return facts; }
-    StatusUser statusUser() override { return user; }
-    void showLoginForm(bool withParameter) override { loginForms.push_back(withParameter); }
-    std::string deleteFileSetting() override { return deleteFile; }
-    void clearDeleteFileSetting() override
-    {
-        deleteFileCleared = true;
-        deleteFile.clear();
-    }
-    std::string tempFolder() override { return temp; }
-};
+using FakeHost = FakeMainFormHost;
 
 using Parts = std::vector<std::string>;
 
@@ -292,4 +258,18 @@ TEST(MainForm, HotKeyIsAbsentWithoutAnXServer)
     EXPECT_FALSE(form.hotKeyRegistered());
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
+}
+
+TEST(MainForm, BringToFrontShowsAHiddenWindowAndRestoresAMinimisedOne)
+{
+    FakeHost host;
+    TMainForm form(host);
+    ASSERT_FALSE(form.isVisible());
+    form.BringToFront();
+    EXPECT_TRUE(form.isVisible());
+    form.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(form.isMinimized());
+    form.BringToFront();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isMinimized());
 }

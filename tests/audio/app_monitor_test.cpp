@@ -78,7 +78,7 @@ TEST(AppMonitor, ButtonsSpeakOnlyWhatTheReaderWouldMiss)
     bare->setObjectName("glyphOnly");
     auto* board = new QWidget(&form);
     board->setToolTip("a board");
-    TAppMonitor::setControlKind(board, ControlKind::Grid);
+    TAppMonitor::setFocusKind(board, FocusKind::Grid);
 
     EXPECT_EQ(m.focus(dots), Texts{"browseButton"});
     EXPECT_EQ(m.focus(ok), Texts{});
@@ -95,9 +95,9 @@ TEST(AppMonitor, ScriptControlsReportTheirKind)
     custom->setObjectName("scriptEdit");
     custom->setToolTip("Search");
     EXPECT_EQ(m.focus(custom), Texts{}); // unknown: left to the reader
-    m.monitor.addKindResolver([](const QWidget* w) -> std::optional<ControlKind> {
+    m.monitor.addKindResolver([](const QWidget* w) -> std::optional<FocusKind> {
         if (w->objectName() == "scriptEdit")
-            return ControlKind::Edit;
+            return FocusKind::Edit;
         return std::nullopt;
     });
     EXPECT_EQ(m.focus(custom), Texts{"Search"});

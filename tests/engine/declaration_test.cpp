@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv::engine {
 namespace {
 
@@ -36,6 +38,8 @@ TEST(Declaration, AcceptsTheHostsTexts)
         {"function addDeckEx(aName : string; aBack : string; aPath : string = ''; aCaptionEvent : TEvent = nil) : TDeckCards;", "addDeckEx", RoutineKind::Function, 4, 2},
         {"Function PlayersOut(plrs : array of TPlayer; wins : array of Cardinal) : Boolean;", "PlayersOut", RoutineKind::Function, 2, 2},
         {"function Delete: Boolean", "Delete", RoutineKind::Function, 0, 0},
+        // "out" is a mode only before a name; alone it is a name, as in "Function Out(win : Cardinal = 0)".
+        {"procedure Split(Out: integer; out rest, tail: string);", "Split", RoutineKind::Procedure, 3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,6 +60,14 @@ TEST(Declaration, KeepsModesTypesAndDefaults)
     EXPECT_EQ(s.params[1].defaultValue->kind, NodeKind::Name);
     EXPECT_EQ(s.params[2].defaultValue->ival, -2147483648LL);
     EXPECT_EQ(s.result->text, "String");
+
+    Signature o = parseDeclaration("procedure Split(Out: integer; out rest: string; big: Int64 = -9223372036854775808);");
+    EXPECT_EQ(o.params[0].name, "Out");
+    EXPECT_EQ(o.params[0].mode, ParamMode::Value);
+    EXPECT_EQ(o.params[1].mode, ParamMode::Out);
+    // The lowest 64-bit value stays an integer although its digits alone overflow.
+    EXPECT_EQ(o.params[2].defaultValue->kind, NodeKind::Int);
+    EXPECT_EQ(o.params[2].defaultValue->ival, std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(Declaration, RefusesBrokenTexts)

@@ -183,6 +183,7 @@ Token Lexer::number()
     if (r.ec != std::errc()) throw SyntaxError("Invalid number", t.pos);
     t.kind = TokKind::Float;
     t.fval = d;
+    t.text.assign(b, e);  // as written: "9223372036854775808" is the lowest 64-bit value's digits
     return t;
 }
 

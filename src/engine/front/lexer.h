@@ -35,6 +35,12 @@ class Lexer {
 public:
     explicit Lexer(std::string_view source, std::int32_t firstLine = 1);
     Token next();
+    // The token next() would return, without taking it.
+    Token peekToken() const
+    {
+        Lexer ahead(*this);
+        return ahead.next();
+    }
 
 private:
     void skipBlanksAndComments();

@@ -319,13 +319,17 @@ NodePtr PascalParser::parseRoutine()
 }
 
 // params -> param {';' param}; param -> ['const'|'var'|'out'] ident {',' ident} [':' type] ['=' expr]
+// "out" is no keyword: followed by ':' or ',' it is the parameter's name.
 void PascalParser::parseParams(Node& routine)
 {
     do {
         ParamMode mode = ParamMode::Value;
         if (acceptWord("const")) mode = ParamMode::Const;
         else if (acceptWord("var")) mode = ParamMode::Var;
-        else if (acceptWord("out")) mode = ParamMode::Out;
+        else if (m_tok.isWord("out") && m_lex.peekToken().kind == TokKind::Ident) {
+            shift();
+            mode = ParamMode::Out;
+        }
         std::vector<std::pair<std::string, SourcePos>> names = parseNames("a parameter name");
         NodePtr type, def;
         if (accept(":")) type = parseType();
@@ -437,16 +441,7 @@ NodePtr PascalParser::parseCase()
     while (!m_tok.isWord("end") && !m_tok.isWord("else") && m_tok.kind != TokKind::End) {
         auto arm = make(NodeKind::CaseArm);
         do {
-            NodePtr lo = parseExpr();
-            if (m_tok.is("..")) {
-                auto r = make(NodeKind::Range);
-                shift();
-                r->add(std::move(lo));
-                r->add(parseExpr());
-                arm->add(std::move(r));
-            } else {
-                arm->add(std::move(lo));
-            }
+            arm->add(parseRangeOrExpr());
         } while (accept(","));
         expect(":");
         arm->add(parseStatement());
@@ -731,23 +726,27 @@ void PascalParser::parseArgs(Node& call, std::string_view closer)
     }
 }
 
-// set -> '[' [elem {',' elem}] ']'; elem -> expr ['..' expr]
+// elem -> expr ['..' expr]   (case labels and set elements)
+NodePtr PascalParser::parseRangeOrExpr()
+{
+    NodePtr lo = parseExpr();
+    if (!m_tok.is(".."))
+        return lo;
+    auto r = make(NodeKind::Range);
+    shift();
+    r->add(std::move(lo));
+    r->add(parseExpr());
+    return r;
+}
+
+// set -> '[' [elem {',' elem}] ']'
 NodePtr PascalParser::parseSetLiteral()
 {
     auto s = make(NodeKind::SetLit);
     shift();
     if (!accept("]")) {
         do {
-            NodePtr lo = parseExpr();
-            if (m_tok.is("..")) {
-                auto r = make(NodeKind::Range);
-                shift();
-                r->add(std::move(lo));
-                r->add(parseExpr());
-                s->add(std::move(r));
-            } else {
-                s->add(std::move(lo));
-            }
+            s->add(parseRangeOrExpr());
         } while (accept(","));
         expect("]");
     }

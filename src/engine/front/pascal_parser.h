@@ -42,6 +42,7 @@ private:
     NodePtr parseTerm();
     NodePtr parseFactor();
     NodePtr parseDesignator(NodePtr base);
+    NodePtr parseRangeOrExpr();
     NodePtr parseSetLiteral();
     void parseArgs(Node& call, std::string_view closer);
 

@@ -2,6 +2,8 @@
 
 #include "engine/front/lexer.h"
 
+#include <limits>
+
 namespace qv::engine {
 
 namespace {
@@ -40,7 +42,7 @@ public:
             ParamMode mode = ParamMode::Value;
             if (m_tok.isWord("const")) { mode = ParamMode::Const; shift(); }
             else if (m_tok.isWord("var")) { mode = ParamMode::Var; shift(); }
-            else if (m_tok.isWord("out")) { mode = ParamMode::Out; shift(); }
+            else if (m_tok.isWord("out") && peekKind() == TokKind::Ident) { mode = ParamMode::Out; shift(); }  // else a name
             std::vector<std::string> names;
             do {
                 names.push_back(ident("a parameter name"));
@@ -94,6 +96,12 @@ private:
             n->ival = negative ? -m_tok.ival : m_tok.ival;
             break;
         case TokKind::Float:
+            if (negative && m_tok.text == "9223372036854775808") {
+                // The lowest 64-bit value: its digits alone do not fit an integer.
+                n = std::make_shared<Node>(NodeKind::Int, m_tok.pos);
+                n->ival = std::numeric_limits<std::int64_t>::min();
+                break;
+            }
             n = std::make_shared<Node>(NodeKind::Float, m_tok.pos);
             n->fval = negative ? -m_tok.fval : m_tok.fval;
             break;
@@ -136,6 +144,14 @@ private:
     void expect(std::string_view sym)
     {
         if (!accept(sym)) fail("'" + std::string(sym) + "'");
+    }
+    TokKind peekKind() const
+    {
+        try {
+            return m_lex.peekToken().kind;
+        } catch (const SyntaxError&) {
+            return TokKind::End;  // shift() reports the fault
+        }
     }
     void shift()
     {

@@ -1,5 +1,6 @@
 #include "engine/stdlib/date_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -47,15 +48,137 @@ std::string pad(int v, int width)
     return s;
 }
 
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// Reads what the text forms below are made of, left to right.
+struct TextReader {
+    std::string_view s;
+    std::size_t i = 0;
+
+    // 1 to maxDigits decimal digits; -1 when there are none.
+    int number(std::size_t maxDigits, std::size_t* digits = nullptr)
+    {
+        std::size_t n = 0;
+        int v = 0;
+        while (i < s.size() && n < maxDigits && s[i] >= '0' && s[i] <= '9') {
+            v = v * 10 + (s[i++] - '0');
+            ++n;
+        }
+        if (digits) *digits = n;
+        return n ? v : -1;
+    }
+    bool skip(char c)
+    {
+        if (i >= s.size() || s[i] != c) return false;
+        ++i;
+        return true;
+    }
+    bool atEnd() const { return i == s.size(); }
+};
+
+bool readDate(TextReader& r, double& out)
+{
+    std::size_t digits = 0;
+    int first = r.number(4, &digits);
+    if (first < 0) return false;
+    int y, m, d;
+    if (digits == 4 && r.skip('-')) {
+        y = first;
+        m = r.number(2);
+        if (!r.skip('-')) return false;
+        d = r.number(2);
+    } else if (digits <= 2 && r.skip('.')) {
+        d = first;
+        m = r.number(2);
+        if (!r.skip('.')) return false;
+        y = r.number(4, &digits);
+        if (digits != 4) return false;
+    } else {
+        return false;
+    }
+    return encodeDate(y, m, d, out);
+}
+
+bool readTime(TextReader& r, double& out)
+{
+    int h = r.number(2);
+    if (h < 0 || !r.skip(':')) return false;
+    int n = r.number(2), sec = 0, ms = 0;
+    if (r.skip(':')) {
+        sec = r.number(2);
+        if (r.skip('.')) {
+            std::size_t digits = 0;
+            ms = r.number(3, &digits);
+            if (ms < 0) return false;
+            for (; digits < 3; ++digits) ms *= 10;  // ".5" is half a second
+        }
+    }
+    if (h > 23 || n < 0 || n > 59 || sec < 0 || sec > 59) return false;
+    out = (h * 3600000.0 + n * 60000.0 + sec * 1000.0 + ms) / 86400000.0;
+    return true;
+}
+
 }  // namespace
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12) return 0;
+    return kDays[m - 1] + (m == 2 && isLeapYear(y) ? 1 : 0);
+}
 
 bool encodeDate(int y, int m, int d, double& out)
 {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+    if (y < 1 || y > 9999 || d < 1 || d > daysInMonth(y, m)) return false;
     out = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kEpochShift);
+    return true;
+}
+
+bool incMonth(double dt, std::int64_t months, double& out)
+{
+    if (!(std::fabs(dt) < 3e6) || months > 120000 || months < -120000) return false;
+    DateParts p = decodeDateTime(dt);
+    std::int64_t index = static_cast<std::int64_t>(p.year) * 12 + (p.month - 1) + months;
+    int y = static_cast<int>(index >= 0 ? index / 12 : (index - 11) / 12);
+    int m = static_cast<int>(index - static_cast<std::int64_t>(y) * 12) + 1;
+    double date = 0;
+    if (!encodeDate(y, m, std::min(p.day, daysInMonth(y, m)), date)) return false;
+    out = date + (dt - std::floor(dt));
+    return true;
+}
+
+bool parseDate(std::string_view text, double& out)
+{
+    TextReader r{trimBlanks(text)};
+    return readDate(r, out) && r.atEnd();
+}
+
+bool parseTime(std::string_view text, double& out)
+{
+    TextReader r{trimBlanks(text)};
+    return readTime(r, out) && r.atEnd();
+}
+
+bool parseDateTime(std::string_view text, double& out)
+{
+    TextReader r{trimBlanks(text)};
+    double date = 0, time = 0;
+    if (!readDate(r, date)) return false;
+    if (!r.atEnd()) {
+        if (!r.skip('T')) {
+            if (!r.skip(' ')) return false;
+            while (r.skip(' ')) {}
+        }
+        if (!readTime(r, time) || !r.atEnd()) return false;
+    }
+    out = date + time;
     return true;
 }
 

@@ -197,6 +197,53 @@ std::string formatFloat(std::string_view pattern, double v)
 
 double toDate(HostCall& c, std::size_t i) { return c.args[i].toDouble(); }
 
+int toYear(const Variant& v)
+{
+    std::int64_t y = v.toInt();
+    return y < 1 || y > 9999 ? 0 : static_cast<int>(y);
+}
+
+// The text of a date or time read in one of the fixed forms; the kind names it in the error.
+Variant dateFromText(const Variant& text, bool (*parse)(std::string_view, double&), const char* kind)
+{
+    double v = 0;
+    if (!parse(text.toString(), v)) throw ScriptError("'" + text.toString() + "' is not a valid " + kind);
+    return Variant(v);
+}
+
+void registerCalendarFunctions(Library& lib)
+{
+    lib.addFunction("function IsLeapYear(year: Word): Boolean;", [](HostCall& c) {
+        int y = toYear(c.args[0]);
+        return Variant(y > 0 && isLeapYear(y));
+    });
+    // DaysInMonth(year, month) or DaysInMonth(date): both forms are in use.
+    lib.addFunction("function DaysInMonth(yearOrDate: Variant; month: Variant = nil): Integer;", [](HostCall& c) {
+        if (c.args[1].isObject() || c.args[1].isNullish()) {
+            DateParts p = decodeDateTime(toDate(c, 0));
+            return Variant(daysInMonth(p.year, p.month));
+        }
+        std::int64_t m = c.args[1].toInt();
+        int y = toYear(c.args[0]);
+        if (y == 0 || m < 1 || m > 12) throw ScriptError("Invalid argument to DaysInMonth");
+        return Variant(daysInMonth(y, static_cast<int>(m)));
+    });
+    lib.addFunction("function IncMonth(const dt: TDateTime; months: Integer = 1): TDateTime;", [](HostCall& c) {
+        double out = 0;
+        if (!incMonth(toDate(c, 0), c.args[1].toInt(), out)) throw ScriptError("Invalid argument to IncMonth");
+        return Variant(out);
+    });
+    lib.addFunction("function StrToDate(const s: string): TDateTime;", [](HostCall& c) { return dateFromText(c.args[0], parseDate, "date"); });
+    lib.addFunction("function StrToTime(const s: string): TDateTime;", [](HostCall& c) { return dateFromText(c.args[0], parseTime, "time"); });
+    lib.addFunction("function StrToDateTime(const s: string): TDateTime;", [](HostCall& c) {
+        return dateFromText(c.args[0], parseDateTime, "date and time");
+    });
+    lib.addFunction("function ValidDate(const s: string): Boolean;", [](HostCall& c) {
+        double v = 0;
+        return Variant(parseDate(c.args[0].toString(), v));
+    });
+}
+
 }  // namespace
 
 void registerFormatFunctions(Library& lib)
@@ -270,6 +317,7 @@ void registerDateFunctions(Library& lib)
     lib.addFunction("function IncDay(const dt: TDateTime; days: Integer = 1): TDateTime;", [](HostCall& c) {
         return Variant(toDate(c, 0) + c.args[1].toDouble());
     });
+    registerCalendarFunctions(lib);
 }
 
 }  // namespace qv::engine

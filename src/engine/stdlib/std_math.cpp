@@ -1,8 +1,10 @@
 // Arithmetic, Inc/Dec, random numbers and the variant helpers.
 
+#include "engine/exec/operators.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -86,6 +88,38 @@ void registerMathFunctions(Library& lib)
         const Variant& v = c.args[0];
         std::int64_t r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt()) - static_cast<std::uint64_t>(c.args[1].toInt()));
         c.args[0] = v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
+        return Variant();
+    });
+    lib.addFunction("function Ceil(x: Extended): Int64;", [](HostCall& c) { return Variant(toInt64(std::ceil(real(c, 0)))); });
+    lib.addFunction("function Floor(x: Extended): Int64;", [](HostCall& c) { return Variant(toInt64(std::floor(real(c, 0)))); });
+    lib.addFunction("procedure Include(var s: Variant; element: Variant);", [](HostCall& c) {
+        Variant& set = c.args[0];
+        const Variant& e = c.args[1];
+        if (set.isInt()) {
+            set = Variant(set.toInt() | e.toInt());  // a set kept as a bit mask
+        } else if (set.isArray() || set.isNullish()) {
+            if (!set.isArray()) set = Variant(std::vector<Variant>{});
+            auto& items = set.mutableItems();
+            if (std::none_of(items.begin(), items.end(), [&](const Variant& x) { return equalValues(x, e); })) {
+                if (items.size() >= maxArrayItems(c)) throw ScriptError("Array too large");
+                items.push_back(e);
+            }
+        } else {
+            throw ScriptError(std::string("Include needs a set, not ") + set.typeName());
+        }
+        return Variant();
+    });
+    lib.addFunction("procedure Exclude(var s: Variant; element: Variant);", [](HostCall& c) {
+        Variant& set = c.args[0];
+        const Variant& e = c.args[1];
+        if (set.isInt()) {
+            set = Variant(set.toInt() & ~e.toInt());
+        } else if (set.isArray()) {
+            auto& items = set.mutableItems();
+            items.erase(std::remove_if(items.begin(), items.end(), [&](const Variant& x) { return equalValues(x, e); }), items.end());
+        } else if (!set.isNullish()) {
+            throw ScriptError(std::string("Exclude needs a set, not ") + set.typeName());
+        }
         return Variant();
     });
     lib.addFunction("function Odd(x: Int64): Boolean;", [](HostCall& c) { return Variant((c.args[0].toInt() & 1) != 0); });

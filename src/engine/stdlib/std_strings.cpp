@@ -95,6 +95,73 @@ std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByt
     return static_cast<std::int64_t>(utf8Count(s.substr(0, at))) + 1;
 }
 
+std::uint32_t firstCodePoint(std::string_view s)
+{
+    if (s.empty()) return 0;
+    auto b = static_cast<unsigned char>(s[0]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+    for (std::size_t i = 1; i < len && i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return cp;
+}
+
+// Succ and Pred: integers and enumeration values (integers here) step by one
+// and wrap like Inc/Dec; a character (a one-letter string) steps through the
+// code points; a Boolean steps between False and True.
+Variant nextOrdinal(const Variant& v, int step, const char* name)
+{
+    auto outOfRange = [&] { return ScriptError(std::string(name) + " is out of range"); };
+    if (v.isInt()) {
+        auto r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt()) + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
+        return v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
+    }
+    if (v.isBool()) {
+        if (v.toBool() == (step > 0)) throw outOfRange();
+        return Variant(step > 0);
+    }
+    if (v.isString() && utf8Count(v.stringView()) == 1) {
+        std::int64_t cp = static_cast<std::int64_t>(firstCodePoint(v.stringView())) + step;
+        if (cp < 0 || cp > 0x10FFFF) throw outOfRange();
+        std::string out;
+        appendUtf8(out, static_cast<std::uint32_t>(cp));
+        return Variant(std::move(out));
+    }
+    throw ScriptError(std::string(name) + " needs an ordinal value, not " + (v.isString() ? "a string" : v.typeName()));
+}
+
+std::string deleted(std::string s, std::int64_t index, std::int64_t count)
+{
+    if (index >= 1 && count > 0) {
+        std::size_t b = utf8Offset(s, static_cast<std::size_t>(index - 1));
+        if (b != std::string::npos && b < s.size()) {
+            std::size_t e = utf8Offset(std::string_view(s).substr(b), static_cast<std::size_t>(count));
+            s.erase(b, e == std::string::npos ? std::string::npos : e);
+        }
+    }
+    return s;
+}
+
+// Every word starts with a capital, the rest is small; words are parted by blanks and hyphens.
+std::string nameCase(std::string_view s)
+{
+    std::string out = changeCase(s, false);
+    bool wordStart = true;
+    for (std::size_t i = 0; i < out.size();) {
+        std::size_t len = utf8Offset(std::string_view(out).substr(i), 1);
+        if (len == std::string::npos || len == 0) len = out.size() - i;
+        std::string_view ch = std::string_view(out).substr(i, len);
+        bool parting = ch.size() == 1 && (static_cast<unsigned char>(ch[0]) <= ' ' || ch[0] == '-');
+        if (wordStart && !parting) {
+            std::string upper = changeCase(ch, true);
+            out.replace(i, len, upper);
+            len = upper.size();
+        }
+        wordStart = parting;
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace
 
 int compareTextNoCase(std::string_view a, std::string_view b) { return compareNoCase(a, b); }
@@ -109,6 +176,14 @@ void registerStringFunctions(Library& lib)
         } catch (const ScriptError&) {
             return c.args[1];
         }
+    });
+    lib.addFunction("function ValidInt(const s: string): Boolean;", [](HostCall& c) {
+        Variant n;
+        return Variant(parseNumber(c.args[0].toString(), n) && n.type() != VType::Double);
+    });
+    lib.addFunction("function ValidFloat(const s: string): Boolean;", [](HostCall& c) {
+        Variant n;
+        return Variant(parseNumber(c.args[0].toString(), n));
     });
     lib.addFunction("function StrToInt64(const s: string): Int64;", [](HostCall& c) { return Variant::int64(toIntStrict(c.args[0])); });
     lib.addFunction("function IntToHex(v: Int64; digits: Integer): string;", [](HostCall& c) {
@@ -144,6 +219,9 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function Pos(const substr, s: string): Integer;", [](HostCall& c) {
         return Variant(posOf(c.args[0].toString(), c.args[1].toString()));
     });
+    lib.addFunction("function AnsiPos(const substr, s: string): Integer;", [](HostCall& c) {
+        return Variant(posOf(c.args[0].toString(), c.args[1].toString()));
+    });
     lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
         std::string s = c.args[1].toString();
         std::int64_t offset = c.args[2].toInt();
@@ -153,17 +231,12 @@ void registerStringFunctions(Library& lib)
         return Variant(posOf(c.args[0].toString(), s, from));
     });
     lib.addFunction("procedure Delete(var s: string; index, count: Integer);", [](HostCall& c) {
-        std::string s = c.args[0].toString();
-        std::int64_t index = c.args[1].toInt(), count = c.args[2].toInt();
-        if (index >= 1 && count > 0) {
-            std::size_t b = utf8Offset(s, static_cast<std::size_t>(index - 1));
-            if (b != std::string::npos && b < s.size()) {
-                std::size_t e = utf8Offset(std::string_view(s).substr(b), static_cast<std::size_t>(count));
-                s.erase(b, e == std::string::npos ? std::string::npos : e);
-            }
-        }
-        c.args[0] = Variant(std::move(s));
+        c.args[0] = Variant(deleted(c.args[0].toString(), c.args[1].toInt(), c.args[2].toInt()));
         return Variant();
+    });
+    // The same as Delete, as a function that leaves its argument alone.
+    lib.addFunction("function DeleteStr(const s: string; index, count: Integer): string;", [](HostCall& c) {
+        return Variant(deleted(c.args[0].toString(), c.args[1].toInt(), c.args[2].toInt()));
     });
     lib.addFunction("procedure Insert(const source: string; var s: string; index: Integer);", [](HostCall& c) {
         std::string src = c.args[0].toString();
@@ -179,6 +252,7 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
     lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
     lib.addFunction("function AnsiLowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function NameCase(const s: string): string;", [](HostCall& c) { return Variant(nameCase(c.args[0].toString())); });
     lib.addFunction("function AnsiCompareText(const s1, s2: string): Integer;", [](HostCall& c) {
         return Variant(changeCase(c.args[0].toString(), false).compare(changeCase(c.args[1].toString(), false)));
     });
@@ -204,14 +278,10 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function Ord(v: Variant): Integer;", [](HostCall& c) {
         const Variant& v = c.args[0];
         if (!v.isString()) return Variant(v.toInt());
-        std::string_view s = v.stringView();
-        if (s.empty()) return Variant(0);
-        auto b = static_cast<unsigned char>(s[0]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-        std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
-        for (std::size_t i = 1; i < len && i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-        return Variant(static_cast<std::int64_t>(cp));
+        return Variant(static_cast<std::int64_t>(firstCodePoint(v.stringView())));
     });
+    lib.addFunction("function Succ(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], 1, "Succ"); });
+    lib.addFunction("function Pred(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], -1, "Pred"); });
     lib.addFunction("procedure SetLength(var s: Variant; len: Integer);", [](HostCall& c) {
         std::int64_t n = c.args[1].toInt();
         if (n < 0) n = 0;

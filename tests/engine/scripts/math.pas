@@ -9,4 +9,10 @@ begin
   if Random < 1 then Print('random ok');  // expect: random ok
   Print(IntToStr(Max(3, 9) - Min(3, 9)));  // expect: 6
   Print(FloatToStr(Power(2, 10)));  // expect: 1024
+  Print(IntToStr(Ceil(2.1)) + ' ' + IntToStr(Ceil(-2.9)) + ' ' + IntToStr(Floor(-2.1)) + ' ' + IntToStr(Floor(2.9)));  // expect: 3 -2 -3 2
+  try
+    Floor(1e300);
+  except
+    Print(ExceptionMessage);  // expect: Invalid floating point operation
+  end;
 end.

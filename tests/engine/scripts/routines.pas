@@ -29,6 +29,13 @@ begin
   t := x; x := y; y := t;
 end;
 
+// "out" names a parameter unless a name follows it.
+procedure Split(const s: string; out head: string; var Out: Integer);
+begin
+  head := Copy(s, 1, 1);
+  Out := Length(s);
+end;
+
 function NoArgs: Integer;
 begin
   Result := 42;
@@ -46,4 +53,6 @@ begin
   Swap(p, q);
   Print(p + ' ' + q);              // expect: right left
   Print(IntToStr(NoArgs + NoArgs()));  // expect: 84
+  Split('abc', p, total);
+  Print(p + IntToStr(total));      // expect: a3
 end.

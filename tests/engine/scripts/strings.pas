@@ -31,4 +31,9 @@ begin
   Print('line' + #13#10 = 'line'#13#10);  // expect: True
   Print(AnsiUpperCase('привет, ёж') + LowerCase('ÄÖ'));  // expect: ПРИВЕТ, ЁЖäö
   Print(Copy('abc', 2, MaxInt) + IntToStr(Length(sLineBreak)));  // expect: bc2
+  t := 'привет';
+  Print(DeleteStr(t, 2, 3) + ' ' + t + ' ' + IntToStr(AnsiPos('ет', t)));  // expect: пет привет 5
+  Print(NameCase('jEAN-luc  o''neil ёлка'));  // expect: Jean-Luc  O'neil Ёлка
+  Print(BoolToStr(ValidInt('-12'), True) + BoolToStr(ValidInt('1.5'), True) + BoolToStr(ValidInt('x'), True));  // expect: TrueFalseFalse
+  Print(BoolToStr(ValidFloat('1.5'), True) + BoolToStr(ValidFloat('1,5'), True) + BoolToStr(ValidFloat('-3'), True));  // expect: TrueFalseTrue
 end.

@@ -1,0 +1,337 @@
+#include "app/app_services.h"
+
+#include "app/invisibility_cap.h"
+#include "app/request_bridge.h"
+#include "app/focus_monitor.h"
+#include "audio/audio_manager.h"
+#include "audio/audio_output.h"
+#include "audio/audio_recorder.h"
+#include "audio/talker.h"
+#include "core/files.h"
+#include "core/funcs_lang.h"
+#include "core/funcs_system.h"
+#include "core/glob.h"
+#include "core/init_params.h"
+#include "core/lang.h"
+#include "core/log.h"
+#include "core/packing.h"
+#include "core/resources.h"
+#include "core/userinfo.h"
+#include "scripthost/crosscontrols_basic.h"
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+// A failing part is logged and the start goes on: the window must come up so
+// the user can at least read what went wrong and quit.
+template<typename Fn>
+void guardedPart(std::string_view part, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        writeLog("Start-up part " + std::string(part) + ": " + e.what());
+    }
+}
+
+} // namespace
+
+AppServices::AppServices(ServiceSettings settings) : m_settings(std::move(settings))
+{
+    m_launch = [](const std::string& url) { return LaunchURL(url, false); };
+    m_context.host = this;
+}
+
+AppServices::~AppServices()
+{
+    // Whatever the window's shutdown did not free goes in the same order.
+    m_main = nullptr;
+    if (m_interfaces)
+        m_interfaces->clear();
+    m_bridge.reset();
+    m_registry.clear();
+    m_cap.reset();
+    m_user.reset();
+    m_soundView.attach(nullptr);
+    m_sounds.reset();
+    destroySpeech();
+    m_recorder.reset();
+    m_langView.attach(nullptr);
+    m_lang.reset();
+    m_config.reset();
+    m_interfaces.reset();
+    m_owners.clear();
+    if (m_audio)
+        m_audio->AudioFree();
+}
+
+void AppServices::create(std::string_view part)
+{
+    guardedPart(part, [&] {
+        if (part == "system_language") {
+            SystemLanguage = GetSystemLanguage();
+        } else if (part == "folders") {
+            InitFolders();
+        } else if (part == "audio") {
+            m_audio = std::make_unique<AudioOutput>();
+            m_audio->AudioInit(-1, -1, -1);
+        } else if (part == "interface_list") {
+            m_interfaces = std::make_unique<InterfaceList>();
+            m_context.list = m_interfaces.get();
+        } else if (part == "speech") {
+            createSpeech();
+        } else if (part == "lang") {
+            m_lang = std::make_unique<TLang>(SystemLanguage);
+            m_langView.attach(m_lang.get());
+        } else if (part == "sounds") {
+            m_sounds = std::make_unique<TAudioManager>(*m_audio);
+            m_soundView.attach(m_sounds.get());
+        } else if (part == "recorder") {
+            m_recorder = std::make_unique<TAudioRecorder>(*m_audio);
+        } else if (part == "config") {
+            createConfig();
+        } else if (part == "sounds_volume") {
+            if (const TConfigParam* p = initParam("audiodevice_out_volume"); p && m_sounds)
+                m_sounds->SetVolume(p->AsFloat());
+        } else if (part == "lang_init") {
+            if (const TConfigParam* p = initParam("language"); p && m_lang)
+                m_lang->Init(p->AsInt());
+        } else if (part == "user") {
+            createUser();
+        } else if (part == "main_interf") {
+            createMainInterface();
+        } else if (part == "request") {
+            m_bridge = std::make_unique<RequestBridge>(*this, *m_form, m_settings);
+            m_bridge->start();
+        }
+    });
+}
+
+void AppServices::destroy(std::string_view part)
+{
+    guardedPart(part, [&] {
+        if (part == "interfaces") {
+            m_main = nullptr;
+            if (m_interfaces)
+                m_interfaces->clear();
+        } else if (part == "request") {
+            m_bridge.reset();
+        } else if (part == "sounds") {
+            m_soundView.attach(nullptr);
+            m_sounds.reset();
+        } else if (part == "speech") {
+            destroySpeech();
+        } else if (part == "lang") {
+            m_langView.attach(nullptr);
+            m_lang.reset();
+        } else if (part == "user") {
+            m_cap.reset();
+            m_user.reset();
+        } else if (part == "config") {
+            m_config.reset();
+        } else if (part == "recorder") {
+            m_recorder.reset();
+        } else if (part == "script_objects") {
+            m_registry.clear();
+        } else if (part == "temp_folder") {
+            RemoveTempFolder();
+        } else if (part == "interface_list") {
+            m_context.list = nullptr;
+            m_interfaces.reset();
+        } else if (part == "message_queue") {
+            m_owners.clear();
+        }
+    });
+}
+
+void AppServices::createSpeech()
+{
+    ScreenReaderParts parts = m_speechParts ? m_speechParts() : ScreenReaderParts{};
+    if (!parts.engine && m_audio)
+        parts.engine = &m_audio->engine();
+    m_reader = std::make_unique<ScreenReader>(std::move(parts));
+    m_speechObject = std::make_unique<TSpeech>(*m_reader);
+    FocusMonitor focus = StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_langView.get(key); });
+    m_monitor = std::move(focus.monitor);
+    m_reader->setDelayer(std::move(focus.delayer));
+    m_speech.attach(m_reader.get());
+}
+
+void AppServices::destroySpeech()
+{
+    m_speech.attach(nullptr);
+    if (m_reader)
+        m_reader->setDelayer({});
+    m_monitor.reset();
+    m_speechObject.reset();
+    m_reader.reset();
+}
+
+void AppServices::applySpeechSettings()
+{
+    if (!m_reader || !m_config)
+        return;
+    SpeechSettings settings;
+    if (const TConfigParam* p = initParam("speech_mode"))
+        settings.speechMode = p->AsInt();
+    if (const TConfigParam* p = initParam("speech_volume"))
+        settings.volume = p->AsFloat();
+    if (const TConfigParam* p = initParam("speech_rate"))
+        settings.rate = p->AsFloat();
+    m_reader->applySettings(settings);
+}
+
+// The window goes: whatever still refers to it goes first, in the shutdown's order.
+void AppServices::detach(TMainForm& form)
+{
+    if (m_form != &form)
+        return;
+    destroy("interfaces");
+    destroy("request");
+    m_form = nullptr;
+}
+
+void AppServices::createConfig()
+{
+    m_config = std::make_unique<TConfigManager>("app");
+    TInitDeviceLists devices;
+    if (m_audio) {
+        m_audio->ListOutputDevices(devices.OutputDevices);
+        m_audio->ListInputDevices(devices.InputDevices);
+        m_audio->ListInputSources(devices.InputSources);
+    }
+    TInitHandlers handlers;
+    handlers.Language = [this](TConfigParam& p, const TConfigValue&) { doLanguageChanged(p); };
+    handlers.SpeechMode = [this](TConfigParam&, const TConfigValue&) { applySpeechSettings(); };
+    handlers.SpeechVolume = handlers.SpeechMode;
+    handlers.SpeechRate = handlers.SpeechMode;
+    handlers.CountUnreadNotifications = [this](TConfigParam&, const TConfigValue&) {
+        fireMainEvent(SelfEvent::Notification);
+    };
+    handlers.AudioDeviceOut = [this](TConfigParam&, const TConfigValue&) { doAudioDeviceOutChanged(); };
+    handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
+    handlers.AudioVolumeIn = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeInChanged(p); };
+    RegisterInitParams(*m_config, *m_lang, SystemLanguage, devices, handlers);
+    m_config->Load(false);
+    applySpeechSettings();
+}
+
+void AppServices::createUser()
+{
+    m_user = std::make_unique<TUserInfo>(m_langView.code());
+    m_user->OnRunitsChange = [this](TUserInfo&, std::int32_t newValue, std::int32_t delta, bool announce) {
+        if (m_form)
+            m_form->doUserRunitsChange(newValue, delta, announce);
+    };
+    InvisibilityCapPorts ports;
+    ports.queueMessage = [this](const std::string& text, std::vector<std::string> buttons, MessageResult result,
+                                TMessageType type) {
+        if (m_form)
+            m_form->messages().QueueMessage(mainMessageOwner(), text, std::move(buttons), std::move(result), type, {});
+    };
+    ports.requestCap = [this] {
+        if (m_main)
+            m_main->SendRequest("invcapwear", nullptr, {});
+    };
+    ports.resendPresence = [this] {
+        if (m_bridge)
+            m_bridge->ResendPresence();
+    };
+    ports.updateTitle = [this] {
+        if (m_form)
+            m_form->UpdateTitle();
+    };
+    ports.storeState = [this](bool invisible) {
+        if (!m_config)
+            return;
+        m_config->Sections(InitSectionName).SetParam("invisible", invisible);
+        saveConfig();
+    };
+    m_cap = std::make_unique<InvisibilityCap>(*m_user, m_langView, m_soundView, m_speech, std::move(ports));
+    m_user->OnInvisibleChanging = [this](TUserInfo&, bool& allow) { m_cap->UserInvisibleChanging(allow); };
+}
+
+void AppServices::createMainInterface()
+{
+    auto main = std::make_unique<TCustomInterf>(m_context, "mwnd_qv", m_form, m_form->RightPanel);
+    m_main = &m_interfaces->add("mwnd_qv", std::move(main));
+}
+
+void AppServices::saveConfig()
+{
+    try {
+        m_config->Save();
+    } catch (const std::exception& e) {
+        writeLog(std::string("The settings could not be saved: ") + e.what());
+    }
+}
+
+TConfigParam* AppServices::initParam(std::string_view name) const
+{
+    return m_config ? m_config->Sections(InitSectionName).FindParam(name) : nullptr;
+}
+
+std::string AppServices::initText(std::string_view name) const
+{
+    const TConfigParam* p = initParam(name);
+    return p ? p->AsString() : std::string();
+}
+
+bool AppServices::initBool(std::string_view name) const
+{
+    const TConfigParam* p = initParam(name);
+    return p && p->AsBool();
+}
+
+void AppServices::doLanguageChanged(TConfigParam& param)
+{
+    if (!m_lang)
+        return;
+    try {
+        m_lang->Init(param.AsInt());
+    } catch (const std::exception& e) {
+        writeLog(std::string("Language not changed: ") + e.what());
+    }
+    if (m_user)
+        m_user->LangCode = m_lang->Code;
+    if (m_form)
+        m_form->SetTextControls();
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            if (TSelf* panel = m_interfaces->at(i)->rootPanel())
+                panel->fireEvent(SelfEvent::LanguageChanged);
+}
+
+void AppServices::doAudioDeviceOutChanged()
+{
+    if (!m_audio || !m_config)
+        return;
+    // Entry 0 of each list is the default device, which the audio layer calls -1.
+    const auto device = [this](std::string_view name) {
+        const TConfigParam* p = initParam(name);
+        return p ? p->AsInt() - 1 : -1;
+    };
+    if (m_sounds)
+        m_sounds->Clear();
+    m_audio->AudioFree();
+    m_audio->AudioInit(device("audiodevice_out"), device("audiodevice_in"), device("audiochannel_in"));
+    if (m_reader)
+        m_reader->outputReset();
+}
+
+void AppServices::doAudioVolumeOutChanged(TConfigParam& param)
+{
+    if (m_sounds)
+        m_sounds->SetVolume(param.AsFloat());
+}
+
+void AppServices::doAudioVolumeInChanged(TConfigParam& param)
+{
+    if (m_recorder)
+        m_recorder->SetVolume(param.AsFloat());
+}
+
+} // namespace qv

@@ -1,0 +1,31 @@
+#include "app/focus_monitor.h"
+
+#include "audio/app_monitor.h"
+#include "scripthost/script_object.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace qv {
+
+FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(const std::string& key)> lang)
+{
+    auto monitor = std::make_unique<TAppMonitor>(reader, std::move(lang));
+    TAppMonitor* raw = monitor.get();
+    // Script drawing surfaces (boards, card tables) announce their own items, as
+    // the custom-drawn grids do; the other script controls are plain Qt widgets
+    // whose kinds the monitor knows by itself.
+    monitor->addKindResolver([](const QWidget* widget) -> std::optional<FocusKind> {
+        const std::string_view surface = ControlKindClassName(ControlKind::Surface);
+        if (widget->property(NativeClassProperty).toString()
+            == QLatin1String(surface.data(), static_cast<qsizetype>(surface.size())))
+            return FocusKind::Grid;
+        return std::nullopt;
+    });
+    monitor->Start();
+    return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs) {
+                raw->DelaySpeech(text, interrupt, delayMs);
+            }};
+}
+
+} // namespace qv

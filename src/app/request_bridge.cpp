@@ -1,0 +1,475 @@
+#include "app/request_bridge.h"
+
+#include "app/app_services.h"
+#include "app/lmain.h"
+#include "core/device_id.h"
+#include "core/funcs_text.h"
+#include "core/glob.h"
+#include "core/init_params.h"
+#include "core/log.h"
+#include "core/userinfo.h"
+#include "scripthost/content_archive.h"
+#include "scripthost/crosscontrols_basic.h"
+#include "service/request_text.h"
+#include "service/request_worker.h"
+
+#include <QTableView>
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+ReadyState readyStateOf(TXMPPReadyState state)
+{
+    return static_cast<ReadyState>(static_cast<int>(state));
+}
+
+FriendItem itemOf(const TRoster& r)
+{
+    FriendItem item;
+    item.jid = r.JID();
+    item.name = r.Name();
+    item.resource = r.Resource();
+    item.status = r.Status();
+    item.presence = static_cast<FriendPresence>(static_cast<int>(r.Presence()));
+    item.subscription = static_cast<Subscription>(r.Subscription());
+    item.cap = r.Cap;
+    return item;
+}
+
+RosterChange changeOf(TXMPPRosterChangeType kind)
+{
+    switch (kind) {
+    case TXMPPRosterChangeType::rctSubscribe: return RosterChange::Subscribe;
+    case TXMPPRosterChangeType::rctPresence: return RosterChange::Presence;
+    case TXMPPRosterChangeType::rctNone: break;
+    }
+    return RosterChange::None;
+}
+
+} // namespace
+
+// The client as the request thread sees it. A login that the client holds
+// back (its back-off after failures) keeps the reconnection wanted, so the
+// request thread tries again once the wait is over.
+class RequestBridge::XmppPort final : public IRequestXmpp {
+public:
+    explicit XmppPort(RequestBridge& bridge) : b(bridge) {}
+
+    XmppReadyState readyState() const override { return b.m_adapter->readyState(); }
+    bool presenceOffline() const override { return b.m_adapter->presenceOffline(); }
+    bool socketConnected() const override { return b.m_adapter->socketConnected(); }
+    void login() override
+    {
+        b.m_status->setReconnectWanted(false);
+        b.m_status->attemptStarted(); // before: the client reports "connecting" from inside Login()
+        if (b.m_xmpp->Login())
+            return;
+        b.m_status->attemptHeldBack();
+        b.m_status->setReconnectWanted(true);
+        b.m_request->setReconnectWanted(true);
+    }
+    void disconnect(bool immediate) override { b.m_adapter->disconnect(immediate); }
+    std::uint64_t sendReqqv(const std::string& packed) override { return b.m_adapter->sendReqqv(packed); }
+    void setWaitResponde(bool waiting) override { b.m_adapter->setWaitResponde(waiting); }
+    bool waitResponde() const override { return b.m_adapter->waitResponde(); }
+    void ping() override { b.m_adapter->ping(); }
+
+private:
+    RequestBridge& b;
+};
+
+RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock)
+    : m_app(app), m_form(form), m_clock(clock)
+{
+    m_xmpp = std::make_unique<TXmpp>(std::move(settings), clock);
+    m_adapter = std::make_unique<XmppRequestAdapter>(*m_xmpp);
+    m_port = std::make_unique<XmppPort>(*this);
+    RequestWiring w;
+    w.xmpp = m_port.get();
+    w.host = this;
+    w.clock = &m_clock;
+    w.languageCode = [this] { return m_app.lang().code(); };
+    w.readContentHash = [](const std::string& folder) { return ReadContentHashFile(Dirs.Data + "/content", folder); };
+    w.applyHeaders = [this](const ReplyHeaders& headers) {
+        if (TUserInfo* user = m_app.user())
+            ApplyReplyHeaders(headers, *user, Updater, ServerList_au, [this](std::int32_t count) {
+                if (TConfigParam* p = m_app.initParam("count_unread_notifications"))
+                    p->SetValue(static_cast<std::uint32_t>(count < 0 ? 0 : count));
+            });
+        m_form.UpdateTitle();
+    };
+    w.onServerMessage = [this](const std::string& from, const std::string& msg) {
+        if (onServerMessage)
+            onServerMessage(from, msg);
+        else
+            writeLog("Push from " + from + " left unrouted");
+    };
+    w.onError = [this](int code, const std::string& text) { xmppError(code, text); };
+    m_request = std::make_unique<TRequest>(std::move(w));
+    m_status = std::make_unique<ConnectionStatus>(*this, m_app.lang(), m_app.sounds(), m_app.speech());
+    m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.lang(), m_app.sounds(), m_app.speech());
+    m_friends->displayName = [this](const std::string& name) { return displayName(name); };
+    m_friends->selectFirst = [this] {
+        if (!m_form.lvFriends->currentIndex().isValid())
+            m_form.lvFriends->setCurrentIndex(m_form.friends().index(0, 0));
+    };
+    bindXmppEvents();
+}
+
+RequestBridge::~RequestBridge()
+{
+    m_request->terminate();
+    m_worker.reset();
+    // The client's last events must not reach the half-freed bridge.
+    TXmpp& x = *m_xmpp;
+    x.OnLogin = {};
+    x.OnLogout = {};
+    x.OnReadyState = {};
+    x.OnError = {};
+    x.OnRosterLoaded = {};
+    x.OnReadyAuthd = {};
+    x.OnRosterInsert = {};
+    x.OnRosterChange = {};
+    x.OnRosterDelete = {};
+    x.OnReqOn = {};
+    m_xmpp.reset();
+}
+
+void RequestBridge::start()
+{
+    m_worker = std::make_unique<RequestWorker>(&m_context, [this] { return m_request->SyncStep(); });
+    m_worker->start();
+}
+
+void RequestBridge::setPause(std::uint32_t ms)
+{
+    if (m_worker)
+        m_worker->setPause(ms);
+}
+
+void RequestBridge::bindXmppEvents()
+{
+    TXmpp& x = *m_xmpp;
+    x.IsAppClosing = [this] { return appClosing(); };
+    x.OnReadyState = [this](TXMPPReadyState state) {
+        if (!m_request->terminated())
+            m_status->XmppReadyState(readyStateOf(state), clientPresence());
+    };
+    x.OnLogin = [this] {
+        m_status->XmppLogin(clientPresence());
+        m_request->setReconnectCount(0);
+    };
+    x.OnLogout = [this](bool) { xmppLogout(); };
+    x.OnError = [this](int code, const std::string& text) { xmppError(code, text); };
+    x.OnRosterLoaded = [this] { rosterLoaded(); };
+    x.OnReadyAuthd = [this] { Authorize(*m_request, *this); };
+    x.OnRosterInsert = [this](TRoster& item) {
+        updateViewer();
+        FriendItem friendItem = itemOf(item);
+        m_friends->RosterInsert(friendItem);
+    };
+    x.OnRosterChange = [this](TRoster& item, TXMPPRosterChangeType kind) { rosterChange(item, kind); };
+    x.OnRosterDelete = [this](TRoster& item) { m_friends->RosterDelete(itemOf(item)); };
+    BindRequestChannel(x, *m_request);
+}
+
+void RequestBridge::Login(const std::string& account, const std::string& password)
+{
+    m_xmpp->setJabberID(account + "@" + m_xmpp->Host());
+    m_xmpp->setPassword(password);
+    m_xmpp->setResource(std::string(DefaultResource));
+    m_xmpp->resetBackoff();
+    m_status->signInRequested();
+    m_request->setReconnectCount(0);
+    m_request->setReconnectWanted(true);
+}
+
+void RequestBridge::SignOut()
+{
+    m_status->setReconnectWanted(false);
+    m_request->setReconnectWanted(false);
+    Disconnect();
+}
+
+void RequestBridge::Disconnect()
+{
+    m_xmpp->Disconnect(false);
+    m_status->SetStatus(clientPresence());
+}
+
+bool RequestBridge::IsConnected() const
+{
+    return m_xmpp->Connected();
+}
+
+ReadyState RequestBridge::GetReadyState() const
+{
+    return readyStateOf(m_xmpp->ReadyState());
+}
+
+void RequestBridge::Ping()
+{
+    if (m_xmpp->ReadyState() == TXMPPReadyState::rsOnline)
+        m_xmpp->SendPing();
+}
+
+UserPresence RequestBridge::clientPresence() const
+{
+    // A web-site presence is a friend's only; the own one is at most "online".
+    const int p = static_cast<int>(m_xmpp->Presence());
+    return p > static_cast<int>(UserPresence::Play) ? UserPresence::Online : static_cast<UserPresence>(p);
+}
+
+void RequestBridge::xmppError(int code, const std::string& text)
+{
+    writeLog("Connection error " + std::to_string(code) + ": " + text);
+    m_status->XmppError(code, text);
+    m_request->setReconnectWanted(m_status->reconnectWanted());
+    setPause(static_cast<std::uint32_t>(m_status->pause()));
+}
+
+void RequestBridge::xmppLogout()
+{
+    for (IPumpInterface* interf : std::vector<IPumpInterface*>(m_request->interfaceQueue()))
+        m_request->RemoveInterface(interf);
+    TUserInfo* user = m_app.user();
+    const bool wasSignedIn = user && user->LoggedIn();
+    if (!m_request->reconnectWanted()) {
+        m_friends->Clear();
+        m_xmpp->RosterList().Clear();
+        if (user && wasSignedIn && !m_request->terminated() && !appClosing()) {
+            user->SetInvisible(false);
+            user->Clear();
+            m_app.showLoginForm(true);
+        } else if (user) {
+            user->Clear();
+        }
+    } else if (user) {
+        user->Clear();
+    }
+    if (InterfaceList* list = m_app.interfaces())
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (list->at(i)->Online)
+                list->at(i)->GoOffline();
+    m_request->DropAllRequests();
+    m_form.UpdateStatusBar();
+}
+
+void RequestBridge::updateViewer()
+{
+    FriendViewer viewer;
+    if (const TUserInfo* user = m_app.user()) {
+        viewer.signedIn = user->LoggedIn();
+        viewer.role = user->Role;
+        viewer.name = user->name;
+        viewer.qv = user->qv;
+    }
+    viewer.jabberId = m_xmpp->JabberID();
+    viewer.admins = ServerList_au;
+    m_friends->setViewer(std::move(viewer));
+}
+
+std::string RequestBridge::displayName(const std::string& name) const
+{
+    return m_app.initBool("translit_cyrillic") && m_app.lang().code() != "ru" ? TranslitText(name) : name;
+}
+
+void RequestBridge::rosterLoaded()
+{
+    updateViewer();
+    TRosterList& roster = m_xmpp->RosterList();
+    std::vector<FriendItem> items;
+    for (int i = 0; i < roster.Count(); ++i)
+        items.push_back(itemOf(*roster.GetItem(i)));
+    std::vector<FriendItem*> pointers;
+    for (FriendItem& item : items)
+        pointers.push_back(&item);
+    m_friends->RosterLoaded(pointers);
+}
+
+void RequestBridge::RefreshFriends()
+{
+    rosterLoaded();
+}
+
+void RequestBridge::rosterChange(TRoster& item, TXMPPRosterChangeType kind)
+{
+    updateViewer();
+    FriendItem friendItem = itemOf(item);
+    m_friends->RosterChange(friendItem, changeOf(kind));
+    item.Cap = friendItem.cap;
+    if (friendItem.presence == FriendPresence::Offline && item.Presence() != TXMPPPresence::psOffline)
+        item.SetPresence(TXMPPPresence::psOffline, m_clock.now());
+}
+
+bool RequestBridge::sendFriend(char sign, const std::string& name)
+{
+    const std::string account = name.substr(0, name.find('@'));
+    m_request->AddRequest(
+        0, [this](TReqStatus status, const std::string&, const std::string& body) { friendResult(status, body); },
+        "mwnd/qv", "friend", "", {std::string(1, sign), account});
+    if (TRoster* item = m_xmpp->RosterList().Find(account))
+        m_friends->RosterDelete(itemOf(*item));
+    return true;
+}
+
+void RequestBridge::friendResult(TReqStatus status, const std::string& body)
+{
+    if (status != TReqStatus::rsReply)
+        return;
+    const std::string text(trimControls(body));
+    if (text.size() < 2)
+        return;
+    const std::string name = text.substr(1);
+    if (text[0] == '+' && onFriendAdded)
+        onFriendAdded(name);
+    else if (text[0] == '-' && onFriendRemoved)
+        onFriendRemoved(name);
+}
+
+bool RequestBridge::FriendExists(const std::string& name)
+{
+    const TRoster* item = m_xmpp->RosterList().Find(name);
+    return item && (item->Subscription() == subTo || item->Subscription() == subBoth);
+}
+
+// IPumpHost
+
+bool RequestBridge::appClosing() const
+{
+    return AppClosing || m_form.appClosing();
+}
+
+void RequestBridge::playStartSound()
+{
+    m_app.sounds().play("start_game.ogg");
+}
+
+bool RequestBridge::showNextMessage()
+{
+    return m_form.messages().ShowNext(appClosing());
+}
+
+void RequestBridge::freeInterface(IPumpInterface* interf)
+{
+    if (InterfaceList* list = m_app.interfaces())
+        list->free(static_cast<TCustomInterf*>(interf));
+}
+
+// ISignInHost
+
+bool RequestBridge::hasIdentity() const
+{
+    const TUserInfo* user = m_app.user();
+    return user && user->Role != 0 && user->ID != 0;
+}
+
+std::string RequestBridge::userName() const
+{
+    const TUserInfo* user = m_app.user();
+    if (user && !user->name.empty())
+        return user->name;
+    const std::string& jid = m_xmpp->JabberID();
+    return jid.substr(0, jid.find('@'));
+}
+
+std::string RequestBridge::deviceId()
+{
+    try {
+        return GetDeviceId();
+    } catch (const std::exception& e) {
+        writeLog(std::string("Device identifier: ") + e.what());
+        return {};
+    }
+}
+
+void RequestBridge::setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled)
+{
+    m_app.setEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
+}
+
+void RequestBridge::receiveMainPackage(std::string& body)
+{
+    if (TCustomInterf* main = m_app.mainInterf())
+        main->ParsePackage(body);
+}
+
+void RequestBridge::queueMainInterface()
+{
+    if (TCustomInterf* main = m_app.mainInterf())
+        m_request->AddInterface(main);
+}
+
+void RequestBridge::setLoggedIn()
+{
+    if (TUserInfo* user = m_app.user())
+        user->SetLoggedIn(true);
+}
+
+void RequestBridge::afterSignIn()
+{
+    if (InterfaceList* list = m_app.interfaces())
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (!list->at(i)->Online)
+                list->at(i)->GoOnline();
+    m_form.UpdateStatusBar();
+    RefreshFriends();
+}
+
+void RequestBridge::signInFailed()
+{
+    m_status->SetStatus(clientPresence());
+    fireFailure();
+}
+
+void RequestBridge::statusChanged()
+{
+    m_form.RequestStatusChanged(m_status->status());
+}
+
+// ConnectionHost
+
+bool RequestBridge::userSignedIn() const
+{
+    const TUserInfo* user = m_app.user();
+    return user && user->LoggedIn();
+}
+
+bool RequestBridge::userInvisible() const
+{
+    return m_app.userInvisible();
+}
+
+bool RequestBridge::mainInterfaceShowing() const
+{
+    const TCustomInterf* main = m_app.mainInterf();
+    return main && main->isShowing();
+}
+
+void RequestBridge::showError(const std::string& text)
+{
+    m_form.messages().ShowMessage(m_app.mainMessageOwner(), text, {m_app.lang().get("_app_close")}, nullptr, mtError,
+                                  {});
+}
+
+// The main interface's script hears that signing in has stopped.
+void RequestBridge::fireFailure()
+{
+    writeLog("Signing in has stopped");
+    m_app.fireMainEvent(SelfEvent::Failure);
+}
+
+void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)
+{
+    m_xmpp->SetPresence(static_cast<TXMPPPresence>(static_cast<int>(presence)), statusText);
+}
+
+void RequestBridge::statusChanged(UserPresence presence)
+{
+    m_form.RequestStatusChanged(presence);
+}
+
+} // namespace qv

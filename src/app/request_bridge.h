@@ -1,0 +1,125 @@
+// The request thread wired to the real XMPP client and to the application: the
+// connection's states spoken and shown, the decision after an error, the own
+// presence, the friends list from the roster, the sign-in request, and the
+// pump's work when no interface waits. Main thread only, except the worker
+// that paces the steps.
+#pragma once
+
+#include "app/connection_status.h"
+#include "app/friends_list.h"
+#include "service/pump_interface.h"
+#include "service/request.h"
+#include "service/request_xmpp_adapter.h"
+#include "service/service_settings.h"
+#include "service/sign_in.h"
+#include "service/uxmpp.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+class AppServices;
+class RequestWorker;
+class TMainForm;
+class TRoster;
+
+class RequestBridge final : public IPumpHost, public ISignInHost, public ConnectionHost {
+public:
+    RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock = SteadyClock::system());
+    // Ends the worker first: nothing runs a step once the lists and the client go.
+    ~RequestBridge() override;
+    RequestBridge(const RequestBridge&) = delete;
+    RequestBridge& operator=(const RequestBridge&) = delete;
+
+    // Starts the worker that paces the steps.
+    void start();
+    // Tells the worker to pace with this pause (after an error, a slower retry).
+    void setPause(std::uint32_t ms);
+
+    TRequest& request() { return *m_request; }
+    TXmpp& xmpp() { return *m_xmpp; }
+    ConnectionStatus& status() { return *m_status; }
+    FriendsList& friends() { return *m_friends; }
+
+    // A sign-in asked for by the user: account name (without domain) and password.
+    void Login(const std::string& account, const std::string& password);
+    // Signs out: no reconnection, the connection ends.
+    void SignOut();
+    void Disconnect();
+    bool IsConnected() const;
+    ReadyState GetReadyState() const;
+    void Ping();
+    void SetStatus(UserPresence presence) { m_status->SetStatus(presence); }
+    void ResendPresence() { m_status->ResendPresence(); }
+    void RefreshFriends();
+    bool AddFriend(const std::string& name) { return sendFriend('+', name); }
+    bool RemoveFriend(const std::string& name) { return sendFriend('-', name); }
+    bool FriendExists(const std::string& name);
+
+    // The answers to a friend request: "+name" added, "-name" removed.
+    std::function<void(const std::string&)> onFriendAdded, onFriendRemoved;
+    // A server push for the main interface (its router is not wired in yet).
+    std::function<void(const std::string& from, const std::string& msg)> onServerMessage;
+
+    // IPumpHost
+    bool appClosing() const override;
+    bool startPending() override { return false; }
+    void playStartSound() override;
+    bool showNextMessage() override;
+    void freeInterface(IPumpInterface* interf) override;
+    void addFriend(const std::string& account) override { AddFriend(account); }
+    void removeFriend(const std::string& account) override { RemoveFriend(account); }
+
+    // ISignInHost
+    bool hasIdentity() const override;
+    std::string userName() const override;
+    std::string deviceId() override;
+    void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
+    void receiveMainPackage(std::string& body) override;
+    void queueMainInterface() override;
+    void setLoggedIn() override;
+    void afterSignIn() override;
+    void signInFailed() override;
+    void statusChanged() override;
+
+    // ConnectionHost
+    bool userSignedIn() const override;
+    bool userInvisible() const override;
+    bool mainInterfaceShowing() const override;
+    void showError(const std::string& text) override;
+    void fireFailure() override;
+    void sendPresence(UserPresence presence, const std::string& statusText) override;
+    void statusChanged(UserPresence presence) override;
+
+private:
+    class XmppPort;
+
+    void bindXmppEvents();
+    void xmppError(int code, const std::string& text);
+    void xmppLogout();
+    void rosterLoaded();
+    void rosterChange(TRoster& item, TXMPPRosterChangeType kind);
+    void updateViewer();
+    std::string displayName(const std::string& name) const;
+    bool sendFriend(char sign, const std::string& name);
+    void friendResult(TReqStatus status, const std::string& body);
+    UserPresence clientPresence() const;
+
+    AppServices& m_app;
+    TMainForm& m_form;
+    SteadyClock& m_clock;
+    QObject m_context; // the steps run on its (the main) thread
+    std::unique_ptr<TXmpp> m_xmpp;
+    std::unique_ptr<XmppRequestAdapter> m_adapter;
+    std::unique_ptr<XmppPort> m_port;
+    std::unique_ptr<TRequest> m_request;
+    std::unique_ptr<ConnectionStatus> m_status;
+    std::unique_ptr<FriendsList> m_friends;
+    std::unique_ptr<RequestWorker> m_worker;
+};
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#include "app/termination_listener.h"
+
+#include "core/log.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// The pipe's write end, read by the async-signal-safe handler only.
+int g_signalFd[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalFd[0], &byte, 1);
+}
+
+} // namespace
+
+TerminationListener::TerminationListener(QObject* parent) : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalFd) != 0) {
+        writeLog("No orderly end on system signals: the signal pipe could not be made");
+        return;
+    }
+    m_notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationListener::drain);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+TerminationListener::~TerminationListener()
+{
+    if (g_signalFd[0] < 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+    ::close(g_signalFd[0]);
+    ::close(g_signalFd[1]);
+    g_signalFd[0] = g_signalFd[1] = -1;
+}
+
+void TerminationListener::drain()
+{
+    char buffer[64];
+    bool any = false;
+    while (::read(g_signalFd[1], buffer, sizeof buffer) > 0)
+        any = true;
+    if (any)
+        emit terminationRequested();
+}
+
+} // namespace qv

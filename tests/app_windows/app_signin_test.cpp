@@ -1,0 +1,351 @@
+// The real application objects behind the main window sign in against the
+// in-process fake XMPP server: the request thread over the real client sends
+// the first request byte for byte, its reply fills the user record and the
+// status bar, the main interface's package runs in the real engine, friends
+// come from the roster, and closing signs out before the objects go.
+#include "app/app_services.h"
+#include "app/request_bridge.h"
+#include "core/config_manager.h"
+#include "core/files.h"
+#include "core/glob.h"
+#include "core/lang.h"
+#include "core/packing.h"
+#include "core/userinfo.h"
+#include "scripthost/crosscontrols_basic.h"
+#include "audio/speech/speech_backend.h"
+#include "service/xmpp_fixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace qv {
+namespace {
+
+// What the screen reader was asked to say, kept across back ends.
+struct SpokenLog {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+
+    std::vector<std::string> get()
+    {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+    bool has(const std::string& text) { return std::ranges::count(get(), text) > 0; }
+};
+
+class LoggingBackend : public speech::SpeechBackend {
+public:
+    explicit LoggingBackend(std::shared_ptr<SpokenLog> log) : m_log(std::move(log)) {}
+    void speak(const std::string& text) override
+    {
+        std::lock_guard lock(m_log->mutex);
+        m_log->texts.push_back(text);
+    }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<SpokenLog> m_log;
+};
+
+struct ReaderRuns : speech::ReaderProbe {
+    bool readerRunning() override { return true; }
+};
+
+class AppSignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // The test certificates outlive this case's folders.
+        test::goodIdentity();
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        qputenv("TMPDIR", (m_home.path() + "/tmp").toUtf8());
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        QDir().mkpath(m_home.path() + "/data");
+        QDir().mkpath(m_home.path() + "/tmp");
+        AppClosing = false;
+        LangUnitInit();
+        m_settings.domain = "qv.test";
+        m_settings.host = "127.0.0.1";
+        m_settings.port = std::to_string(m_fake.port());
+        m_settings.caFile = test::sharedPki().caFile();
+    }
+
+    void TearDown() override
+    {
+        m_fake.finish(std::chrono::milliseconds(100));
+        AppClosing = false;
+        Dirs = TDirs{};
+    }
+
+    // The services with a screen reader that writes into spoken.
+    void useRecordedSpeech(AppServices& services)
+    {
+        services.setSpeechParts([log = spoken] {
+            ScreenReaderParts parts;
+            parts.makeReaderBackend = [log] { return std::make_unique<LoggingBackend>(log); };
+            parts.makeOwnVoice = [log] { return std::make_unique<LoggingBackend>(log); };
+            parts.probe = std::make_unique<ReaderRuns>();
+            return parts;
+        });
+    }
+
+    QTemporaryDir m_home;
+    std::shared_ptr<SpokenLog> spoken = std::make_shared<SpokenLog>();
+    ServiceSettings m_settings;
+    test::FakeXmppServer m_fake;
+};
+
+// A loopback port that was free a moment ago and has no listener now.
+int unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+std::string readFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The server's half up to its offer of the sign-in mechanisms.
+test::FakeXmppServer& scriptUpToSasl(test::FakeXmppServer& fake)
+{
+    using namespace test;
+    return fake.expect(wire::FirstHeader)
+        .send(server::Header + server::TlsFeatures)
+        .expect(wire::StartTls)
+        .send(server::Proceed)
+        .startTls(goodIdentity())
+        .expect(wire::Header)
+        .send(server::Header + server::SaslFeatures);
+}
+
+// The server's half of a good sign-in, as the client fixture knows it.
+void scriptSignIn(test::FakeXmppServer& fake)
+{
+    using namespace test;
+    scriptUpToSasl(fake)
+        .expect(wire::Auth)
+        .send(server::Success)
+        .restartStream()
+        .expect(wire::Header)
+        .send(server::Header + server::BindFeatures)
+        .expect(wire::Bind)
+        .send(server::BindResult)
+        .expect(wire::Session)
+        .send(server::SessionResult)
+        .expect(wire::DiscoItems)
+        .expect(wire::DiscoInfo)
+        .send(server::DiscoItems + server::DiscoInfo)
+        .expect(wire::Roster)
+        .send(server::RosterResult)
+        .expect(wire::Available);
+}
+
+TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
+{
+    std::string envelope, friendRequest;
+    scriptSignIn(m_fake);
+    m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
+        .answerRequest([&](const std::string&, const std::string& payload) {
+            envelope = UnpackText(payload);
+            return PackText("$id$=17\r\n$nm$= alice \r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                            "begin end.\r\n[INTERF_END]");
+        })
+        .answerRequest([&](const std::string&, const std::string& payload) {
+            friendRequest = UnpackText(payload);
+            return PackText("+carol");
+        })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services);
+    form.show();
+    ASSERT_NE(services.bridge(), nullptr);
+    services.bridge()->Login("alice", "secret");
+
+    ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
+    EXPECT_EQ(envelope.substr(0, envelope.find("\r\nget\r\n*\r\n")), "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R");
+    EXPECT_NE(envelope.find("\r\nwin64\r\n0.0.0.168\r\n"), std::string::npos) << envelope;
+    EXPECT_EQ(services.user()->name, "alice");
+    EXPECT_TRUE(services.user()->LoggedIn());
+    EXPECT_EQ(form.statusPanel(0).toStdString(), "alice");
+    EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Online);
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    EXPECT_TRUE(spoken->has("Connecting"));
+    EXPECT_TRUE(spoken->has("Log in"));
+
+    // Bob's presence arrived before the sign-in reply; the list shows him once the user is known.
+    ASSERT_TRUE(test::waitUntil([&] { return form.friends().find("bob") >= 0; }));
+    EXPECT_EQ(form.friends().captionAt(form.friends().find("bob")).toStdString(), "Bob");
+    EXPECT_EQ(form.friends().statusAt(form.friends().find("bob")).toStdString(), "Online");
+
+    TCustomInterf* main = services.mainInterf();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return main->State == InterfaceState::Executed || main->State == InterfaceState::Running; }))
+        << int(main->State);
+
+    // The main interface's script hears when the window's controls change.
+    ASSERT_NE(main->rootPanel(), nullptr);
+    std::vector<EventArgs> enableChanges;
+    main->rootPanel()->setEvent(SelfEvent::EnableChanged, EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
+    services.setEnabledControls(true, true, false, true);
+    ASSERT_EQ(enableChanges.size(), 1u);
+    const EventArgs expected{static_cast<TScriptObject*>(main->rootPanel()), true};
+    EXPECT_EQ(enableChanges[0], expected) << "the panel as sender, then the flag";
+    EXPECT_TRUE(form.aHide->isEnabled());
+
+    // A friend queued for adding goes out through the pump; the answer reaches the main interface's handler.
+    std::vector<std::string> added;
+    services.bridge()->onFriendAdded = [&](const std::string& name) { added.push_back(name); };
+    services.bridge()->request().QueueFriend("+carol@qv.test");
+    ASSERT_TRUE(test::waitUntil([&] { return !added.empty(); })) << m_fake.report();
+    EXPECT_EQ(added, std::vector<std::string>{"carol"});
+    EXPECT_NE(friendRequest.find("\r\nfriend\r\n"), std::string::npos) << friendRequest;
+    EXPECT_NE(friendRequest.find("\r\n+\r\ncarol\r\n"), std::string::npos) << friendRequest;
+
+    form.close();
+    EXPECT_TRUE(form.appClosing());
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    EXPECT_EQ(spoken->get().back(), "Offline") << "closing while signed in says goodbye";
+    EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; })) << "the shutdown runs once signed out";
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+}
+
+TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
+{
+    scriptUpToSasl(m_fake)
+        .expectThat("auth", [](const std::string& s) { return s.starts_with("<auth"); })
+        .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>")
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    TMainForm form(services);
+    form.show();
+    services.bridge()->Login("alice", "wrong");
+    ASSERT_TRUE(test::waitUntil([&] { return form.messages().window() && form.messages().window()->isVisible(); }))
+        << m_fake.report();
+    EXPECT_EQ(form.messages().window()->text(), "Wrong user name or password")
+        << m_fake.report() << readFile(Dirs.Logs + "/qv.log");
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_TRUE(form.aQuit->isEnabled());
+    EXPECT_FALSE(form.isEnabled()) << "the message box holds the window until it is answered";
+}
+
+TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
+{
+    // A port nobody listens on: every attempt is refused at once.
+    const int port = unusedPort();
+    ASSERT_GT(port, 0);
+    m_settings.port = std::to_string(port);
+
+    AppServices services(m_settings);
+    TMainForm form(services);
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    const auto errors = [&] {
+        const std::string log = readFile(Dirs.Logs + "/qv.log");
+        std::size_t n = 0;
+        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)))
+        << "the client retries after its back-off: " << readFile(Dirs.Logs + "/qv.log");
+    EXPECT_TRUE(services.bridge()->request().reconnectWanted()) << "a held-back login keeps the retry wanted";
+    ASSERT_NE(form.messages().window(), nullptr);
+    EXPECT_EQ(form.messages().window()->text(), "Connection error");
+    EXPECT_TRUE(form.messages().waiting().empty()) << "the retries are quiet";
+    EXPECT_TRUE(form.bCancel->isEnabled() || !form.isEnabled());
+}
+
+TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
+{
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        AppServices services(m_settings);
+        std::vector<std::string> opened;
+        services.setLauncher([&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        TMainForm form(services);
+        form.show();
+        services.bridge()->Login("alice", "secret");
+        services.blockedMessageResult(button);
+        EXPECT_EQ(opened, button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
+        EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
+        form.close();
+    }
+}
+
+TEST_F(AppSignIn, TheSettingsAreLoadedAndTheLeftOverInstallerGoesOnlyFromTheTemporaryFolder)
+{
+    InitFolders(); // the same folders the application will find
+    const std::string installer = Dirs.Temp + "/qv-update-installer";
+    const std::string precious = m_home.path().toStdString() + "/precious";
+    for (const std::string& path : {installer, precious}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const auto writeSettings = [&](const std::string& deleteFile) {
+        QFile ini(QString::fromStdString(Dirs.Data + "/config/app.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[init]\r\ndeletefile=" + deleteFile + "\r\naudiodevice_out_volume=0.5\r\n").c_str());
+    };
+    for (const std::string& named : {precious, installer}) {
+        SCOPED_TRACE(named);
+        writeSettings(named);
+        AppServices services(m_settings);
+        TMainForm form(services);
+        EXPECT_EQ(services.initText("deletefile"), "") << "the setting is cleared whatever it named";
+        EXPECT_DOUBLE_EQ(services.initParam("audiodevice_out_volume")->AsFloat(), 0.5);
+        EXPECT_EQ(readFile(Dirs.Data + "/config/app.ini").find(named), std::string::npos) << "and saved";
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(precious))) << "only the temporary folder is cleaned";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(installer)));
+}
+
+TEST_F(AppSignIn, AWindowThatNeverShowedLeavesTheServicesInOrder)
+{
+    AppServices services(m_settings);
+    {
+        TMainForm form(services);
+        services.bridge()->Login("alice", "secret");
+        ASSERT_NE(services.mainInterf(), nullptr);
+    }
+    EXPECT_EQ(services.bridge(), nullptr);
+    EXPECT_EQ(services.mainInterf(), nullptr);
+    EXPECT_EQ(services.form(), nullptr);
+}
+
+} // namespace
+} // namespace qv

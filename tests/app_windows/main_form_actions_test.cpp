@@ -1,0 +1,165 @@
+// The main window's quit question, away step and client update, on a recording host.
+#include "app/client_update.h"
+#include "app/lmain.h"
+
+#include "fake_ports.h"
+#include "loopback_http.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qvtest;
+
+using Host = FakeMainFormHost;
+
+TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
+{
+    Host host;
+    host.games = 1;
+    TMainForm form(host);
+    form.show();
+    form.aQuitExecute();
+    ASSERT_EQ(form.messages().waiting().size(), 1u);
+    const TDataMessageForm& box = form.messages().waiting().front();
+    EXPECT_EQ(box.Text, "_app_question_close_all_games:1");
+    EXPECT_EQ(box.Buttons, (std::vector<std::string>{"_app_ok", "_app_cancel"}));
+    EXPECT_EQ(box.MessageType, mtQuestion);
+    EXPECT_FALSE(form.appClosing());
+
+    box.ResultMethod(1);
+    EXPECT_TRUE(form.isVisible()) << "the second button keeps everything";
+    EXPECT_EQ(host.gamesClosed, 0);
+    box.ResultMethod(0);
+    EXPECT_EQ(host.gamesClosed, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(host.destroyed.empty()) << "not connected: the shutdown runs at once";
+}
+
+TEST(MainFormActions, QuitWithoutGamesClosesAtOnce)
+{
+    Host host;
+    TMainForm form(host);
+    form.show();
+    form.aQuitExecute();
+    EXPECT_TRUE(form.appClosing());
+    EXPECT_TRUE(form.messages().waiting().empty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
+{
+    Host host;
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    TMainForm form(host, [&] { return now; });
+    form.show();
+    form.AppDeactivate();
+    now += TMainForm::AwayAfter;
+    form.EvrySecondTimer();
+    EXPECT_TRUE(host.away.empty()) << "ten seconds are not yet more than ten";
+    now += std::chrono::seconds(1);
+    form.EvrySecondTimer();
+    form.EvrySecondTimer();
+    EXPECT_EQ(host.away, std::vector<bool>{true}) << "once per stay in the background";
+    form.AppActivate();
+    EXPECT_EQ(host.away, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(form.appActive());
+}
+
+class ClientUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        host.temp = m_temp.path().toStdString();
+        host.policy.caFile = server.caFile();
+        server.route("/setup", HttpReply(200, installer));
+        server.route("/short", HttpReply(200, installer.substr(0, 10)));
+        server.route("/missing", HttpReply(404, "no"));
+    }
+
+    void offer(const std::string& path, bool silent = true, std::int64_t size = -1)
+    {
+        host.offer = {true, silent, server.url(path), size < 0 ? std::int64_t(installer.size()) : size};
+    }
+
+    std::string shownError(TMainForm& form) const
+    {
+        TMessForm* window = form.messages().window();
+        return window && window->isVisible() ? window->text() : std::string();
+    }
+
+    const std::string installer = std::string("\x7f" "ELF", 4) + std::string(4000, 'x');
+    QTemporaryDir m_temp;
+    LoopbackHttpServer server{LoopbackHttpServer::Tls::On};
+    Host host;
+};
+
+TEST_F(ClientUpdate, TheInstallerStartsAndTheWindowCloses)
+{
+    TMainForm form(host);
+    form.show();
+    offer("/setup");
+    EXPECT_TRUE(form.doUpdateClient());
+    const std::string target = InstallerTarget(host.temp);
+    EXPECT_EQ(host.installers, (std::vector<std::pair<std::string, bool>>{{target, true}}));
+    EXPECT_EQ(host.startedInstaller, target) << "the next start removes it";
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ClientUpdate, FailuresStartNothingAndTellTheUser)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::int64_t size;
+        bool plainHttp;
+    };
+    const Case cases[] = {
+        {"not found", "/missing", -1, false},
+        {"not the announced size", "/short", -1, false},
+        {"announced size differs", "/setup", 10, false},
+        {"plain http", "/setup", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host local;
+        local.temp = host.temp;
+        local.policy = host.policy;
+        TMainForm form(local);
+        form.show();
+        local.offer = {true, false, server.url(c.path), c.size < 0 ? std::int64_t(installer.size()) : c.size};
+        if (c.plainHttp)
+            local.offer.url.replace(0, 5, "http");
+        EXPECT_FALSE(form.doUpdateClient());
+        EXPECT_TRUE(local.installers.empty());
+        EXPECT_TRUE(local.startedInstaller.empty());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(shownError(form).find("_app_error_failure"), std::string::npos);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.temp))));
+    }
+}
+
+TEST_F(ClientUpdate, AnInstallerThatCannotRunKeepsTheProgramRunning)
+{
+    TMainForm form(host);
+    form.show();
+    offer("/setup", false);
+    host.installerStart = {false, "the installer is a Windows program and cannot run here"};
+    EXPECT_FALSE(form.doUpdateClient());
+    EXPECT_EQ(host.installers.size(), 1u);
+    EXPECT_TRUE(host.startedInstaller.empty()) << "nothing to remove at the next start, nothing stored";
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(shownError(form).find("Windows program"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.temp))));
+}
+
+TEST_F(ClientUpdate, NoAnnouncedUpdateDoesNothing)
+{
+    TMainForm form(host);
+    EXPECT_FALSE(form.doUpdateClient());
+    EXPECT_EQ(server.connections(), 0);
+}
