@@ -133,12 +133,7 @@ std::uint32_t TRequest::SyncStep()
 
     if (wanted && ReconnectCount % 2 == 1) {
         ReconnectWanted = false;
-        bool started = true;
-        guarded("Login", [&] { started = xmpp->login(); });
-        // A login held back by the client's back-off is still wanted: a later
-        // odd step asks again instead of leaving the user offline for good.
-        if (!started)
-            ReconnectWanted = true;
+        guarded("Login", [&] { xmpp->login(); });
         return 0;
     }
     if (xmpp && !PendingRequests.empty() && online()) {

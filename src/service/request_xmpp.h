@@ -17,9 +17,7 @@ public:
     // The user's own presence is "offline" (no presence sent, or signed out).
     virtual bool presenceOffline() const = 0;
     virtual bool socketConnected() const = 0;
-    // Starts a connection; false when none was started (held back, or the last
-    // socket is still closing), so the caller asks again later.
-    virtual bool login() = 0;
+    virtual void login() = 0;
     virtual void disconnect(bool immediate) = 0;
     // Sends the packed text in the private request iq; returns the iq id. Throws
     // when the text cannot be sent.

@@ -28,9 +28,9 @@ bool XmppRequestAdapter::socketConnected() const
     return m_xmpp.Connected();
 }
 
-bool XmppRequestAdapter::login()
+void XmppRequestAdapter::login()
 {
-    return m_xmpp.Login();
+    m_xmpp.Login();
 }
 
 void XmppRequestAdapter::disconnect(bool immediate)

@@ -19,7 +19,7 @@ public:
     XmppReadyState readyState() const override;
     bool presenceOffline() const override;
     bool socketConnected() const override;
-    bool login() override;
+    void login() override;
     void disconnect(bool immediate) override;
     std::uint64_t sendReqqv(const std::string& packed) override;
     void setWaitResponde(bool waiting) override;

@@ -189,25 +189,6 @@ TEST_F(RequestTest, ReconnectEveryOtherStepAndCounterWraps)
     EXPECT_EQ(xmpp.logins, 2);
 }
 
-TEST_F(RequestTest, LoginHeldBackByTheClientIsAskedForAgain)
-{
-    xmpp.state = XmppReadyState::Offline;
-    xmpp.connected = false;
-    xmpp.holdLogins = true;
-    request.setReconnectWanted(true);
-    request.SyncStep(); // odd: asked, held back
-    EXPECT_EQ(xmpp.logins, 1);
-    EXPECT_TRUE(request.reconnectWanted());
-    request.SyncStep(); // even: idle
-    xmpp.holdLogins = false;
-    request.SyncStep(); // odd: asked again, started
-    EXPECT_EQ(xmpp.logins, 2);
-    EXPECT_FALSE(request.reconnectWanted());
-    request.SyncStep();
-    request.SyncStep();
-    EXPECT_EQ(xmpp.logins, 2);
-}
-
 TEST_F(RequestTest, PausesFollowTheConnection)
 {
     EXPECT_EQ(request.SyncStep(), IdlePauseMs); // online, nothing outstanding

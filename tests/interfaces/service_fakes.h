@@ -47,8 +47,6 @@ struct FakeXmpp : IRequestXmpp {
     bool waiting = false;
     bool failSend = false;
     int logins = 0;
-    bool holdLogins = false; // login() answers "held back"
-
     std::vector<bool> disconnects; // the immediate flag of each call
     std::vector<std::string> sent;
     std::uint64_t nextId = 100;
@@ -56,11 +54,7 @@ struct FakeXmpp : IRequestXmpp {
     XmppReadyState readyState() const override { return state; }
     bool presenceOffline() const override { return offlinePresence; }
     bool socketConnected() const override { return connected; }
-    bool login() override
-    {
-        ++logins;
-        return !holdLogins;
-    }
+    void login() override { ++logins; }
     void disconnect(bool immediate) override { disconnects.push_back(immediate); }
     std::uint64_t sendReqqv(const std::string& packed) override
     {
