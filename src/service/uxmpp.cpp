@@ -470,6 +470,12 @@ void TXmpp::authPlain()
 
 void TXmpp::handleSaslFailure(const TXMLTag& failure)
 {
+    if (s->starttlsSent && !s->tlsActive) {
+        // The answer to our STARTTLS: the server will not start TLS.
+        writeLog("The chat server refused to start TLS");
+        raiseError(xeTls, "_app_error_ssl_connection");
+        return;
+    }
     if (!s->usePlain)
         return;
     s->usePlain = false;

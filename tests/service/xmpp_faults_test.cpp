@@ -54,6 +54,21 @@ TEST_F(Faults, NoStartTlsMeansNoPassword)
     EXPECT_FALSE(sawAuth(fake));
 }
 
+// The server refuses to start TLS: a TLS failure like any other, not a silent end.
+TEST_F(Faults, StartTlsRefusedIsErrorOne)
+{
+    fake.expect(wire::FirstHeader)
+        .send(server::Header + server::TlsFeatures)
+        .expect(wire::StartTls)
+        .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>")
+        .expectClosed();
+    start();
+    ASSERT_TRUE(waitForLogout()) << serverReport();
+    EXPECT_TRUE(fake.finish()) << serverReport();
+    EXPECT_EQ(errors, (std::vector<std::pair<int, std::string>>{{1, "_app_error_ssl_connection"}}));
+    EXPECT_FALSE(sawAuth(fake));
+}
+
 // A certificate the client must not trust: error 1, no password sent.
 class UntrustedCertificate : public XmppFixture, public ::testing::WithParamInterface<bool> {};
 
