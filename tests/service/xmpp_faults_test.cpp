@@ -14,7 +14,19 @@ bool sawAuth(const FakeXmppServer& server)
     return std::any_of(seen.begin(), seen.end(), [](const std::string& s) { return s.starts_with("<auth"); });
 }
 
-class Faults : public XmppFixture {};
+class Faults : public XmppFixture {
+protected:
+    // A client whose server address has nothing listening.
+    void connectToNothing()
+    {
+        xmpp.reset();
+        ServiceSettings settings;
+        settings.domain = "qv.test";
+        settings.host = "127.0.0.1";
+        settings.port = "1";
+        xmpp = std::make_unique<TXmpp>(settings, clock);
+    }
+};
 
 } // namespace
 
@@ -190,12 +202,7 @@ TEST_F(Faults, BindRefusalIsReportedAndCloses)
 
 TEST_F(Faults, ConnectFailureIsErrorElevenAndLoginsBackOff)
 {
-    xmpp.reset();
-    ServiceSettings settings;
-    settings.domain = "qv.test";
-    settings.host = "127.0.0.1";
-    settings.port = "1"; // nothing listens there
-    xmpp = std::make_unique<TXmpp>(settings, clock);
+    connectToNothing();
     xmpp->OnError = [this](int code, const std::string& text) { errors.emplace_back(code, text); };
     for (const int seconds : {1, 2, 4}) {
         errors.clear();
@@ -214,12 +221,7 @@ TEST_F(Faults, ConnectFailureIsErrorElevenAndLoginsBackOff)
 // start anything and must say so, or the caller would think it signs in.
 TEST_F(Faults, LoginWhileTheLastSocketClosesIsHeldBack)
 {
-    xmpp.reset();
-    ServiceSettings settings;
-    settings.domain = "qv.test";
-    settings.host = "127.0.0.1";
-    settings.port = "1"; // nothing listens there
-    xmpp = std::make_unique<TXmpp>(settings, clock);
+    connectToNothing();
     ASSERT_TRUE(xmpp->Login());
     xmpp->Disconnect(true); // the worker has not reported the attempt's end yet
     ASSERT_TRUE(xmpp->socket().Busy());
