@@ -1,6 +1,7 @@
 #include "engine/front/pascal_parser.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <array>
 
 namespace qv::engine {
@@ -548,74 +549,78 @@ NodePtr PascalParser::parseWith()
     return n;
 }
 
+namespace {
+
+// Binary operators by precedence level, loosest first; symbols and words.
+struct OperatorLevel {
+    std::initializer_list<std::string_view> symbols;
+    std::initializer_list<std::string_view> words;
+};
+constexpr int kRelationLevel = 0, kAddingLevel = 1, kMultiplyingLevel = 2;
+const OperatorLevel kOperatorLevels[] = {
+    {{"=", "<>", "<", ">", "<=", ">="}, {"in", "is"}},
+    {{"+", "-"}, {"or", "xor"}},
+    {{"*", "/"}, {"div", "mod", "and", "shl", "shr"}},
+};
+
+} // namespace
+
+// The current token's operator text when it is a binary operator of the level, else "".
+std::string PascalParser::binaryOperator(int level) const
+{
+    const OperatorLevel& ops = kOperatorLevels[level];
+    for (auto symbol : ops.symbols)
+        if (m_tok.is(symbol)) return m_tok.text;
+    for (auto word : ops.words)
+        if (m_tok.isWord(word)) return m_tok.lower;
+    return {};
+}
+
+// Consumes the operator token and joins both operands under it.
+NodePtr PascalParser::binaryNode(std::string op, NodePtr left, NodePtr (PascalParser::*right)())
+{
+    auto b = make(NodeKind::Binary);
+    b->text = std::move(op);
+    shift();
+    b->add(std::move(left));
+    b->add((this->*right)());
+    return b;
+}
+
+// A left-associative chain of one level's operators over operands of the next level.
+NodePtr PascalParser::parseOperatorChain(int level, NodePtr (PascalParser::*operand)())
+{
+    NodePtr left = (this->*operand)();
+    int saved = m_depth;
+    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
+    for (;;) {
+        std::string op = binaryOperator(level);
+        if (op.empty()) return left;
+        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
+        left = binaryNode(std::move(op), std::move(left), operand);
+    }
+}
+
 // expr -> simple [('='|'<>'|'<'|'>'|'<='|'>='|'in'|'is') simple]
 NodePtr PascalParser::parseExpr()
 {
     DepthGuard guard(*this);
     NodePtr left = parseSimple();
-    static constexpr std::string_view kRel[] = {"=", "<>", "<", ">", "<=", ">="};
-    for (auto op : kRel) {
-        if (m_tok.is(op)) {
-            auto b = make(NodeKind::Binary);
-            b->text = std::string(op);
-            shift();
-            b->add(std::move(left));
-            b->add(parseSimple());
-            return b;
-        }
-    }
-    if (m_tok.isWord("in") || m_tok.isWord("is")) {
-        auto b = make(NodeKind::Binary);
-        b->text = m_tok.lower;
-        shift();
-        b->add(std::move(left));
-        b->add(parseSimple());
-        return b;
-    }
-    return left;
+    std::string op = binaryOperator(kRelationLevel);
+    if (op.empty()) return left;
+    return binaryNode(std::move(op), std::move(left), &PascalParser::parseSimple);
 }
 
 // simple -> term {('+'|'-'|'or'|'xor') term}
 NodePtr PascalParser::parseSimple()
 {
-    NodePtr left = parseTerm();
-    int saved = m_depth;
-    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
-    for (;;) {
-        std::string op;
-        if (m_tok.is("+") || m_tok.is("-")) op = m_tok.text;
-        else if (m_tok.isWord("or") || m_tok.isWord("xor")) op = m_tok.lower;
-        else return left;
-        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
-        auto b = make(NodeKind::Binary);
-        b->text = op;
-        shift();
-        b->add(std::move(left));
-        b->add(parseTerm());
-        left = std::move(b);
-    }
+    return parseOperatorChain(kAddingLevel, &PascalParser::parseTerm);
 }
 
 // term -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr') factor}
 NodePtr PascalParser::parseTerm()
 {
-    NodePtr left = parseFactor();
-    int saved = m_depth;
-    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
-    for (;;) {
-        std::string op;
-        if (m_tok.is("*") || m_tok.is("/")) op = m_tok.text;
-        else if (m_tok.isWord("div") || m_tok.isWord("mod") || m_tok.isWord("and") || m_tok.isWord("shl") || m_tok.isWord("shr"))
-            op = m_tok.lower;
-        else return left;
-        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
-        auto b = make(NodeKind::Binary);
-        b->text = op;
-        shift();
-        b->add(std::move(left));
-        b->add(parseFactor());
-        left = std::move(b);
-    }
+    return parseOperatorChain(kMultiplyingLevel, &PascalParser::parseFactor);
 }
 
 // factor -> 'not' factor | '-' factor | '+' factor | '@' ident | literal | '(' expr ')' | '[' set ']' | designator

@@ -40,6 +40,9 @@ private:
     NodePtr parseExpr();
     NodePtr parseSimple();
     NodePtr parseTerm();
+    std::string binaryOperator(int level) const;
+    NodePtr binaryNode(std::string op, NodePtr left, NodePtr (PascalParser::*right)());
+    NodePtr parseOperatorChain(int level, NodePtr (PascalParser::*operand)());
     NodePtr parseFactor();
     NodePtr parseDesignator(NodePtr base);
     NodePtr parseRangeOrExpr();
