@@ -251,6 +251,8 @@ private:
     void processContentDownload();
     void processContentReady();
     void startCompiler();
+    // The folder of the compiled copies for developers; empty for none.
+    std::string compiledFolder() const;
     void compilerDone(bool succeeded, const std::string& error);
     // Runs the main block; false, with the error reported, when it raised.
     bool runMainBlock();
@@ -277,6 +279,9 @@ private:
     // A compiled main script that failed to load falls back to this source.
     std::string m_fallbackSource, m_fallbackLanguage;
     std::string m_compileError;
+    // Where the compiler thread writes compiled scripts, taken on the main
+    // thread when compiling starts: GoOnline/GoOffline may change Online meanwhile.
+    std::string m_compiledFolder;
     QPointer<TSelf> m_self;
 };
 

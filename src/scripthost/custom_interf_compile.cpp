@@ -47,6 +47,15 @@ void writeCompiled(const std::string& path, const std::string& compiled)
         writeLog("Cannot write the compiled script " + path);
 }
 
+std::string compiledPath(const std::string& folder, const std::string& fileName)
+{
+    if (folder.empty() || !isSafeName(fileName))
+        return {};
+    auto path = std::filesystem::path(folder) / fileName;
+    path.replace_extension(".qvs");
+    return path.string();
+}
+
 } // namespace
 
 void TCustomInterf::Prepare(const std::string& name)
@@ -104,6 +113,7 @@ void TCustomInterf::startCompiler()
 {
     if (!move(InterfEvent::CompilerStarted))
         return;
+    m_compiledFolder = compiledFolder();
     Compiler = std::make_unique<TCompiler>(
         [this] { return compileStep(); }, m_handBack.get(),
         [this](bool succeeded, const std::string& error) { compilerDone(succeeded, error); });
@@ -119,7 +129,7 @@ bool TCustomInterf::compileStep()
         std::string compiled;
         if (!Script->compileToCompiled(compiled))
             return false;
-        writeCompiled(CompiledScriptFile(MainScriptName), compiled);
+        writeCompiled(compiledPath(m_compiledFolder, MainScriptName), compiled);
         return Script->build();
     };
     if (!CompiledCode.empty()) {
@@ -236,7 +246,7 @@ void TCustomInterf::scriptGetUnit(const std::string& unitName, std::string& unit
     unitText = text;
     std::string compiled;
     if (Script->compileUnit(unitText, compiled) && isSafeName(TTextManager::normalName(unitName)))
-        writeCompiled(CompiledScriptFile(TTextManager::normalName(unitName)), compiled);
+        writeCompiled(compiledPath(m_compiledFolder, TTextManager::normalName(unitName)), compiled);
 }
 
 void TCustomInterf::scriptGetILUnit(const std::string& unitName, std::string& unitText)
@@ -250,9 +260,9 @@ void TCustomInterf::scriptGetILUnit(const std::string& unitName, std::string& un
         unitText = Texts.text(name);
 }
 
-std::string TCustomInterf::CompiledScriptFile(const std::string& fileName) const
+std::string TCustomInterf::compiledFolder() const
 {
-    if (Dirs.Developer.empty() || !isSafeName(fileName))
+    if (Dirs.Developer.empty())
         return {};
     std::filesystem::path folder = Dirs.Developer;
     if (Online) {
@@ -260,9 +270,12 @@ std::string TCustomInterf::CompiledScriptFile(const std::string& fileName) const
         std::replace(sub.begin(), sub.end(), '_', '/');
         folder = folder / sub / "interface";
     }
-    auto path = folder / fileName;
-    path.replace_extension(".qvs");
-    return path.string();
+    return folder.string();
+}
+
+std::string TCustomInterf::CompiledScriptFile(const std::string& fileName) const
+{
+    return compiledPath(compiledFolder(), fileName);
 }
 
 } // namespace qv

@@ -86,7 +86,7 @@ void TTCPClient::Connect()
     if (!d->worker)
         d->worker = std::make_unique<TcpWorker>(d->events());
     d->phase = Private::Phase::Connecting;
-    TcpCommand command{TcpCommand::Kind::Connect, Host, Port, Tls, ConnectTimeout, HandshakeTimeout, {}};
+    TcpCommand command{TcpCommand::Kind::Connect, Host, Port, Tls, ConnectTimeout, HandshakeTimeout, {}, ReadLimit};
     d->worker->push(std::move(command));
 }
 
@@ -94,21 +94,21 @@ void TTCPClient::Disconnect()
 {
     if (d->phase == Private::Phase::Idle)
         return;
-    d->worker->push(TcpCommand{TcpCommand::Kind::Close, {}, {}, {}, {}, {}, {}});
+    d->worker->push(TcpCommand{TcpCommand::Kind::Close, {}, {}, {}, {}, {}, {}, 0});
 }
 
 void TTCPClient::StartTLS()
 {
     if (d->phase != Private::Phase::Connected)
         return;
-    d->worker->push(TcpCommand{TcpCommand::Kind::StartTls, {}, {}, Tls, {}, HandshakeTimeout, {}});
+    d->worker->push(TcpCommand{TcpCommand::Kind::StartTls, {}, {}, Tls, {}, HandshakeTimeout, {}, 0});
 }
 
 void TTCPClient::Send(std::string data)
 {
     if (d->phase != Private::Phase::Connected || data.empty())
         return;
-    d->worker->push(TcpCommand{TcpCommand::Kind::Send, {}, {}, {}, {}, {}, std::move(data)});
+    d->worker->push(TcpCommand{TcpCommand::Kind::Send, {}, {}, {}, {}, {}, std::move(data), 0});
 }
 
 bool TTCPClient::Connected() const

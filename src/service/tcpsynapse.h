@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ public:
     TlsSettings Tls;
     std::chrono::milliseconds ConnectTimeout{10000};
     std::chrono::milliseconds HandshakeTimeout{15000};
+    // The most bytes one OnReceive carries; a server that never pauses then
+    // arrives in several hand-overs instead of one ever-growing buffer.
+    std::size_t ReadLimit = 1024 * 1024;
 
     // Connects unless a connection is up or being made.
     void Connect();

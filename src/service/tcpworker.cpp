@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -69,7 +70,12 @@ class TcpWorker::Connection {
 public:
     enum class Wait { Ready, Woken, TimedOut, Failed };
 
-    Connection(int fd, int wakeFd) : m_fd(fd), m_wakeFd(wakeFd) {}
+    // One read takes at most readCap bytes, so a server that never pauses
+    // cannot grow one buffer without bound; the rest waits for the next read.
+    Connection(int fd, int wakeFd, std::size_t readCap)
+        : m_fd(fd), m_wakeFd(wakeFd), m_readCap(std::max<std::size_t>(readCap, 1))
+    {
+    }
     ~Connection()
     {
         m_ssl.reset();
@@ -160,15 +166,21 @@ public:
 
     enum class Io { Ok, Closed, Failed };
 
-    // Reads what is there. Closed: the peer ended the connection.
+    // Reads what is there, up to the cap. Closed: the peer ended the connection.
     Io read(std::string& into, std::string& error)
     {
         char buffer[ReadChunk];
+        m_capped = false;
         for (;;) {
+            if (into.size() >= m_readCap) {
+                m_capped = true;
+                return Io::Ok;
+            }
+            const int wanted = static_cast<int>(std::min(sizeof buffer, m_readCap - into.size()));
             if (m_ssl) {
                 m_readWantsWrite = false;
                 ERR_clear_error();
-                const int n = SSL_read(m_ssl.get(), buffer, sizeof buffer);
+                const int n = SSL_read(m_ssl.get(), buffer, wanted);
                 if (n > 0) {
                     into.append(buffer, static_cast<std::size_t>(n));
                     continue;
@@ -184,7 +196,7 @@ public:
                     return Io::Closed;
                 return sslFailure(code, error);
             }
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(m_fd, buffer, static_cast<std::size_t>(wanted), 0);
             if (n > 0) {
                 into.append(buffer, static_cast<std::size_t>(n));
                 continue;
@@ -199,6 +211,10 @@ public:
             return Io::Failed;
         }
     }
+
+    // Input the last read left behind: past the cap, or already decrypted by
+    // the TLS layer, where poll() would not wake for it.
+    bool hasBufferedInput() const { return m_capped || (m_ssl && SSL_pending(m_ssl.get()) > 0); }
 
     Io write(std::string& error)
     {
@@ -279,11 +295,13 @@ private:
 
     int m_fd;
     int m_wakeFd;
+    std::size_t m_readCap;
     std::unique_ptr<SSL_CTX, SslCtxFree> m_ctx;
     std::unique_ptr<SSL, SslFree> m_ssl;
     std::string m_out;
     bool m_readWantsWrite = false;
     bool m_writeWantsRead = false;
+    bool m_capped = false;
 };
 
 TcpWorker::TcpWorker(TcpEvents events) : m_events(std::move(events))
@@ -453,7 +471,7 @@ void TcpWorker::runConnection(const TcpCommand& connect)
         return;
     }
     m_events.connected();
-    Connection connection(fd, m_wakeFd);
+    Connection connection(fd, m_wakeFd, connect.readLimit);
     std::string failure;
     bool peerClosed = false;
 
@@ -485,12 +503,15 @@ void TcpWorker::runConnection(const TcpCommand& connect)
             break;
         if (connection.hasOutput() && connection.write(failure) == Connection::Io::Failed)
             break;
-        const auto wait = connection.waitFor(connection.wantedEvents(), -1);
+        // Input left from the last read is taken at once; the poll still looks
+        // for commands and writable output first.
+        const bool buffered = connection.hasBufferedInput();
+        const auto wait = connection.waitFor(connection.wantedEvents(), buffered ? 0 : -1);
         if (wait == Connection::Wait::Failed) {
             failure = errnoText(errno);
             break;
         }
-        if (wait != Connection::Wait::Ready)
+        if (wait == Connection::Wait::Woken || (wait == Connection::Wait::TimedOut && !buffered))
             continue;
         std::string data;
         const auto io = connection.read(data, failure);

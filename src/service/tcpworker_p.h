@@ -23,6 +23,7 @@ struct TcpCommand {
     std::chrono::milliseconds connectTimeout{};
     std::chrono::milliseconds handshakeTimeout{};
     std::string data;
+    std::size_t readLimit = 0; // Connect: the most bytes one received() carries
 };
 
 // What the worker reports; the client forwards each to the main thread.

@@ -33,6 +33,8 @@ struct FakeProgram : IScriptProgram {
     std::vector<std::string> unitTexts, constants;
     UnitHandler getUnit, getILUnit;
     int runs = 0;
+    // Called on the compiler thread as compiling from source begins.
+    std::function<void()> onCompile;
 
     void unload() override { source.clear(), error.clear(), loaded.clear(); }
     void addStandardLibrary() override {}
@@ -42,6 +44,8 @@ struct FakeProgram : IScriptProgram {
     void addStringConstant(const std::string& n, const std::string& v) override { constants.push_back(n + "=" + v); }
     bool compileToCompiled(std::string& compiled) override
     {
+        if (onCompile)
+            onCompile();
         if (source.find("throw") != std::string::npos)
             throw std::runtime_error("engine crashed");
         if (source.find("syntax error") != std::string::npos) {

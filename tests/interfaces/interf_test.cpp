@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <future>
+
 namespace qv {
 namespace {
 
@@ -110,6 +112,32 @@ TEST_F(InterfTest, PackageWithMainPasAndAJScriptUnit)
     const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
     EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
     EXPECT_TRUE(fs::exists(compiled / "util.qvs"));
+}
+
+// The compiled copies go where the interface was when compiling started, even
+// when it goes offline meanwhile: the compiler thread must not follow Online.
+TEST_F(InterfTest, CompiledCopiesStayWhereCompilingStarted)
+{
+    std::promise<void> entered, resume;
+    std::future<void> started = entered.get_future();
+    std::shared_future<void> resumed = resume.get_future().share();
+    program(*main).onCompile = [&entered, resumed] {
+        entered.set_value();
+        resumed.wait_for(std::chrono::seconds(10));
+    };
+    std::string text = PackageWithUnit;
+    main->ParsePackage(text);
+    const auto isStarted = [&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    for (int n = 0; n < 50 && !isStarted(); ++n)
+        request->ProcessQueues();
+    ASSERT_TRUE(test::waitUntil(isStarted));
+    main->GoOffline();
+    resume.set_value();
+    ASSERT_TRUE(test::waitUntil([&] { return !main->IsCompiling(); }));
+    const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
+    EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
+    EXPECT_TRUE(fs::exists(compiled / "util.qvs"));
+    EXPECT_FALSE(fs::exists(fs::path(Dirs.Developer) / "main.qvs"));
 }
 
 TEST_F(InterfTest, ForeignCompiledMainFallsBackToSource)

@@ -2,9 +2,11 @@
 #include "service/tcpsynapse.h"
 #include "support/fake_xmpp_server.h"
 #include "support/wait.h"
+#include "xmpp_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qv;
@@ -118,4 +120,47 @@ TEST(SocketWorker, CloseAbortsAStalledHandshake)
     client->StartTLS();
     client.reset(); // must not wait for the handshake's time-out
     SUCCEED();
+}
+
+// A server that never pauses arrives in bounded hand-overs, all of it and in
+// order. Under TLS the bound cuts records the TLS layer has already decrypted:
+// those bytes must come without waiting for more from the socket.
+TEST(SocketWorker, BurstArrivesInBoundedHandOvers)
+{
+    constexpr std::size_t Limit = 1000;
+    std::string burst; // numbered elements show the order
+    for (int i = 0; burst.size() < 300 * 1024; ++i)
+        burst += "<m n='" + std::to_string(i) + "'/>";
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        FakeXmppServer fake;
+        if (tls)
+            fake.startTls(goodIdentity());
+        fake.send(burst).expectClosed();
+        fake.start();
+        TTCPClient client;
+        Recorder events(client, fake.port());
+        client.ReadLimit = Limit;
+        client.Tls.verifyNames = {"app.qv.test"};
+        client.Tls.extraCaFile = sharedPki().caFile();
+        std::size_t handOvers = 0, largest = 0;
+        client.OnReceive = [&](const std::string& data) {
+            ++handOvers;
+            largest = std::max(largest, data.size());
+            events.received += data;
+        };
+        client.Connect();
+        ASSERT_TRUE(waitUntil([&] { return client.Connected(); }));
+        if (tls)
+            client.StartTLS();
+        ASSERT_TRUE(waitUntil([&] { return events.received.size() >= burst.size(); }))
+            << events.received.size() << " of " << burst.size() << " bytes; " << fake.report();
+        EXPECT_TRUE(events.received == burst) << "the bytes arrived changed or out of order";
+        EXPECT_LE(largest, Limit);
+        EXPECT_GE(handOvers, burst.size() / Limit);
+        client.Disconnect();
+        ASSERT_TRUE(waitUntil([&] { return events.disconnects == 1; }));
+        EXPECT_TRUE(fake.finish()) << fake.report();
+        EXPECT_TRUE(events.errors.empty());
+    }
 }
