@@ -10,11 +10,25 @@
 
 #include <QApplication>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The readable name of an exception's class, for the log.
+std::string className(const std::type_info& type)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 // Nothing thrown in a slot or an event handler may end the program: it is
 // logged in the application's exception form and the program goes on.
@@ -27,7 +41,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            qv::writeLog(std::string(e.what()) + " / qv / " + typeid(e).name());
+            qv::writeLog(std::string(e.what()) + " / qv / " + className(typeid(e)));
         } catch (...) {
             qv::writeLog("unknown exception / qv / unknown");
         }
