@@ -51,6 +51,7 @@ private:
     Variant getProperty(const MemberRec& m, const Variant& recv);
     void assign(const Ex& target, Variant v);
     void assignIndex(const Ex& target, Variant v);
+    void callIndexedSetter(const MemberRec& m, Variant& recv, const Ex& target, Variant v);
     void setProperty(const MemberRec& m, const Variant& recv, Variant v);
     void bindEvent(const MemberRec& m, const Variant& recv, const Variant& proc);
     Variant* storage(const Ex& target);

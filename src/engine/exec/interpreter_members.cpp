@@ -254,12 +254,7 @@ void Interpreter::assign(const Ex& target, Variant v)
         const auto* m = static_cast<const MemberRec*>(target.ref);
         Variant recv = eval(*target.kids[0]);
         checkReceiver(recv, *m, target);
-        std::vector<Variant> args;
-        for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
-        args.push_back(std::move(v));
-        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->setName, std::span<Variant>(args)};
-        callHandler(m->handler, call);
-        return;
+        return callIndexedSetter(*m, recv, target, std::move(v));
     }
     case Op::CallLate: {
         Variant recv = eval(*target.kids[0]);
@@ -271,6 +266,16 @@ void Interpreter::assign(const Ex& target, Variant v)
     }
 }
 
+// Hands an indexed property's setter the indexes (kids after the receiver) and the new value.
+void Interpreter::callIndexedSetter(const MemberRec& m, Variant& recv, const Ex& target, Variant v)
+{
+    std::vector<Variant> args;
+    for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
+    args.push_back(std::move(v));
+    HostCall call{m_script, liveInstance(recv), recv, m.owner, m.setName, std::span<Variant>(args)};
+    callHandler(m.handler, call);
+}
+
 void Interpreter::assignIndex(const Ex& target, Variant v)
 {
     const Ex& base = *target.kids[0];
@@ -279,12 +284,7 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         const MemberRec* m = lateMember(recv, base);
         if (m->kind != MemberKind::IndexedProperty) fail("Left side cannot be assigned to");
         if (m->readOnly) fail("Property is readonly: " + m->owner->name() + "." + m->name);
-        std::vector<Variant> args;
-        for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
-        args.push_back(std::move(v));
-        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->setName, std::span<Variant>(args)};
-        callHandler(m->handler, call);
-        return;
+        return callIndexedSetter(*m, recv, target, std::move(v));
     }
     Variant* slot = storage(base);
     Variant objectHolder;
