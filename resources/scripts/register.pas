@@ -1,0 +1,13 @@
+// Opens the service's registration page in the browser and goes straight back
+// to the sign-in form, which then knows where the user came from.
+procedure Initialized(Sender: TObject);
+begin
+  Audio[SND_REQUEST].Play;
+  self.OpenUrl(_http + _host + '/register?resetauth');
+  self.Start('init', [1]);
+end;
+
+begin
+  Config.Load;
+  self.OnInitialized := @Initialized;
+end.
