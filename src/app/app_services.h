@@ -12,7 +12,7 @@
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_list.h"
 #include "scripthost/drawing/tick_source.h"
-#include "service/service_settings.h"
+#include "service/xmpp/service_settings.h"
 
 #include <functional>
 #include <map>

@@ -8,7 +8,7 @@
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/interfaces/interface_list.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service_fakes.h"
 
 #include "support/wait.h"

@@ -7,7 +7,7 @@
 #include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service/safe_names.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/controls/script_timer.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <QMenuBar>
 

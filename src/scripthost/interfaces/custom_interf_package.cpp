@@ -5,7 +5,7 @@
 #include "scripthost/interfaces/content_archive.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_cache.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <filesystem>
 
