@@ -11,7 +11,6 @@
 #include "scripthost/content_archive.h"
 #include "scripthost/crosscontrols_basic.h"
 #include "service/request/request_text.h"
-#include "service/request/request_worker.h"
 
 #include <QTableView>
 
@@ -120,8 +119,7 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
 
 RequestBridge::~RequestBridge()
 {
-    m_channel->request().terminate();
-    m_worker.reset();
+    m_channel->stop();
     // The client's last events must not reach the half-freed bridge.
     TXmpp& x = m_channel->xmpp();
     x.OnLogin = {};
@@ -138,14 +136,12 @@ RequestBridge::~RequestBridge()
 
 void RequestBridge::start()
 {
-    m_worker = std::make_unique<RequestWorker>(&m_context, [this] { return m_channel->request().SyncStep(); });
-    m_worker->start();
+    m_channel->start();
 }
 
 void RequestBridge::setPause(std::uint32_t ms)
 {
-    if (m_worker)
-        m_worker->setPause(ms);
+    m_channel->setPause(ms);
 }
 
 void RequestBridge::bindXmppEvents()
