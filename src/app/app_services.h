@@ -9,10 +9,10 @@
 #include "app/script_objects.h"
 #include "audio/screenreader.h"
 #include "app/lmain.h"
-#include "scripthost/custom_interf.h"
-#include "scripthost/interface_list.h"
-#include "scripthost/tick_source.h"
-#include "service/service_settings.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/interface_list.h"
+#include "scripthost/drawing/tick_source.h"
+#include "service/xmpp/service_settings.h"
 
 #include <functional>
 #include <map>
