@@ -4,7 +4,7 @@
 #include "core/glob.h"
 #include "scripthost/api/script_object.h"
 #include "scripthost/api/value_conversion.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <algorithm>
 
