@@ -27,6 +27,7 @@ public:
     // The handle of a sound, made on its first hand-over to the script.
     engine::Variant soundValue(const std::shared_ptr<TSound>& sound);
     engine::Variant managerValue() const;
+    TAudioManager* manager() const { return m_manager; }
 
 private:
     struct Held {
