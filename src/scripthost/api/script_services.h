@@ -14,6 +14,7 @@ class TLang;
 class TNotifications;
 class TPainter;
 class TSpeech;
+class TCustomInterf;
 class TUserInfo;
 
 class IScriptServices {
@@ -37,6 +38,9 @@ public:
     virtual void beep() = 0;
     // The web host of the service, without scheme (the constant _host).
     virtual std::string webHost() const = 0;
+    // Opens an address for a script: a page of the service signed in (with a
+    // token the main interface fetches), any other http(s) page at once.
+    virtual bool openUrl(TCustomInterf& caller, const std::string& url) = 0;
 };
 
 // The request channel's session as scripts reach it through "self".

@@ -86,25 +86,6 @@ SelfApi::SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSessio
 {
 }
 
-// A page of the service opens with a sign-in token that the main interface
-// fetches; any other page opens at once.
-bool SelfApi::openUrl(TCustomInterf& i, const std::string& webHost, const std::string& url)
-{
-    IInterfaceHost* host = &i.host();
-    const std::string prefix = "https://" + webHost + "/index.php?";
-    TCustomInterf* main = i.interfaceList().size() > 0 ? i.interfaceList().at(0) : nullptr;
-    if (!webHost.empty() && main && i.Online && i.requests() && host->connected() && url.starts_with(prefix)) {
-        return main->SendRequest(
-            "getauthtoken",
-            [host](TReqStatus status, const std::string&, const std::string& reply) {
-                if (status == TReqStatus::rsReply)
-                    openInBrowser(*host, reply);
-            },
-            {url.substr(prefix.size())});
-    }
-    return openInBrowser(*host, url);
-}
-
 std::string SelfApi::passPhrase() const
 {
     TConfigManager* config = m_services ? m_services->appConfig() : nullptr;
@@ -198,7 +179,8 @@ void SelfApi::bindRequests(ApiBindings& b) const
     b.method(self, "addToFriend", queueFriend('+'));
     b.method(self, "removeFromFriend", queueFriend('-'));
     b.method(self, "OpenUrl", [&i, services = m_services](HostCall& c) {
-        return Variant(openUrl(i, services ? services->webHost() : std::string(), c.args[0].toString()));
+        const std::string url = c.args[0].toString();
+        return Variant(services ? services->openUrl(i, url) : openInBrowser(i.host(), url));
     });
     TAudioRecorder* recorder = m_services ? m_services->recorder() : nullptr;
     b.method(self, "RecordStart", [recorder](HostCall&) { return recorder ? Variant(recorder->Start()) : Variant(false); });

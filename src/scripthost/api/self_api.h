@@ -30,7 +30,6 @@ private:
     void bindInterface(ApiBindings& b) const;
     void bindProperties(ApiBindings& b) const;
     void bindEvents(ApiBindings& b) const;
-    static bool openUrl(TCustomInterf& i, const std::string& webHost, const std::string& url);
     // The phrase the stored passwords are kept under.
     std::string passPhrase() const;
 
