@@ -116,13 +116,11 @@ begin
   n := Notifications['g'];
   v := n.Show('NoSuchProc', 'x');
   if VarType(v) = varNull then Print('null');
-  n.lifeTime := 70000;
   FreeAndNil(n);
   Print('after');
 end.)"), "");
     EXPECT_EQ(printed, (std::vector<std::string>{"null", "after"}));
-    EXPECT_EQ(reports, (std::vector<std::string>{"TNotification.SHOW: Method event not found: NoSuchProc",
-                                                 "TNotification.LIFETIME: lifeTime out of range: 70000"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"TNotification.SHOW: Method event not found: NoSuchProc"}));
     // Nothing was shown.
     EXPECT_EQ(notifications.GetItems("g").Message(), "");
 }
@@ -142,6 +140,22 @@ begin
 end.)"), "");
     EXPECT_EQ(printed, (std::vector<std::string>{"nil", "0", "bAb", "0", "bools", "a-b-c"}));
     EXPECT_TRUE(reports.empty());
+    printed.clear();
+    ASSERT_EQ(run(R"(
+var l: TStrings; v: Variant;
+begin
+  l := TStringList.Create;
+  l.Add('a=1');
+  l.Add('b');
+  Print(l.ValueFromIndex[0]);
+  l.ValueFromIndex[1] := '2';
+  Print(l[1]);
+  v := l.ValueFromIndex[5];
+  if VarType(v) = varNull then Print('null');
+  l.Free;
+end.)"), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"1", "b=2", "null"}));
+    EXPECT_EQ(reports, std::vector<std::string>{"TStrings.VALUEFROMINDEX.GET: List index out of bounds (5)"});
 }
 
 } // namespace

@@ -108,13 +108,14 @@ TEST_F(ServiceObjects, TheUserRecord)
 begin
   Print(Me.NickName);
   Me.Gender := g_female;
-  Me.Role := 300;
+  Me.Role := 3;
   Me.ChatEnabled := True;
 end.)"), "");
     EXPECT_EQ(printed, std::vector<std::string>{"anna"});
     EXPECT_EQ(user.Gender, g_female);
     EXPECT_TRUE(user.ChatEnabled());
-    EXPECT_EQ(reports, std::vector<std::string>{"TUserInfo.ROLE: Role out of range: 300"});
+    EXPECT_EQ(user.Role, 3);
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

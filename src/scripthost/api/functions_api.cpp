@@ -4,6 +4,7 @@
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
 #include "core/log.h"
+#include "engine/host/strings_access.h"
 #include "engine/script.h"
 #include "scripthost/api/value_conversion.h"
 
@@ -64,6 +65,38 @@ void bindTextHelpers(ApiBindings& b)
     });
 }
 
+// The line of a TStrings that ValueFromIndex reads or writes.
+std::pair<engine::TfsStrings*, std::size_t> stringsLine(HostCall& c)
+{
+    const engine::ObjCell* cell = c.self.isObject() ? c.self.rawCell() : nullptr;
+    if (!cell || !cell->instance || !cell->strings)
+        throw std::runtime_error("Object is nil");
+    const std::int64_t index = c.args[0].toInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= cell->strings->count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return {cell->strings, static_cast<std::size_t>(index)};
+}
+
+// "name=value": the value part is what follows the first "=".
+void bindValueFromIndex(ApiBindings& b)
+{
+    b.indexed(
+        "TStrings", "ValueFromIndex",
+        [](HostCall& c) {
+            const auto [strings, index] = stringsLine(c);
+            const std::string line = strings->get(index);
+            const auto eq = line.find('=');
+            return Variant(eq == std::string::npos ? std::string() : line.substr(eq + 1));
+        },
+        [](HostCall& c) {
+            const auto [strings, index] = stringsLine(c);
+            const std::string line = strings->get(index);
+            const auto eq = line.find('=');
+            strings->put(index, (eq == std::string::npos ? line : line.substr(0, eq)) + "=" + c.args[1].toString());
+            return Variant();
+        });
+}
+
 } // namespace
 
 std::vector<std::string> TextsOf(const Variant& value)
@@ -116,6 +149,7 @@ void FunctionsApi::bind(ApiBindings& b) const
     });
     bindValueHelpers(b);
     bindTextHelpers(b);
+    bindValueFromIndex(b);
 }
 
 } // namespace qv
