@@ -7,12 +7,7 @@
 
 #include "app/connection_status.h"
 #include "app/friends_list.h"
-#include "service/pump_interface.h"
-#include "service/request.h"
-#include "service/request_xmpp_adapter.h"
-#include "service/service_settings.h"
-#include "service/sign_in.h"
-#include "service/uxmpp.h"
+#include "service/request_channel.h"
 
 #include <QObject>
 
@@ -40,8 +35,8 @@ public:
     // Tells the worker to pace with this pause (after an error, a slower retry).
     void setPause(std::uint32_t ms);
 
-    TRequest& request() { return *m_request; }
-    TXmpp& xmpp() { return *m_xmpp; }
+    TRequest& request() { return m_channel->request(); }
+    TXmpp& xmpp() { return m_channel->xmpp(); }
     ConnectionStatus& status() { return *m_status; }
     FriendsList& friends() { return *m_friends; }
 
@@ -113,10 +108,8 @@ private:
     TMainForm& m_form;
     SteadyClock& m_clock;
     QObject m_context; // the steps run on its (the main) thread
-    std::unique_ptr<TXmpp> m_xmpp;
-    std::unique_ptr<XmppRequestAdapter> m_adapter;
+    std::unique_ptr<RequestChannel> m_channel;
     std::unique_ptr<XmppPort> m_port;
-    std::unique_ptr<TRequest> m_request;
     std::unique_ptr<ConnectionStatus> m_status;
     std::unique_ptr<FriendsList> m_friends;
     std::unique_ptr<RequestWorker> m_worker;

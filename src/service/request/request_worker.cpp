@@ -1,4 +1,4 @@
-#include "service/request_worker.h"
+#include "service/request/request_worker.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -6,9 +6,9 @@
 
 #include "core/glob.h"
 #include "service/clock.h"
-#include "service/pump_interface.h"
-#include "service/reply_headers.h"
-#include "service/request_xmpp.h"
+#include "service/request/pump_interface.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_xmpp.h"
 
 #include <chrono>
 #include <cstdint>
