@@ -58,10 +58,18 @@ public:
         m_stop = true;
         m_thread.join();
     }
-    std::vector<std::string> messages()
+    // The messages once `count` have come (the answer goes out before they are kept).
+    std::vector<std::string> messages(std::size_t count)
     {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_messages.size() >= count || std::chrono::steady_clock::now() > deadline)
+                    return m_messages;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
     }
 
 private:
@@ -108,7 +116,7 @@ TEST(SingleInstance, FirstClaimsLaterOnesAreAnsweredAndEnd)
             EXPECT_EQ(later.claimOrHandOver(message), SingleInstance::Role::Second);
             EXPECT_EQ(later.fd(), -1);
         }
-        EXPECT_EQ(responder.messages(), sent);
+        EXPECT_TRUE(responder.messages(sent.size()) == sent); // no print of 60 KB on failure
     }
     EXPECT_EQ(first.drain(), 0);
 }
