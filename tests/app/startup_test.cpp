@@ -106,6 +106,19 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
     }
 
+    // The program's log once it holds `text`, or as it is when the wait ends.
+    static QString waitForLog(QProcess& process, const QString& home, const QString& text)
+    {
+        const auto logText = [&] {
+            QFile file(home + "/data/Nuvik.Vuvav/logs/qv.log");
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        while (!logText().contains(text) && std::chrono::steady_clock::now() < deadline)
+            process.waitForReadyRead(100);
+        return logText();
+    }
+
     // Where the program puts its socket; the folder is made when missing.
     std::string socketPath() const
     {
@@ -217,15 +230,8 @@ TEST_F(StartupTest, HolderThatIsNotQvNeverSilencesAStart)
     const QString home = area("first");
     QProcess& first = start(home);
     EXPECT_EQ(waitFor(first, "does not answer as qv; starting without it"), 1);
-    const QString log = home + "/data/Nuvik.Vuvav/logs/qv.log";
-    const auto logText = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-    while (!logText().contains("does not answer as qv") && std::chrono::steady_clock::now() < deadline)
-        first.waitForFinished(100);
-    EXPECT_TRUE(logText().contains("does not answer as qv")) << logText().toStdString();
+    const QString log = waitForLog(first, home, "does not answer as qv");
+    EXPECT_TRUE(log.contains("does not answer as qv")) << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << "the program must start";
     ::close(foreign);
 }
@@ -235,16 +241,9 @@ TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
     const QString home = area("first");
     QProcess& first = start(home);
     ASSERT_EQ(waitFor(first, "listening"), 1);
-    const QString log = home + "/data/Nuvik.Vuvav/logs/qv.log";
-    const auto logText = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
     // Without its built-in sign-in script the window still comes up, and says why in the log.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-    while (!logText().contains("\"init\" is missing") && std::chrono::steady_clock::now() < deadline)
-        first.waitForReadyRead(100);
-    EXPECT_TRUE(logText().contains("\"init\" is missing")) << logText().toStdString();
+    const QString log = waitForLog(first, home, "\"init\" is missing");
+    EXPECT_TRUE(log.contains("\"init\" is missing")) << log.toStdString();
 
     const auto tempFolders = [&] {
         return QDir(home + "/tmp").entryList({"*Nuvik*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
