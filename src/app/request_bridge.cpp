@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/lmain.h"
+#include "app/request_bridge_enums.h"
 #include "core/device_id.h"
 #include "core/funcs_text.h"
 #include "core/glob.h"
@@ -11,7 +12,6 @@
 #include "scripthost/content_archive.h"
 #include "scripthost/crosscontrols_basic.h"
 #include "service/request/request_text.h"
-#include "service/request/request_worker.h"
 
 #include <QTableView>
 
@@ -21,11 +21,6 @@ namespace qv {
 
 namespace {
 
-ReadyState readyStateOf(TXMPPReadyState state)
-{
-    return static_cast<ReadyState>(static_cast<int>(state));
-}
-
 FriendItem itemOf(const TRoster& r)
 {
     FriendItem item;
@@ -33,8 +28,8 @@ FriendItem itemOf(const TRoster& r)
     item.name = r.Name();
     item.resource = r.Resource();
     item.status = r.Status();
-    item.presence = static_cast<FriendPresence>(static_cast<int>(r.Presence()));
-    item.subscription = static_cast<Subscription>(r.Subscription());
+    item.presence = friendPresenceOf(r.Presence());
+    item.subscription = subscriptionOf(r.Subscription());
     item.cap = r.Cap;
     return item;
 }
@@ -120,8 +115,7 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
 
 RequestBridge::~RequestBridge()
 {
-    m_channel->request().terminate();
-    m_worker.reset();
+    m_channel->stop();
     // The client's last events must not reach the half-freed bridge.
     TXmpp& x = m_channel->xmpp();
     x.OnLogin = {};
@@ -138,14 +132,12 @@ RequestBridge::~RequestBridge()
 
 void RequestBridge::start()
 {
-    m_worker = std::make_unique<RequestWorker>(&m_context, [this] { return m_channel->request().SyncStep(); });
-    m_worker->start();
+    m_channel->start();
 }
 
 void RequestBridge::setPause(std::uint32_t ms)
 {
-    if (m_worker)
-        m_worker->setPause(ms);
+    m_channel->setPause(ms);
 }
 
 void RequestBridge::bindXmppEvents()
@@ -215,9 +207,17 @@ void RequestBridge::Ping()
 
 UserPresence RequestBridge::clientPresence() const
 {
-    // A web-site presence is a friend's only; the own one is at most "online".
-    const int p = static_cast<int>(m_channel->xmpp().Presence());
-    return p > static_cast<int>(UserPresence::Play) ? UserPresence::Online : static_cast<UserPresence>(p);
+    return userPresenceOf(m_channel->xmpp().Presence());
+}
+
+TUserPresence RequestBridge::ownPresence() const
+{
+    return interfacePresenceOf(m_status->status());
+}
+
+void RequestBridge::setOwnPresence(TUserPresence presence)
+{
+    m_status->SetStatus(userPresenceOf(presence));
 }
 
 void RequestBridge::xmppError(int code, const std::string& text)
@@ -461,7 +461,7 @@ void RequestBridge::fireFailure()
 
 void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)
 {
-    m_channel->xmpp().SetPresence(static_cast<TXMPPPresence>(static_cast<int>(presence)), statusText);
+    m_channel->xmpp().SetPresence(xmppPresenceOf(presence), statusText);
 }
 
 void RequestBridge::statusChanged(UserPresence presence)

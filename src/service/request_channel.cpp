@@ -71,6 +71,7 @@ RequestChannel::RequestChannel(ServiceSettings settings, SteadyClock& clock)
 
 RequestChannel::~RequestChannel()
 {
+    stop();
     m_xmpp->OnReqOn = {};
 }
 
@@ -80,6 +81,27 @@ void RequestChannel::open(RequestWiring wiring)
         wiring.xmpp = &m_adapter;
     m_request = std::make_unique<TRequest>(std::move(wiring));
     BindRequestChannel(*m_xmpp, *m_request);
+    m_pacer = std::make_unique<RequestPacer>([this] { return m_request->SyncStep(); });
+}
+
+void RequestChannel::start()
+{
+    if (m_pacer)
+        m_pacer->start();
+}
+
+void RequestChannel::stop()
+{
+    if (m_request)
+        m_request->terminate();
+    if (m_pacer)
+        m_pacer->stop();
+}
+
+void RequestChannel::setPause(std::uint32_t ms)
+{
+    if (m_pacer)
+        m_pacer->setPause(ms);
 }
 
 } // namespace qv

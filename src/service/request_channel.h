@@ -8,6 +8,7 @@
 
 #include "service/request/pump_interface.h"
 #include "service/request/request.h"
+#include "service/request/request_pacer.h"
 #include "service/request/request_xmpp.h"
 #include "service/request/sign_in.h"
 #include "service/xmpp/service_settings.h"
@@ -45,7 +46,8 @@ void BindRequestChannel(TXmpp& xmpp, TRequest& request);
 class RequestChannel {
 public:
     explicit RequestChannel(ServiceSettings settings, SteadyClock& clock = SteadyClock::system());
-    // Unbinds the client's request event before the request thread goes.
+    // Stops the steps and unbinds the client's request event before the
+    // request thread goes.
     ~RequestChannel();
     RequestChannel(const RequestChannel&) = delete;
     RequestChannel& operator=(const RequestChannel&) = delete;
@@ -53,6 +55,12 @@ public:
     // Builds the request thread. wiring.xmpp may stay empty (the plain adapter
     // is used) or name a port of the caller's that wraps adapter().
     void open(RequestWiring wiring);
+    // Paces the request thread's steps on the main loop (after open()).
+    void start();
+    // Ends the steps; the request thread is marked terminated.
+    void stop();
+    // The wait before the next step from now on (an error wants a slower retry).
+    void setPause(std::uint32_t ms);
 
     TXmpp& xmpp() { return *m_xmpp; }
     const TXmpp& xmpp() const { return *m_xmpp; }
@@ -65,6 +73,7 @@ private:
     std::unique_ptr<TXmpp> m_xmpp;
     XmppRequestAdapter m_adapter;
     std::unique_ptr<TRequest> m_request;
+    std::unique_ptr<RequestPacer> m_pacer;
 };
 
 } // namespace qv
