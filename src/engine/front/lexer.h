@@ -3,6 +3,7 @@
 // character codes, operators, and the three comment forms ({ }, (* *), //).
 
 #include "engine/front/lex_cursor.h"
+#include "engine/value/text.h"
 
 #include <cstdint>
 #include <string>
@@ -28,9 +29,5 @@ private:
     LexCursor m_cur;
 };
 
-std::string toLower(std::string_view s);
-std::string toUpper(std::string_view s);
-bool equalsNoCase(std::string_view a, std::string_view b);
-void appendUtf8(std::string& out, std::uint32_t cp);
 
 }  // namespace qv::engine
