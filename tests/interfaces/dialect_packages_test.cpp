@@ -3,7 +3,7 @@
 // events by procedure name and runs them, as a PascalScript package does.
 #include "interf_fakes.h"
 
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 
 #include <gtest/gtest.h>
 
