@@ -224,7 +224,12 @@ void AppServices::createConfig()
             m_audio->SwitchRecordInput(p.AsInt() - 1);
     };
     RegisterInitParams(*m_config, *m_lang, SystemLanguage, devices, handlers);
-    m_config->Load(false);
+    try {
+        m_config->Load(false);
+    } catch (const std::exception& e) {
+        // The defaults serve; the speech settings below must still apply.
+        writeLog(std::string("The settings could not be read: ") + e.what());
+    }
     applySpeechSettings();
 }
 
