@@ -3,7 +3,7 @@
 #include "app/http_get.h"
 #include "core/glob.h"
 #include "interf_fakes.h"
-#include "loopback_http.h"
+#include "support/loopback_http.h"
 #include "scripthost/content_archive.h"
 
 #include <gtest/gtest.h>
