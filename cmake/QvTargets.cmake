@@ -56,8 +56,13 @@ function(qv_add_test_suite name)
   endif()
   # The environment comes through a launcher so that test discovery, which runs
   # the program before CTest sets any test property, sees it too.
+  # Without a runtime folder Qt makes one in the temporary folder, which the
+  # tests leave clean: theirs is in the build tree.
+  set(runtime_dir ${CMAKE_BINARY_DIR}/test-runtime)
+  file(MAKE_DIRECTORY ${runtime_dir})
+  file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
+    "env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
