@@ -2,14 +2,15 @@
 
 #include "app/app_services.h"
 #include "app/lmain.h"
+#include "app/request_bridge_enums.h"
 #include "core/device_id.h"
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/init_params.h"
 #include "core/log.h"
 #include "core/userinfo.h"
-#include "scripthost/content_archive.h"
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/interfaces/content_archive.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "service/request/request_text.h"
 
 #include <QTableView>
@@ -20,11 +21,6 @@ namespace qv {
 
 namespace {
 
-ReadyState readyStateOf(TXMPPReadyState state)
-{
-    return static_cast<ReadyState>(static_cast<int>(state));
-}
-
 FriendItem itemOf(const TRoster& r)
 {
     FriendItem item;
@@ -32,8 +28,8 @@ FriendItem itemOf(const TRoster& r)
     item.name = r.Name();
     item.resource = r.Resource();
     item.status = r.Status();
-    item.presence = static_cast<FriendPresence>(static_cast<int>(r.Presence()));
-    item.subscription = static_cast<Subscription>(r.Subscription());
+    item.presence = friendPresenceOf(r.Presence());
+    item.subscription = subscriptionOf(r.Subscription());
     item.cap = r.Cap;
     return item;
 }
@@ -211,9 +207,17 @@ void RequestBridge::Ping()
 
 UserPresence RequestBridge::clientPresence() const
 {
-    // A web-site presence is a friend's only; the own one is at most "online".
-    const int p = static_cast<int>(m_channel->xmpp().Presence());
-    return p > static_cast<int>(UserPresence::Play) ? UserPresence::Online : static_cast<UserPresence>(p);
+    return userPresenceOf(m_channel->xmpp().Presence());
+}
+
+TUserPresence RequestBridge::ownPresence() const
+{
+    return interfacePresenceOf(m_status->status());
+}
+
+void RequestBridge::setOwnPresence(TUserPresence presence)
+{
+    m_status->SetStatus(userPresenceOf(presence));
 }
 
 void RequestBridge::xmppError(int code, const std::string& text)
@@ -457,7 +461,7 @@ void RequestBridge::fireFailure()
 
 void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)
 {
-    m_channel->xmpp().SetPresence(static_cast<TXMPPPresence>(static_cast<int>(presence)), statusText);
+    m_channel->xmpp().SetPresence(xmppPresenceOf(presence), statusText);
 }
 
 void RequestBridge::statusChanged(UserPresence presence)

@@ -45,6 +45,9 @@ public:
     ReadyState GetReadyState() const;
     void Ping();
     void SetStatus(UserPresence presence) { m_status->SetStatus(presence); }
+    // The own presence as the interfaces name it.
+    TUserPresence ownPresence() const;
+    void setOwnPresence(TUserPresence presence);
     void ResendPresence() { m_status->ResendPresence(); }
     void RefreshFriends();
     bool AddFriend(const std::string& name) { return sendFriend('+', name); }
