@@ -1,0 +1,205 @@
+// The focus monitor on Qt's offscreen platform.
+#include "app/app_monitor.h"
+#include "support/speech_fakes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+std::string lang(const std::string& key)
+{
+    if (key == "_app_collapsed")
+        return "collapsed";
+    if (key == "_app_expanded_of")
+        return "expanded, %d items";
+    return key;
+}
+
+struct Monitor {
+    Readers r{true};
+    TAppMonitor monitor{*r.sr, lang};
+
+    std::vector<std::string> focus(QWidget* w)
+    {
+        const auto before = r.spoken().size();
+        monitor.ActiveControlChange(w);
+        r.sr->waitIdle();
+        auto all = r.spoken();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST(AppMonitor, EditsSpeakTheirHintOrTheirLabel)
+{
+    Monitor m;
+    QWidget form;
+    auto* hinted = new QLineEdit(&form);
+    hinted->setToolTip("Your name");
+    auto* label = new QLabel("&Password", &form);
+    auto* labelled = new QLineEdit(&form);
+    label->setBuddy(labelled);
+    auto* hintAndLabel = new QLineEdit(&form);
+    hintAndLabel->setToolTip("The hint wins");
+    (new QLabel("ignored", &form))->setBuddy(hintAndLabel);
+    QWidget other;
+    auto* farLabel = new QLabel("Far away", &other);
+    auto* unlabelled = new QLineEdit(&form);
+    farLabel->setBuddy(unlabelled); // a label in another parent is not found
+
+    EXPECT_EQ(m.focus(hinted), Texts{"Your name"});
+    EXPECT_EQ(m.focus(labelled), Texts{"Password"});
+    EXPECT_EQ(m.focus(hintAndLabel), Texts{"The hint wins"});
+    EXPECT_EQ(m.focus(unlabelled), Texts{});
+}
+
+TEST(AppMonitor, ButtonsSpeakOnlyWhatTheReaderWouldMiss)
+{
+    Monitor m;
+    QWidget form;
+    auto* dots = new QPushButton("...", &form);
+    dots->setObjectName("browseButton");
+    auto* ok = new QPushButton("OK", &form);
+    QPixmap glyph(8, 8);
+    glyph.fill(Qt::red);
+    auto* save = new QPushButton(QIcon(glyph), "&Save", &form);
+    auto* bare = new QPushButton(QIcon(glyph), "", &form);
+    bare->setObjectName("glyphOnly");
+    auto* board = new QWidget(&form);
+    board->setToolTip("a board");
+    TAppMonitor::setFocusKind(board, FocusKind::Grid);
+
+    EXPECT_EQ(m.focus(dots), Texts{"browseButton"});
+    EXPECT_EQ(m.focus(ok), Texts{});
+    EXPECT_EQ(m.focus(save), Texts{"Save"});
+    EXPECT_EQ(m.focus(bare), Texts{"glyphOnly"});
+    EXPECT_EQ(m.focus(board), Texts{});
+}
+
+TEST(AppMonitor, ScriptControlsReportTheirKind)
+{
+    Monitor m;
+    QWidget form;
+    auto* custom = new QWidget(&form);
+    custom->setObjectName("scriptEdit");
+    custom->setToolTip("Search");
+    EXPECT_EQ(m.focus(custom), Texts{}); // unknown: left to the reader
+    m.monitor.addKindResolver([](const QWidget* w) -> std::optional<FocusKind> {
+        if (w->objectName() == "scriptEdit")
+            return FocusKind::Edit;
+        return std::nullopt;
+    });
+    EXPECT_EQ(m.focus(custom), Texts{"Search"});
+}
+
+struct TreeForm {
+    QWidget form;
+    QStandardItemModel model;
+    QTreeView* tree = new QTreeView(&form);
+    QLineEdit* edit = new QLineEdit(&form);
+    int ownExpanded = 0;
+
+    TreeForm()
+    {
+        auto* folder = new QStandardItem("Folder");
+        for (const char* name : {"a", "b", "c"})
+            folder->appendRow(new QStandardItem(name));
+        model.appendRow(folder);
+        model.appendRow(new QStandardItem("Leaf"));
+        tree->setModel(&model);
+        tree->setCurrentIndex(model.index(0, 0));
+        edit->setToolTip("edit");
+        QObject::connect(tree, &QTreeView::expanded, [this] { ++ownExpanded; });
+    }
+};
+
+TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
+{
+    Monitor m;
+    TreeForm t;
+    EXPECT_EQ(m.focus(t.tree), Texts{"Folder collapsed"});
+    EXPECT_TRUE(m.monitor.TreeHooked());
+    t.tree->expand(t.model.index(0, 0));
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.r.spoken().back(), "Folder expanded, 3 items");
+    EXPECT_EQ(t.ownExpanded, 1); // the tree's own handler still runs
+    t.tree->setCurrentIndex(t.model.index(1, 0));
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.r.spoken().back(), "Leaf");
+
+    // Leaving the tree unhooks it: its events speak no more.
+    EXPECT_EQ(m.focus(t.edit), Texts{"edit"});
+    EXPECT_FALSE(m.monitor.TreeHooked());
+    const auto count = m.r.spoken().size();
+    t.tree->collapse(t.model.index(0, 0));
+    t.tree->expand(t.model.index(0, 0));
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.r.spoken().size(), count);
+    EXPECT_EQ(t.ownExpanded, 2);
+}
+
+TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)
+{
+    Monitor m;
+    auto t = std::make_unique<TreeForm>();
+    m.focus(t->tree);
+    ASSERT_TRUE(m.monitor.TreeHooked());
+    t.reset();
+    EXPECT_FALSE(m.monitor.TreeHooked());
+    QLineEdit edit;
+    edit.setToolTip("still fine");
+    EXPECT_EQ(m.focus(&edit), Texts{"still fine"});
+}
+
+TEST(AppMonitor, DelayedSpeechWaitsForTheTimerAndTheLastTextWins)
+{
+    Monitor m;
+    m.r.sr->setDelayNextSpeech();
+    m.r.sr->Speak("first", true);
+    m.r.sr->setDelayNextSpeech();
+    m.r.sr->Speak("second", true);
+    EXPECT_TRUE(m.monitor.delayTimer().isActive());
+    EXPECT_EQ(m.monitor.delayTimer().interval(), 10);
+    m.r.sr->waitIdle();
+    EXPECT_TRUE(m.r.spoken().empty());
+    m.monitor.SpeechTimer(); // the timer's tick
+    m.r.sr->waitIdle();
+    EXPECT_FALSE(m.monitor.delayTimer().isActive());
+    EXPECT_EQ(m.r.reader.events(), (std::vector<Event>{{Event::Speak, "second"}})); // and no interrupt
+}
+
+TEST(AppMonitor, FollowsTheApplicationsFocus)
+{
+    Monitor m;
+    m.monitor.Start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit;
+    auto* second = new QLineEdit;
+    second->setToolTip("Second field");
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QApplication::processEvents();
+    second->setFocus();
+    QApplication::processEvents();
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.r.spoken(), Texts{"Second field"});
+}
+
+} // namespace
+} // namespace qv::test
