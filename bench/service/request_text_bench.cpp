@@ -1,8 +1,8 @@
 // The request channel's texts for a 100 KB request body: composing the request
 // text and its envelope, packing it for the wire and unpacking it back.
 #include "core/packing.h"
-#include "service/reply_headers.h"
-#include "service/request_text.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // the stanzas a session lives on: a presence, a roster result of 200 friends
 // and a request reply carrying a 2 MB packed body. Bytes/s and stanzas/s.
 #include "core/packing.h"
-#include "service/xmltag.h"
+#include "service/xmpp/xmltag.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "scripthost/interface_cache.h"
 #include "scripthost/interface_package.h"
 
-#include "service/request.h"
-#include "service/request_text.h"
+#include "service/request/request.h"
+#include "service/request/request_text.h"
 
 #include <cstdlib>
 #include <filesystem>

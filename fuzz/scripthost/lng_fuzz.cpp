@@ -4,7 +4,7 @@
 #include "scripthost/text_manager.h"
 
 #include "../fuzz_fields.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <cstdlib>
 #include <string>

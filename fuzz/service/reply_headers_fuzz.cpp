@@ -1,7 +1,7 @@
 // A reply's header lines read from arbitrary text and applied to fresh user and
 // update records: malformed values are skipped, nothing crashes, and the body
 // that remains is trimmed and holds none of the lines that were taken.
-#include "service/reply_headers.h"
+#include "service/request/reply_headers.h"
 
 #include "../fuzz_fields.h"
 

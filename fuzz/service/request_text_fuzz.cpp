@@ -2,7 +2,7 @@
 // hash line, the request text, push unwrapping and line splitting. Besides not
 // crashing, each keeps the promise its header makes.
 #include "../fuzz_fields.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the tag parser, writes every element back and parses
 // that again: no crash, no leak, and what we write must read back the same.
-#include "service/xmltag.h"
+#include "service/xmpp/xmltag.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "scripthost/custom_interf.h"
 #include "scripthost/interface_list.h"
 #include "scripthost/tick_source.h"
-#include "service/service_settings.h"
+#include "service/xmpp/service_settings.h"
 
 #include <functional>
 #include <map>

@@ -326,13 +326,13 @@ bool AppServices::connected() const
 
 TUserPresence AppServices::ownPresence() const
 {
-    return m_bridge ? static_cast<TUserPresence>(static_cast<int>(m_bridge->status().status())) : TUserPresence::psOffline;
+    return m_bridge ? m_bridge->ownPresence() : TUserPresence::psOffline;
 }
 
 void AppServices::setOwnPresence(TUserPresence presence)
 {
     if (m_bridge)
-        m_bridge->SetStatus(static_cast<UserPresence>(static_cast<int>(presence)));
+        m_bridge->setOwnPresence(presence);
 }
 
 void AppServices::disconnect()

@@ -1,7 +1,7 @@
 #include "app/open_url.h"
 
 #include "core/log.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // address it answers is opened only when it points to the service's own site.
 #pragma once
 
-#include "service/request.h"
+#include "service/request/request.h"
 
 #include <functional>
 #include <string>

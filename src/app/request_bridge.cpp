@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/lmain.h"
+#include "app/request_bridge_enums.h"
 #include "core/device_id.h"
 #include "core/funcs_text.h"
 #include "core/glob.h"
@@ -10,8 +11,7 @@
 #include "core/userinfo.h"
 #include "scripthost/content_archive.h"
 #include "scripthost/crosscontrols_basic.h"
-#include "service/request_text.h"
-#include "service/request_worker.h"
+#include "service/request/request_text.h"
 
 #include <QTableView>
 
@@ -21,11 +21,6 @@ namespace qv {
 
 namespace {
 
-ReadyState readyStateOf(TXMPPReadyState state)
-{
-    return static_cast<ReadyState>(static_cast<int>(state));
-}
-
 FriendItem itemOf(const TRoster& r)
 {
     FriendItem item;
@@ -33,8 +28,8 @@ FriendItem itemOf(const TRoster& r)
     item.name = r.Name();
     item.resource = r.Resource();
     item.status = r.Status();
-    item.presence = static_cast<FriendPresence>(static_cast<int>(r.Presence()));
-    item.subscription = static_cast<Subscription>(r.Subscription());
+    item.presence = friendPresenceOf(r.Presence());
+    item.subscription = subscriptionOf(r.Subscription());
     item.cap = r.Cap;
     return item;
 }
@@ -58,24 +53,24 @@ class RequestBridge::XmppPort final : public IRequestXmpp {
 public:
     explicit XmppPort(RequestBridge& bridge) : b(bridge) {}
 
-    XmppReadyState readyState() const override { return b.m_adapter->readyState(); }
-    bool presenceOffline() const override { return b.m_adapter->presenceOffline(); }
-    bool socketConnected() const override { return b.m_adapter->socketConnected(); }
+    XmppReadyState readyState() const override { return b.m_channel->adapter().readyState(); }
+    bool presenceOffline() const override { return b.m_channel->adapter().presenceOffline(); }
+    bool socketConnected() const override { return b.m_channel->adapter().socketConnected(); }
     void login() override
     {
         b.m_status->setReconnectWanted(false);
         b.m_status->attemptStarted(); // before: the client reports "connecting" from inside Login()
-        if (b.m_xmpp->Login())
+        if (b.m_channel->xmpp().Login())
             return;
         b.m_status->attemptHeldBack();
         b.m_status->setReconnectWanted(true);
-        b.m_request->setReconnectWanted(true);
+        b.m_channel->request().setReconnectWanted(true);
     }
-    void disconnect(bool immediate) override { b.m_adapter->disconnect(immediate); }
-    std::uint64_t sendReqqv(const std::string& packed) override { return b.m_adapter->sendReqqv(packed); }
-    void setWaitResponde(bool waiting) override { b.m_adapter->setWaitResponde(waiting); }
-    bool waitResponde() const override { return b.m_adapter->waitResponde(); }
-    void ping() override { b.m_adapter->ping(); }
+    void disconnect(bool immediate) override { b.m_channel->adapter().disconnect(immediate); }
+    std::uint64_t sendReqqv(const std::string& packed) override { return b.m_channel->adapter().sendReqqv(packed); }
+    void setWaitResponde(bool waiting) override { b.m_channel->adapter().setWaitResponde(waiting); }
+    bool waitResponde() const override { return b.m_channel->adapter().waitResponde(); }
+    void ping() override { b.m_channel->adapter().ping(); }
 
 private:
     RequestBridge& b;
@@ -84,8 +79,7 @@ private:
 RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock)
     : m_app(app), m_form(form), m_clock(clock)
 {
-    m_xmpp = std::make_unique<TXmpp>(std::move(settings), clock);
-    m_adapter = std::make_unique<XmppRequestAdapter>(*m_xmpp);
+    m_channel = std::make_unique<RequestChannel>(std::move(settings), clock);
     m_port = std::make_unique<XmppPort>(*this);
     RequestWiring w;
     w.xmpp = m_port.get();
@@ -108,7 +102,7 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
             writeLog("Push from " + from + " left unrouted");
     };
     w.onError = [this](int code, const std::string& text) { xmppError(code, text); };
-    m_request = std::make_unique<TRequest>(std::move(w));
+    m_channel->open(std::move(w));
     m_status = std::make_unique<ConnectionStatus>(*this, m_app.lang(), m_app.sounds(), m_app.speech());
     m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.lang(), m_app.sounds(), m_app.speech());
     m_friends->displayName = [this](const std::string& name) { return displayName(name); };
@@ -121,10 +115,9 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
 
 RequestBridge::~RequestBridge()
 {
-    m_request->terminate();
-    m_worker.reset();
+    m_channel->stop();
     // The client's last events must not reach the half-freed bridge.
-    TXmpp& x = *m_xmpp;
+    TXmpp& x = m_channel->xmpp();
     x.OnLogin = {};
     x.OnLogout = {};
     x.OnReadyState = {};
@@ -134,38 +127,35 @@ RequestBridge::~RequestBridge()
     x.OnRosterInsert = {};
     x.OnRosterChange = {};
     x.OnRosterDelete = {};
-    x.OnReqOn = {};
-    m_xmpp.reset();
+    m_channel.reset();
 }
 
 void RequestBridge::start()
 {
-    m_worker = std::make_unique<RequestWorker>(&m_context, [this] { return m_request->SyncStep(); });
-    m_worker->start();
+    m_channel->start();
 }
 
 void RequestBridge::setPause(std::uint32_t ms)
 {
-    if (m_worker)
-        m_worker->setPause(ms);
+    m_channel->setPause(ms);
 }
 
 void RequestBridge::bindXmppEvents()
 {
-    TXmpp& x = *m_xmpp;
+    TXmpp& x = m_channel->xmpp();
     x.IsAppClosing = [this] { return appClosing(); };
     x.OnReadyState = [this](TXMPPReadyState state) {
-        if (!m_request->terminated())
+        if (!m_channel->request().terminated())
             m_status->XmppReadyState(readyStateOf(state), clientPresence());
     };
     x.OnLogin = [this] {
         m_status->XmppLogin(clientPresence());
-        m_request->setReconnectCount(0);
+        m_channel->request().setReconnectCount(0);
     };
     x.OnLogout = [this](bool) { xmppLogout(); };
     x.OnError = [this](int code, const std::string& text) { xmppError(code, text); };
     x.OnRosterLoaded = [this] { rosterLoaded(); };
-    x.OnReadyAuthd = [this] { Authorize(*m_request, *this); };
+    x.OnReadyAuthd = [this] { Authorize(m_channel->request(), *this); };
     x.OnRosterInsert = [this](TRoster& item) {
         updateViewer();
         FriendItem friendItem = itemOf(item);
@@ -173,74 +163,81 @@ void RequestBridge::bindXmppEvents()
     };
     x.OnRosterChange = [this](TRoster& item, TXMPPRosterChangeType kind) { rosterChange(item, kind); };
     x.OnRosterDelete = [this](TRoster& item) { m_friends->RosterDelete(itemOf(item)); };
-    BindRequestChannel(x, *m_request);
 }
 
 void RequestBridge::Login(const std::string& account, const std::string& password)
 {
-    m_xmpp->setJabberID(account + "@" + m_xmpp->Host());
-    m_xmpp->setPassword(password);
-    m_xmpp->setResource(std::string(DefaultResource));
-    m_xmpp->resetBackoff();
+    m_channel->xmpp().setJabberID(account + "@" + m_channel->xmpp().Host());
+    m_channel->xmpp().setPassword(password);
+    m_channel->xmpp().setResource(std::string(DefaultResource));
+    m_channel->xmpp().resetBackoff();
     m_status->signInRequested();
-    m_request->setReconnectCount(0);
-    m_request->setReconnectWanted(true);
+    m_channel->request().setReconnectCount(0);
+    m_channel->request().setReconnectWanted(true);
 }
 
 void RequestBridge::SignOut()
 {
     m_status->setReconnectWanted(false);
-    m_request->setReconnectWanted(false);
+    m_channel->request().setReconnectWanted(false);
     Disconnect();
 }
 
 void RequestBridge::Disconnect()
 {
-    m_xmpp->Disconnect(false);
+    m_channel->xmpp().Disconnect(false);
     m_status->SetStatus(clientPresence());
 }
 
 bool RequestBridge::IsConnected() const
 {
-    return m_xmpp->Connected();
+    return m_channel->xmpp().Connected();
 }
 
 ReadyState RequestBridge::GetReadyState() const
 {
-    return readyStateOf(m_xmpp->ReadyState());
+    return readyStateOf(m_channel->xmpp().ReadyState());
 }
 
 void RequestBridge::Ping()
 {
-    if (m_xmpp->ReadyState() == TXMPPReadyState::rsOnline)
-        m_xmpp->SendPing();
+    if (m_channel->xmpp().ReadyState() == TXMPPReadyState::rsOnline)
+        m_channel->xmpp().SendPing();
 }
 
 UserPresence RequestBridge::clientPresence() const
 {
-    // A web-site presence is a friend's only; the own one is at most "online".
-    const int p = static_cast<int>(m_xmpp->Presence());
-    return p > static_cast<int>(UserPresence::Play) ? UserPresence::Online : static_cast<UserPresence>(p);
+    return userPresenceOf(m_channel->xmpp().Presence());
+}
+
+TUserPresence RequestBridge::ownPresence() const
+{
+    return interfacePresenceOf(m_status->status());
+}
+
+void RequestBridge::setOwnPresence(TUserPresence presence)
+{
+    m_status->SetStatus(userPresenceOf(presence));
 }
 
 void RequestBridge::xmppError(int code, const std::string& text)
 {
     writeLog("Connection error " + std::to_string(code) + ": " + text);
     m_status->XmppError(code, text);
-    m_request->setReconnectWanted(m_status->reconnectWanted());
+    m_channel->request().setReconnectWanted(m_status->reconnectWanted());
     setPause(static_cast<std::uint32_t>(m_status->pause()));
 }
 
 void RequestBridge::xmppLogout()
 {
-    for (IPumpInterface* interf : std::vector<IPumpInterface*>(m_request->interfaceQueue()))
-        m_request->RemoveInterface(interf);
+    for (IPumpInterface* interf : std::vector<IPumpInterface*>(m_channel->request().interfaceQueue()))
+        m_channel->request().RemoveInterface(interf);
     TUserInfo* user = m_app.user();
     const bool wasSignedIn = user && user->LoggedIn();
-    if (!m_request->reconnectWanted()) {
+    if (!m_channel->request().reconnectWanted()) {
         m_friends->Clear();
-        m_xmpp->RosterList().Clear();
-        if (user && wasSignedIn && !m_request->terminated() && !appClosing()) {
+        m_channel->xmpp().RosterList().Clear();
+        if (user && wasSignedIn && !m_channel->request().terminated() && !appClosing()) {
             user->SetInvisible(false);
             user->Clear();
             m_app.showLoginForm(true);
@@ -254,7 +251,7 @@ void RequestBridge::xmppLogout()
         for (std::size_t i = 0; i < list->size(); ++i)
             if (list->at(i)->Online)
                 list->at(i)->GoOffline();
-    m_request->DropAllRequests();
+    m_channel->request().DropAllRequests();
     m_form.UpdateStatusBar();
 }
 
@@ -267,7 +264,7 @@ void RequestBridge::updateViewer()
         viewer.name = user->name;
         viewer.qv = user->qv;
     }
-    viewer.jabberId = m_xmpp->JabberID();
+    viewer.jabberId = m_channel->xmpp().JabberID();
     viewer.admins = ServerList_au;
     m_friends->setViewer(std::move(viewer));
 }
@@ -280,7 +277,7 @@ std::string RequestBridge::displayName(const std::string& name) const
 void RequestBridge::rosterLoaded()
 {
     updateViewer();
-    TRosterList& roster = m_xmpp->RosterList();
+    TRosterList& roster = m_channel->xmpp().RosterList();
     std::vector<FriendItem> items;
     for (int i = 0; i < roster.Count(); ++i)
         items.push_back(itemOf(*roster.GetItem(i)));
@@ -308,10 +305,10 @@ void RequestBridge::rosterChange(TRoster& item, TXMPPRosterChangeType kind)
 bool RequestBridge::sendFriend(char sign, const std::string& name)
 {
     const std::string account = name.substr(0, name.find('@'));
-    m_request->AddRequest(
+    m_channel->request().AddRequest(
         0, [this](TReqStatus status, const std::string&, const std::string& body) { friendResult(status, body); },
         "mwnd/qv", "friend", "", {std::string(1, sign), account});
-    if (TRoster* item = m_xmpp->RosterList().Find(account))
+    if (TRoster* item = m_channel->xmpp().RosterList().Find(account))
         m_friends->RosterDelete(itemOf(*item));
     return true;
 }
@@ -332,7 +329,7 @@ void RequestBridge::friendResult(TReqStatus status, const std::string& body)
 
 bool RequestBridge::FriendExists(const std::string& name)
 {
-    const TRoster* item = m_xmpp->RosterList().Find(name);
+    const TRoster* item = m_channel->xmpp().RosterList().Find(name);
     return item && (item->Subscription() == subTo || item->Subscription() == subBoth);
 }
 
@@ -372,7 +369,7 @@ std::string RequestBridge::userName() const
     const TUserInfo* user = m_app.user();
     if (user && !user->name.empty())
         return user->name;
-    const std::string& jid = m_xmpp->JabberID();
+    const std::string& jid = m_channel->xmpp().JabberID();
     return jid.substr(0, jid.find('@'));
 }
 
@@ -400,7 +397,7 @@ void RequestBridge::receiveMainPackage(std::string& body)
 void RequestBridge::queueMainInterface()
 {
     if (TCustomInterf* main = m_app.mainInterf())
-        m_request->AddInterface(main);
+        m_channel->request().AddInterface(main);
 }
 
 void RequestBridge::setLoggedIn()
@@ -464,7 +461,7 @@ void RequestBridge::fireFailure()
 
 void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)
 {
-    m_xmpp->SetPresence(static_cast<TXMPPPresence>(static_cast<int>(presence)), statusText);
+    m_channel->xmpp().SetPresence(xmppPresenceOf(presence), statusText);
 }
 
 void RequestBridge::statusChanged(UserPresence presence)

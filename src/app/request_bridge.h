@@ -1,20 +1,12 @@
 // The request thread wired to the real XMPP client and to the application: the
 // connection's states spoken and shown, the decision after an error, the own
 // presence, the friends list from the roster, the sign-in request, and the
-// pump's work when no interface waits. Main thread only, except the worker
-// that paces the steps.
+// pump's work when no interface waits. Main thread only.
 #pragma once
 
 #include "app/connection_status.h"
 #include "app/friends_list.h"
-#include "service/pump_interface.h"
-#include "service/request.h"
-#include "service/request_xmpp_adapter.h"
-#include "service/service_settings.h"
-#include "service/sign_in.h"
-#include "service/uxmpp.h"
-
-#include <QObject>
+#include "service/request_channel.h"
 
 #include <functional>
 #include <memory>
@@ -23,25 +15,24 @@
 namespace qv {
 
 class AppServices;
-class RequestWorker;
 class TMainForm;
 class TRoster;
 
 class RequestBridge final : public IPumpHost, public ISignInHost, public ConnectionHost {
 public:
     RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock = SteadyClock::system());
-    // Ends the worker first: nothing runs a step once the lists and the client go.
+    // Ends the steps first: nothing runs a step once the lists and the client go.
     ~RequestBridge() override;
     RequestBridge(const RequestBridge&) = delete;
     RequestBridge& operator=(const RequestBridge&) = delete;
 
-    // Starts the worker that paces the steps.
+    // Starts pacing the steps on the main loop.
     void start();
-    // Tells the worker to pace with this pause (after an error, a slower retry).
+    // The wait before the next step (after an error, a slower retry).
     void setPause(std::uint32_t ms);
 
-    TRequest& request() { return *m_request; }
-    TXmpp& xmpp() { return *m_xmpp; }
+    TRequest& request() { return m_channel->request(); }
+    TXmpp& xmpp() { return m_channel->xmpp(); }
     ConnectionStatus& status() { return *m_status; }
     FriendsList& friends() { return *m_friends; }
 
@@ -54,6 +45,9 @@ public:
     ReadyState GetReadyState() const;
     void Ping();
     void SetStatus(UserPresence presence) { m_status->SetStatus(presence); }
+    // The own presence as the interfaces name it.
+    TUserPresence ownPresence() const;
+    void setOwnPresence(TUserPresence presence);
     void ResendPresence() { m_status->ResendPresence(); }
     void RefreshFriends();
     bool AddFriend(const std::string& name) { return sendFriend('+', name); }
@@ -112,14 +106,10 @@ private:
     AppServices& m_app;
     TMainForm& m_form;
     SteadyClock& m_clock;
-    QObject m_context; // the steps run on its (the main) thread
-    std::unique_ptr<TXmpp> m_xmpp;
-    std::unique_ptr<XmppRequestAdapter> m_adapter;
+    std::unique_ptr<RequestChannel> m_channel;
     std::unique_ptr<XmppPort> m_port;
-    std::unique_ptr<TRequest> m_request;
     std::unique_ptr<ConnectionStatus> m_status;
     std::unique_ptr<FriendsList> m_friends;
-    std::unique_ptr<RequestWorker> m_worker;
 };
 
 } // namespace qv

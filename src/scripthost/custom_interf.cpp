@@ -7,7 +7,7 @@
 #include "scripthost/interface_list.h"
 #include "scripthost/crosscontrols_basic.h"
 #include "scripthost/script_menus.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service/safe_names.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "scripthost/interface_seams.h"
 #include "scripthost/interface_states.h"
 #include "scripthost/text_manager.h"
-#include "service/pump_interface.h"
-#include "service/request.h"
+#include "service/request/pump_interface.h"
+#include "service/request/request.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "scripthost/script_events.h"
 #include "scripthost/script_menus.h"
 #include "scripthost/script_timer.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <QMenuBar>
 

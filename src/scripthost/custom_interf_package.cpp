@@ -5,7 +5,7 @@
 #include "scripthost/content_archive.h"
 #include "scripthost/custom_interf.h"
 #include "scripthost/interface_cache.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "scripthost/interface_package.h"
 
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service/safe_names.h"
 
 #include <charconv>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "scripthost/interface_cache.h"
-#include "service/request.h"
+#include "service/request/request.h"
 
 #include <cstdint>
 #include <functional>

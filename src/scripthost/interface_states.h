@@ -2,7 +2,7 @@
 // from which state to which. TCustomInterf changes its state only through it.
 #pragma once
 
-#include "service/pump_interface.h"
+#include "service/request/pump_interface.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "scripthost/script_error.h"
 
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 namespace qv {
 

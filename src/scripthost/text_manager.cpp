@@ -1,6 +1,6 @@
 #include "scripthost/text_manager.h"
 
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include "scripthost/custom_interf.h"
 #include "scripthost/engine_program.h"
 #include "scripthost/interface_list.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service_fakes.h"
 
 #include "support/wait.h"

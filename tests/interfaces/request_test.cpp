@@ -1,5 +1,5 @@
-#include "service/request.h"
-#include "service/sign_in.h"
+#include "service/request/request.h"
+#include "service/request/sign_in.h"
 #include "service_fakes.h"
 
 #include <gtest/gtest.h>

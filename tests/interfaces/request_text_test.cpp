@@ -1,5 +1,5 @@
-#include "service/reply_headers.h"
-#include "service/request_text.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_text.h"
 
 #include <gtest/gtest.h>
 

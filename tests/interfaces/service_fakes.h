@@ -3,7 +3,7 @@
 #pragma once
 
 #include "service/clock.h"
-#include "service/request.h"
+#include "service/request/request.h"
 
 #include <chrono>
 #include <optional>

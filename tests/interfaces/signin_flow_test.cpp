@@ -3,8 +3,8 @@
 // applied, and the main interface's package in its body is compiled and run.
 #include "core/packing.h"
 #include "interf_fakes.h"
-#include "service/request_xmpp_adapter.h"
-#include "service/sign_in.h"
+#include "service/request_channel.h"
+#include "service/request/sign_in.h"
 #include "service/xmpp_fixture.h"
 
 #include <QWidget>

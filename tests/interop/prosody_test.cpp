@@ -1,7 +1,7 @@
 // The XMPP client against Debian's prosody on loopback: STARTTLS required,
 // PLAIN inside TLS, a roster with a mutual friend who is online, and a request
 // answered by a small module of the private namespace.
-#include "service/uxmpp.h"
+#include "service/xmpp/uxmpp.h"
 #include "support/test_pki.h"
 #include "support/wait.h"
 

@@ -1,5 +1,5 @@
 // The socket worker on its own, against the fake server's raw steps.
-#include "service/tcpsynapse.h"
+#include "service/xmpp/tcpsynapse.h"
 #include "support/fake_xmpp_server.h"
 #include "support/wait.h"
 #include "xmpp_fixture.h"

@@ -1,4 +1,4 @@
-#include "service/xmltag.h"
+#include "service/xmpp/xmltag.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and the server's half of a good sign-in as reusable script pieces.
 #pragma once
 
-#include "service/tcpsynapse.h"
-#include "service/uxmpp.h"
+#include "service/xmpp/tcpsynapse.h"
+#include "service/xmpp/uxmpp.h"
 #include "support/fake_xmpp_server.h"
 #include "support/test_pki.h"
 #include "support/wait.h"

@@ -2,7 +2,7 @@
 // each call, keep-alive, sender checks, presences, limits and closing.
 #include "xmpp_fixture.h"
 
-#include "service/xmltag.h"
+#include "service/xmpp/xmltag.h"
 
 #include <algorithm>
 

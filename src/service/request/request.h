@@ -1,14 +1,14 @@
 // The request thread: keeps the scripts' requests, sends them while the XMPP
 // session is online, matches replies, times requests out, hands pushes on, and
 // paces every interface through the pump. All lists are main-thread data; the
-// worker thread (RequestWorker) only counts pauses and asks for steps.
+// steps run on the main loop, paced by RequestPacer.
 #pragma once
 
 #include "core/glob.h"
 #include "service/clock.h"
-#include "service/pump_interface.h"
-#include "service/reply_headers.h"
-#include "service/request_xmpp.h"
+#include "service/request/pump_interface.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_xmpp.h"
 
 #include <chrono>
 #include <cstdint>

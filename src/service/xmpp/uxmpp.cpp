@@ -1,11 +1,11 @@
-#include "service/uxmpp.h"
+#include "service/xmpp/uxmpp.h"
 
 #include "core/glob.h"
 #include "core/log.h"
-#include "service/strutil_p.h"
-#include "service/tcpsynapse.h"
-#include "service/uxmpp_p.h"
-#include "service/xmltag.h"
+#include "service/xmpp/strutil_p.h"
+#include "service/xmpp/tcpsynapse.h"
+#include "service/xmpp/uxmpp_p.h"
+#include "service/xmpp/xmltag.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "service/service_settings.h"
+#include "service/xmpp/service_settings.h"
 
 #include "core/log.h"
 #include "core/funcs_text.h"
-#include "service/strutil_p.h"
+#include "service/xmpp/strutil_p.h"
 
 #include <charconv>
 #include <cstdlib>

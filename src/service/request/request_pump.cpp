@@ -1,7 +1,7 @@
 // The pump: one cycle per step gives the first waiting interface that has work
 // exactly one action, or, when none waits, one piece of application work.
 #include "core/log.h"
-#include "service/request.h"
+#include "service/request/request.h"
 
 #include <algorithm>
 #include <exception>

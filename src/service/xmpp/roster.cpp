@@ -1,7 +1,7 @@
-#include "service/roster.h"
+#include "service/xmpp/roster.h"
 
 #include "core/funcs_text.h"
-#include "service/strutil_p.h"
+#include "service/xmpp/strutil_p.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "service/reply_headers.h"
+#include "service/request/reply_headers.h"
 
 #include "core/log.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "service/tcpworker_p.h"
+#include "service/xmpp/tcpworker_p.h"
 
 #include "core/log.h"
 

@@ -1,4 +1,4 @@
-#include "service/xmppconst.h"
+#include "service/xmpp/xmppconst.h"
 
 #include "core/packing.h"
 

@@ -1,4 +1,4 @@
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 
 #include "core/glob.h"
 

@@ -1,7 +1,7 @@
-#include "service/tcpsynapse.h"
+#include "service/xmpp/tcpsynapse.h"
 
 #include "core/log.h"
-#include "service/tcpworker_p.h"
+#include "service/xmpp/tcpworker_p.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // main thread except construction, stop() and the command queue's push().
 #pragma once
 
-#include "service/tcpsynapse.h"
+#include "service/xmpp/tcpsynapse.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,11 +2,11 @@
 // keep-alive and the request iq.
 #include "core/log.h"
 #include "core/funcs_text.h"
-#include "service/strutil_p.h"
-#include "service/tcpsynapse.h"
-#include "service/uxmpp.h"
-#include "service/uxmpp_p.h"
-#include "service/xmltag.h"
+#include "service/xmpp/strutil_p.h"
+#include "service/xmpp/tcpsynapse.h"
+#include "service/xmpp/uxmpp.h"
+#include "service/xmpp/uxmpp_p.h"
+#include "service/xmpp/xmltag.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "service/sign_in.h"
+#include "service/request/sign_in.h"
 
 #include "core/glob.h"
 #include "core/log.h"
-#include "service/request.h"
-#include "service/request_text.h"
+#include "service/request/request.h"
+#include "service/request/request_text.h"
 
 namespace qv {
 

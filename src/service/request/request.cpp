@@ -1,8 +1,8 @@
-#include "service/request.h"
+#include "service/request/request.h"
 
 #include "core/log.h"
 #include "core/packing.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "service/safe_names.h"
 
 #include <algorithm>

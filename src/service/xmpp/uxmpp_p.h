@@ -2,7 +2,7 @@
 // the stanza writer shared by its two halves.
 #pragma once
 
-#include "service/uxmpp.h"
+#include "service/xmpp/uxmpp.h"
 
 #include <initializer_list>
 #include <optional>

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "service/clock.h"
-#include "service/roster.h"
-#include "service/service_settings.h"
-#include "service/xmppconst.h"
+#include "service/xmpp/roster.h"
+#include "service/xmpp/service_settings.h"
+#include "service/xmpp/xmppconst.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "service/clock.h"
-#include "service/xmppconst.h"
+#include "service/xmpp/xmppconst.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "service/uxmpp_p.h"
-#include "service/xmltag.h"
+#include "service/xmpp/uxmpp_p.h"
+#include "service/xmpp/xmltag.h"
 
 namespace qv::stanza {
 

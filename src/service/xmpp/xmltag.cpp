@@ -1,7 +1,7 @@
-#include "service/xmltag.h"
+#include "service/xmpp/xmltag.h"
 
 #include "core/funcs_text.h"
-#include "service/strutil_p.h"
+#include "service/xmpp/strutil_p.h"
 
 #include <expat.h>
 

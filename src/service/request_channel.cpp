@@ -1,7 +1,4 @@
-#include "service/request_xmpp_adapter.h"
-
-#include "service/request.h"
-#include "service/uxmpp.h"
+#include "service/request_channel.h"
 
 namespace qv {
 
@@ -64,6 +61,47 @@ void BindRequestChannel(TXmpp& xmpp, TRequest& request)
                               const std::string& rType, TXmpp::TimePoint) {
         request.XmppReqOn(id, from, msg, rType);
     };
+}
+
+RequestChannel::RequestChannel(ServiceSettings settings, SteadyClock& clock)
+    : m_xmpp(std::make_unique<TXmpp>(std::move(settings), clock))
+    , m_adapter(*m_xmpp)
+{
+}
+
+RequestChannel::~RequestChannel()
+{
+    stop();
+    m_xmpp->OnReqOn = {};
+}
+
+void RequestChannel::open(RequestWiring wiring)
+{
+    if (!wiring.xmpp)
+        wiring.xmpp = &m_adapter;
+    m_request = std::make_unique<TRequest>(std::move(wiring));
+    BindRequestChannel(*m_xmpp, *m_request);
+    m_pacer = std::make_unique<RequestPacer>([this] { return m_request->SyncStep(); });
+}
+
+void RequestChannel::start()
+{
+    if (m_pacer)
+        m_pacer->start();
+}
+
+void RequestChannel::stop()
+{
+    if (m_request)
+        m_request->terminate();
+    if (m_pacer)
+        m_pacer->stop();
+}
+
+void RequestChannel::setPause(std::uint32_t ms)
+{
+    if (m_pacer)
+        m_pacer->setPause(ms);
 }
 
 } // namespace qv

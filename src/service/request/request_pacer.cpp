@@ -1,0 +1,71 @@
+#include "service/request/request_pacer.h"
+
+#include "core/log.h"
+#include "service/request/request.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+int timerInterval(std::uint32_t ms)
+{
+    return static_cast<int>(std::min<std::uint32_t>(ms, INT_MAX));
+}
+
+} // namespace
+
+RequestPacer::RequestPacer(std::function<std::uint32_t()> step)
+    : m_step(std::move(step))
+{
+    m_timer.setSingleShot(true);
+    // A few milliseconds of slack let the system bundle wake-ups; nothing here
+    // needs a sharper pause.
+    m_timer.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { runStep(); });
+}
+
+RequestPacer::~RequestPacer()
+{
+    stop();
+}
+
+void RequestPacer::start()
+{
+    m_running = true;
+    m_timer.start(0);
+}
+
+void RequestPacer::stop()
+{
+    m_running = false;
+    m_timer.stop();
+}
+
+void RequestPacer::setPause(std::uint32_t ms)
+{
+    if (m_running && !m_inStep)
+        m_timer.start(timerInterval(ms));
+}
+
+// A timer slot: nothing may leave it by exception.
+void RequestPacer::runStep()
+{
+    std::uint32_t pause = IdlePauseMs;
+    m_inStep = true;
+    try {
+        pause = m_step();
+    } catch (const std::exception& e) {
+        writeLog(std::string("Request step: ") + e.what()); // the step guards its own actions; a last resort
+    } catch (...) {
+        writeLog("Request step: unknown error");
+    }
+    m_inStep = false;
+    if (m_running)
+        m_timer.start(timerInterval(pause));
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+// The pace of the request channel. Every step of the request thread runs on
+// the main thread, and each step says how long to wait before the next one: 0
+// while there is work (requests to send, replies outstanding, a connection
+// being set up or torn down), the idle pause (100 ms) when offline or online
+// with nothing outstanding. A single-shot timer of the main loop waits that
+// long, so an idle program sleeps in its event loop instead of waking a thread
+// every millisecond; a pause of 0 runs the next step once the loop has served
+// what else is waiting.
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace qv {
+
+class RequestPacer {
+public:
+    // step runs on the thread that makes the pacer (the main thread) and
+    // returns the pause before the next step, in milliseconds.
+    explicit RequestPacer(std::function<std::uint32_t()> step);
+    ~RequestPacer();
+    RequestPacer(const RequestPacer&) = delete;
+    RequestPacer& operator=(const RequestPacer&) = delete;
+
+    // The first step runs on the loop's next pass.
+    void start();
+    // No step runs after this, not even one already due.
+    void stop();
+    bool running() const { return m_running; }
+    // A new pause from now on (an error wants a slower retry). Inside a step
+    // it changes nothing: the pause the step returns decides.
+    void setPause(std::uint32_t ms);
+
+private:
+    void runStep();
+
+    std::function<std::uint32_t()> m_step;
+    QTimer m_timer;
+    bool m_running = false;
+    bool m_inStep = false;
+};
+
+} // namespace qv
