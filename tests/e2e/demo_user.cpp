@@ -2,7 +2,7 @@
 
 #include "core/glob.h"
 #include "core/packing.h"
-#include "service/request_text.h"
+#include "service/request/request_text.h"
 #include "support/wait.h"
 
 #include <algorithm>

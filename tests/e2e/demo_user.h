@@ -3,8 +3,8 @@
 // pushes in.
 #pragma once
 
-#include "service/service_settings.h"
-#include "service/uxmpp.h"
+#include "service/xmpp/service_settings.h"
+#include "service/xmpp/uxmpp.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 // with a folder of its own and free loopback ports, stopped at the end.
 #pragma once
 
-#include "service/service_settings.h"
+#include "service/xmpp/service_settings.h"
 
 #include <QTemporaryDir>
 

@@ -12,8 +12,8 @@
 #include "core/funcs_text.h"
 #include "core/packing.h"
 #include "scripthost/interface_package.h"
-#include "service/reply_headers.h"
-#include "service/request_text.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_text.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
