@@ -2,8 +2,8 @@
 // a crash or tampering: read through the real unpacking, then used as a cached
 // package is. Anything but "ok" and a packed text reads as no cache; what was
 // written reads back as its lines.
-#include "scripthost/interface_cache.h"
-#include "scripthost/interface_package.h"
+#include "scripthost/interfaces/interface_cache.h"
+#include "scripthost/interfaces/interface_package.h"
 
 #include "service/request/request.h"
 #include "service/request/request_text.h"

@@ -1,7 +1,7 @@
 // The content folder's ".hsh" as it may lie on disk, read under a folder name
 // from the service, and the archive's file name taken from a download URL.
 // Names that are not safe never reach the disk; what is read is bounded.
-#include "scripthost/content_archive.h"
+#include "scripthost/interfaces/content_archive.h"
 
 #include "../fuzz_fields.h"
 #include "service/safe_names.h"

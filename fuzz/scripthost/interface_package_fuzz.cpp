@@ -1,7 +1,7 @@
 // A "get" reply as the service could send it: split into bundle, content
 // descriptor and reply, the bundle unpacked into files and the "lng" strings
 // read. A bundle that unpacks holds only files with safe names.
-#include "scripthost/interface_package.h"
+#include "scripthost/interfaces/interface_package.h"
 
 #include "service/safe_names.h"
 

@@ -1,7 +1,7 @@
 // The "lng" file of an interface package: comments cut, "name=value" pairs
 // kept. Every string that comes out has a trimmed, lower-case name without "="
 // and a trimmed value, and neither holds a comment.
-#include "scripthost/text_manager.h"
+#include "scripthost/interfaces/text_manager.h"
 
 #include "../fuzz_fields.h"
 #include "service/request/request_text.h"

@@ -17,7 +17,7 @@
 #include "core/packing.h"
 #include "core/resources.h"
 #include "core/userinfo.h"
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 
 #include <exception>
 

@@ -9,9 +9,9 @@
 #include "app/script_objects.h"
 #include "audio/screenreader.h"
 #include "app/lmain.h"
-#include "scripthost/custom_interf.h"
-#include "scripthost/interface_list.h"
-#include "scripthost/tick_source.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/interface_list.h"
+#include "scripthost/drawing/tick_source.h"
 #include "service/xmpp/service_settings.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // What the main window and the interfaces ask of the application.
 #include "app/app_services.h"
 
-#include "scripthost/engine_program.h"
+#include "scripthost/api/engine_program.h"
 #include "app/open_url.h"
 #include "app/request_bridge.h"
 #include "core/files.h"
@@ -13,7 +13,7 @@
 #include "core/packing.h"
 #include "core/resources.h"
 #include "core/userinfo.h"
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 
 #include <QAction>
 #include <QDialog>

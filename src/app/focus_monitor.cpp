@@ -1,7 +1,7 @@
 #include "app/focus_monitor.h"
 
 #include "audio/app_monitor.h"
-#include "scripthost/script_object.h"
+#include "scripthost/api/script_object.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Types shared by the message window and its queue.
 #pragma once
 
-#include "scripthost/interface_seams.h"
+#include "scripthost/interfaces/interface_seams.h"
 
 #include <functional>
 

@@ -9,8 +9,8 @@
 #include "core/init_params.h"
 #include "core/log.h"
 #include "core/userinfo.h"
-#include "scripthost/content_archive.h"
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/interfaces/content_archive.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "service/request/request_text.h"
 
 #include <QTableView>

@@ -3,7 +3,7 @@
 // frees its own when it unloads, and the shutdown frees the rest, last first.
 #pragma once
 
-#include "scripthost/object_registry.h"
+#include "scripthost/api/object_registry.h"
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "core/lang.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
-#include "scripthost/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "audio/speech/speech_backend.h"
 #include "service/xmpp_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "scripthost/content_archive.h"
+#include "scripthost/interfaces/content_archive.h"
 #include "service/safe_names.h"
 
 #include <gtest/gtest.h>

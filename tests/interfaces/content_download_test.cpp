@@ -4,7 +4,7 @@
 #include "core/glob.h"
 #include "interf_fakes.h"
 #include "loopback_http.h"
-#include "scripthost/content_archive.h"
+#include "scripthost/interfaces/content_archive.h"
 
 #include <gtest/gtest.h>
 

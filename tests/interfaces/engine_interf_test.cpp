@@ -3,7 +3,7 @@
 // the error report of a failing main block.
 #include "core/resources.h"
 #include "interf_fakes.h"
-#include "scripthost/engine_program.h"
+#include "scripthost/api/engine_program.h"
 
 #include <gtest/gtest.h>
 

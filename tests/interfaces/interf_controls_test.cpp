@@ -3,9 +3,9 @@
 // call script procedures, restart and close freeing the interface's objects,
 // and the look-ups across the interface list.
 #include "interf_fakes.h"
-#include "scripthost/crosscontrols_basic.h"
-#include "scripthost/engine_program.h"
-#include "scripthost/script_menus.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/controls/script_menus.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "core/glob.h"
 #include "fakes.h"
-#include "scripthost/custom_interf.h"
-#include "scripthost/engine_program.h"
-#include "scripthost/interface_list.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "service/request/request_text.h"
 #include "service_fakes.h"
 

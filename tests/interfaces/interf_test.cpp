@@ -1,7 +1,7 @@
 #include "core/glob.h"
 #include "core/resources.h"
 #include "interf_fakes.h"
-#include "scripthost/interface_cache.h"
+#include "scripthost/interfaces/interface_cache.h"
 
 #include <gtest/gtest.h>
 

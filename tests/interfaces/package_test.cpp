@@ -1,8 +1,8 @@
 #include "core/packing.h"
-#include "scripthost/interface_cache.h"
-#include "scripthost/interface_package.h"
-#include "scripthost/interface_states.h"
-#include "scripthost/text_manager.h"
+#include "scripthost/interfaces/interface_cache.h"
+#include "scripthost/interfaces/interface_package.h"
+#include "scripthost/interfaces/interface_states.h"
+#include "scripthost/interfaces/text_manager.h"
 #include "service_fakes.h"
 
 #include <gtest/gtest.h>

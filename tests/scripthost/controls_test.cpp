@@ -1,9 +1,9 @@
 #include "fakes.h"
 
-#include "scripthost/crosscontrols_basic.h"
-#include "scripthost/crosscontrols_lists.h"
-#include "scripthost/crosscontrols_text.h"
-#include "scripthost/script_menus.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_lists.h"
+#include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/controls/script_menus.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // is given, the interface records every script call, speech and error.
 #pragma once
 
-#include "scripthost/control_host.h"
-#include "scripthost/crosscontrols.h"
-#include "scripthost/object_registry.h"
-#include "scripthost/tick_source.h"
+#include "scripthost/controls/control_host.h"
+#include "scripthost/controls/crosscontrols.h"
+#include "scripthost/api/object_registry.h"
+#include "scripthost/drawing/tick_source.h"
 
 #include <QAction>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #include "fakes.h"
 
 #include "core/resources.h"
-#include "scripthost/colour_index.h"
-#include "scripthost/image_manager.h"
-#include "scripthost/painter.h"
+#include "scripthost/drawing/colour_index.h"
+#include "scripthost/drawing/image_manager.h"
+#include "scripthost/drawing/painter.h"
 
 #include <QBuffer>
 #include <QDir>

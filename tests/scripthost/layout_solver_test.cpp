@@ -1,4 +1,4 @@
-#include "scripthost/layout_solver.h"
+#include "scripthost/drawing/layout_solver.h"
 
 #include <gtest/gtest.h>
 

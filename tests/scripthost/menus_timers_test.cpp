@@ -1,7 +1,7 @@
 #include "fakes.h"
 
-#include "scripthost/script_menus.h"
-#include "scripthost/script_timer.h"
+#include "scripthost/controls/script_menus.h"
+#include "scripthost/controls/script_timer.h"
 
 #include <QAction>
 #include <QApplication>

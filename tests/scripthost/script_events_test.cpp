@@ -3,7 +3,7 @@
 // handles on objects the host frees.
 #include "script_host.h"
 
-#include "scripthost/key_codes.h"
+#include "scripthost/controls/key_codes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,13 +7,13 @@
 #include "fakes.h"
 
 #include "engine/script.h"
-#include "scripthost/crosscontrols_basic.h"
-#include "scripthost/crosscontrols_text.h"
-#include "scripthost/image_manager.h"
-#include "scripthost/script_events.h"
-#include "scripthost/script_menus.h"
-#include "scripthost/script_timer.h"
-#include "scripthost/surface.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/drawing/image_manager.h"
+#include "scripthost/api/script_events.h"
+#include "scripthost/controls/script_menus.h"
+#include "scripthost/controls/script_timer.h"
+#include "scripthost/drawing/surface.h"
 
 #include <string>
 #include <vector>

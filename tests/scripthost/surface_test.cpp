@@ -1,6 +1,6 @@
 #include "fakes.h"
 
-#include "scripthost/surface.h"
+#include "scripthost/drawing/surface.h"
 
 #include <QApplication>
 

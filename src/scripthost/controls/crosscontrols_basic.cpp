@@ -1,0 +1,266 @@
+#include "scripthost/controls/crosscontrols_basic.h"
+
+#include "scripthost/controls/control_host.h"
+#include "scripthost/api/object_registry.h"
+#include "scripthost/controls/script_menus.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Enter and Esc for a whole window, as users of dialog boxes expect: a key press
+// that no focused control took reaches the window, which presses its default
+// (Enter) or cancel (Esc) button.
+class DialogKeys final : public QObject {
+public:
+    static DialogKeys *of(QWidget *window)
+    {
+        static constexpr char Name[] = "qvDialogKeys";
+        auto *keys = window->findChild<DialogKeys *>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+        if (!keys) {
+            keys = new DialogKeys(window);
+            keys->setObjectName(QLatin1String(Name));
+        }
+        return keys;
+    }
+
+    void set(QPushButton *button, bool isDefault, bool on)
+    {
+        auto &list = isDefault ? m_default : m_cancel;
+        std::erase_if(list, [button](const QPointer<QPushButton> &b) { return !b || b == button; });
+        if (on)
+            list.emplace_back(button);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return press(m_default);
+        if (key->key() == Qt::Key_Escape)
+            return press(m_cancel);
+        return false;
+    }
+
+private:
+    explicit DialogKeys(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+    static bool press(const std::vector<QPointer<QPushButton>> &list)
+    {
+        for (const auto &b : list) {
+            if (b && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<QPointer<QPushButton>> m_default;
+    std::vector<QPointer<QPushButton>> m_cancel;
+};
+
+bool isLeftRelease(QEvent *event)
+{
+    return event->type() == QEvent::MouseButtonRelease &&
+           static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+}
+
+} // namespace
+
+TButton::TButton(ControlOwner owner, std::string_view name, const ControlLayout &layout,
+                 std::string_view onClick, ControlHost *host)
+    : TControl(owner, new QPushButton, name, layout, host)
+{
+    markKind();
+    // Enter on a focused button presses it, as on every other desktop.
+    button()->setAutoDefault(true);
+    connect(button(), &QPushButton::clicked, this, &TControl::ClickGuard);
+    setOnClick(bindEvent(onClick));
+}
+
+QPushButton *TButton::button() const
+{
+    return static_cast<QPushButton *>(native());
+}
+
+void TButton::setDefault(bool value)
+{
+    m_default = value;
+    if (!button())
+        return;
+    button()->setDefault(value);
+    DialogKeys::of(button()->window())->set(button(), true, value);
+}
+
+void TButton::setCancel(bool value)
+{
+    m_cancel = value;
+    if (button())
+        DialogKeys::of(button()->window())->set(button(), false, value);
+}
+
+void TButton::SetFocus()
+{
+    QWidget *w = native();
+    if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+TCheckBox::TCheckBox(ControlOwner owner, std::string_view name, bool checked, const ControlLayout &layout,
+                     std::string_view onClick, ControlHost *host)
+    : TControl(owner, new QCheckBox, name, layout, host)
+{
+    markKind();
+    static_cast<QCheckBox *>(native())->setChecked(checked);
+    // Like the toolkit it stands in for, a change of the check mark is a click,
+    // whether the user or the script made it.
+    connect(static_cast<QCheckBox *>(native()), &QCheckBox::toggled, this, &TControl::ClickGuard);
+    setOnClick(bindEvent(onClick));
+}
+
+bool TCheckBox::checked() const
+{
+    return native() && static_cast<QCheckBox *>(native())->isChecked();
+}
+
+void TCheckBox::setChecked(bool checked)
+{
+    if (native())
+        static_cast<QCheckBox *>(native())->setChecked(checked);
+}
+
+void TCheckBox::SetFocus()
+{
+    if (native())
+        native()->setFocus(Qt::OtherFocusReason);
+}
+
+TLabel::TLabel(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host)
+    : TControl(owner, new QLabel, name, [&] {
+          ControlLayout l = layout;
+          l.enabled = true;
+          return l;
+      }(), host)
+{
+    markKind();
+}
+
+QLabel *TLabel::label() const
+{
+    return static_cast<QLabel *>(native());
+}
+
+bool TLabel::nativeEvent(QEvent *event)
+{
+    if (isLeftRelease(event))
+        ClickGuard();
+    return false;
+}
+
+TAlignment TLabel::alignment() const
+{
+    if (!label())
+        return taLeft;
+    const auto a = label()->alignment();
+    return (a & Qt::AlignRight) ? taRight : (a & Qt::AlignHCenter) ? taCenter : taLeft;
+}
+
+void TLabel::setAlignment(TAlignment alignment)
+{
+    if (!label())
+        return;
+    const Qt::Alignment h = alignment == taRight ? Qt::AlignRight : alignment == taCenter ? Qt::AlignHCenter
+                                                                                           : Qt::AlignLeft;
+    label()->setAlignment(h | Qt::AlignVCenter);
+}
+
+bool TLabel::wordWrap() const
+{
+    return label() && label()->wordWrap();
+}
+
+void TLabel::setWordWrap(bool wrap)
+{
+    if (label())
+        label()->setWordWrap(wrap);
+}
+
+TControl *TLabel::focusControl() const
+{
+    if (!label() || !label()->buddy() || !host())
+        return nullptr;
+    return host()->registry().findScriptControl(label()->buddy());
+}
+
+void TLabel::setFocusControl(TControl *control)
+{
+    if (label())
+        label()->setBuddy(control ? control->native() : nullptr);
+}
+
+TPanel::TPanel(ControlOwner owner, const ControlLayout &layout, ControlHost *host)
+    : TControl(owner, new QFrame, {}, layout, host)
+{
+    markKind();
+}
+
+namespace {
+
+ControlLayout rootLayout()
+{
+    ControlLayout l;
+    l.width = lpMatchParent;
+    l.height = lpMatchParent;
+    l.visible = false;
+    return l;
+}
+
+} // namespace
+
+TSelf::TSelf(QWidget *parentPanel, ControlHost *host) : TPanel(parentPanel, rootLayout(), host)
+{
+    markKind();
+}
+
+void TSelf::setEvent(SelfEvent which, EventHandler handler)
+{
+    m_events[static_cast<std::size_t>(which)] = std::move(handler);
+}
+
+void TSelf::fireEvent(SelfEvent which, EventArgs args)
+{
+    fire(eventHandler(which), std::move(args));
+}
+
+void TSelf::DoMainMenu(TMenu &menu)
+{
+    menu.Clear();
+    for (const EventHandler &h : std::vector<EventHandler>(m_mainMenu))
+        menu.fire(h);
+}
+
+void TSelf::DoFriendsMenu(TMenu &menu)
+{
+    menu.Clear();
+    for (const EventHandler &h : std::vector<EventHandler>(m_friendsMenu))
+        menu.fire(h);
+}
+
+} // namespace qv

@@ -1,0 +1,393 @@
+#include "scripthost/interfaces/custom_interf.h"
+
+#include "core/glob.h"
+#include "core/log.h"
+#include "core/resources.h"
+#include "engine/script.h"
+#include "scripthost/interfaces/interface_list.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/controls/script_menus.h"
+#include "service/request/request_text.h"
+#include "service/safe_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string notFound(const std::string& name)
+{
+    return "Interface is not found: " + name;
+}
+
+} // namespace
+
+TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidget* window,
+                             QWidget* parentPanel)
+    : ID(context.nextId)
+    , Name(std::move(name))
+    , Window(window)
+    , ParentPanel(parentPanel)
+    , m_context(context)
+    , m_handBack(std::make_unique<QObject>())
+{
+    // The name becomes folders for content, cache and compiled scripts.
+    if (!isSafeName(Name))
+        throw std::invalid_argument(notFound(Name));
+    ++context.nextId;
+    UserIdAtCreation = host().userId();
+    Script = host().createProgram();
+    Script->setSyntaxType(ScriptLanguage);
+    // Errors of script procedures run by events are reported like any other.
+    if (engine::TfsScript* script = Script->engineScript())
+        script->setOnError([this](engine::TfsScript& s) { ShowScriptError({}, s.errorMessage()); });
+}
+
+TCustomInterf::~TCustomInterf()
+{
+    // Destroy, in order. Derived classes free their own window in their
+    // destructor, where their overrides still exist.
+    forgetEverywhere();
+    waitForCompiler();
+    try {
+        Unload();
+    } catch (const std::exception& e) {
+        writeLog(Name + ": " + e.what());
+    }
+    // The script's OnClose may have queued the interface, a request or a
+    // message again; none of them may outlive it.
+    forgetEverywhere();
+    UpdateMyPresence();
+    Script.reset();
+    Texts.Clear();
+    Strings.clear();
+}
+
+void TCustomInterf::forgetEverywhere()
+{
+    if (TRequest* r = requests()) {
+        r->RemoveInterface(this);
+        r->DropRequests(ID);
+    }
+    host().dropMessagesOf(this);
+}
+
+bool TCustomInterf::move(InterfEvent event)
+{
+    const auto next = nextState(State, event);
+    if (!next) {
+        writeLog(Name + ": event " + std::to_string(int(event)) + " ignored in state "
+                 + std::string(stateName(State)));
+        return false;
+    }
+    State = *next;
+    return true;
+}
+
+void TCustomInterf::waitForCompiler()
+{
+    if (!Compiler)
+        return;
+    Compiler->discard();
+    Compiler.reset(); // waits for the thread
+}
+
+void TCustomInterf::Start(const std::string& name, std::vector<std::string> params)
+{
+    // The compiler thread reads the text files; they change only once it ended.
+    waitForCompiler();
+    Texts.Clear();
+    Params = std::move(params);
+    StartName = name;
+    move(InterfEvent::Start);
+    if (TRequest* r = requests())
+        r->AddInterface(this);
+}
+
+bool TCustomInterf::DoStart(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return startNamed(name);
+    const std::string builtin = lower(trimControls(name));
+    const auto resource = isSafeName(builtin) ? FindResource("QVS", builtin) : std::nullopt;
+    if (!resource) {
+        // As after a bad kind/name: the starter waits. Left in its start state,
+        // it would fail again on every pump cycle ahead of every other interface.
+        move(InterfEvent::StartNamed);
+        throw std::runtime_error(notFound(name));
+    }
+    if (!move(InterfEvent::StartBuiltin))
+        return false;
+    MainScriptName = builtin;
+    Texts.Get("main.qvs") = splitLines(*resource);
+    Prepare(builtin);
+    const bool compiling = Compile();
+    if (compiling) {
+        if (TRequest* r = requests())
+            r->AddInterface(this);
+    }
+    return compiling;
+}
+
+bool TCustomInterf::startNamed(const std::string& name)
+{
+    move(InterfEvent::StartNamed);
+    if (host().userId() == 0)
+        return false;
+    MainScriptName = "main";
+    const auto slash = name.find('/');
+    const std::string kind = lower(name.substr(0, slash));
+    const std::string rest = lower(name.substr(slash + 1));
+    if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isSafeName(kind)
+        || !isSafeName(rest))
+        throw std::runtime_error(notFound(StartName));
+    if (kind != "dlgs" && kind != "tgam")
+        return false;
+    if (kind == "tgam" && host().userInvisible() && !Params.empty() && Params.front() == "new") {
+        host().queueMessage({this, host().lang("_app_error_cap_invisible"), {host().lang("_app_close")},
+                             TMessageType::mtError, {}, {}});
+        return false;
+    }
+    auto created = host().createInterface(kind, rest, *this);
+    if (!created)
+        return false;
+    created->StartName = StartName;
+    interfaceList().add(kind + "_" + rest, std::move(created));
+    Params.clear();
+    return false;
+}
+
+void TCustomInterf::ProcessState()
+{
+    if (State == InterfaceState::Closing || Closing)
+        return;
+    if (isMainInterface() && host().updaterExists() && State != InterfaceState::CompileRequested
+        && State != InterfaceState::Executed) {
+        Start("updater", {});
+        return;
+    }
+    switch (State) {
+    case InterfaceState::DownloadContent:
+        processContentDownload();
+        break;
+    case InterfaceState::ContentReady:
+        processContentReady();
+        break;
+    case InterfaceState::CompileRequested:
+        if (!Compiler)
+            startCompiler();
+        break;
+    case InterfaceState::Executed:
+        move(InterfEvent::ExecutedStep);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomInterf::processContentReady()
+{
+    if (Updating) {
+        move(InterfEvent::ReadyUpdating);
+        return;
+    }
+    if (Window && ParentPanel) {
+        if (host().userId() > 0) {
+            if (!move(InterfEvent::ReadySignedIn))
+                return;
+            Prepare({});
+            Compile();
+        } else if (Reply == "noact") {
+            DoStart("activate");
+        } else {
+            move(InterfEvent::ReadyBlocked);
+            std::string text = host().lang("_app_account_blocked");
+            if (const auto at = text.find("%s"); at != std::string::npos)
+                text.erase(at, 2);
+            host().queueMessage({this, text, {host().lang("_app_yes"), host().lang("_app_no")},
+                                 TMessageType::mtError, {},
+                                 [this](int button) { host().blockedMessageResult(button); }});
+        }
+    } else if (!Closing) {
+        move(InterfEvent::ReadyNoWindow);
+        OpenWindow();
+    }
+}
+
+bool TCustomInterf::Compile()
+{
+    return move(InterfEvent::CompileAsked);
+}
+
+void TCustomInterf::CloseInterface()
+{
+    Closing = true;
+    move(InterfEvent::Close);
+    if (TRequest* r = requests())
+        r->InsertInterface(this);
+}
+
+void TCustomInterf::Unload()
+{
+    Closing = true;
+    fireOnClose();
+    if (Replied)
+        SaveReplyCache(Reply);
+    FreeControls();
+    if (Script)
+        Script->unload();
+    Strings.clear();
+    m_self = nullptr;
+}
+
+void TCustomInterf::DoInitialized()
+{
+    if (Updating && !Closing) {
+        Initialized = true;
+        SavePackageCache();
+        CloseInterface();
+        if (TRequest* r = requests())
+            r->AddInterface(this);
+        // The same interface opens again from the package just cached.
+        if (interfaceList().size() > 0)
+            interfaceList().at(0)->Start(StartName, Params);
+        return;
+    }
+    if (Initialized)
+        return;
+    Initialized = true;
+    if (Updating || PackageReceived)
+        SavePackageCache();
+    fireOnInitialized();
+}
+
+void TCustomInterf::ShowInterface()
+{
+    if (Updating)
+        return;
+    SetTextControls();
+    fireOnReply();
+    showWindow();
+}
+
+void TCustomInterf::DoRestart()
+{
+    FreeControls();
+    Initialized = false;
+    createRootPanel();
+    bindSelf();
+    createMenu();
+    // The program runs again as built; nothing is compiled.
+    runMainBlock();
+    doMainMenu();
+    Initialized = false;
+    move(InterfEvent::Restarted);
+}
+
+void TCustomInterf::FreeControls()
+{
+    Initialized = false;
+    Menu.reset();
+    freeScriptObjects();
+}
+
+void TCustomInterf::GoOnline()
+{
+    Paused = false;
+    Online = true;
+}
+
+void TCustomInterf::GoOffline()
+{
+    Online = false;
+    Paused = true;
+}
+
+bool TCustomInterf::SendRequest(const std::string& req, TReqResultEvent resultMethod,
+                                const std::vector<std::string>& params)
+{
+    TRequest* r = requests();
+    if (!r)
+        return false;
+    std::string module = Name;
+    std::replace(module.begin(), module.end(), '_', '/');
+    return r->AddRequest(ID, std::move(resultMethod), module, req, "", params);
+}
+
+void TCustomInterf::RequestPackage()
+{
+    TRequest* r = requests();
+    if (!r)
+        return;
+    std::string module = Name;
+    std::replace(module.begin(), module.end(), '_', '/');
+    r->AddRequest(
+        ID,
+        [this](TReqStatus status, const std::string& name, const std::string& body) {
+            GetRequestResult(status, name, body);
+        },
+        module, "get", LoadPackageCache(), Params, [this](std::string& body) { ParsePackage(body); });
+}
+
+void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, const std::string&)
+{
+    switch (status) {
+    case TReqStatus::rsSend:
+        host().setEnabledControls(false, false, true, false);
+        break;
+    case TReqStatus::rsReply:
+        host().setEnabledControls(true, true, false, false);
+        break;
+    case TReqStatus::rsFail:
+        host().setEnabledControls(true, false, false, true);
+        fireOnFailure();
+        break;
+    }
+}
+
+void TCustomInterf::processPostedClick()
+{
+    auto click = std::move(PendingClick);
+    PendingClick = nullptr;
+    if (click)
+        click();
+}
+
+std::string TCustomInterf::GameServerModeToString(int mode) const
+{
+    static constexpr std::array<std::string_view, 6> keys{
+        "_app_server_status_new",     "_app_server_status_hidden",  "_app_server_status_waiting",
+        "_app_server_status_replacing", "_app_server_status_playing", "_app_server_status_closed"};
+    if (mode < 0 || mode >= static_cast<int>(keys.size()))
+        return host().lang("_app_server_status_error");
+    return host().lang(keys[static_cast<std::size_t>(mode)]);
+}
+
+const std::string* TCustomInterf::InterfaceString(std::string_view key) const
+{
+    const std::string name = TTextManager::normalName(key);
+    for (const auto& s : Strings) {
+        if (s.name == name)
+            return &s.value;
+    }
+    return nullptr;
+}
+
+std::string TCustomInterf::ContentFolder() const
+{
+    return Dirs.Data + "/content/" + Name;
+}
+
+} // namespace qv

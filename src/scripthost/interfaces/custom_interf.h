@@ -1,0 +1,288 @@
+// The interface object: one package of script files with its content folder,
+// one engine program built from them, its root panel ("self") with the
+// controls its script creates, and the state machine through which the
+// request thread's pump moves it. Main, dialog and table-game interfaces
+// derive from it. It is the ControlHost of every control its script creates.
+#pragma once
+
+#include "scripthost/interfaces/compiler.h"
+#include "scripthost/controls/control_host.h"
+#include "scripthost/interfaces/interface_package.h"
+#include "scripthost/interfaces/interface_seams.h"
+#include "scripthost/interfaces/interface_states.h"
+#include "scripthost/interfaces/text_manager.h"
+#include "service/request/pump_interface.h"
+#include "service/request/request.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class InterfaceList;
+class TControl;
+class TMenu;
+class TSelf;
+
+// What the own presence and the sign-out question need to know of a table game.
+struct TableGameStatus {
+    int serverMode = 0;        // a TGameServerMode ordinal
+    bool isManager = false;    // the user manages the table
+    bool isPlayer = false;     // the user is one of its players
+    bool settingsConfirmed = false;
+    bool playingInStartedGame = false; // the game has started with the user as a player
+};
+
+// What every interface shares: the application, the interface list and the
+// counter that numbers interfaces (the first, the main interface, gets 0).
+struct InterfaceContext {
+    IInterfaceHost* host = nullptr;
+    InterfaceList* list = nullptr;
+    std::int32_t nextId = 0;
+};
+
+class TCustomInterf : public IPumpInterface, public ControlHost {
+public:
+    // Create: name is the kind, "_" and the name; it must be a safe name.
+    TCustomInterf(InterfaceContext& context, std::string name, QWidget* window, QWidget* parentPanel);
+    // Destroy: leaves the pump queue, drops its messages and requests, waits
+    // for a running compile, unloads (OnClose fires, the controls are freed).
+    // Virtual calls made here reach only this class, so a derived interface
+    // that overrides FreeControls or CloseWindow calls them in its own
+    // destructor first.
+    ~TCustomInterf() override;
+
+    TCustomInterf(const TCustomInterf&) = delete;
+    TCustomInterf& operator=(const TCustomInterf&) = delete;
+
+    // Virtual operations.
+    virtual void DoInitialized();
+    virtual void StatusChanged() {}
+    virtual void DoRestart();
+    virtual bool SendRequest(const std::string& req, TReqResultEvent resultMethod,
+                             const std::vector<std::string>& params);
+    virtual void ShowInterface();
+    virtual void GoOnline();
+    virtual void GoOffline();
+    virtual void SetTextControls() {}
+    virtual bool ReplayQueuedEvent() { return false; }
+    virtual bool IsActive() const { return Initialized; }
+    virtual void WhenIdle() {}
+    virtual void FreeControls();
+    virtual void CloseWindow() {}
+    virtual void AfterCompile(bool success);
+    virtual bool Compile();
+    virtual void OpenWindow() {}
+    virtual void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply);
+    virtual void RegisterSelf();
+    virtual void SetTitle(const std::string& text);
+    virtual void SetStatusText(const std::string& text) { StatusText = text; }
+
+    // Other operations.
+    void Start(const std::string& name, std::vector<std::string> params);
+    void ReloadByStartName() { DoStart(StartName); }
+    bool DoStart(const std::string& name);
+    void ProcessState();
+    void Prepare(const std::string& name);
+    void ParsePackage(std::string& text);
+    // UnpackFiles from PackageLines, after a running compile has ended; false
+    // (and the error shown) for a bad bundle.
+    bool UnpackPackageLines();
+    void CloseInterface();
+    void Unload();
+    void SetBusy(bool flag) { BusyCount += flag ? 1 : -1; }
+    bool IsBusy() const { return BusyCount != 0; }
+    bool IsCompiling() const { return Compiler && Compiler->compiling(); }
+    bool isShowing() const { return Window && Window->isVisible(); }
+    // Asks the service for this interface's package, sending the cached
+    // package's hash; used by dialogs and table games at creation.
+    void RequestPackage();
+
+    // Package and reply cache.
+    std::string LoadPackageCache();
+    void SavePackageCache();
+    std::string LoadReplyCache();
+    void SaveReplyCache(const std::string& text);
+    void DeleteCacheFiles();
+
+    // Script errors: the report is logged and shown with one "_app_close" button.
+    void ShowScriptError(const std::string& place, const std::string& message);
+    void ScriptErrorClosed(int button);
+
+    // The root panel of the open, not closing interface of that list name
+    // (kind "_" name, any case); null when none (script function findInterface).
+    TSelf* FindInterfaceSelf(std::string_view name) const;
+    // The window of another open interface of the same name, the last one.
+    QWidget* FindOpenWindow() const;
+    // The script control that wraps a native widget, of any interface.
+    TControl* FindScriptControl(const QWidget* control) const;
+    // The first control of this interface whose name is name (exactly).
+    TControl* FindControlByName(std::string_view name) const;
+    // Signs out after asking when table games with the user as a player run.
+    void Logout();
+    void LogoutConfirmed(int button);
+    // Derives the user's own presence from the open table games.
+    void UpdateMyPresence();
+    // The compiled form of the program, a CR before it (script function Test).
+    std::string Test() const;
+    // Some interface of the list has neither run nor is closing.
+    bool IsInterfaceLoading() const;
+    // The table game's state for the own presence; none for other interfaces.
+    virtual std::optional<TableGameStatus> tableGameStatus() const { return std::nullopt; }
+
+    // The root panel and the window menu; none before the script was prepared.
+    TSelf* rootPanel() const;
+    TMenu* menu() const { return Menu.get(); }
+
+    // ControlHost: what the controls of this interface's script need.
+    ScriptObjectRegistry& registry() override;
+    TickSource& ticks() override;
+    std::string lookupCaption(const std::string& key) override;
+    EventHandler findScriptEvent(std::string_view procedure) override;
+    bool initialized() const override { return Initialized; }
+    bool paused() const override { return Paused; }
+    bool isActive() const override { return IsActive(); }
+    void setBusy(bool busy) override { SetBusy(busy); }
+    bool anyInterfaceLoading() const override { return IsInterfaceLoading(); }
+    void sayText(std::string_view key) override;
+    void openUrl(const QUrl& url) override;
+    void reportError(std::string_view message) override;
+    QAction* findMainWindowAction(std::string_view name) override;
+    QWidget* actionOwner() override;
+
+    // The text of a server mode (0 new .. 5 closed) in the user's language.
+    std::string GameServerModeToString(int mode) const;
+    // The value the package's "lng" file declares for key (any case), if any;
+    // the language lookup asks the interface before its language file.
+    const std::string* InterfaceString(std::string_view key) const;
+
+    // Paths.
+    std::string ContentFolder() const;
+    std::string CompiledScriptFile(const std::string& fileName) const;
+    std::string UniqueName() const { return Name + "_" + std::to_string(ID); }
+    virtual bool isMainInterface() const { return Name == "mwnd_qv"; }
+    virtual bool isTableGame() const { return false; }
+
+    // IPumpInterface: the pump's view.
+    std::int32_t interfaceId() const override { return ID; }
+    InterfaceState state() const override { return State; }
+    bool hasPendingClick() const override { return static_cast<bool>(PendingClick); }
+    void processPostedClick() override;
+    bool isBusy() const override { return IsBusy(); }
+    void whenIdle() override { WhenIdle(); }
+    bool replayQueuedEvent() override { return ReplayQueuedEvent(); }
+    void processState() override { ProcessState(); }
+    void doRestart() override { DoRestart(); }
+    void reloadByStartName() override { ReloadByStartName(); }
+    void showInterface() override { ShowInterface(); }
+    void doInitialized() override { DoInitialized(); }
+    bool isCompiling() const override { return IsCompiling(); }
+
+    // Moves the state through the state table; false (and logged) when the
+    // event does not apply.
+    bool move(InterfEvent event);
+
+    // Fields.
+    std::function<void()> PendingClick;
+    std::vector<std::string> PackageLines, PackageCopy;
+    bool UsesBoard = false, UsesCards = false, Paused = false, CacheAllowed = false;
+    std::string CacheKey;
+    bool Initialized = false, Closing = false, Replied = false, FromCache = false;
+    bool Updating = false, ReplyChanged = false, PackageReceived = false;
+    std::vector<std::string> Params;
+    const std::int32_t ID;
+    const std::string Name;
+    QPointer<QWidget> Window, ParentPanel;
+    bool Online = false;
+    InterfaceState State = InterfaceState::Created;
+    TTextManager Texts;
+    std::string Title, StatusText, Reply;
+    std::unique_ptr<IScriptProgram> Script;
+    std::int32_t BusyCount = 0;
+    std::unique_ptr<TCompiler> Compiler;
+    std::string ScriptLanguage = "PascalScript";
+    std::string MainScriptName = "main";
+    std::vector<LngString> Strings;
+    ContentDescriptor Content;
+    std::uint32_t UserIdAtCreation = 0;
+    std::string StartName;
+    std::string CompiledCode;
+
+protected:
+    IInterfaceHost& host() const { return *m_context.host; }
+    InterfaceList& interfaceList() const { return *m_context.list; }
+    TRequest* requests() const { return m_context.host->requestManager(); }
+
+    // The host API of every interface: the global functions, the control,
+    // timer and menu classes, and the root panel with the window menu. Kinds
+    // of interface add theirs after calling it.
+    virtual void registerHostApi();
+    // The menu bar the interface's menu is built on; none for most kinds.
+    virtual QWidget* menuBar() const;
+
+    bool hasRootPanel() const { return rootPanel() != nullptr; }
+    // A new root panel filling ParentPanel, entered in the registry; none
+    // without a parent panel.
+    void createRootPanel();
+    // The interface's menu over menuBar(), none without one.
+    void createMenu();
+    // The object "self" of the program, bound to the current root panel.
+    void bindSelf();
+    // Frees the interface's entries of the registry, the last first.
+    void freeScriptObjects();
+    void fireSelfEvent(int which);
+    void fireOnClose();
+    void fireOnReply();
+    void fireOnInitialized();
+    void fireOnFailure();
+    void doMainMenu();
+    void showWindow();
+
+    std::unique_ptr<TMenu> Menu;
+
+private:
+    void processContentDownload();
+    void processContentReady();
+    void startCompiler();
+    // The folder of the compiled copies for developers; empty for none.
+    std::string compiledFolder() const;
+    void compilerDone(bool succeeded, const std::string& error);
+    // Runs the main block; false, with the error reported, when it raised.
+    bool runMainBlock();
+    bool compileStep();
+    void registerLngConstants();
+    void scriptGetUnit(const std::string& unitName, std::string& unitText);
+    void scriptGetILUnit(const std::string& unitName, std::string& unitText);
+    std::string cacheFile(const std::string& suffix) const;
+    bool startNamed(const std::string& name);
+    void waitForCompiler();
+    // Leaves the pump queue, drops its requests and its messages.
+    void forgetEverywhere();
+    // Host API registration (custom_interf_api.cpp).
+    void registerFunctions();
+    void registerControls();
+    void registerMenus();
+    void registerSelfClass();
+    // The report of a script error raised outside the program's own run.
+    void showReport(const std::string& report);
+
+    InterfaceContext& m_context;
+    // Queued hand-backs (compile results) die with this object.
+    std::unique_ptr<QObject> m_handBack;
+    // A compiled main script that failed to load falls back to this source.
+    std::string m_fallbackSource, m_fallbackLanguage;
+    std::string m_compileError;
+    // Where the compiler thread writes compiled scripts, taken on the main
+    // thread when compiling starts: GoOnline/GoOffline may change Online meanwhile.
+    std::string m_compiledFolder;
+    QPointer<TSelf> m_self;
+};
+
+} // namespace qv

@@ -1,0 +1,193 @@
+// An interface's package: parsing a "get" reply, the package and reply cache,
+// and the content download.
+#include "core/glob.h"
+#include "core/log.h"
+#include "scripthost/interfaces/content_archive.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/interface_cache.h"
+#include "service/request/request_text.h"
+
+#include <filesystem>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text.append(line).append(CRLF);
+    return text;
+}
+
+void removeFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!path.empty())
+        fs::remove(path, ec);
+}
+
+} // namespace
+
+void TCustomInterf::ParsePackage(std::string& text)
+{
+    ParsedPackage parsed = ParsePackageText(text, Content);
+    ReplyChanged = parsed.reply != Reply;
+    Reply = parsed.reply;
+    Replied = true;
+    text = parsed.reply;
+    TRequest* r = requests();
+
+    if (parsed.found) {
+        PackageLines = std::move(parsed.bundle);
+        if (FromCache) {
+            Updating = true;
+            if (Content.complete()) {
+                move(InterfEvent::PackageUpdating);
+                DeleteCacheFiles();
+                CacheAllowed = false;
+            } else {
+                PackageCopy = PackageLines;
+            }
+        } else {
+            Updating = false;
+            PackageReceived = true;
+            if (!UnpackPackageLines())
+                return;
+            move(Content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
+        }
+        if (r)
+            r->AddInterface(this);
+        return;
+    }
+
+    Updating = false;
+    if (isTableGame()) {
+        if (UnpackPackageLines())
+            move(Content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
+    } else if (Content.complete() && !isMainInterface()) {
+        // New content without a package: the interface reopens to fetch it.
+        // The main interface cannot reopen itself, so it keeps running.
+        Updating = true;
+        move(InterfEvent::PackageUpdating);
+        DeleteCacheFiles();
+        CacheAllowed = false;
+        if (r)
+            r->AddInterface(this);
+    } else if (Initialized && ReplyChanged && hasRootPanel()) {
+        fireOnReply();
+    }
+    host().setEnabledControls(true, true, false, false);
+}
+
+bool TCustomInterf::UnpackPackageLines()
+{
+    // The compiler thread reads the text files and builds the program that the
+    // new package replaces: the compile it supersedes ends first, unused.
+    waitForCompiler();
+    const std::string error = UnpackFiles(PackageLines, Texts);
+    PackageCopy = PackageLines;
+    PackageLines.clear();
+    if (error.empty())
+        return true;
+    // A broken package is never run, nor cached.
+    PackageCopy.clear();
+    ShowScriptError("ParsePackage", error);
+    return false;
+}
+
+std::string TCustomInterf::cacheFile(const std::string& suffix) const
+{
+    if (Dirs.Cache.empty())
+        return {};
+    const auto folder = userCacheFolder(Dirs.Cache, m_context.host->accountName());
+    return folder ? (*folder / (Name + suffix)).string() : std::string();
+}
+
+std::string TCustomInterf::LoadPackageCache()
+{
+    if (isMainInterface())
+        return "*";
+    const std::string file = cacheFile(".interface");
+    if (file.empty() || !fs::exists(file))
+        return "*";
+    const std::string contents = ReadCacheFile(file, host().unpacker());
+    PackageLines = splitLines(contents);
+    return contents.empty() ? "*" : PackageHash(contents);
+}
+
+void TCustomInterf::SavePackageCache()
+{
+    const std::string file = cacheFile(".interface");
+    if (file.empty())
+        return;
+    if (!CacheAllowed) {
+        removeFile(file);
+        return;
+    }
+    if (PackageCopy.empty())
+        return;
+    WriteCacheFile(file, joinLines(PackageCopy), host().packer());
+    PackageCopy.clear();
+}
+
+std::string TCustomInterf::LoadReplyCache()
+{
+    const std::string file = cacheFile(CacheKey + ".data");
+    return file.empty() ? std::string() : ReadCacheFile(file, host().unpacker());
+}
+
+void TCustomInterf::SaveReplyCache(const std::string& text)
+{
+    if (!CacheAllowed || isTableGame())
+        return;
+    const std::string file = cacheFile(CacheKey + ".data");
+    if (file.empty())
+        return;
+    if (text.empty())
+        removeFile(file);
+    else
+        WriteCacheFile(file, text, host().packer());
+}
+
+void TCustomInterf::DeleteCacheFiles()
+{
+    removeFile(cacheFile(CacheKey + ".data"));
+    removeFile(cacheFile(".interface"));
+    PackageLines.clear();
+    PackageCopy.clear();
+}
+
+void TCustomInterf::processContentDownload()
+{
+    move(InterfEvent::DownloadStarted);
+    const fs::path root = fs::path(Dirs.Data) / "content";
+    RemoveContentFolder(ContentFolder(), root);
+    const std::string file = ArchiveFileName(Content.url);
+    if (file.empty() || Dirs.Temp.empty()) {
+        writeLog(Name + ": refused content archive " + Content.url);
+        move(InterfEvent::DownloadFailed);
+        return;
+    }
+    const std::string target = (fs::path(Dirs.Temp) / file).string();
+    if (host().download(Content.url, target) != DownloadResult::Ok) {
+        removeFile(target);
+        move(InterfEvent::DownloadFailed);
+        return;
+    }
+    const std::string failure = UnzipContent(target, ContentFolder(), root);
+    removeFile(target);
+    if (!failure.empty()) {
+        writeLog(Name + ": content archive: " + failure);
+        move(InterfEvent::DownloadFailed);
+        return;
+    }
+    writeFileAtomic(fs::path(ContentFolder()) / ".hsh",
+                    ContentHashText(Content.size, Content.count, Content.stamp));
+    move(InterfEvent::DownloadOk);
+}
+
+} // namespace qv
