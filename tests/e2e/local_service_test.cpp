@@ -11,7 +11,7 @@
 #include "app/http_get.h"
 #include "core/funcs_text.h"
 #include "core/packing.h"
-#include "scripthost/interface_package.h"
+#include "scripthost/interfaces/interface_package.h"
 #include "service/request/reply_headers.h"
 #include "service/request/request_text.h"
 #include "support/wait.h"
