@@ -56,7 +56,7 @@ run_one() {
     -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1 >"$build/fuzz-$target.log" 2>&1
   local status=$?
   local runs
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$target.log" | grep -o '[0-9]*$')
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$target.log" | grep -o '[0-9]*$')
   echo "$target: exit $status, ${runs:-0} runs, $(ls "$build/artifacts/$target" | wc -l) findings"
 }
 
