@@ -2,6 +2,7 @@
 // SDL's disk driver (one capture device that reads a file of our own).
 #include "audio/audio_output.h"
 #include "audio_fixtures.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace qv::test {
 namespace {
 
 struct DiskCapture : ::testing::Test {
-    std::filesystem::path dir = audio::test::tempDir("switch");
+    ScratchDir scratch;
+    std::filesystem::path dir = scratch.path();
     std::unique_ptr<AudioOutput> output;
 
     void SetUp() override

@@ -20,6 +20,7 @@
 #include "scripthost/api/notifications_api.h"
 #include "scripthost/api/speech_lang_api.h"
 #include "scripthost/api/userinfo_api.h"
+#include "support/speech_fakes.h"
 
 #include <QTemporaryDir>
 
@@ -28,22 +29,6 @@
 #include <vector>
 
 namespace qv::test {
-
-// A back end that forwards to a recording one the test keeps.
-class ForwardSpeech : public speech::SpeechBackend {
-public:
-    explicit ForwardSpeech(speech::RecordingBackend& to) : m_to(to) {}
-    void speak(const std::string& t) override { m_to.speak(t); }
-    void cancel() override { m_to.cancel(); }
-
-private:
-    speech::RecordingBackend& m_to;
-};
-
-class AlwaysReading : public speech::ReaderProbe {
-public:
-    bool readerRunning() override { return true; }
-};
 
 struct ApiWorld {
     QTemporaryDir dir;
@@ -81,9 +66,9 @@ struct ApiWorld {
         output->AudioInit(-1, -1, -1);
         sounds = std::make_unique<TAudioManager>(*output);
         ScreenReaderParts parts;
-        parts.makeReaderBackend = [this] { return std::make_unique<ForwardSpeech>(spokenTo); };
-        parts.makeOwnVoice = [this] { return std::make_unique<ForwardSpeech>(spokenTo); };
-        parts.probe = std::make_unique<AlwaysReading>();
+        parts.makeReaderBackend = [this] { return std::make_unique<Forward>(spokenTo); };
+        parts.makeOwnVoice = [this] { return std::make_unique<Forward>(spokenTo); };
+        parts.probe = std::make_unique<FixedProbe>(true);
         reader = std::make_unique<ScreenReader>(std::move(parts));
         reader->SetSpeechMode(1);
         speech = std::make_unique<TSpeech>(*reader);
