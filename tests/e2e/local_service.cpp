@@ -46,7 +46,7 @@ std::string readFile(const std::string& path)
 
 std::string startScript()
 {
-    return qgetenv("QV_SOURCE_DIR").toStdString() + "/localservice/qv-local-service";
+    return QV_LOCALSERVICE_DIR "/qv-local-service";
 }
 
 } // namespace
