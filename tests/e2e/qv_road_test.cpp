@@ -17,20 +17,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // One qv process with a data folder and an instance name of its own.
 class QvProcess {
@@ -70,7 +61,7 @@ public:
         return m_output;
     }
     bool said(const std::string& text) { return output().find("speak: " + text) != std::string::npos; }
-    std::string log() const { return readFile(m_dataHome + "/Nuvik.Vuvav/logs/qv.log"); }
+    std::string log() const { return readTextFile(m_dataHome + "/Nuvik.Vuvav/logs/qv.log"); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
@@ -96,18 +87,13 @@ void rememberSignIn(const std::string& dataHome, const std::string& name, const 
                                        << "\r\nremember_password=1\r\n";
 }
 
-std::string stuck(const std::string& step)
-{
-    return "A user would be stuck at: " + step + "\n";
-}
-
 } // namespace
 
 TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 {
     LocalService service;
     const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuck("starting the local service") << problem;
+    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
     QTemporaryDir home;
     const std::string dataHome = home.path().toStdString();
     rememberSignIn(dataHome, "alice", service.accounts()["alice"]);
@@ -121,11 +107,11 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     if (qv.logHas("\"init\" is missing"))
         GTEST_SKIP() << "qv has no built-in sign-in interface yet";
     ASSERT_TRUE(decided && qv.logHas("Authorization by alice"))
-        << stuck("signing in with the remembered password") << qv.output() << qv.log() << service.log();
+        << stuckAt("signing in with the remembered password") << qv.output() << qv.log() << service.log();
 
     const std::string content = dataHome + "/Nuvik.Vuvav/content/mwnd_qv";
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(content + "/.hsh"); }))
-        << stuck("downloading the main interface's sounds and images") << qv.log();
+        << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
 
     const bool welcomed = waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); },
@@ -133,12 +119,12 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     if (qv.logHas("has no member"))
         GTEST_SKIP() << "the host API does not offer everything the main interface uses yet:\n" << qv.log();
     ASSERT_TRUE(welcomed && qv.said("Welcome, Alice"))
-        << stuck("hearing the main interface's welcome") << qv.output() << qv.log();
+        << stuckAt("hearing the main interface's welcome") << qv.output() << qv.log();
 
     const CommandResult pushed = service.run({"push", "alice", "notify", "Hello from the service"});
-    ASSERT_EQ(pushed.exitCode, 0) << stuck("sending a notification") << pushed.output;
+    ASSERT_EQ(pushed.exitCode, 0) << stuckAt("sending a notification") << pushed.output;
     EXPECT_TRUE(waitUntil([&] { return qv.said("Notification: Hello from the service"); }))
-        << stuck("hearing a new notification") << qv.output() << qv.log();
+        << stuckAt("hearing a new notification") << qv.output() << qv.log();
 
-    EXPECT_TRUE(qv.quit()) << stuck("quitting qv") << qv.output();
+    EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.output();
 }
