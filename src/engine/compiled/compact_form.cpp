@@ -200,11 +200,18 @@ private:
         }
         if (peek() == '(') {
             get();
+            // Children gather in a list kept per depth, then move in at their exact count.
+            if (m_gather.size() <= static_cast<std::size_t>(depth)) m_gather.resize(static_cast<std::size_t>(depth) + 1);
             while (peek() != ')') {
                 if (peek() == kEnd) fail("the text ends inside a node");
-                n->kids.push_back(node(depth + 1));
+                NodePtr kid = node(depth + 1);
+                m_gather[static_cast<std::size_t>(depth)].push_back(std::move(kid));
             }
             get();
+            auto& gathered = m_gather[static_cast<std::size_t>(depth)];
+            n->kids.reserve(gathered.size());
+            for (auto& k : gathered) n->kids.push_back(std::move(k));
+            gathered.clear();
         }
         return n;
     }
@@ -214,6 +221,7 @@ private:
     std::size_t m_bytes = 0;
     std::size_t m_nodes = 0;
     std::int64_t m_line = 0;
+    std::vector<std::vector<NodePtr>> m_gather;
 };
 
 bool looksLikeXml(int first) { return first == '<' || first == 0xEF; }
