@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -30,13 +31,19 @@ TEST(CompiledForm, KeepsAnyBytesOfText)
     writeCompiledForm(again, *back, "PascalScript", kCompiledFormVersion);
     EXPECT_EQ(again.str(), text);
 
-    TfsScript script;
-    PrintHost print;
-    print.install(script);
-    std::istringstream in(text);
-    ASSERT_TRUE(script.loadCompiled(in)) << script.errorMessage();
-    ASSERT_TRUE(script.execute());
-    EXPECT_EQ(print.lines, (std::vector<std::string>{std::string("a&b<c>\"d\0\1\r\nend", 15)}));
+    // The form is two lines of plain text: stored with other line ends, it loads the same.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& form : {text, crlf}) {
+        TfsScript script;
+        PrintHost print;
+        print.install(script);
+        std::istringstream in(form);
+        ASSERT_TRUE(script.loadCompiled(in)) << script.errorMessage();
+        ASSERT_TRUE(script.execute());
+        EXPECT_EQ(print.lines, (std::vector<std::string>{std::string("a&b<c>\"d\0\1\r\nend", 15)}));
+    }
 }
 
 // The first compiled form, XML, still loads.
@@ -64,7 +71,7 @@ TEST(CompiledForm, RefusesForeignAndDamagedTexts)
         {head + "!1", "Damaged compiled script: bad node at byte 20"},
         {head + "A1(", "Damaged compiled script: the text ends inside a node at byte 22"},
         {head + "A1(a1#99999999999999999999)", "Damaged compiled script: number too large at byte 44"},
-        {head + "A1(c1'50:ab)", "Damaged compiled script: text cut short at byte 28"},
+        {head + "A1(c1'50:ab)", "Damaged compiled script: text cut short at byte 32"},
         {head + "A1A1", "Damaged compiled script: text after the unit at byte 21"},
         {head + "A-5:1", "Damaged compiled script: bad position at byte 22"},
         // Well-formed trees of the wrong shape fail when built, not when run.

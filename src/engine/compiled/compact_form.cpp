@@ -39,6 +39,23 @@ void appendNumber(std::string& out, std::int64_t v)
     out.append(buf, r.ptr);
 }
 
+// Control bytes and the backslash go as \xx (hex), so the form stays one
+// line of text that survives a change of line ends.
+void appendText(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != '\\' && b != 0x7F) {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+}
+
 void writeNode(std::string& out, const Node& n, std::int64_t& line)
 {
     out += kindLetter(n.kind);
@@ -54,7 +71,7 @@ void writeNode(std::string& out, const Node& n, std::int64_t& line)
         out += '\'';
         appendNumber(out, static_cast<std::int64_t>(n.text.size()));
         out += ':';
-        out += n.text;
+        appendText(out, n.text);
     }
     if (n.ival != 0) {
         out += '#';
@@ -91,7 +108,7 @@ public:
     {
         header();
         NodePtr root = node(0);
-        if (peek() == '\n') get();
+        while (peek() == '\r' || peek() == '\n') get();
         if (peek() != kEnd) fail("text after the unit");
         return root;
     }
@@ -147,6 +164,29 @@ private:
         return v;
     }
 
+    void text(std::string& out, std::uint64_t len)
+    {
+        out.reserve(len);
+        for (std::uint64_t i = 0; i < len; ++i) {
+            int c = get();
+            if (c == kEnd) fail("text cut short");
+            if (c == '\\') c = hexByte();
+            out += static_cast<char>(c);
+        }
+    }
+
+    int hexByte()
+    {
+        int v = 0;
+        for (int i = 0; i < 2; ++i) {
+            int c = get();
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0) fail("bad escape");
+            v = v * 16 + d;
+        }
+        return v;
+    }
+
     void header()
     {
         for (char c : kMagic)
@@ -155,7 +195,7 @@ private:
         if (version != static_cast<std::uint64_t>(kCompiledFormVersion))
             throw ScriptError("Unsupported compiled script version " + std::to_string(version) + " (this engine reads " +
                               std::to_string(kCompiledFormVersion) + ")");
-        for (int n = 0; peek() != '\n'; ++n)  // the dialect: the tree is the same for all
+        for (int n = 0; peek() != '\n'; ++n)  // the dialect (the tree is the same for all), maybe a '\r'
             if (get() == kEnd || n > 64) fail("bad header");
         get();
     }
@@ -186,9 +226,7 @@ private:
             std::uint64_t len = unsignedNumber(m_limits.maxBytes);
             expect(':');
             if (m_bytes + len > m_limits.maxBytes) throw ScriptError("Compiled script too large");
-            n->text.resize(len);
-            if (static_cast<std::uint64_t>(m_in.sgetn(n->text.data(), static_cast<std::streamsize>(len))) != len) fail("text cut short");
-            m_bytes += len;
+            text(n->text, len);
         }
         if (peek() == '#') {
             get();

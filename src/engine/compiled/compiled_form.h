@@ -7,7 +7,8 @@
 // After the header line comes the unit's root node. A node is its kind (one
 // letter: the kind's number in syntax/node.h, 'A'-'Z' then 'a'-'z'), its
 // position (a line change from the node before as +n: or -n:, then the
-// column), then what it carries: ' length : bytes (its text, any bytes), #n
+// column), then what it carries: ' length : bytes (its text; control bytes
+// and '\' as \xx in hex, so that the form is two lines of plain text), #n
 // (its integer), ~x; (its real, shortest round-trip text with "."), and its
 // children between ( and ). Used units are named by Uses nodes and loaded
 // separately.
