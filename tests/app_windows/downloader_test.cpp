@@ -1,6 +1,6 @@
 #include "app/Downloader.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 #include "loopback_http.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "app/client_update.h"
 #include "app/lmain.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 #include "loopback_http.h"
 
 #include <QFile>

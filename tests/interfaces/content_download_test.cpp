@@ -33,7 +33,7 @@ struct ContentDownload : ::testing::Test, test::InterfaceWorld {
     void SetUp() override
     {
         setUpWorld(&fixture.request);
-        host.downloader = [](const std::string& url, const std::string& target) {
+        host.downloads.downloader = [](const std::string& url, const std::string& target) {
             PartFileSink sink(target);
             std::atomic<bool> stop{false};
             HttpGetOptions options;

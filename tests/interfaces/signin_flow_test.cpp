@@ -25,7 +25,7 @@ struct SignInFlow : test::XmppFixture, test::InterfaceWorld, ISignInHost {
     std::string deviceId() override { return "DEVICE-1"; }
     void setEnabledControls(bool, bool, bool, bool) override {}
     void receiveMainPackage(std::string& body) override { main->ParsePackage(body); }
-    void queueMainInterface() override { host.request->AddInterface(main); }
+    void queueMainInterface() override { host.session.request->AddInterface(main); }
     void setLoggedIn() override { log.push_back("loggedin"); }
     void afterSignIn() override { log.push_back("online"); }
     void signInFailed() override { log.push_back("failed"); }

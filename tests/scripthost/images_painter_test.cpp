@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "fakes/script_objects.h"
 
 #include "core/resources.h"
 #include "scripthost/drawing/colour_index.h"

@@ -323,11 +323,11 @@ void TCustomInterf::registerSelfClass()
     // Start, Restart and Update need a program that has run its main block.
     auto mustHaveRun = [this](std::string_view method) {
         if (State < InterfaceState::Executed)
-            throw TScriptError(formatOne(host().lang("_app_error_script_is_not_initialized"), method));
+            throw TScriptError(formatOne(speech().lang("_app_error_script_is_not_initialized"), method));
     };
     auto& cls = script.addClass("TSelf", "TObject");
     cls.addMethod("Procedure Logout;", guarded(this, place, [this](HostCall&) {
-        if (Online && requests() && host().connected())
+        if (Online && requests() && session().connected())
             Logout();
         return Variant();
     }));
