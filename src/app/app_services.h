@@ -33,7 +33,11 @@ class TConfigParam;
 class TLang;
 class TUserInfo;
 
-class AppServices final : public MainFormHost,
+class AppServices final : public MainFormParts,
+                          public MainFormVoice,
+                          public MainFormSession,
+                          public MainFormGames,
+                          public MainFormUpdates,
                           public ISessionHost,
                           public IWindowHost,
                           public ISpeechHost,
@@ -45,7 +49,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // MainFormHost
+    // The main window's roles.
+    MainFormHost formHost() { return {*this, *this, *this, *this, *this}; }
     void attach(TMainForm& form) override { m_form = &form; }
     void detach(TMainForm& form) override;
     void create(std::string_view part) override;

@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     GuardedApplication app(argc, argv);
     qv::AppServices services;
-    qv::TMainForm mainForm(services);
+    qv::TMainForm mainForm(services.formHost());
     qv::InstanceListener listener(instance);
     QObject::connect(&listener, &qv::InstanceListener::bringToFrontRequested, &mainForm,
                      &qv::TMainForm::BringToFront);

@@ -185,10 +185,12 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
     AppServices services(m_settings);
     useRecordedSpeech(services);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     ASSERT_NE(services.bridge(), nullptr);
-    services.bridge()->Login("alice", "secret");
+    // Signed in the way a script's Login reaches the channel: through the session role.
+    ISessionHost& session = services;
+    session.login("alice", "secret");
 
     ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
     EXPECT_EQ(envelope.substr(0, envelope.find("\r\nget\r\n*\r\n")), "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R");
@@ -247,7 +249,7 @@ TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
     m_fake.start();
 
     AppServices services(m_settings);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "wrong");
     ASSERT_TRUE(test::waitUntil([&] { return form.messages().window() && form.messages().window()->isVisible(); }))
@@ -267,7 +269,7 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     m_settings.port = std::to_string(port);
 
     AppServices services(m_settings);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "secret");
     const auto errors = [&] {
@@ -296,7 +298,7 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
             opened.push_back(url);
             return true;
         });
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         form.show();
         services.bridge()->Login("alice", "secret");
         services.blockedMessageResult(button);
@@ -325,7 +327,7 @@ TEST_F(AppSignIn, TheSettingsAreLoadedAndTheLeftOverInstallerGoesOnlyFromTheTemp
         SCOPED_TRACE(named);
         writeSettings(named);
         AppServices services(m_settings);
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         EXPECT_EQ(services.initText("deletefile"), "") << "the setting is cleared whatever it named";
         EXPECT_DOUBLE_EQ(services.initParam("audiodevice_out_volume")->AsFloat(), 0.5);
         EXPECT_EQ(readFile(Dirs.Data + "/config/app.ini").find(named), std::string::npos) << "and saved";
@@ -338,7 +340,7 @@ TEST_F(AppSignIn, AWindowThatNeverShowedLeavesTheServicesInOrder)
 {
     AppServices services(m_settings);
     {
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         services.bridge()->Login("alice", "secret");
         ASSERT_NE(services.mainInterf(), nullptr);
     }
