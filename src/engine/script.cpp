@@ -3,7 +3,7 @@
 #include "engine/compiled/compiled_form.h"
 #include "engine/exec/interpreter.h"
 #include "engine/front/front_end.h"
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/host/lookup.h"
 #include "engine/resolve/resolver.h"
 

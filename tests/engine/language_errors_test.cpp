@@ -17,7 +17,7 @@ TEST(LanguageErrors, NameTheFaultAndItsPlace)
         {"var a: Integer; a: string; begin end.", "Duplicate identifier 'a' at 1:17"},
         {"procedure P(a: Integer); begin end; begin P; end.", "Not enough actual parameters for 'P' at 1:43"},
         {"begin Print(1 div 0); end.", "Division by zero at 1:15"},
-        {"var i: string; begin for i := 1 to 2 do ; end.", "For loop variable must be of an integer type at 1:22"},
+        {"var i: string; begin for i := 1 to 2 do ; end.", "For loop variable must be of an ordinal type at 1:22"},
         {"procedure P; begin Exit(1); end; begin end.", "Exit with a value outside a function at 1:20"},
         {"type T = class end; begin end.", "Class declarations are not supported at 1:10"},
         {"type P = record X: Integer; end; var p: P; begin p.Z := 1; end.", "Record P has no field 'Z' at 1:52"},

@@ -14,7 +14,7 @@ TEST(Variant, TextAndNumbers)
 {
     EXPECT_EQ(Variant::nil().toString(), "0");
     EXPECT_EQ(Variant(2.5).toString(), "2.5");
-    EXPECT_EQ(Variant(1e20).toString(), "1e+20");
+    EXPECT_EQ(Variant(1e20).toString(), "1E20");
     EXPECT_EQ(Variant("  12 ").toInt(), 12);
     EXPECT_DOUBLE_EQ(Variant("3.25").toDouble(), 3.25);
     EXPECT_EQ(Variant(true).toString(), "True");

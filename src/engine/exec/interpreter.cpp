@@ -1,11 +1,13 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
-#include "engine/front/lexer.h"
-#include "engine/resolve/resolver.h"
+#include "engine/host/types.h"
 #include "engine/value/object.h"
+#include "engine/value/text.h"
+#include "engine/value/utf8.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::engine {
 
@@ -24,7 +26,7 @@ struct Interpreter::CallGuard {
         if (in.m_depth > in.m_limits.maxCallDepth ||
             static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
             --in.m_depth;
-            in.fail("Stack overflow: calls nested too deep");
+            in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
         }
         m_savedFp = in.m_fp;
         m_savedFrame = in.m_frame;
@@ -64,7 +66,12 @@ Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& look
 
 void Interpreter::fail(const std::string& message) const
 {
-    ScriptError e(message);
+    fail(message, "Exception");
+}
+
+void Interpreter::fail(const std::string& message, const char* className) const
+{
+    ScriptError e = ScriptError::of(className, message);
     locate(e);
     throw e;
 }
@@ -79,7 +86,7 @@ void Interpreter::locate(ScriptError& e) const
 
 void Interpreter::checkString(std::size_t bytes) const
 {
-    if (bytes > m_limits.maxStringBytes) fail("String too long");
+    if (bytes > m_limits.maxStringBytes) fail("String too long", "EOutOfMemory");
 }
 
 void Interpreter::runMain()
@@ -219,7 +226,7 @@ Flow Interpreter::exec(const Ex& e)
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
-            v = Variant(v.rawInt() + e.k.rawInt());  // like every integer sum: 64 bits, never wrapping
+            v = Variant(static_cast<std::int32_t>(v.rawInt() + e.k.rawInt()));  // an Integer wraps at 32 bits
         } else {
             m_stmt = &e;
             addToLocal(v, e.k);
@@ -233,13 +240,14 @@ Flow Interpreter::exec(const Ex& e)
         std::int64_t n;
         if (e.kids[1]->intTree && slot.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
             evalSmallInt(*e.kids[1], n)) {
-            slot = Variant(slot.rawInt() + n);
+            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(slot.rawInt() + n)) : Variant(slot.rawInt() + n);
             return Flow::Normal;
         }
         Variant v = eval(*e.kids[1]);
-        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int))
-            slot = Variant(slot.rawInt() + v.rawInt());
-        else
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
+            std::int64_t sum = slot.rawInt() + v.rawInt();
+            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);
+        } else
             appendOther(e, slot, v);
         return Flow::Normal;
     }
@@ -313,8 +321,14 @@ Flow Interpreter::execFor(const Ex& e)
 {
     m_stmt = &e;
     const Ex& var = *e.kids[0];
-    std::int64_t from = eval(*e.kids[1]).toInt();
-    std::int64_t to = eval(*e.kids[2]).toInt();
+    // A Char loop counts character codes; a Boolean one False (0) and True (1).
+    auto ordinal = [&](const Variant& v) -> std::int64_t {
+        if (e.coerce == TypeKind::Char && v.isString()) return firstCodePoint(v.stringView());
+        return v.toInt();
+    };
+    std::int64_t from = ordinal(eval(*e.kids[1]));
+    std::int64_t to = ordinal(eval(*e.kids[2]));
+    if (e.coerce != TypeKind::Variant) return execOrdinalFor(e, from, to);
     const Ex& body = *e.kids[3];
     Variant* slot = var.op == Op::Local    ? &m_fp[var.slot]
                     : var.op == Op::Outer  ? &outerSlot(var)
@@ -341,6 +355,21 @@ Flow Interpreter::execFor(const Ex& e)
     return Flow::Normal;
 }
 
+// For loops over characters and Booleans: the counter converts on each step.
+Flow Interpreter::execOrdinalFor(const Ex& e, std::int64_t from, std::int64_t to)
+{
+    const Ex& body = *e.kids[3];
+    std::int64_t stepBy = e.downto ? -1 : 1;
+    for (std::int64_t i = from; e.downto ? i >= to : i <= to; i += stepBy) {
+        step();
+        assign(*e.kids[0], coerceTo(e.coerce, Variant(i)));
+        Flow f = exec(body);
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+    }
+    return Flow::Normal;
+}
+
 Flow Interpreter::execCase(const Ex& e)
 {
     m_stmt = &e;
@@ -361,23 +390,41 @@ Flow Interpreter::execCase(const Ex& e)
 
 Flow Interpreter::execTryExcept(const Ex& e)
 {
-    std::string message;
+    std::optional<ScriptError> caught;
     const Ex* saved = m_stmt;
     try {
         return exec(*e.kids[0]);
     } catch (ScriptError& err) {
         locate(err);
-        message = err.what();
+        caught = std::move(err);
     } catch (const std::bad_alloc&) {
-        message = "Out of memory";
+        caught = ScriptError::of("EOutOfMemory", "Out of memory");
     }
     m_stmt = saved;
-    m_exceptions.push_back(std::move(message));
+    m_exceptions.push_back(std::move(*caught));
     struct Pop {
-        std::vector<std::string>& v;
+        std::vector<ScriptError>& v;
         ~Pop() { v.pop_back(); }
     } pop{m_exceptions};
     return exec(*e.kids[1]);
+}
+
+// The exception being handled as an object of its class (E in "on E: EFoo do").
+// A run-time error becomes one the first time a handler asks.
+Variant Interpreter::exceptionObject()
+{
+    if (m_exceptions.empty()) fail("No exception is being handled");
+    ScriptError& err = m_exceptions.back();
+    if (!err.object.isEmpty()) return err.object;
+    const TfsClassVariable* cls = m_lookup.findClass(err.className);
+    if (!cls) cls = m_lookup.findClass("Exception");
+    const MemberRec* create = cls ? m_lookup.findMember(*cls, "create") : nullptr;
+    if (!create || create->kind != MemberKind::Constructor) fail("The standard library lacks Exception.Create");
+    Variant arg[1] = {Variant(std::string(err.what()))};
+    static const Variant kNone = Variant::nil();
+    HostCall call{m_script, nullptr, kNone, cls, create->upperName, std::span<Variant>(arg, 1)};
+    err.object = callHandler(create->handler, call);
+    return err.object;
 }
 
 Flow Interpreter::execTryFinally(const Ex& e)
@@ -398,21 +445,26 @@ void Interpreter::execRaise(const Ex& e)
 {
     if (e.kids.empty()) {
         if (m_exceptions.empty()) fail("Raise outside an exception handler");
-        fail(m_exceptions.back());
+        throw ScriptError(m_exceptions.back());
     }
     Variant v = eval(*e.kids[0]);
     std::string message;
+    std::string className = "Exception";
     if (v.isObject()) {
         const ObjCell* cell = v.rawCell();
         if (cell && cell->instance) {
             const TfsClassVariable* cls = runtimeClass(*cell);
             const MemberRec* m = cls ? m_lookup.findMember(*cls, "message") : nullptr;
             message = m && m->kind == MemberKind::Property ? getProperty(*m, v).toString() : cell->className;
+            className = cell->className;
         }
     } else {
         message = v.toString();
     }
-    fail(message);
+    ScriptError err = ScriptError::of(std::move(className), message);
+    if (liveInstance(v)) err.object = v;
+    locate(err);
+    throw err;
 }
 
 // "+" of anything but two small integers. A left string nobody else holds is appended to in place.
@@ -603,9 +655,14 @@ Variant Interpreter::evalOther(const Ex& e)
         return invokeHost(m, m->handler, m->upperName, recv, m->owner, e, 1);
     }
     case Op::Construct: {
+        // An inherited constructor learns the class it makes: EConvertError.Create.
         const auto* m = static_cast<const MemberRec*>(e.ref);
+        const TfsClassVariable* cls = m->owner;
+        if (!equalsNoCase(cls->name(), e.name)) {
+            if (const TfsClassVariable* named = m_lookup.findClass(e.name)) cls = named;
+        }
         static const Variant kNone = Variant::nil();
-        return invokeHost(m, m->handler, m->upperName, kNone, m->owner, e, 0);
+        return invokeHost(m, m->handler, m->upperName, kNone, cls, e, 0);
     }
     case Op::CallLate: return lateCall(e);
     case Op::GetProp: {
@@ -629,14 +686,58 @@ Variant Interpreter::evalOther(const Ex& e)
             const auto* want = static_cast<const TfsClassVariable*>(e.ref);
             const TfsClassVariable* have = runtimeClass(*v.rawCell());
             if (have && !m_lookup.inherits(*have, *want))
-                fail("Invalid class typecast: " + have->name() + " is not " + want->name());
+                fail("Invalid class typecast: " + have->name() + " is not " + want->name(), "EInvalidCast");
         }
         return v;
     }
     case Op::ClassRef: return Variant(static_cast<const TfsClassVariable*>(e.ref)->name());
+    case Op::ExceptIs: {
+        if (m_exceptions.empty()) return Variant(false);
+        const TfsClassVariable* cls = m_lookup.findClass(m_exceptions.back().className);
+        return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
+    }
+    case Op::ExceptObject: return exceptionObject();
+    case Op::SetEq:
+    case Op::SetNe: {
+        Variant a = eval(*e.kids[0]);
+        return binaryOp(e.op, a, eval(*e.kids[1]));
+    }
+    case Op::SetLength: execSetLength(e); return Variant();
     default: break;
     }
     fail("Damaged program: a statement used as a value");
+}
+
+// SetLength(target, n [, m ...] [, fill]) resizing the variable in place.
+void Interpreter::execSetLength(const Ex& e)
+{
+    auto dims = static_cast<std::size_t>(e.slot);
+    std::vector<std::size_t> lengths;
+    std::size_t cells = 1;
+    for (std::size_t i = 0; i < dims; ++i) {
+        lengths.push_back(static_cast<std::size_t>(std::max<std::int64_t>(eval(*e.kids[1 + i]).toInt(), 0)));
+        cells *= std::max<std::size_t>(lengths.back(), 1);
+        if (cells > m_limits.maxArrayItems) fail("Array too large", "EOutOfMemory");
+    }
+    Variant fill = e.kids.size() > 1 + dims ? e.kids[1 + dims]->k : Variant();
+    Variant* slot = storage(*e.kids[0]);
+    Variant held;
+    if (!slot) {
+        held = eval(*e.kids[0]);
+        slot = &held;
+    }
+    if (slot->isString()) checkString(lengths[0]);
+    resize(*slot, lengths, 0, fill);
+    if (slot == &held) assign(*e.kids[0], std::move(held));
+}
+
+// One dimension of SetLength; the inner ones resize every item.
+void Interpreter::resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill)
+{
+    bool last = dim + 1 == lengths.size();
+    v.setLength(lengths[dim], last ? fill : Variant());
+    if (last) return;
+    for (Variant& item : v.mutableItems()) resize(item, lengths, dim + 1, fill);
 }
 
 Variant Interpreter::evalIn(const Ex& e)

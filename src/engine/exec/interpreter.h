@@ -18,7 +18,7 @@ public:
     // A script routine called from outside; var parameters are written back into args.
     Variant call(const Routine& routine, std::span<Variant> args);
     // The message of the exception being handled (ExceptionMessage).
-    std::string currentException() const { return m_exceptions.empty() ? std::string() : m_exceptions.back(); }
+    std::string currentException() const { return m_exceptions.empty() ? std::string() : m_exceptions.back().what(); }
     const Limits& limits() const { return m_limits; }
     // Fills in the position of the statement that was running, when the error has none.
     void locate(ScriptError& e) const;
@@ -29,10 +29,14 @@ private:
     void assignOther(const Ex& e);
     void addToLocal(Variant& v, const Variant& k);
     void appendOther(const Ex& e, Variant& slot, const Variant& v);
+    Flow execOrdinalFor(const Ex& e, std::int64_t from, std::int64_t to);
     Flow execCase(const Ex& e);
     Flow execTryExcept(const Ex& e);
     Flow execTryFinally(const Ex& e);
     [[noreturn]] void execRaise(const Ex& e);
+    Variant exceptionObject();
+    void execSetLength(const Ex& e);
+    void resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
     bool evalSmallInt(const Ex& e, std::int64_t& out) const;
@@ -62,6 +66,7 @@ private:
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
+    [[noreturn]] void fail(const std::string& message, const char* className) const;
 
     struct CallGuard;
     // A running routine's frame. link: the frame of the routine it is nested in
@@ -92,7 +97,7 @@ private:
         if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) fail("The script ran too long");
     }
     const char* m_stackBase = nullptr;
-    std::vector<std::string> m_exceptions;
+    std::vector<ScriptError> m_exceptions;  // being handled, innermost last
 };
 
 }  // namespace qv::engine

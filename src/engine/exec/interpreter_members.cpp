@@ -1,9 +1,9 @@
 // Host members, late binding, indexing and assignment targets.
 
 #include "engine/exec/interpreter.h"
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/host/events.h"
-#include "engine/resolve/resolver.h"
+#include "engine/host/types.h"
 #include "engine/script.h"
 #include "engine/value/utf8.h"
 
@@ -58,14 +58,14 @@ const TfsClassVariable* Interpreter::runtimeClass(const ObjCell& cell) const
 void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at)
 {
     (void)at;
-    if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name);
+    if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name);
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name, "EAccessViolation");
     if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
         if (!m_lookup.inherits(*real, *m.owner))
-            fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name);
+            fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name, "EInvalidCast");
     }
     at.cacheClass = cell.className;
     return cell.instance;
@@ -74,9 +74,9 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
     if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
-    if (!recv.rawCell()) fail("Object is nil: " + at.name);
+    if (!recv.rawCell()) fail("Object is nil: " + at.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name);
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name, "EAccessViolation");
     if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
@@ -172,12 +172,12 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
     if (v.isString()) {
         std::int64_t i = index.toInt();
         std::size_t len = textLength(v);
-        if (i < 1 || static_cast<std::size_t>(i) > len) fail("String index out of range: " + std::to_string(i));
+        if (i < 1 || static_cast<std::size_t>(i) > len) fail("String index out of range: " + std::to_string(i), "ERangeError");
         return Variant(utf8Slice(v.stringView(), static_cast<std::size_t>(i - 1), 1, len == v.stringView().size()));
     }
     if (v.isArray()) {
         std::int64_t i = index.toInt();
-        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize()) fail("Array index out of range: " + std::to_string(i));
+        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize()) fail("Array index out of range: " + std::to_string(i), "ERangeError");
         return v.items()[static_cast<std::size_t>(i)];
     }
     if (v.isObject()) {
@@ -186,8 +186,8 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
             if (const TfsClassVariable* cls = runtimeClass(*v.rawCell())) dp = m_lookup.findDefaultProperty(*cls);
         }
         if (!dp) {
-            if (!v.rawCell()) fail("Object is nil");
-            if (!v.rawCell()->instance) fail("Object was freed: " + v.rawCell()->className);
+            if (!v.rawCell()) fail("Object is nil", "EAccessViolation");
+            if (!v.rawCell()->instance) fail("Object was freed: " + v.rawCell()->className, "EAccessViolation");
             fail("Class " + v.rawCell()->className + " has no default property");
         }
         Variant arg[1] = {index};
@@ -229,7 +229,7 @@ Variant* Interpreter::storage(const Ex& target)
         for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
             if (!base->isArray()) return nullptr;
             std::int64_t ix = eval(*target.kids[i]).toInt();
-            if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+            if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
             base = &base->mutableItems()[static_cast<std::size_t>(ix)];
         }
         return base;
@@ -297,18 +297,18 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     for (std::size_t i = 1; i + 1 < target.kids.size(); ++i) {
         if (!slot->isArray()) fail("Left side cannot be assigned to");
         std::int64_t ix = eval(*target.kids[i]).toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
         slot = &slot->mutableItems()[static_cast<std::size_t>(ix)];
     }
     Variant index = eval(*target.kids.back());
     if (slot->isArray()) {
         std::int64_t ix = index.toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix));
+        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
         slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
     } else if (slot->isString()) {
         std::int64_t ix = index.toInt();
         std::size_t len = textLength(*slot);
-        if (ix < 1 || static_cast<std::size_t>(ix) > len) fail("String index out of range: " + std::to_string(ix));
+        if (ix < 1 || static_cast<std::size_t>(ix) > len) fail("String index out of range: " + std::to_string(ix), "ERangeError");
         std::string piece = v.toString();
         std::string& s = slot->mutableString();
         std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
@@ -319,7 +319,7 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         if (liveInstance(*slot)) {
             if (const TfsClassVariable* cls = runtimeClass(*slot->rawCell())) dp = m_lookup.findDefaultProperty(*cls);
         } else {
-            fail(slot->rawCell() ? "Object was freed" : "Object is nil");
+            fail(slot->rawCell() ? "Object was freed" : "Object is nil", "EAccessViolation");
         }
         if (!dp) fail("Class " + slot->rawCell()->className + " has no default property");
         if (dp->readOnly) fail("Property is readonly: " + dp->owner->name() + "." + dp->name);

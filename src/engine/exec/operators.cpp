@@ -36,7 +36,7 @@ Variant arithmetic(Op op, const Variant& a, const Variant& b)
     case Op::Sub: return Variant(x - y);
     case Op::Mul: return Variant(x * y);
     case Op::FDiv:
-        if (y == 0) throw ScriptError("Division by zero");
+        if (y == 0) throw ScriptError::of("EZeroDivide", "Division by zero");
         return Variant(x / y);
     default: break;
     }
@@ -59,7 +59,7 @@ Variant integerOp(Op op, const Variant& a, const Variant& b)
     switch (op) {
     case Op::IDiv:
     case Op::Mod:
-        if (y == 0) throw ScriptError("Division by zero");
+        if (y == 0) throw ScriptError::of("EDivByZero", "Division by zero");
         if (y == -1) return op == Op::IDiv ? Variant(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(x))) : Variant(0);
         return Variant(op == Op::IDiv ? x / y : x % y);
     case Op::Shl: return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << (y & 63)));
@@ -76,6 +76,40 @@ Variant integerOp(Op op, const Variant& a, const Variant& b)
 }
 
 int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+// Sets travel as arrays of their elements; nil and Unassigned are the empty set.
+bool setLike(const Variant& v) { return v.isArray() || v.isNullish(); }
+
+bool listHas(const std::vector<Variant>& list, const Variant& element)
+{
+    for (const auto& item : list)
+        if (equalValues(item, element)) return true;
+    return false;
+}
+
+// Every element of part is in whole.
+bool setWithin(const Variant& part, const Variant& whole)
+{
+    for (const auto& item : part.items())
+        if (!listHas(whole.items(), item)) return false;
+    return true;
+}
+
+// + union, - difference, * intersection; the left operand's order first.
+Variant setCombine(Op op, const Variant& a, const Variant& b)
+{
+    std::vector<Variant> out;
+    for (const auto& item : a.items()) {
+        bool inB = listHas(b.items(), item);
+        bool keep = op == Op::Add || (op == Op::Sub && !inB) || (op == Op::Mul && inB);
+        if (keep && !listHas(out, item)) out.push_back(item);
+    }
+    if (op == Op::Add) {
+        for (const auto& item : b.items())
+            if (!listHas(out, item)) out.push_back(item);
+    }
+    return Variant(std::move(out));
+}
 
 }  // namespace
 
@@ -146,7 +180,21 @@ bool inSet(const Variant& v, const Variant& set)
 
 Variant binaryOp(Op op, const Variant& a, const Variant& b)
 {
+    if ((a.isArray() || b.isArray()) && setLike(a) && setLike(b)) {
+        switch (op) {
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mul: return setCombine(op, a, b);
+        case Op::Le: return Variant(setWithin(a, b));
+        case Op::Ge: return Variant(setWithin(b, a));
+        case Op::SetEq: return Variant(setWithin(a, b) && setWithin(b, a));
+        case Op::SetNe: return Variant(!(setWithin(a, b) && setWithin(b, a)));
+        default: break;
+        }
+    }
     switch (op) {
+    case Op::SetEq: return Variant(equalValues(a, b));
+    case Op::SetNe: return Variant(!equalValues(a, b));
     case Op::Add:
         if (a.isString() || b.isString()) {
             if (a.isArray() || b.isArray() || a.isObject() || b.isObject()) badOperands("+", a, b);
@@ -186,7 +234,7 @@ Variant unaryOp(Op op, const Variant& a)
     if (a.type() == VType::Double) return Variant(-a.rawDouble());
     if (a.isString()) {
         Variant n;
-        if (!parseNumber(a.stringView(), n)) throw ScriptError("Could not convert '" + a.toString() + "' to a number");
+        if (!parseNumber(a.stringView(), n)) throw ScriptError::of("EConvertError", "Could not convert '" + a.toString() + "' to a number");
         return unaryOp(op, n);
     }
     return Variant(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a.toInt())));

@@ -38,6 +38,10 @@ enum class Op : std::uint8_t {
     Cast,            // slot=TypeKind; kids: value
     ClassCast,       // ref=class; kids: value (checked)
     ClassRef,        // ref=class (as a value: its name)
+    ExceptIs,        // ref=class: the exception being handled is of that class
+    ExceptObject,    // the exception being handled, as an object
+    SetEq, SetNe,    // sets: the same elements, in any order
+    SetLength,       // kids: target, length [, fill of new items]
     // statements
     Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,
 };

@@ -3,6 +3,7 @@
 // character codes, operators, and the three comment forms ({ }, (* *), //).
 
 #include "engine/value/script_error.h"
+#include "engine/value/text.h"
 
 #include <cstdint>
 #include <string>
@@ -56,9 +57,5 @@ private:
     std::int32_t m_col = 1;
 };
 
-std::string toLower(std::string_view s);
-std::string toUpper(std::string_view s);
-bool equalsNoCase(std::string_view a, std::string_view b);
-void appendUtf8(std::string& out, std::uint32_t cp);
 
 }  // namespace qv::engine

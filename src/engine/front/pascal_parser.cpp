@@ -12,11 +12,11 @@ namespace {
 // every recursive walk over it stays well inside a thread's stack.
 constexpr int kMaxDepth = 500;
 
-constexpr std::array<std::string_view, 40> kKeywords = {
+constexpr std::array<std::string_view, 41> kKeywords = {
     "and", "array", "begin", "case", "const", "div", "do", "downto", "else", "end", "except", "finally",
     "for", "function", "if", "in", "is", "mod", "nil", "not", "of", "or", "procedure", "program", "raise",
     "repeat", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
-    "constructor", "unit"};
+    "constructor", "unit", "as"};
 
 std::string describe(const Token& t)
 {
@@ -179,11 +179,56 @@ void PascalParser::parseConstSection(Node& owner)
         NodePtr type;
         if (accept(":")) type = parseType();
         expect("=");
-        c->add(parseExpr());
+        c->add(type ? parseTypedConstant(true) : parseExpr());
         if (type) c->add(std::move(type));
         expect(";");
         owner.add(std::move(c));
     } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
+}
+
+// typed -> '(' typed {',' typed} ')' | '(' ident ':' typed {';' ident ':' typed} ')' | expr
+// An array constant becomes a set literal of its elements; a record constant
+// a set literal of Range nodes pairing each field's name with its value.
+NodePtr PascalParser::parseTypedConstant(bool outermost)
+{
+    DepthGuard guard(*this);
+    if (!m_tok.is("(")) return parseExpr();
+    // "(1 + 2) * 3" is an expression: try that first, once (inner lists never
+    // retry, so the time stays linear however deep they nest).
+    if (outermost) {
+        Lexer savedLexer = m_lex;
+        Token savedToken = m_tok;
+        int savedDepth = m_depth;
+        try {
+            NodePtr e = parseExpr();
+            if (m_tok.is(";") || m_tok.is(",") || m_tok.is(")")) return e;
+        } catch (const SyntaxError&) {
+        }
+        m_lex = savedLexer;
+        m_tok = savedToken;
+        m_depth = savedDepth;
+    }
+    auto list = make(NodeKind::SetLit);
+    shift();
+    if (m_tok.kind == TokKind::Ident && m_lex.peekToken().is(":")) {
+        do {
+            if (m_tok.is(")")) break;
+            auto field = make(NodeKind::Range);
+            auto name = make(NodeKind::Str);
+            name->text = expectIdent("a field name");
+            expect(":");
+            field->add(std::move(name));
+            field->add(parseTypedConstant(false));
+            list->add(std::move(field));
+        } while (accept(";"));
+        expect(")");
+        return list;
+    }
+    do {
+        list->add(parseTypedConstant(false));
+    } while (accept(","));
+    expect(")");
+    return list;
 }
 
 // types -> 'type' {ident '=' (type | '(' ident {',' ident} ')') ';'}
@@ -227,36 +272,56 @@ NodePtr PascalParser::parseType()
         s->add(parseType());
         return s;
     }
-    if (m_tok.isWord("array")) {
-        auto a = make(NodeKind::ArrayType);
-        shift();
-        NodePtr lo, hi;
-        if (accept("[")) {
-            lo = parseSimple();
-            expect("..");
-            hi = parseSimple();
-            expect("]");
-        }
-        expectWord("of");
-        if (m_tok.isWord("const")) {  // "array of const" takes anything
-            shift();
-            auto t = make(NodeKind::TypeRef);
-            t->text = "Variant";
-            a->add(std::move(t));
-        } else {
-            a->add(parseType());
-        }
-        if (lo) {
-            a->add(std::move(lo));
-            a->add(std::move(hi));
-        }
-        return a;
-    }
+    if (m_tok.isWord("array")) return parseArrayType();
     auto t = make(NodeKind::TypeRef);
     if (m_tok.kind != TokKind::Ident) fail("a type name");
     t->text = m_tok.text;
     shift();
     return t;
+}
+
+// array -> 'array' ['[' bounds {',' bounds} ']'] 'of' (type | 'const')
+// bounds -> expr '..' expr | ordinal type name
+// "array[a, b] of T" is "array[a] of array[b] of T".
+NodePtr PascalParser::parseArrayType()
+{
+    SourcePos pos = m_tok.pos;
+    shift();
+    std::vector<std::pair<NodePtr, NodePtr>> dims;
+    if (accept("[")) {
+        do {
+            NodePtr lo = parseSimple();
+            NodePtr hi;
+            if (accept("..")) hi = parseSimple();
+            else if (lo->kind != NodeKind::Name) fail("'..'");
+            dims.emplace_back(std::move(lo), std::move(hi));
+        } while (accept(","));
+        expect("]");
+    }
+    expectWord("of");
+    NodePtr element;
+    if (m_tok.isWord("const")) {  // "array of const" takes anything
+        element = make(NodeKind::TypeRef);
+        element->text = "Variant";
+        shift();
+    } else {
+        element = parseType();
+    }
+    if (dims.empty()) dims.emplace_back(nullptr, nullptr);
+    for (auto d = dims.rbegin(); d != dims.rend(); ++d) {
+        auto a = std::make_unique<Node>(NodeKind::ArrayType, pos);
+        a->add(std::move(element));
+        if (d->first && d->second) {
+            a->add(std::move(d->first));
+            a->add(std::move(d->second));
+        } else if (d->first) {  // an index type: array[TColor] of ...
+            auto t = std::make_unique<Node>(NodeKind::TypeRef, d->first->pos);
+            t->text = d->first->text;
+            a->add(std::move(t));
+        }
+        element = std::move(a);
+    }
+    return element;
 }
 
 // fields -> {ident {',' ident} ':' type ';'}, the last ';' optional
@@ -560,7 +625,7 @@ constexpr int kRelationLevel = 0, kAddingLevel = 1, kMultiplyingLevel = 2;
 const OperatorLevel kOperatorLevels[] = {
     {{"=", "<>", "<", ">", "<=", ">="}, {"in", "is"}},
     {{"+", "-"}, {"or", "xor"}},
-    {{"*", "/"}, {"div", "mod", "and", "shl", "shr"}},
+    {{"*", "/"}, {"div", "mod", "and", "shl", "shr", "as"}},
 };
 
 } // namespace
@@ -617,7 +682,7 @@ NodePtr PascalParser::parseSimple()
     return parseOperatorChain(kAddingLevel, &PascalParser::parseTerm);
 }
 
-// term -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr') factor}
+// term -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr'|'as') factor}
 NodePtr PascalParser::parseTerm()
 {
     return parseOperatorChain(kMultiplyingLevel, &PascalParser::parseFactor);

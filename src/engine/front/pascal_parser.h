@@ -23,6 +23,8 @@ private:
     void parseTypeSection(Node& owner);
     NodePtr parseType();
     NodePtr parseRecord();
+    NodePtr parseArrayType();
+    NodePtr parseTypedConstant(bool outermost);
 
     // Statements
     NodePtr parseBlock();

@@ -1,6 +1,6 @@
 #include "engine/host/library.h"
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/value/object.h"
 
 namespace qv::engine {
@@ -158,7 +158,9 @@ void Library::addEnum(std::string_view typeName, std::string_view names)
     t->isEnum = true;
     put(typeName, ItemKind::Type).type = t;
     int i = 0;
-    for (const auto& n : splitNames(names)) {
+    auto list = splitNames(names);
+    t->enumCount = static_cast<std::int64_t>(list.size());
+    for (const auto& n : list) {
         auto& c = put(n, ItemKind::Constant);
         c.value = Variant(i++);
         c.type = t;

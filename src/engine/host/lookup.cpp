@@ -1,6 +1,6 @@
 #include "engine/host/lookup.h"
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 
 namespace qv::engine {
 

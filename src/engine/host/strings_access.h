@@ -38,9 +38,14 @@ public:
     /// A sorted list places added lines in order.
     virtual bool sorted() const { return false; }
     virtual bool caseSensitive() const { return false; }
+    /// What adding a line a sorted list holds already does.
+    enum class Duplicates { Ignore, Accept, Error };
+    virtual Duplicates duplicates() const { return Duplicates::Accept; }
 
     /// The separator of DelimitedText: one character, "," unless a script changes it.
     std::string delimiter = ",";
+    /// Between a name and its value in Names[], Values[] and IndexOfName: "=" unless changed.
+    std::string nameValueSeparator = "=";
 };
 
 }  // namespace qv::engine

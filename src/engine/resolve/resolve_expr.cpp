@@ -1,7 +1,8 @@
 #include "engine/exec/operators.h"
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/resolve/resolver_p.h"
 #include "engine/value/object.h"
+#include "engine/value/utf8.h"
 
 namespace qv::engine {
 
@@ -18,7 +19,14 @@ constexpr OpName kBinary[] = {
     {"<>", Op::Ne}, {"<", Op::Lt}, {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}, {"in", Op::In},
 };
 
-bool isIntKind(TypeKind k) { return k == TypeKind::Int || k == TypeKind::UInt || k == TypeKind::Int64; }
+
+// The item type of indexing t once: an array's element, a string's character.
+TypePtr indexedType(const TypePtr& t, const TypePtr& variant, const TypePtr& character)
+{
+    if (t && t->kind == TypeKind::Array && t->element && !t->isRecord) return t->element;
+    if (t && t->kind == TypeKind::String) return character;
+    return variant;
+}
 
 }  // namespace
 
@@ -55,9 +63,10 @@ Typed Resolver::constant(Variant v, TypePtr type, const Node& at)
 Typed Resolver::expr(const Node& n)
 {
     switch (n.kind) {
-    case NodeKind::Int: return constant(Variant(n.ival), basicType(TypeKind::Int, "Integer"), n);
+    case NodeKind::Int: return constant(Variant(n.ival), m_integer, n);
     case NodeKind::Float: return constant(Variant(n.fval), basicType(TypeKind::Double, "Double"), n);
-    case NodeKind::Str: return constant(Variant(n.text), basicType(TypeKind::String, "String"), n);
+    case NodeKind::Str:
+        return constant(Variant(n.text), n.text.size() == 1 ? m_char : basicType(TypeKind::String, "String"), n);
     case NodeKind::Bool: return constant(Variant(n.ival != 0), basicType(TypeKind::Bool, "Boolean"), n);
     case NodeKind::Nil: return constant(Variant::nil(), m_variant, n);
     case NodeKind::Name: return name(n);
@@ -98,7 +107,7 @@ NameSym Resolver::findName(const Node& n)
             return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
         }
         auto c = s->consts.find(key);
-        if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, m_variant, c->second, nullptr, nullptr};
+        if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, c->second.type, c->second.value, nullptr, nullptr};
         auto r = s->nested.find(key);
         if (r != s->nested.end()) return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, r->second, nullptr};
     }
@@ -258,22 +267,23 @@ Typed Resolver::call(const Node& n)
     const Node& callee = *n.kids[0];
     if (callee.kind == NodeKind::Name) {
         std::string key = nameOf(callee);
-        if (key == "inc" || key == "dec") {
-            Typed t = intrinsic(n, key);
+        bool shadowed = m_globals.count(key) || (m_scope && m_scope->locals.count(key));
+        if (!shadowed) {
+            Typed t;
+            if (key == "inc" || key == "dec") t = intrinsic(n, key);
+            else if (key == "low" || key == "high" || key == "length") t = typeBound(n, key);
+            else if (key == "setlength") t = setLength(n);
             if (t.ex) return t;
         }
-        // Integer(x), string(x), Boolean(x): conversions to the basic types.
+        // Integer(x), string(x), Byte(x), Char(x), TColor(x): conversions.
         TypeKind basic;
-        bool shadowed = m_globals.count(key) || (m_scope && m_scope->locals.count(key));
         if (TypePtr own = shadowed ? nullptr : findType(key)) return scriptTypeCast(own, n);
         if (basicTypeKind(key, basic) && !shadowed && !m_lookup.find(key)) {
-            if (n.kids.size() != 2) fail("A typecast takes one value", n);
-            Typed v = expr(*n.kids[1]);
-            if (basic == TypeKind::Variant) return v;
-            auto e = make(Op::Cast, n);
-            e->slot = static_cast<std::int32_t>(basic);
-            e->add(std::move(v.ex));
-            return {std::move(e), basicType(basic, callee.text)};
+            if (basic == TypeKind::Variant) {
+                if (n.kids.size() != 2) fail("A typecast takes one value", n);
+                return expr(*n.kids[1]);
+            }
+            return scriptTypeCast(basicType(basic, callee.text), n);
         }
         Typed t = symbolValue(findName(callee), callee, &n);
         if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3) growWithZeros(*t.ex, *n.kids[1]);
@@ -298,25 +308,101 @@ void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
     call.writeBack.push_back(0);
 }
 
-// Inc(i) / Dec(i, k) of an integer local: one in-place step instead of a call.
+// Inc(x [, n]) and Dec of an integer variable: an assignment that wraps to
+// the variable's width; a local Integer with a constant step, one in-place step.
 Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
 {
     if (callNode.kids.size() < 2 || callNode.kids.size() > 3 || callNode.kids[1]->kind != NodeKind::Name) return {};
-    NameSym s = findName(*callNode.kids[1]);
-    if (s.kind != NameSym::Kind::Local || s.type->kind != TypeKind::Int) return {};
-    std::int64_t step = 1;
-    if (callNode.kids.size() == 3) {
-        Typed k = expr(*callNode.kids[2]);
-        if (k.ex->op != Op::Const || k.ex->k.type() != VType::Int32) return {};
-        step = k.ex->k.rawInt();
+    const Node& var = *callNode.kids[1];
+    NameSym s = findName(var);
+    bool variable = s.kind == NameSym::Kind::Local || s.kind == NameSym::Kind::Outer || s.kind == NameSym::Kind::Global;
+    if (!variable || !isIntKind(s.type->kind)) return {};
+    Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
+    auto wrap = make(Op::Block, callNode);  // ExprStmt takes a Block as a statement
+    if (s.kind == NameSym::Kind::Local && s.type->kind == TypeKind::Int && step.ex->op == Op::Const &&
+        step.ex->k.type() == VType::Int32) {
+        auto e = make(Op::AddLocalConst, callNode);
+        e->slot = s.slot;
+        e->k = Variant(key == "inc" ? step.ex->k.rawInt() : -step.ex->k.rawInt());
+        wrap->add(std::move(e));
+        return {std::move(wrap), m_variant};
     }
-    auto e = make(Op::AddLocalConst, callNode);
-    e->slot = s.slot;
-    e->k = Variant(key == "inc" ? step : -step);
-    // A statement node wearing an expression's clothes: ExprStmt accepts it via Op::Assign's class.
-    auto wrap = make(Op::Block, callNode);
-    wrap->add(std::move(e));
+    auto sum = make(key == "inc" ? Op::Add : Op::Sub, callNode);
+    sum->add(symbolValue(s, var, nullptr).ex);
+    sum->add(std::move(step.ex));
+    markIntTree(*sum);
+    auto a = make(Op::Assign, callNode);
+    a->coerce = s.type->kind;
+    a->add(symbolValue(s, var, nullptr).ex);
+    a->add(std::move(sum));
+    wrap->add(std::move(a));
     return {std::move(wrap), m_variant};
+}
+
+// SetLength(a, n [, m ...]) of a variable or an array item resizes it in
+// place: kids target, the lengths (slot of them), then the fill of new items.
+Typed Resolver::setLength(const Node& callNode)
+{
+    if (callNode.kids.size() < 3 || callNode.kids.size() > 10) return {};
+    Typed target = expr(*callNode.kids[1]);
+    Op op = target.ex->op;
+    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index) return {};
+    auto e = make(Op::SetLength, callNode);
+    e->add(std::move(target.ex));
+    TypePtr t = target.type;
+    for (std::size_t i = 2; i < callNode.kids.size(); ++i) {
+        e->add(expr(*callNode.kids[i]).ex);
+        if (i + 1 < callNode.kids.size()) t = indexedType(t, m_variant, m_char);
+    }
+    e->slot = static_cast<std::int32_t>(callNode.kids.size() - 2);
+    if (t && t->kind == TypeKind::Array && !t->isSet && !t->isRecord && t->element) {
+        Variant zero = zeroOfType(*t->element);
+        if (!zero.isEmpty()) e->add(constant(std::move(zero), nullptr, callNode).ex);
+    }
+    return {std::move(e), m_variant};
+}
+
+// A type named by n (a basic, registered or script type), or null.
+TypePtr Resolver::typeNamed(const Node& n)
+{
+    if (n.kind != NodeKind::Name) return nullptr;
+    std::string key = toLower(n.text);
+    if (m_globals.count(key) || (m_scope && (m_scope->locals.count(key) || m_scope->consts.count(key)))) return nullptr;
+    TypeKind basic;
+    if (basicTypeKind(key, basic)) return basicType(basic, n.text);
+    if (TypePtr own = findType(key)) return own;
+    const LibraryItem* item = m_lookup.find(key);
+    return item && item->kind == ItemKind::Type ? item->type : nullptr;
+}
+
+// Low, High and Length known while building: of an ordinal type (Low(TColor),
+// High(Byte)), of a static array or its type. Others are left to the run.
+Typed Resolver::typeBound(const Node& callNode, const std::string& key)
+{
+    if (callNode.kids.size() != 2) return {};
+    const Node& arg = *callNode.kids[1];
+    TypePtr t = typeNamed(arg);
+    if (!t) {
+        t = expr(arg).type;
+        if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord) return {};
+    }
+    std::int64_t low = 0, high = 0;
+    if (t->kind == TypeKind::Array && t->staticCount >= 0 && !t->isRecord) {
+        low = t->low;
+        high = t->low + t->staticCount - 1;
+        if (key == "length") return constant(Variant(t->staticCount), m_integer, callNode);
+        if (t->charIndex) return constant(coerceTo(TypeKind::Char, Variant(key == "low" ? low : high)), m_char, callNode);
+        return constant(Variant(key == "low" ? low : high), m_integer, callNode);
+    }
+    if (key == "length") return {};
+    if (t->isEnum) {
+        high = t->enumCount - 1;
+    } else if (!ordinalRange(t->kind, low, high)) {
+        fail("'" + arg.text + "' has no bounds", arg);
+    }
+    std::int64_t v = key == "low" ? low : high;
+    if (t->kind == TypeKind::UInt) return constant(Variant(static_cast<std::uint32_t>(v)), t, callNode);
+    return constant(coerceTo(t->kind, Variant::int64(v)), t, callNode);
 }
 
 void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at)
@@ -404,12 +490,56 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
     return {std::move(e), r.resultType ? r.resultType : m_variant};
 }
 
+// A character's code, for indexes and casts: Ord(value).
+std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& at)
+{
+    const LibraryItem* ord = m_lookup.find("ord");
+    if (!ord || ord->kind != ItemKind::Function) fail("The standard library lacks Ord", at);
+    if (value->op == Op::Const && value->k.isString()) {
+        value->k = Variant(static_cast<std::int64_t>(firstCodePoint(value->k.stringView())));
+        return value;
+    }
+    auto e = make(Op::CallHost, at);
+    e->ref = ord->function.get();
+    e->add(std::move(value));
+    e->writeBack.assign(1, 0);
+    return e;
+}
+
+// A static array counts its items from its first bound: the index shifts to 0.
+std::unique_ptr<Ex> Resolver::arrayIndex(Typed index, const TypePtr& t, const Node& at)
+{
+    if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord) return std::move(index.ex);
+    std::unique_ptr<Ex> ix = std::move(index.ex);
+    if (t->charIndex || (index.type && index.type->kind == TypeKind::Char)) ix = ordinalOf(std::move(ix), at);
+    if (t->low == 0) return ix;
+    if (ix->op == Op::Const) {
+        ix->k = Variant(ix->k.toInt() - t->low);
+        return ix;
+    }
+    auto sub = make(Op::Sub, at);
+    sub->add(std::move(ix));
+    sub->add(constant(Variant(t->low), m_integer, at).ex);
+    markIntTree(*sub);
+    return sub;
+}
+
+// Adds the indexes n.kids[1..] to e, each shifted for the array it selects in; the type reached.
+TypePtr Resolver::addIndexes(Ex& e, TypePtr t, const Node& n)
+{
+    for (std::size_t i = 1; i < n.kids.size(); ++i) {
+        e.add(arrayIndex(expr(*n.kids[i]), t, *n.kids[i]));
+        t = indexedType(t, m_variant, m_char);
+    }
+    return t;
+}
+
 Typed Resolver::index(const Node& n)
 {
     const Node& base = *n.kids[0];
     if (base.kind == NodeKind::Member && base.kids.size() == 1) {
         Typed recv = expr(*base.kids[0]);
-        if (recv.ex->op != Op::ClassRef && !lateBound(recv.type)) {
+        if (recv.ex->op != Op::ClassRef && !lateBound(recv.type) && !recv.type->isRecord) {
             const auto* cls = classOf(recv.type);
             const MemberRec* m = m_lookup.findMember(*cls, toLower(base.text));
             if (m && m->kind == MemberKind::IndexedProperty) {
@@ -423,8 +553,24 @@ Typed Resolver::index(const Node& n)
         Typed b = memberAccess(std::move(recv), base.text, nullptr, base);
         auto e = make(Op::Index, n);
         e->add(std::move(b.ex));
-        for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
-        return {std::move(e), b.type && b.type->element ? b.type->element : m_variant};
+        TypePtr t = addIndexes(*e, b.type, n);
+        return {std::move(e), t};
+    }
+    if (base.kind == NodeKind::Name) {
+        // Inside "with List do Strings[0]": an indexed property of the with object.
+        NameSym s = findName(base);
+        if (s.kind == NameSym::Kind::WithMember) {
+            const MemberRec* m = m_lookup.findMember(*classOf(s.type), toLower(base.text));
+            if (m && m->kind == MemberKind::IndexedProperty) {
+                auto e = make(Op::GetIndexed, n);
+                e->ref = m;
+                auto recv = make(Op::Local, base);
+                recv->slot = s.slot;
+                e->add(std::move(recv));
+                for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+                return {std::move(e), typeOfMember(*m)};
+            }
+        }
     }
     Typed b = expr(base);
     if (b.type && b.type->isRecord) fail("Cannot index a record", n);
@@ -438,17 +584,35 @@ Typed Resolver::index(const Node& n)
         for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
         return {std::move(e), typeOfMember(*dp)};
     }
-    TypePtr t = m_variant;
-    if (b.type && b.type->kind == TypeKind::Array && b.type->element) t = b.type->element;
-    if (b.type && b.type->kind == TypeKind::String) t = b.type;
     auto e = make(Op::Index, n);
     e->add(std::move(b.ex));
-    for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+    TypePtr t = addIndexes(*e, b.type, n);
     return {std::move(e), t};
+}
+
+// Pure integer arithmetic over variables and constants may take the interpreter's shortcut.
+void Resolver::markIntTree(Ex& e) const
+{
+    auto intLeaf = [](const Ex& k) {
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
+    };
+    e.intTree = (e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod) &&
+                e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
 }
 
 Typed Resolver::binary(const Node& n)
 {
+    if (n.text == "as") {
+        // Obj as TClass: a checked typecast (nil passes).
+        Typed l = expr(*n.kids[0]);
+        Typed r = expr(*n.kids[1]);
+        if (r.ex->op != Op::ClassRef) fail("'as' needs a class on its right", n);
+        const auto* cls = static_cast<const TfsClassVariable*>(r.ex->ref);
+        auto e = make(Op::ClassCast, n);
+        e->ref = cls;
+        e->add(std::move(l.ex));
+        return {std::move(e), classType(*cls)};
+    }
     if (n.text == "is") {
         Typed l = expr(*n.kids[0]);
         Typed r = expr(*n.kids[1]);
@@ -470,10 +634,13 @@ Typed Resolver::binary(const Node& n)
     } else if (op == Op::FDiv) {
         t = basicType(TypeKind::Double, "Double");
     } else if (isIntKind(l.type->kind) && isIntKind(r.type->kind)) {
-        t = basicType(TypeKind::Int, "Integer");
-    } else if (op == Op::Add && (l.type->kind == TypeKind::String || r.type->kind == TypeKind::String)) {
+        t = m_integer;
+    } else if (op == Op::Add && (isTextKind(l.type->kind) || isTextKind(r.type->kind))) {
         t = basicType(TypeKind::String, "String");
+    } else if (l.type->isSet || r.type->isSet) {
+        t = l.type->isSet ? l.type : r.type;
     }
+    if ((op == Op::Eq || op == Op::Ne) && (l.type->isSet || r.type->isSet)) op = op == Op::Eq ? Op::SetEq : Op::SetNe;
     if (l.ex->op == Op::Const && r.ex->op == Op::Const && op != Op::In) {
         try {
             return constant(binaryOp(op, l.ex->k, r.ex->k), t, n);
@@ -484,12 +651,7 @@ Typed Resolver::binary(const Node& n)
     auto e = make(op, n);
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
-    // Pure integer arithmetic may take the interpreter's shortcut.
-    auto intLeaf = [](const Ex& k) {
-        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
-    };
-    e->intTree = (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::IDiv || op == Op::Mod) &&
-                 intLeaf(*e->kids[0]) && intLeaf(*e->kids[1]);
+    markIntTree(*e);
     return {std::move(e), t};
 }
 
@@ -531,7 +693,8 @@ Typed Resolver::setLiteral(const Node& n)
     }
     auto arrayType = std::make_shared<TypeInfo>();
     arrayType->kind = TypeKind::Array;
-    arrayType->name = "array";
+    arrayType->name = "set";
+    arrayType->isSet = true;
     if (allConst) {
         std::vector<Variant> items;
         for (auto& k : e->kids) items.push_back(k->k);

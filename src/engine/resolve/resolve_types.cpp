@@ -1,8 +1,9 @@
 // Types: the basic ones, registered ones and those a script declares in its
 // type sections (aliases, enumerations, records, arrays and sets).
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/resolve/resolver_p.h"
+#include "engine/value/utf8.h"
 
 namespace qv::engine {
 
@@ -12,19 +13,6 @@ namespace {
 constexpr std::int64_t kMaxCells = 1000000;
 
 }  // namespace
-
-Variant zeroOfType(const TypeInfo& t)
-{
-    if (t.isRecord) {
-        std::vector<Variant> fields;
-        fields.reserve(t.fields.size());
-        for (const auto& f : t.fields) fields.push_back(zeroOfType(*f.type));
-        return Variant(std::move(fields));
-    }
-    if (t.kind != TypeKind::Array || t.staticCount < 0) return zeroOf(t.kind);
-    Variant element = t.element ? zeroOfType(*t.element) : Variant();
-    return Variant(std::vector<Variant>(static_cast<std::size_t>(t.staticCount), element));
-}
 
 TypePtr Resolver::classType(const TfsClassVariable& cls)
 {
@@ -87,16 +75,43 @@ TypePtr Resolver::arrayType(const Node& n, bool lenient)
     t->kind = TypeKind::Array;
     t->name = "array";
     t->element = resolveType(n.kids[0].get(), lenient);
-    if (n.kids.size() == 3) {
-        Variant lo = constValue(*n.kids[1]);
-        Variant hi = constValue(*n.kids[2]);
-        if (lo.toInt() < 0 || hi.toInt() < lo.toInt() || hi.toInt() >= kMaxCells)
-            fail("Array bounds must lie between 0 and 999999", n);
-        t->staticCount = hi.toInt() + 1;
+    std::int64_t lo = 0, hi = 0;
+    if (staticBounds(n, lo, hi, t->charIndex)) {
+        if (hi < lo || hi - lo >= kMaxCells) fail("Array bounds must span 1 to 1000000 elements", n);
+        t->low = lo;
+        t->staticCount = hi - lo + 1;
         t->cells = t->staticCount * t->element->cells;
         if (t->cells > kMaxCells) fail("Type too large: more than 1000000 values", n);
     }
     return t;
+}
+
+// The bounds of a static array: [lo..hi] (numbers, characters or enumeration
+// values) or an ordinal type ([TColor], [Boolean]). False for a dynamic array.
+bool Resolver::staticBounds(const Node& n, std::int64_t& low, std::int64_t& high, bool& chars)
+{
+    if (n.kids.size() == 2) {
+        TypePtr index = resolveType(n.kids[1].get(), false);
+        chars = index->kind == TypeKind::Char;
+        if (index->isEnum) {
+            low = 0;
+            high = index->enumCount - 1;
+            return true;
+        }
+        if (!ordinalRange(index->kind, low, high) || high - low >= kMaxCells)
+            fail("'" + n.kids[1]->text + "' cannot index a static array", n);
+        return true;
+    }
+    if (n.kids.size() != 3) return false;
+    auto bound = [&](const Node& b) -> std::int64_t {
+        Variant v = constValue(b);
+        if (!v.isString()) return v.toInt();
+        chars = true;
+        return firstCodePoint(v.stringView());
+    };
+    low = bound(*n.kids[1]);
+    high = bound(*n.kids[2]);
+    return true;
 }
 
 TypePtr Resolver::recordType(const Node& n)
@@ -155,13 +170,14 @@ TypePtr Resolver::enumType(const Node& decl, RoutineScope* scope)
         std::string key = nameOf(*v);
         if (scope) {
             if (scope->locals.count(key) || scope->consts.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
-            scope->consts.emplace(key, Variant(value));
+            scope->consts.emplace(key, ConstSym{Variant(value), t});
         } else {
             if (m_globals.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
             m_globals.emplace(key, GlobalSym{GlobalSym::Kind::Const, 0, t, Variant(value), nullptr});
         }
         ++value;
     }
+    t->enumCount = value;
     return t;
 }
 
@@ -180,16 +196,56 @@ Typed Resolver::recordField(Typed recv, const std::string& fieldName, const Node
     fail("Record " + rt.name + " has no field '" + fieldName + "'", at);
 }
 
-// A script type's name used as a conversion: TColor(1), TPoint(v).
+// A type's name used as a conversion: TColor(1), Byte(300), Char(72).
+// A character cast to an integer type gives its code, as in Pascal.
 Typed Resolver::scriptTypeCast(const TypePtr& t, const Node& callNode)
 {
     if (callNode.kids.size() != 2) fail("A typecast takes one value", callNode);
     Typed v = expr(*callNode.kids[1]);
     if (t->kind == TypeKind::Variant || t->kind == TypeKind::Array || t->kind == TypeKind::Class) return {std::move(v.ex), t};
+    if (isIntKind(t->kind) && v.type && v.type->kind == TypeKind::Char) v.ex = ordinalOf(std::move(v.ex), callNode);
+    if (v.ex->op == Op::Const) {
+        try {
+            return constant(coerceTo(t->kind, v.ex->k), t, callNode);
+        } catch (const ScriptError& e) {
+            fail(e.what(), callNode);
+        }
+    }
     auto e = make(Op::Cast, callNode);
     e->slot = static_cast<std::int32_t>(t->kind);
     e->add(std::move(v.ex));
     return {std::move(e), t};
+}
+
+// The value of a typed constant: array constants "(a, b, c)" and record
+// constants "(X: 1; Y: 2)" take the declared type's shape.
+Variant Resolver::typedConstValue(const Node& n, const TypePtr& type)
+{
+    if (type->isRecord) {
+        if (n.kind != NodeKind::SetLit) fail("Record constant expected", n);
+        Variant zero = zeroOfType(*type);
+        std::vector<Variant> fields = zero.items();
+        for (const auto& f : n.kids) {
+            if (f->kind != NodeKind::Range || f->kids.size() != 2) fail("Record constant expected", *f);
+            std::size_t i = 0;
+            while (i < type->fields.size() && !equalsNoCase(type->fields[i].name, f->kids[0]->text)) ++i;
+            if (i == type->fields.size()) fail("Record " + type->name + " has no field '" + f->kids[0]->text + "'", *f);
+            fields[i] = typedConstValue(*f->kids[1], type->fields[i].type);
+        }
+        return Variant(std::move(fields));
+    }
+    if (type->kind == TypeKind::Array && !type->isSet && n.kind == NodeKind::SetLit) {
+        if (type->staticCount >= 0 && static_cast<std::int64_t>(n.kids.size()) != type->staticCount)
+            fail("Number of elements differs from declaration", n);
+        std::vector<Variant> items;
+        for (const auto& k : n.kids) items.push_back(type->element ? typedConstValue(*k, type->element) : constValue(*k));
+        return Variant(std::move(items));
+    }
+    try {
+        return coerceTo(type->kind, constValue(n));
+    } catch (const ScriptError& e) {
+        fail(e.what(), n);
+    }
 }
 
 }  // namespace qv::engine

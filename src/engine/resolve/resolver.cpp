@@ -1,6 +1,6 @@
 #include "engine/resolve/resolver_p.h"
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/value/object.h"
 
 #include <cmath>
@@ -8,87 +8,11 @@
 
 namespace qv::engine {
 
-namespace {
-
-struct BasicName {
-    std::string_view name;
-    TypeKind kind;
-};
-
-constexpr BasicName kBasicTypes[] = {
-    {"integer", TypeKind::Int}, {"longint", TypeKind::Int}, {"smallint", TypeKind::Int}, {"shortint", TypeKind::Int},
-    {"byte", TypeKind::UInt}, {"word", TypeKind::UInt}, {"cardinal", TypeKind::UInt}, {"longword", TypeKind::UInt},
-    {"dword", TypeKind::UInt}, {"int64", TypeKind::Int64}, {"uint64", TypeKind::Int64}, {"qword", TypeKind::Int64},
-    {"boolean", TypeKind::Bool}, {"bool", TypeKind::Bool}, {"string", TypeKind::String},
-    {"ansistring", TypeKind::String}, {"widestring", TypeKind::String}, {"unicodestring", TypeKind::String},
-    {"char", TypeKind::String}, {"widechar", TypeKind::String}, {"ansichar", TypeKind::String},
-    {"double", TypeKind::Double}, {"extended", TypeKind::Double}, {"single", TypeKind::Double},
-    {"real", TypeKind::Double}, {"currency", TypeKind::Double}, {"tdatetime", TypeKind::Double},
-    {"tdate", TypeKind::Double}, {"ttime", TypeKind::Double}, {"variant", TypeKind::Variant},
-    {"olevariant", TypeKind::Variant}, {"pointer", TypeKind::Variant},
-};
-
-}  // namespace
-
-bool basicTypeKind(std::string_view lowerName, TypeKind& out)
-{
-    for (const auto& b : kBasicTypes) {
-        if (b.name == lowerName) {
-            out = b.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
-TypeKind argumentKind(const ParamDecl& p)
-{
-    TypeKind k = TypeKind::Variant;
-    if (p.type && p.type->kind == NodeKind::TypeRef && basicTypeKind(toLower(p.type->text), k)) return k;
-    return TypeKind::Variant;
-}
-
 std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, const Lookup& lookup)
 {
     auto prog = std::make_unique<Program>();
     Resolver(units, lookup, *prog).run();
     return prog;
-}
-
-Variant zeroOf(TypeKind kind)
-{
-    switch (kind) {
-    case TypeKind::Int: return Variant(0);
-    case TypeKind::UInt: return Variant(std::uint32_t{0});
-    case TypeKind::Int64: return Variant::int64(0);
-    case TypeKind::Double: return Variant(0.0);
-    case TypeKind::String: return Variant(std::string());
-    case TypeKind::Bool: return Variant(false);
-    case TypeKind::Class: return Variant::nil();
-    case TypeKind::Array:
-    case TypeKind::Variant: break;
-    }
-    return Variant();
-}
-
-Variant coerceTo(TypeKind kind, const Variant& v)
-{
-    switch (kind) {
-    case TypeKind::Int:
-        if (v.type() == VType::Int32) return v;
-        return Variant(v.toInt());
-    case TypeKind::UInt:
-        if (v.type() == VType::UInt32) return v;
-        return Variant(static_cast<std::uint32_t>(v.toInt()));
-    case TypeKind::Int64: return Variant::int64(v.toInt());
-    case TypeKind::Double: return v.type() == VType::Double ? v : Variant(v.toDouble());
-    case TypeKind::String: return v.isString() ? v : Variant(v.toString());
-    case TypeKind::Bool: return v.isBool() ? v : Variant(v.toBool());
-    case TypeKind::Class:
-    case TypeKind::Array:
-    case TypeKind::Variant: break;
-    }
-    return v;
 }
 
 void Resolver::fail(const std::string& message, const Node& at) const
@@ -113,6 +37,8 @@ std::string Resolver::nameOf(const Node& n) const
 void Resolver::run()
 {
     m_variant = basicType(TypeKind::Variant, "Variant");
+    m_integer = basicType(TypeKind::Int, "Integer");
+    m_char = basicType(TypeKind::Char, "Char");
     for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
     // Used units first, so their names exist when the main unit is declared.
     for (std::size_t i = m_units.size(); i-- > 0;) {
@@ -165,8 +91,9 @@ void Resolver::declareUnit(const Node& unit)
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
             if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
-            TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : m_variant;
-            GlobalSym g{GlobalSym::Kind::Const, 0, t, coerceTo(t->kind, constValue(*k.kids[0])), nullptr};
+            TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : nullptr;
+            Variant value = t ? typedConstValue(*k.kids[0], t) : constValue(*k.kids[0]);
+            GlobalSym g{GlobalSym::Kind::Const, 0, t ? t : m_variant, std::move(value), nullptr};
             m_globals.emplace(key, std::move(g));
             break;
         }
@@ -277,7 +204,9 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
             if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
-            scope.consts.emplace(key, constValue(*k.kids[0]));
+            TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : nullptr;
+            Variant value = t ? typedConstValue(*k.kids[0], t) : constValue(*k.kids[0]);
+            scope.consts.emplace(key, ConstSym{value, t ? t : m_variant});
         } else if (k.kind == NodeKind::TypeDecl) {
             declareType(k, &scope);
         } else if (k.kind == NodeKind::Routine) {
@@ -313,7 +242,7 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         Typed t = expr(*n.kids[0]);
         switch (t.ex->op) {
         case Op::CallScript: case Op::CallHost: case Op::CallMethod: case Op::CallLate: case Op::Construct:
-        case Op::Assign: case Op::Block: break;
+        case Op::Assign: case Op::Block: case Op::SetLength: break;
         default: fail("Statement expected, but expression found", n);
         }
         auto s = make(Op::ExprStmt, n);
@@ -347,7 +276,7 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         s->add(statement(*n.kids[0]));
         const Node& handler = *n.kids[1];
         bool onClauses = n.kind == NodeKind::TryExcept && !handler.kids.empty() && handler.kids[0]->kind == NodeKind::ExceptOn;
-        s->add(onClauses ? statement(*handler.kids[0]) : statement(handler));
+        s->add(onClauses ? exceptHandler(handler) : statement(handler));
         return s;
     }
     case NodeKind::Raise: {
@@ -357,7 +286,6 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         return s;
     }
     case NodeKind::With: checkShape(n, 2, 64); return withStatement(n);
-    case NodeKind::ExceptOn: checkShape(n, 2, 2); return exceptOn(n);
     case NodeKind::Break:
     case NodeKind::Continue:
         if (m_scope->loopDepth == 0) fail(std::string(n.kind == NodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
@@ -385,6 +313,9 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     auto s = make(Op::Assign, n);
     s->add(lvalueCheck(std::move(lhs), target));
     Typed rhs = expr(*n.kids[1]);
+    // "a := nil" empties a dynamic array.
+    bool dynamicArray = ltype && ltype->kind == TypeKind::Array && ltype->staticCount < 0 && !ltype->isRecord && !ltype->isSet;
+    if (dynamicArray && rhs.ex->op == Op::Const && rhs.ex->k.isObject() && !rhs.ex->k.rawCell()) rhs.ex->k = Variant();
     if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
         fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
@@ -447,9 +378,10 @@ std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
     Typed v = expr(*var);
     if (v.ex->op != Op::Local && v.ex->op != Op::Outer && v.ex->op != Op::Global)
         fail("For loop variable must be a simple variable", n);
-    if (v.type->kind != TypeKind::Int && v.type->kind != TypeKind::UInt && v.type->kind != TypeKind::Int64 &&
-        v.type->kind != TypeKind::Variant)
-        fail("For loop variable must be of an integer type", n);
+    TypeKind k = v.type->kind;
+    if (!isIntKind(k) && k != TypeKind::Variant && k != TypeKind::Char && k != TypeKind::Bool)
+        fail("For loop variable must be of an ordinal type", n);
+    s->coerce = k == TypeKind::Char || k == TypeKind::Bool ? k : TypeKind::Variant;
     s->downto = n.ival != 0;
     s->add(std::move(v.ex));
     s->add(expr(*n.kids[0]).ex);
@@ -520,43 +452,57 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
     return b;
 }
 
-// "on E: Exception do stmt": every script error is an Exception; E holds its message.
-// Only the first clause of a handler can run, as every error matches it.
-std::unique_ptr<Ex> Resolver::exceptOn(const Node& n)
+// except on E1: C1 do s1; on C2 do s2; else s3 end: the first clause whose
+// class the exception is (or inherits) runs; with no match and no else the
+// exception goes on.
+std::unique_ptr<Ex> Resolver::exceptHandler(const Node& handler)
+{
+    std::size_t clauses = 0;
+    while (clauses < handler.kids.size() && handler.kids[clauses]->kind == NodeKind::ExceptOn) ++clauses;
+    std::unique_ptr<Ex> otherwise;
+    if (clauses < handler.kids.size()) {
+        otherwise = make(Op::Block, handler);
+        for (std::size_t i = clauses; i < handler.kids.size(); ++i) otherwise->add(statement(*handler.kids[i]));
+    } else {
+        otherwise = make(Op::Raise, handler);
+    }
+    for (std::size_t i = clauses; i-- > 0;) {
+        checkShape(*handler.kids[i], 2, 2);
+        otherwise = exceptOn(*handler.kids[i], std::move(otherwise));
+    }
+    return otherwise;
+}
+
+std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherwise)
 {
     TypePtr t = resolveType(n.kids[0].get(), false);
     const TfsClassVariable* exception = m_lookup.findClass("Exception");
     if (!classOf(t) || !exception || !m_lookup.inherits(*classOf(t), *exception))
         fail("'" + n.kids[0]->text + "' is not an exception class", *n.kids[0]);
-    auto b = make(Op::Block, n);
-    if (n.text.empty()) {
-        b->add(statement(*n.kids[1]));
-        return b;
+    auto test = make(Op::ExceptIs, n);
+    test->ref = classOf(t);
+    auto body = make(Op::Block, n);
+    std::string key = n.text.empty() ? std::string() : toLower(n.text);
+    std::optional<LocalSym> saved;
+    if (!key.empty()) {
+        std::int32_t slot = m_scope->newSlot(Variant());
+        if (m_scope->locals.count(key)) saved = m_scope->locals.at(key);
+        m_scope->locals[key] = LocalSym{slot, t};
+        auto assign = make(Op::Assign, n);
+        auto target = make(Op::Local, n);
+        target->slot = slot;
+        assign->add(std::move(target));
+        assign->add(make(Op::ExceptObject, n));
+        body->add(std::move(assign));
     }
-    std::string key = toLower(n.text);
-    std::int32_t slot = m_scope->newSlot(Variant());
-    auto saved = m_scope->locals.find(key) != m_scope->locals.end() ? std::optional<LocalSym>(m_scope->locals.at(key)) : std::nullopt;
-    m_scope->locals[key] = LocalSym{slot, t};
-    // E := Exception.Create(ExceptionMessage)
-    const MemberRec* create = m_lookup.findMember(*exception, "create");
-    const LibraryItem* message = m_lookup.find("exceptionmessage");
-    if (!create || !message || message->kind != ItemKind::Function) fail("The standard library lacks Exception.Create", n);
-    auto assign = make(Op::Assign, n);
-    auto target = make(Op::Local, n);
-    target->slot = slot;
-    assign->add(std::move(target));
-    auto construct = make(Op::Construct, n);
-    construct->ref = create;
-    auto text = make(Op::CallHost, n);
-    text->ref = message->function.get();
-    construct->add(std::move(text));
-    construct->writeBack.assign(1, 0);
-    assign->add(std::move(construct));
-    b->add(std::move(assign));
-    b->add(statement(*n.kids[1]));
+    body->add(statement(*n.kids[1]));
     if (saved) m_scope->locals[key] = *saved;
-    else m_scope->locals.erase(key);
-    return b;
+    else if (!key.empty()) m_scope->locals.erase(key);
+    auto s = make(Op::If, n);
+    s->add(std::move(test));
+    s->add(std::move(body));
+    s->add(std::move(otherwise));
+    return s;
 }
 
 std::unique_ptr<Ex> Resolver::exitStatement(const Node& n)

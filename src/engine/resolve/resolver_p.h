@@ -36,10 +36,15 @@ struct NameSym {
     std::int16_t hops = 0;  // Outer: levels up to the enclosing routine's frame
 };
 
+struct ConstSym {
+    Variant value;
+    TypePtr type;
+};
+
 struct RoutineScope {
     Routine* routine = nullptr;
     std::unordered_map<std::string, LocalSym> locals;
-    std::unordered_map<std::string, Variant> consts;
+    std::unordered_map<std::string, ConstSym> consts;
     std::unordered_map<std::string, Routine*> nested;
     std::unordered_map<std::string, TypePtr> types;
     std::vector<std::pair<std::int32_t, TypePtr>> withs;  // innermost last
@@ -76,6 +81,8 @@ public:
     Typed recordField(Typed recv, const std::string& fieldName, const Node* args, const Node& at);
     Typed scriptTypeCast(const TypePtr& t, const Node& callNode);
     Variant constValue(const Node& expr);
+    Variant typedConstValue(const Node& expr, const TypePtr& type);
+    bool staticBounds(const Node& n, std::int64_t& low, std::int64_t& high, bool& chars);
 
     // Statements (resolver.cpp)
     std::unique_ptr<Ex> statement(const Node& n);
@@ -85,7 +92,8 @@ public:
     std::unique_ptr<Ex> caseStatement(const Node& n);
     std::unique_ptr<Ex> withStatement(const Node& n);
     std::unique_ptr<Ex> exitStatement(const Node& n);
-    std::unique_ptr<Ex> exceptOn(const Node& n);
+    std::unique_ptr<Ex> exceptHandler(const Node& handler);
+    std::unique_ptr<Ex> exceptOn(const Node& n, std::unique_ptr<Ex> otherwise);
 
     // Expressions (resolve_expr.cpp)
     Typed expr(const Node& n);
@@ -102,6 +110,13 @@ public:
     Typed hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at);
     Typed scriptCall(Routine& r, const Node* args, std::size_t firstArg, const Node& at);
     Typed intrinsic(const Node& callNode, const std::string& key);
+    Typed typeBound(const Node& callNode, const std::string& key);
+    Typed setLength(const Node& callNode);
+    TypePtr typeNamed(const Node& n);
+    TypePtr addIndexes(Ex& e, TypePtr t, const Node& n);
+    std::unique_ptr<Ex> arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
+    std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
+    void markIntTree(Ex& e) const;
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
@@ -127,6 +142,8 @@ public:
     std::unordered_map<std::string, TypePtr> m_classTypes;
     std::unordered_map<std::string, TypePtr> m_types;  // the units' own type sections
     TypePtr m_variant;
+    TypePtr m_integer;
+    TypePtr m_char;
 };
 
 }  // namespace qv::engine

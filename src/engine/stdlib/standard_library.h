@@ -18,5 +18,7 @@ void registerStrings(Library& lib);  // TStrings, TStringList
 std::size_t maxStringBytes(HostCall& call);
 std::size_t maxArrayItems(HostCall& call);
 void checkLength(HostCall& call, std::size_t bytes);
+// Format(fmt, args) as the script function computes it.
+std::string formatText(HostCall& call, std::string_view fmt, const std::vector<Variant>& args);
 
 }  // namespace qv::engine

@@ -1,6 +1,6 @@
 // TObject, TList and Exception (TStrings and TStringList: std_string_list.cpp).
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
 
@@ -17,9 +17,29 @@ public:
 
 class ExceptionObject : public NativeObject {
 public:
-    explicit ExceptionObject(std::string message) : NativeObject("Exception"), message(std::move(message)) {}
+    ExceptionObject(std::string className, std::string message) : NativeObject(std::move(className)), message(std::move(message)) {}
     std::string message;
 };
+
+// The exception classes scripts catch and raise, each under its ancestor;
+// the run-time errors of the engine raise the ones they name.
+constexpr std::pair<std::string_view, std::string_view> kExceptionClasses[] = {
+    {"EAbort", "Exception"}, {"EConvertError", "Exception"}, {"EExternal", "Exception"},
+    {"EIntError", "EExternal"}, {"EDivByZero", "EIntError"}, {"ERangeError", "EIntError"},
+    {"EIntOverflow", "EIntError"}, {"EMathError", "EExternal"}, {"EInvalidOp", "EMathError"},
+    {"EZeroDivide", "EMathError"}, {"EOverflow", "EMathError"}, {"EUnderflow", "EMathError"},
+    {"EAccessViolation", "EExternal"}, {"EStackOverflow", "EExternal"}, {"EInvalidCast", "Exception"},
+    {"EListError", "Exception"}, {"EStringListError", "EListError"}, {"EOutOfMemory", "Exception"},
+    {"EVariantError", "Exception"}, {"EVariantTypeCastError", "EVariantError"}, {"EInvalidArgument", "EMathError"},
+    {"EInvalidOperation", "Exception"}, {"EArgumentException", "Exception"}, {"EArgumentOutOfRangeException", "EArgumentException"},
+    {"ENotSupportedException", "Exception"}, {"EOSError", "Exception"},
+};
+
+Variant newException(HostCall& c, std::string message)
+{
+    std::string cls = c.cls ? c.cls->name() : std::string("Exception");
+    return c.script.adopt(std::make_unique<ExceptionObject>(std::move(cls), std::move(message)));
+}
 
 class ListObject : public NativeObject {
 public:
@@ -28,7 +48,7 @@ public:
     std::size_t checkIndex(const Variant& v) const
     {
         std::int64_t i = v.toInt();
-        if (i < 0 || static_cast<std::size_t>(i) >= items.size()) throw ScriptError("List index out of bounds (" + std::to_string(i) + ")");
+        if (i < 0 || static_cast<std::size_t>(i) >= items.size()) throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
         return static_cast<std::size_t>(i);
     }
 };
@@ -57,9 +77,12 @@ void registerObject(Library& lib)
         return Variant();
     });
     auto& ex = lib.addClass("Exception", "TObject");
-    ex.addConstructor("constructor Create(const msg: string);", [](HostCall& c) {
-        return c.script.adopt(std::make_unique<ExceptionObject>(c.args[0].toString()));
+    ex.addConstructor("constructor Create(const msg: string);", [](HostCall& c) { return newException(c, c.args[0].toString()); });
+    ex.addConstructor("constructor CreateFmt(const msg: string; const args: array of const);", [](HostCall& c) {
+        return newException(c, formatText(c, c.args[0].toString(), c.args[1].items()));
     });
+    for (const auto& [name, ancestor] : kExceptionClasses) lib.addClass(name, ancestor);
+    lib.addFunction("procedure Abort;", [](HostCall&) -> Variant { throw ScriptError::of("EAbort", "Operation aborted"); });
     ex.addProperty("Message", "string", [](HostCall& c) { return Variant(self<ExceptionObject>(c).message); },
                    [](HostCall& c) {
                        self<ExceptionObject>(c).message = c.args[0].toString();
@@ -80,7 +103,7 @@ void registerList(Library& lib)
     l.addMethod("procedure Insert(index: Integer; item: Variant);", [](HostCall& c) {
         auto& list = self<ListObject>(c);
         std::int64_t i = c.args[0].toInt();
-        if (i < 0 || static_cast<std::size_t>(i) > list.items.size()) throw ScriptError("List index out of bounds (" + std::to_string(i) + ")");
+        if (i < 0 || static_cast<std::size_t>(i) > list.items.size()) throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
         list.items.insert(list.items.begin() + i, c.args[1]);
         return Variant();
     });

@@ -14,14 +14,7 @@ namespace {
 
 constexpr std::int64_t kMaxWidth = 4096;
 
-std::string fixed(double v, int decimals)
-{
-    char buf[512];
-    if (!(std::fabs(v) < 1e300)) return formatDouble(v);
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return formatDouble(v);
-    return std::string(buf, r.ptr);
-}
+std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
 
 std::string groupThousands(const std::string& digits)
 {
@@ -81,7 +74,9 @@ std::string formatOne(char type, const Variant& v, int prec)
     throw ScriptError(std::string("Format: invalid directive '%") + type + "'");
 }
 
-std::string format(HostCall& call, std::string_view f, const std::vector<Variant>& args)
+}  // namespace
+
+std::string formatText(HostCall& call, std::string_view f, const std::vector<Variant>& args)
 {
     std::string out;
     std::size_t next = 0;
@@ -113,7 +108,7 @@ std::string format(HostCall& call, std::string_view f, const std::vector<Variant
         };
         std::int64_t n = 0;
         std::size_t save = i;
-        if (number(n) && i < f.size() && f[i] == ':') {
+        if (i < f.size() && f[i] != '*' && number(n) && i < f.size() && f[i] == ':') {
             next = static_cast<std::size_t>(n);
             ++i;
         } else {
@@ -144,6 +139,8 @@ std::string format(HostCall& call, std::string_view f, const std::vector<Variant
     }
     return out;
 }
+
+namespace {
 
 // FormatFloat patterns: "0.00", "#,##0.##", "0", literal text around them; ";" sections for negative and zero.
 std::string formatFloat(std::string_view pattern, double v)
@@ -207,7 +204,7 @@ int toYear(const Variant& v)
 Variant dateFromText(const Variant& text, bool (*parse)(std::string_view, double&), const char* kind)
 {
     double v = 0;
-    if (!parse(text.toString(), v)) throw ScriptError("'" + text.toString() + "' is not a valid " + kind);
+    if (!parse(text.toString(), v)) throw ScriptError::of("EConvertError", "'" + text.toString() + "' is not a valid " + kind);
     return Variant(v);
 }
 
@@ -250,7 +247,7 @@ void registerFormatFunctions(Library& lib)
 {
     lib.addFunction("function Format(const fmt: string; const args: array of const): string;", [](HostCall& c) {
         std::vector<Variant> args = c.args[1].isArray() ? c.args[1].items() : std::vector<Variant>{c.args[1]};
-        return Variant(format(c, c.args[0].toString(), args));
+        return Variant(formatText(c, c.args[0].toString(), args));
     });
     lib.addFunction("function FormatFloat(const fmt: string; value: Extended): string;", [](HostCall& c) {
         return Variant(formatFloat(c.args[0].toString(), c.args[1].toDouble()));
@@ -258,7 +255,7 @@ void registerFormatFunctions(Library& lib)
     lib.addFunction("function FloatToStr(value: Extended): string;", [](HostCall& c) { return Variant(formatDouble(c.args[0].toDouble())); });
     lib.addFunction("function StrToFloat(const s: string): Extended;", [](HostCall& c) {
         Variant n;
-        if (!parseNumber(c.args[0].toString(), n)) throw ScriptError("'" + c.args[0].toString() + "' is not a valid floating point value");
+        if (!parseNumber(c.args[0].toString(), n)) throw ScriptError::of("EConvertError", "'" + c.args[0].toString() + "' is not a valid floating point value");
         return Variant(n.toDouble());
     });
     lib.addFunction("function StrToFloatDef(const s: string; def: Extended): Extended;", [](HostCall& c) {

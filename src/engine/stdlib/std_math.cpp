@@ -178,6 +178,7 @@ void registerVariantFunctions(Library& lib)
         return c.args[0].isArray() ? c.args[0] : Variant(std::vector<Variant>{c.args[0]});
     });
     lib.addFunction("function Null: Variant;", [](HostCall&) { return Variant::null(); });
+    lib.addFunction("function Unassigned: Variant;", [](HostCall&) { return Variant(); });
     lib.addFunction("function Low(const v: Variant): Integer;", [](HostCall& c) { return Variant(c.args[0].isString() ? 1 : 0); });
     lib.addFunction("function High(const v: Variant): Integer;", [](HostCall& c) {
         const Variant& v = c.args[0];

@@ -30,6 +30,7 @@ public:
     std::vector<Entry> items;
     bool isSorted = false;
     bool isCaseSensitive = false;
+    Duplicates dupes = Duplicates::Ignore;
 
     std::size_t count() const override { return items.size(); }
     std::string get(std::size_t i) const override { return items[i].text; }
@@ -44,6 +45,7 @@ public:
     void putObject(std::size_t i, Variant object) override { items[i].object = std::move(object); }
     bool sorted() const override { return isSorted; }
     bool caseSensitive() const override { return isCaseSensitive; }
+    Duplicates duplicates() const override { return dupes; }
 
     void sort()
     {
@@ -65,7 +67,7 @@ std::size_t checkIndex(const TfsStrings& l, const Variant& v, bool end = false)
     std::int64_t i = v.toInt();
     std::size_t n = l.count();
     if (i < 0 || static_cast<std::size_t>(i) > n || (!end && static_cast<std::size_t>(i) == n))
-        throw ScriptError("List index out of bounds (" + std::to_string(i) + ")");
+        throw ScriptError::of("EStringListError", "List index out of bounds (" + std::to_string(i) + ")");
     return static_cast<std::size_t>(i);
 }
 
@@ -76,9 +78,9 @@ std::int64_t indexOf(const TfsStrings& l, std::string_view s)
     return -1;
 }
 
-std::string nameOf(const std::string& line)
+std::string nameOf(const TfsStrings& l, const std::string& line)
 {
-    std::size_t eq = line.find('=');
+    std::size_t eq = line.find(l.nameValueSeparator);
     return eq == std::string::npos ? std::string() : line.substr(0, eq);
 }
 
@@ -86,24 +88,42 @@ std::int64_t indexOfName(const TfsStrings& l, std::string_view name)
 {
     for (std::size_t i = 0, n = l.count(); i < n; ++i) {
         std::string line = l.get(i);
-        std::size_t eq = line.find('=');
+        std::size_t eq = line.find(l.nameValueSeparator);
         if (eq != std::string::npos && compare(l, std::string_view(line).substr(0, eq), name) == 0)
             return static_cast<std::int64_t>(i);
     }
     return -1;
 }
 
+// Find: in a sorted list the first line not less than s (binary search), else
+// a plain search; true when that line equals s.
+bool find(const TfsStrings& l, std::string_view s, std::size_t& at)
+{
+    if (!l.sorted()) {
+        std::int64_t i = indexOf(l, s);
+        at = i < 0 ? l.count() : static_cast<std::size_t>(i);
+        return i >= 0;
+    }
+    std::size_t lo = 0, hi = l.count();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (compare(l, l.get(mid), s) < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    at = lo;
+    return lo < l.count() && compare(l, l.get(lo), s) == 0;
+}
+
 std::int64_t add(TfsStrings& l, std::string s, const Variant& obj = Variant())
 {
     std::size_t at = l.count();
-    if (l.sorted()) {  // after the last line that is not greater
-        std::size_t lo = 0, hi = at;
-        while (lo < hi) {
-            std::size_t mid = lo + (hi - lo) / 2;
-            if (compare(l, s, l.get(mid)) < 0) hi = mid;
-            else lo = mid + 1;
+    if (l.sorted()) {
+        if (find(l, s, at)) {
+            if (l.duplicates() == TfsStrings::Duplicates::Ignore) return static_cast<std::int64_t>(at);
+            if (l.duplicates() == TfsStrings::Duplicates::Error)
+                throw ScriptError::of("EStringListError", "String list does not allow duplicates");
+            while (at < l.count() && compare(l, s, l.get(at)) == 0) ++at;  // after the equal lines
         }
-        at = lo;
     }
     l.insert(at, std::move(s));
     if (obj.isObject() && obj.rawCell()) l.putObject(at, obj);
@@ -132,6 +152,7 @@ void setText(TfsStrings& l, std::string_view t)
 
 std::string delimited(const TfsStrings& l, char delim)
 {
+    if (l.count() == 1 && l.get(0).empty()) return "\"\"";  // one empty line, told apart from none
     std::string out;
     for (std::size_t i = 0, n = l.count(); i < n; ++i) {
         std::string s = l.get(i);
@@ -228,6 +249,19 @@ void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*g
                   });
 }
 
+// The lines (and objects) of another TStrings, added one by one.
+void appendLines(HostCall& c, TfsStrings& l, const Variant& source)
+{
+    TfsStrings* from = source.isObject() && source.rawCell() ? source.rawCell()->strings : nullptr;
+    if (!from) throw ScriptError(std::string(c.name) + ": the argument does not act as TStrings");
+    std::vector<std::pair<std::string, Variant>> lines;  // a copy: the source may be this list
+    for (std::size_t i = 0, n = from->count(); i < n; ++i) lines.emplace_back(from->get(i), from->object(i));
+    for (auto& [text, object] : lines) {
+        checkRoom(c, l, text.size());
+        add(l, std::move(text), object);
+    }
+}
+
 void registerStringsMethods(TfsClassVariable& s)
 {
     s.addMethod("function Add(const s: string): Integer;", [](HostCall& c) {
@@ -279,6 +313,36 @@ void registerStringsMethods(TfsClassVariable& s)
         }
         return Variant();
     });
+    s.addMethod("procedure Move(curIndex, newIndex: Integer);", [](HostCall& c) {
+        auto& l = strings(c);
+        std::size_t from = checkIndex(l, c.args[0]), to = checkIndex(l, c.args[1]);
+        if (from == to) return Variant();
+        std::string line = l.get(from);
+        Variant object = l.object(from);
+        l.remove(from);
+        l.insert(to, std::move(line));
+        if (liveInstance(object)) l.putObject(to, object);
+        return Variant();
+    });
+    s.addMethod("procedure AddStrings(strings: TStrings);", [](HostCall& c) {
+        appendLines(c, strings(c), c.args[0]);
+        return Variant();
+    });
+    s.addMethod("procedure Assign(source: TObject);", [](HostCall& c) {
+        auto& l = strings(c);
+        TfsStrings* from = c.args[0].isObject() && c.args[0].rawCell() ? c.args[0].rawCell()->strings : nullptr;
+        if (!from) throw ScriptError::of("EConvertError", "Cannot assign this object to a string list");
+        if (from == &l) return Variant();
+        l.clear();
+        appendLines(c, l, c.args[0]);
+        return Variant();
+    });
+    s.addMethod("function Find(const s: string; var index: Integer): Boolean;", [](HostCall& c) {
+        std::size_t at = 0;
+        bool found = find(strings(c), c.args[0].toString(), at);
+        c.args[1] = Variant(static_cast<std::int64_t>(at));
+        return Variant(found);
+    });
     s.addMethod("procedure LoadFromFile(const fileName: string);", noFiles);
     s.addMethod("procedure SaveToFile(const fileName: string);", noFiles);
 }
@@ -291,6 +355,12 @@ void registerStringsProperties(TfsClassVariable& s)
                     [](TfsStrings& l, std::string_view t) { setDelimited(l, t, ','); });
     addTextProperty(s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
                     [](TfsStrings& l, std::string_view t) { setDelimited(l, t, l.delimiter[0]); });
+    s.addProperty("NameValueSeparator", "string", [](HostCall& c) { return Variant(strings(c).nameValueSeparator); },
+                  [](HostCall& c) {
+                      std::string d = c.args[0].toString();
+                      strings(c).nameValueSeparator = d.empty() ? "=" : d.substr(0, 1);
+                      return Variant();
+                  });
     s.addProperty("Delimiter", "string", [](HostCall& c) { return Variant(strings(c).delimiter); },
                   [](HostCall& c) {
                       std::string d = c.args[0].toString();
@@ -318,7 +388,7 @@ void registerStringsProperties(TfsClassVariable& s)
     });
     s.addIndexProperty("Names", "Integer", "string", [](HostCall& c) {
         auto& l = strings(c);
-        return Variant(nameOf(l.get(checkIndex(l, c.args[0]))));
+        return Variant(nameOf(l, l.get(checkIndex(l, c.args[0]))));
     }, true);
     s.addIndexProperty("Values", "string", "string", [](HostCall& c) {
         auto& l = strings(c);
@@ -327,16 +397,16 @@ void registerStringsProperties(TfsClassVariable& s)
         if (!c.name.ends_with(".SET")) {
             if (i < 0) return Variant(std::string());
             std::string line = l.get(static_cast<std::size_t>(i));
-            return Variant(line.substr(line.find('=') + 1));
+            return Variant(line.substr(line.find(l.nameValueSeparator) + l.nameValueSeparator.size()));
         }
         std::string value = c.args[1].toString();
         if (value.empty()) {
             if (i >= 0) l.remove(static_cast<std::size_t>(i));
         } else if (i >= 0) {
-            l.put(static_cast<std::size_t>(i), name + "=" + value);
+            l.put(static_cast<std::size_t>(i), name + l.nameValueSeparator + value);
         } else {
             checkRoom(c, l, name.size() + value.size());
-            add(l, name + "=" + value);
+            add(l, name + l.nameValueSeparator + value);
         }
         return Variant();
     });
@@ -361,6 +431,14 @@ void registerStrings(Library& lib)
                        auto& l = stringList(c);
                        l.isSorted = c.args[0].toBool();
                        if (l.isSorted) l.sort();
+                       return Variant();
+                   });
+    lib.addEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
+    sl.addProperty("Duplicates", "TDuplicates", [](HostCall& c) { return Variant(static_cast<int>(stringList(c).dupes)); },
+                   [](HostCall& c) {
+                       std::int64_t d = c.args[0].toInt();
+                       if (d < 0 || d > 2) throw ScriptError::of("ERangeError", "Duplicates is out of range");
+                       stringList(c).dupes = static_cast<TfsStrings::Duplicates>(d);
                        return Variant();
                    });
     sl.addProperty("CaseSensitive", "Boolean", [](HostCall& c) { return Variant(stringList(c).isCaseSensitive); },

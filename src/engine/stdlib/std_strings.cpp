@@ -1,6 +1,6 @@
 // String functions. Positions and lengths count UTF-8 code points, 1-based.
 
-#include "engine/front/lexer.h"
+#include "engine/value/text.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
 #include "engine/value/utf8.h"
@@ -24,7 +24,7 @@ std::int64_t toIntStrict(const Variant& v)
     if (v.isString()) {
         Variant n;
         if (!parseNumber(v.stringView(), n) || n.type() == VType::Double)
-            throw ScriptError("'" + v.toString() + "' is not a valid integer value");
+            throw ScriptError::of("EConvertError", "'" + v.toString() + "' is not a valid integer value");
         return n.toInt();
     }
     return v.toInt();
@@ -70,8 +70,9 @@ int compareNoCase(std::string_view a, std::string_view b)
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
+        // Compared in upper case, as Pascal's CompareText does: '_' sorts after 'a'.
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
         if (x != y) return x - y;
     }
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
@@ -95,22 +96,12 @@ std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByt
     return static_cast<std::int64_t>(utf8Count(s.substr(0, at))) + 1;
 }
 
-std::uint32_t firstCodePoint(std::string_view s)
-{
-    if (s.empty()) return 0;
-    auto b = static_cast<unsigned char>(s[0]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-    std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
-    for (std::size_t i = 1; i < len && i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return cp;
-}
-
 // Succ and Pred: integers and enumeration values (integers here) step by one
 // and wrap like Inc/Dec; a character (a one-letter string) steps through the
 // code points; a Boolean steps between False and True.
 Variant nextOrdinal(const Variant& v, int step, const char* name)
 {
-    auto outOfRange = [&] { return ScriptError(std::string(name) + " is out of range"); };
+    auto outOfRange = [&] { return ScriptError::of("ERangeError", std::string(name) + " is out of range"); };
     if (v.isInt()) {
         auto r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt()) + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
         return v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
@@ -186,9 +177,11 @@ void registerStringFunctions(Library& lib)
         return Variant(parseNumber(c.args[0].toString(), n));
     });
     lib.addFunction("function StrToInt64(const s: string): Int64;", [](HostCall& c) { return Variant::int64(toIntStrict(c.args[0])); });
-    lib.addFunction("function IntToHex(v: Int64; digits: Integer): string;", [](HostCall& c) {
+    lib.addFunction("function IntToHex(v: Variant; digits: Integer): string;", [](HostCall& c) {
         static constexpr char kHex[] = "0123456789ABCDEF";
+        // A negative Integer shows its 32 bits, a negative Int64 its 64.
         auto v = static_cast<std::uint64_t>(c.args[0].toInt());
+        if (c.args[0].type() == VType::Int32 || c.args[0].type() == VType::UInt32) v &= 0xFFFFFFFFULL;
         std::string s;
         do {
             s.insert(s.begin(), kHex[v & 15]);
@@ -248,6 +241,11 @@ void registerStringFunctions(Library& lib)
         c.args[1] = Variant(std::move(s));
         return Variant();
     });
+    lib.addFunction("function UpCase(const c: Char): Char;", [](HostCall& c) {
+        std::string s = c.args[0].toString();
+        if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 32);
+        return Variant(std::move(s));
+    });
     lib.addFunction("function UpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
     lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
     lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
@@ -283,22 +281,12 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function Succ(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], 1, "Succ"); });
     lib.addFunction("function Pred(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], -1, "Pred"); });
     lib.addFunction("procedure SetLength(var s: Variant; len: Integer);", [](HostCall& c) {
-        std::int64_t n = c.args[1].toInt();
-        if (n < 0) n = 0;
+        std::int64_t n = std::max<std::int64_t>(c.args[1].toInt(), 0);
         Variant& v = c.args[0];
-        if (v.isString()) {
-            checkLength(c, static_cast<std::size_t>(n));
-            std::string s = v.toString();
-            std::size_t cut = utf8Offset(s, static_cast<std::size_t>(n));
-            if (cut != std::string::npos) s.resize(cut);
-            else s.append(static_cast<std::size_t>(n) - utf8Count(s), ' ');
-            v = Variant(std::move(s));
-        } else {
-            if (static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
-            // A third value (added by the compiler for typed arrays) fills the new items.
-            Variant fill = c.args.size() > 2 ? c.args[2] : Variant();
-            v.mutableItems().resize(static_cast<std::size_t>(n), fill);
-        }
+        if (v.isString()) checkLength(c, static_cast<std::size_t>(n));
+        else if (static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
+        // A third value (added by the compiler for typed arrays) fills the new items.
+        v.setLength(static_cast<std::size_t>(n), c.args.size() > 2 ? c.args[2] : Variant());
         return Variant();
     });
     lib.addFunction("function StringOfChar(ch: string; count: Integer): string;", [](HostCall& c) {

@@ -9,10 +9,12 @@
 //
 //   Unit      text=unit name; kids: Uses | ConstDecl | VarDecl | TypeDecl | Routine, then at most one Block (main)
 //   Uses      text=used unit's file name
-//   ConstDecl text=name; kids: [value] or [value, TypeRef]
+//   ConstDecl text=name; kids: [value] or [value, type]; a typed constant's value may be a
+//             SetLit of values (an array constant) or of Range[Str field name, value] (a record)
 //   VarDecl   text=name; kids: [TypeRef] or [TypeRef, initial value]
 //   TypeRef   text=type name
-//   ArrayType kids: [element type] or [element type, low, high] (static bounds)
+//   ArrayType kids: [element type], [element type, low, high] (static bounds) or
+//             [element type, TypeRef] (indexed by an ordinal type: array[TColor] of ...)
 //   TypeDecl  text=name; kids: [type]   (type = TypeRef | ArrayType | RecordType | SetType | EnumType)
 //   RecordType kids: Field*;  Field text=name; kids: [type]
 //   SetType   kids: [element type]
@@ -41,7 +43,7 @@
 //   Index     kids: [object, index...]
 //   Call      kids: [callee, argument...]
 //   Unary     text=operator; kids: [operand]
-//   Binary    text=operator; kids: [left, right]
+//   Binary    text=operator ("+", "div", "is", "as", ...); kids: [left, right]
 //   SetLit    kids: element | Range ...
 //   Range     kids: [low, high]
 //   AddrOf    text=routine name

@@ -5,6 +5,8 @@
 // Errors are rare events, so they travel as C++ exceptions; the normal control
 // flow of a script (break, continue, exit) never throws.
 
+#include "engine/value/variant.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -23,9 +25,17 @@ public:
     explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
     ScriptError(const std::string& message, std::string unit, SourcePos pos)
         : std::runtime_error(message), unit(std::move(unit)), pos(pos) {}
+    // An error of an exception class other than Exception: EDivByZero, ERangeError, ...
+    static ScriptError of(std::string className, const std::string& message)
+    {
+        ScriptError e(message);
+        e.className = std::move(className);
+        return e;
+    }
     std::string unit;      // filled in where the error is first seen with a position
     SourcePos pos;
     std::string className = "Exception";  // the class named by "raise EFoo.Create(...)"
+    Variant object;        // the raised exception object; Empty for run-time errors until a handler asks
 };
 
 }  // namespace qv::engine

@@ -48,4 +48,14 @@ std::string_view utf8Slice(std::string_view s, std::size_t from, std::size_t cou
     return e == std::string_view::npos ? rest : rest.substr(0, e);
 }
 
+std::uint32_t firstCodePoint(std::string_view s)
+{
+    if (s.empty()) return 0;
+    auto b = static_cast<unsigned char>(s[0]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+    for (std::size_t i = 1; i < len && i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return cp;
+}
+
 }  // namespace qv::engine

@@ -16,5 +16,7 @@ std::size_t textLength(const Variant& v);
 // Bytes of code points [from, from+count) (0-based, clamped).
 std::string_view utf8Slice(std::string_view s, std::size_t from, std::size_t count, bool ascii);
 bool isAsciiText(const Variant& v);
+// The first code point of s; 0 for "".
+std::uint32_t firstCodePoint(std::string_view s);
 
 }  // namespace qv::engine

@@ -2,6 +2,7 @@
 
 #include "engine/value/object.h"
 #include "engine/value/script_error.h"
+#include "engine/value/utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +17,7 @@ const std::vector<Variant> kNoItems;
 [[noreturn]] void conversionError(const Variant& v, const char* to)
 {
     std::string shown = v.isString() ? "'" + std::string(v.stringView().substr(0, 60)) + "'" : std::string(v.typeName());
-    throw ScriptError("Could not convert " + shown + " to " + to);
+    throw ScriptError::of("EVariantTypeCastError", "Could not convert " + shown + " to " + to);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ Variant::Variant(std::string&& s) : m_type(VType::String)
 
 Variant::Variant(std::vector<Variant> items) : m_type(VType::Array)
 {
-    m_u.a = new ArrayRep{1, std::move(items)};
+    m_u.a = new ArrayRep{1, false, std::move(items)};
 }
 
 Variant::Variant(ObjCell* cell) noexcept : m_type(VType::Object)
@@ -183,12 +184,31 @@ std::vector<Variant>& Variant::mutableItems()
 {
     if (m_type != VType::Array) {
         *this = Variant(std::vector<Variant>());
-    } else if (m_u.a->refs > 1) {
-        auto* copy = new ArrayRep{1, m_u.a->items};
+    } else if (m_u.a->refs > 1 && !m_u.a->byReference) {
+        auto* copy = new ArrayRep{1, false, m_u.a->items};
         --m_u.a->refs;
         m_u.a = copy;
     }
     return m_u.a->items;
+}
+
+void Variant::setLength(std::size_t n, const Variant& fill)
+{
+    if (m_type == VType::String) {
+        std::string& s = mutableString();
+        std::size_t cut = utf8Offset(s, n);
+        if (cut != std::string::npos) s.resize(cut);
+        else s.append(n - utf8Count(s), ' ');
+        m_u.s->cpCount = -1;
+        return;
+    }
+    if (m_type != VType::Array || m_u.a->refs > 1) {
+        std::vector<Variant> items;
+        if (m_type == VType::Array) items.assign(m_u.a->items.begin(), m_u.a->items.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_u.a->items.size())));
+        *this = Variant(std::move(items));
+    }
+    m_u.a->byReference = true;
+    m_u.a->items.resize(n, fill);
 }
 
 std::string& Variant::mutableString()
@@ -223,15 +243,84 @@ const char* Variant::typeName() const noexcept
     return "?";
 }
 
+namespace {
+
+// The 15 significant digits of |v| (trailing zeros dropped) and the power of
+// ten of the first: |v| = 0.d1d2... * 10^(exp + 1).
+void significantDigits(double v, std::string& digits, int& exp)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+    std::size_t e = s.find('e');
+    digits.assign(1, s[0]);
+    digits.append(s.substr(2, e - 2));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
+}
+
+}  // namespace
+
+// As Pascal's FloatToStr prints: 15 significant digits, plain unless the
+// integer part has more than 15 digits or the value is below 0.00001.
 std::string formatDouble(double v)
 {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
     if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<std::int64_t>(v));
-    char buf[64];
-    // 15 significant digits, as the usual float-to-text routines give, without trailing noise.
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    return std::string(buf, res.ptr);
+    std::string digits;
+    int exp = 0;
+    significantDigits(v, digits, exp);
+    std::string out = v < 0 ? "-" : "";
+    if (exp >= 15 || exp < -5) {
+        out += digits[0];
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        return out + "E" + std::to_string(exp);
+    }
+    if (exp < 0) return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    auto intDigits = static_cast<std::size_t>(exp + 1);
+    if (digits.size() <= intDigits) return out + digits + std::string(intDigits - digits.size(), '0');
+    return out + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+}
+
+// Fixed-point text with the given decimals, a tie rounding away from zero
+// (Format's %.2f, FormatFloat): 2.675 gives 2.68, 0.25 gives 0.3 at one decimal.
+std::string formatFixed(double v, int decimals)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e18) return formatDouble(v);
+    std::string digits;
+    int exp = 0;
+    if (v != 0) significantDigits(v, digits, exp);
+    else digits = "0";
+    // Place the digits at their decimal positions: whole[k] is 10^(exp - k).
+    int cut = exp + 1 + decimals;  // digits kept
+    std::string kept;
+    if (cut > 0) {
+        kept = digits.substr(0, std::min<std::size_t>(digits.size(), static_cast<std::size_t>(cut)));
+        kept.append(static_cast<std::size_t>(cut) - kept.size(), '0');
+    }
+    bool roundUp = cut >= 0 && static_cast<std::size_t>(cut) < digits.size() && digits[static_cast<std::size_t>(cut)] >= '5';
+    int intDigits = exp + 1;
+    if (roundUp) {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i) kept[static_cast<std::size_t>(i)] = '0';
+        if (i >= 0) ++kept[static_cast<std::size_t>(i)];
+        else {
+            kept.insert(kept.begin(), '1');
+            ++intDigits;
+        }
+    }
+    // kept now holds the digits from 10^(intDigits - 1) down to 10^-decimals.
+    std::string whole = intDigits > 0 ? kept.substr(0, static_cast<std::size_t>(intDigits)) : "0";
+    std::string frac;
+    if (intDigits >= 0) frac = kept.size() > static_cast<std::size_t>(intDigits) ? kept.substr(static_cast<std::size_t>(intDigits)) : "";
+    else frac = std::string(static_cast<std::size_t>(-intDigits), '0') + kept;
+    frac.resize(static_cast<std::size_t>(decimals), '0');
+    bool zero = whole.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
+    std::string out = v < 0 && !zero ? "-" : "";
+    out += whole.empty() ? "0" : whole;
+    if (decimals > 0) out += "." + frac;
+    return out;
 }
 
 bool parseNumber(std::string_view text, Variant& out)

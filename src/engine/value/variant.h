@@ -27,8 +27,12 @@ struct StrRep {
     std::string text;
 };
 
+// An array is copied on write (a record, a static array, a variant array: a
+// value) unless it is a dynamic array (byReference: every holder sees the
+// writes, as Pascal's dynamic arrays behave).
 struct ArrayRep {
     std::uint32_t refs = 1;
+    bool byReference = false;
     std::vector<Variant> items;
 };
 
@@ -105,7 +109,10 @@ public:
     // Arrays: copy-on-write, so a Variant array behaves as a value.
     std::size_t arraySize() const noexcept { return m_type == VType::Array ? m_u.a->items.size() : 0; }
     const std::vector<Variant>& items() const;  // empty list when not an array
-    std::vector<Variant>& mutableItems();       // makes this an unshared array
+    std::vector<Variant>& mutableItems();       // makes this an unshared array (unless a dynamic one)
+    // SetLength: a string to n code points (blanks added), anything else to a
+    // dynamic array of n items (fill added) that no other holder shares.
+    void setLength(std::size_t n, const Variant& fill);
     // The string, unshared, for in-place edits.
     std::string& mutableString();
 
@@ -131,6 +138,7 @@ private:
 
 // Number <-> text with "." always; no locale involved.
 std::string formatDouble(double v);
+std::string formatFixed(double v, int decimals);
 bool parseNumber(std::string_view text, Variant& out);
 
 }  // namespace qv::engine

@@ -4,9 +4,9 @@ var a, b, s: Int64;
     t: string;
 
 function Local(x: Integer): string;
-var y, z: Integer;
+var y: Int64; z: Integer;
 begin
-  y := x * 1000000;               // past 32 bits inside an expression
+  y := x * 1000000;               // past 32 bits inside an expression, kept by an Int64
   z := (y * 10) div 1000000;
   Result := IntToStr(z) + ' ' + IntToStr((-x) mod 7) + ' ' + IntToStr(x div (-3));
 end;
