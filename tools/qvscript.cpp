@@ -3,7 +3,9 @@
 //   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE (a syntax
 //                                      check: names are bound by the host that
 //                                      loads it, so host API scripts compile too)
-//   qvscript run FILE                  runs FILE (source or compiled form)
+//   qvscript run FILE                  runs FILE (source or compiled form); a
+//                                      source's dialect follows its extension
+//                                      (.js JScript, .cpp C++Script, .vb BasicScript)
 //
 // The host is minimal: Print(s) writes one line to standard output, and the
 // object Counter (class TCounter) gives benchmarks a host method to call.
@@ -57,6 +59,15 @@ void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::fil
     });
 }
 
+std::string dialectOf(const std::filesystem::path& file)
+{
+    const std::string ext = file.extension().string();
+    if (ext == ".js") return "JScript";
+    if (ext == ".cpp") return "C++Script";
+    if (ext == ".vb") return "BasicScript";
+    return "PascalScript";
+}
+
 int usage()
 {
     std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE\n";
@@ -100,6 +111,7 @@ int main(int argc, char** argv)
             std::istringstream in(text);
             ok = script.loadCompiled(in);
         } else {
+            script.setSyntaxType(dialectOf(file));
             script.setLines(text);
             ok = script.build();
         }

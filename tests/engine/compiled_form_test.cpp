@@ -128,7 +128,7 @@ TEST_F(Units, UsedUnitsFromSourceAndFromCompiledForm)
 TEST_F(Units, ErrorsNameTheUnit)
 {
     sources["bad.pas"] = "#language PascalScript\nfunction F: Integer; begin Result := ; end; end.";
-    sources["other.js"] = "#language JScript\rfunction f() {}";
+    sources["other.js"] = "#language JScript\rfunction f() { var = 1; }";
     script.setLines("uses 'bad.pas'; begin end.");
     EXPECT_FALSE(script.build());
     EXPECT_EQ(script.errorUnit(), "bad.pas");
@@ -137,7 +137,8 @@ TEST_F(Units, ErrorsNameTheUnit)
     script.setLines("uses 'other.js'; begin end.");
     EXPECT_FALSE(script.build());
     EXPECT_EQ(script.errorUnit(), "other.js");
-    EXPECT_EQ(script.errorMessage(), "The JScript dialect is not supported yet");
+    EXPECT_EQ(script.errorMessage(), "Expected a variable name but found '='");
+    EXPECT_EQ(script.errorPos(), "2:20");
     script.setLines("uses 'gone.pas'; begin end.");
     EXPECT_FALSE(script.build());
     EXPECT_EQ(script.errorMessage(), "Unit 'gone.pas' not found");

@@ -59,6 +59,31 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
     for (const auto& [source, error] : cases) EXPECT_EQ(runSource(script, source), error) << source;
 }
 
+TEST_F(Limited, SixtyFourBitEdgesAreDefined)
+{
+    // Integers wrap as the operators do; texts are exact; impossible sizes are errors.
+    const std::string declare = "var big, low: Int64; begin big := 9223372036854775807; low := -big - 1; ";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Print(IntToStr(Sqr(big)));", "1"},
+        {"Print(IntToStr(Sqr(low)));", "0"},
+        {"Print(IntToStr(Abs(low)));", "-9223372036854775808"},
+        {"Print(IntToStr(Abs(low + 1)));", "9223372036854775807"},
+        {"Print(Format('%d', [low]));", "-9223372036854775808"},
+        {"Print(Format('%.22d', [low]));", "-0009223372036854775808"},
+        {"Print(Format('%d', [big]));", "9223372036854775807"},
+    };
+    for (const auto& [body, expected] : cases) {
+        print.lines.clear();
+        ASSERT_EQ(runSource(script, declare + body + " end."), "") << body;
+        ASSERT_EQ(print.lines.size(), 1u) << body;
+        EXPECT_EQ(print.lines[0], expected) << body;
+    }
+    for (const char* bounds : {"[low, big]", "[big, low]", "[0, big]", "[low, 0]", "[1, -1]"}) {
+        EXPECT_EQ(runSource(script, declare + "VarArrayCreate(" + bounds + ", 12); end."), "Array too large at 1:73") << bounds;
+    }
+    EXPECT_EQ(runSource(script, declare + "Print(IntToStr(VarArrayHighBound(VarArrayCreate([1, 0], 12), 1))); end."), "");
+}
+
 TEST_F(Limited, FileMethodsAreRefused)
 {
     EXPECT_EQ(runSource(script, "var sl: TStringList; begin sl := TStringList.Create; sl.SaveToFile('/tmp/x'); end."),

@@ -1,5 +1,6 @@
 #include "audio/engine/url_stream.h"
 
+#include "audio/engine/ogg_check.h"
 #include "audio/engine/sndfile_io.h"
 
 #include <curl/curl.h>
@@ -167,7 +168,7 @@ void decode(const std::shared_ptr<UrlStream::State>& s)
     }
     SF_VIRTUAL_IO io{growLength, growSeek, growRead, growWrite, growTell};
     SF_INFO info{};
-    SNDFILE* file = cancelled(*s) ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &reader);
+    SNDFILE* file = cancelled(*s) ? nullptr : openVirtualChecked(io, info, &reader);
     if (file && info.channels >= 1 && info.samplerate > 0 && info.samplerate <= 384000) {
         s->ring->setRate(info.samplerate);
         std::vector<float> in(1024 * static_cast<std::size_t>(info.channels));

@@ -1,5 +1,7 @@
 #include "engine/front/front_end.h"
 
+#include "engine/front/basic_parser.h"
+#include "engine/front/c_parser.h"
 #include "engine/front/lexer.h"
 #include "engine/front/pascal_parser.h"
 
@@ -26,15 +28,14 @@ NodePtr parseSource(std::string_view text, std::string_view defaultDialect)
             firstLine = 2;
         }
     }
-    if (equalsNoCase(dialect, "PascalScript") || dialect.empty()) {
-        try {
-            return PascalParser(text, firstLine).parseUnit();
-        } catch (const SyntaxError& e) {
-            throw ScriptError(e.what(), "", e.pos);
-        }
+    try {
+        if (equalsNoCase(dialect, "PascalScript") || dialect.empty()) return PascalParser(text, firstLine).parseUnit();
+        if (equalsNoCase(dialect, "JScript")) return CParser(text, firstLine, CFlavor::JScript).parseUnit();
+        if (equalsNoCase(dialect, "C++Script")) return CParser(text, firstLine, CFlavor::CppScript).parseUnit();
+        if (equalsNoCase(dialect, "BasicScript")) return BasicParser(text, firstLine).parseUnit();
+    } catch (const SyntaxError& e) {
+        throw ScriptError(e.what(), "", e.pos);
     }
-    if (equalsNoCase(dialect, "JScript") || equalsNoCase(dialect, "C++Script") || equalsNoCase(dialect, "BasicScript"))
-        throw ScriptError("The " + dialect + " dialect is not supported yet", "", SourcePos{1, 1});
     throw ScriptError("Unknown script dialect '" + dialect + "'", "", SourcePos{1, 1});
 }
 

@@ -2,7 +2,7 @@
 // The PascalScript lexer: identifiers, numbers, strings with '' and #nn
 // character codes, operators, and the three comment forms ({ }, (* *), //).
 
-#include "engine/value/script_error.h"
+#include "engine/front/lex_cursor.h"
 #include "engine/value/text.h"
 
 #include <cstdint>
@@ -11,31 +11,10 @@
 
 namespace qv::engine {
 
-enum class TokKind : std::uint8_t { End, Ident, Int, Float, Str, Sym };
-
-struct Token {
-    TokKind kind = TokKind::End;
-    SourcePos pos;
-    std::string text;   // identifier as written, decoded string, or the symbol
-    std::string lower;  // identifiers only: lower case, for keyword and name checks
-    std::int64_t ival = 0;
-    double fval = 0;
-
-    bool is(std::string_view sym) const { return kind == TokKind::Sym && text == sym; }
-    bool isWord(std::string_view kw) const { return kind == TokKind::Ident && lower == kw; }
-};
-
-// A syntax error with its position; the front-end turns it into a diagnostic.
-class SyntaxError : public std::runtime_error {
+class Lexer : public TokenSource {
 public:
-    SyntaxError(const std::string& message, SourcePos pos) : std::runtime_error(message), pos(pos) {}
-    SourcePos pos;
-};
-
-class Lexer {
-public:
-    explicit Lexer(std::string_view source, std::int32_t firstLine = 1);
-    Token next();
+    explicit Lexer(std::string_view source, std::int32_t firstLine = 1) : m_cur(source, firstLine) {}
+    Token next() override;
     // The token next() would return, without taking it.
     Token peekToken() const
     {
@@ -45,16 +24,9 @@ public:
 
 private:
     void skipBlanksAndComments();
-    Token number();
     Token stringLiteral();
-    char peek(std::size_t ahead = 0) const { return m_at + ahead < m_src.size() ? m_src[m_at + ahead] : '\0'; }
-    void advance();
-    SourcePos here() const { return {m_line, m_col}; }
 
-    std::string_view m_src;
-    std::size_t m_at = 0;
-    std::int32_t m_line;
-    std::int32_t m_col = 1;
+    LexCursor m_cur;
 };
 
 

@@ -1,0 +1,5 @@
+function Fib(n) {
+  if (n < 2) return n;
+  return Fib(n - 1) + Fib(n - 2);
+}
+Print(IntToStr(Fib(27)));
