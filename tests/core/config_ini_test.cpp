@@ -2,7 +2,7 @@
 #include "core/config_ini.h"
 #include "core/config_manager.h"
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/lang.h"
 #include "core/resources.h"
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/log.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
