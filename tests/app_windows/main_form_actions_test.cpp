@@ -19,7 +19,7 @@ using Host = FakeMainFormHost;
 TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
 {
     Host host;
-    host.games.games.games = 1;
+    host.games.games = 1;
     TMainForm form(host.roles());
     form.show();
     form.aQuitExecute();
@@ -32,9 +32,9 @@ TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
 
     box.ResultMethod(1);
     EXPECT_TRUE(form.isVisible()) << "the second button keeps everything";
-    EXPECT_EQ(host.games.games.gamesClosed, 0);
+    EXPECT_EQ(host.games.gamesClosed, 0);
     box.ResultMethod(0);
-    EXPECT_EQ(host.games.games.gamesClosed, 1);
+    EXPECT_EQ(host.games.gamesClosed, 1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(host.parts.destroyed.empty()) << "not connected: the shutdown runs at once";
 }
@@ -59,13 +59,13 @@ TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
     form.AppDeactivate();
     now += TMainForm::AwayAfter;
     form.EvrySecondTimer();
-    EXPECT_TRUE(host.games.games.away.empty()) << "ten seconds are not yet more than ten";
+    EXPECT_TRUE(host.games.away.empty()) << "ten seconds are not yet more than ten";
     now += std::chrono::seconds(1);
     form.EvrySecondTimer();
     form.EvrySecondTimer();
-    EXPECT_EQ(host.games.games.away, std::vector<bool>{true}) << "once per stay in the background";
+    EXPECT_EQ(host.games.away, std::vector<bool>{true}) << "once per stay in the background";
     form.AppActivate();
-    EXPECT_EQ(host.games.games.away, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.games.away, (std::vector<bool>{true, false}));
     EXPECT_TRUE(form.appActive());
 }
 

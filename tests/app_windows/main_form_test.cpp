@@ -80,8 +80,8 @@ TEST(MainForm, ClosingWhileSignedInSignsOutFirst)
     EXPECT_TRUE(form.appClosing());
     EXPECT_TRUE(host.parts.destroyed.empty());
     form.close(); // a second request meanwhile
-    EXPECT_EQ(host.voice.speaker.sound.played, std::vector<std::string>{"friend_offline.ogg"});
-    EXPECT_EQ(host.voice.speaker.speaker.spoken, std::vector<std::string>{"_app_userstatus_offline"});
+    EXPECT_EQ(host.voice.sound.played, std::vector<std::string>{"friend_offline.ogg"});
+    EXPECT_EQ(host.voice.speaker.spoken, std::vector<std::string>{"_app_userstatus_offline"});
     EXPECT_EQ(host.session.disconnects, 2);
     host.session.connected = false;
     form.RequestStatusChanged(UserPresence::Offline);
@@ -99,7 +99,7 @@ TEST(MainForm, SignOutThatNeverEndsClosesAfterTheWait)
     host.session.connected = true;
     host.session.state = ReadyState::Connecting;
     form.close();
-    EXPECT_TRUE(host.voice.speaker.speaker.spoken.empty()) << "not yet online: no offline announcement";
+    EXPECT_TRUE(host.voice.speaker.spoken.empty()) << "not yet online: no offline announcement";
     ASSERT_TRUE(form.signOutTimer()->isActive());
     EXPECT_EQ(form.signOutTimer()->interval(), int(TMainForm::SignOutWait.count()));
     emit form.signOutTimer()->timeout({}); // the stepped clock reaches the limit
@@ -141,7 +141,7 @@ TEST(MainForm, ButtonsActionsAndKeys)
         if (c.esc == form.bQuit)
             QObject::connect(form.bQuit, &QPushButton::clicked, form.aQuit, &QAction::trigger);
     }
-    EXPECT_EQ(host.voice.speaker.speaker.spoken, std::vector<std::string>{"cancel"});
+    EXPECT_EQ(host.voice.speaker.spoken, std::vector<std::string>{"cancel"});
 
     QTest::keyClick(form.bHide, Qt::Key_Space);
     EXPECT_FALSE(form.isVisible());
@@ -159,7 +159,7 @@ TEST(MainForm, ButtonsActionsAndKeys)
 TEST(MainForm, TitleStatusBarAndLanguage)
 {
     FakeHost host;
-    host.voice.speaker.language.texts["_app_title"] = "Nuvik Vuvav";
+    host.voice.language.texts["_app_title"] = "Nuvik Vuvav";
     TMainForm form(host.roles());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav"));
     EXPECT_EQ(form.statusPanel(0), QStringLiteral("-"));
@@ -173,12 +173,12 @@ TEST(MainForm, TitleStatusBarAndLanguage)
     form.doUserRunitsChange(110, 5, true);
     EXPECT_EQ(form.statusPanel(0), QStringLiteral("Ann"));
     EXPECT_EQ(form.statusPanel(1), QStringLiteral("_app_runits_of:110"));
-    EXPECT_EQ(host.voice.speaker.sound.played, std::vector<std::string>{"ruplus.ogg"});
+    EXPECT_EQ(host.voice.sound.played, std::vector<std::string>{"ruplus.ogg"});
     form.doUserRunitsChange(100, -10, false);
-    EXPECT_EQ(host.voice.speaker.sound.played.size(), 1u) << "a change from a reply header only updates the status bar";
+    EXPECT_EQ(host.voice.sound.played.size(), 1u) << "a change from a reply header only updates the status bar";
     form.RequestStatusChanged(UserPresence::Online);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav - _app_userrole_user (_app_userstatus_online)"));
-    host.voice.speaker.language.texts["_app_quit"] = "Beenden";
+    host.voice.language.texts["_app_quit"] = "Beenden";
     form.SetTextControls();
     EXPECT_EQ(form.bQuit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(form.bQuit->accessibleName(), QStringLiteral("Beenden"));
