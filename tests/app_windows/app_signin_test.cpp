@@ -13,7 +13,8 @@
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "audio/speech/speech_backend.h"
-#include "service/xmpp_fixture.h"
+#include "support/wait.h"
+#include "support/xmpp_sign_in.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -131,45 +132,10 @@ std::string readFile(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-// The server's half up to its offer of the sign-in mechanisms.
-test::FakeXmppServer& scriptUpToSasl(test::FakeXmppServer& fake)
-{
-    using namespace test;
-    return fake.expect(wire::FirstHeader)
-        .send(server::Header + server::TlsFeatures)
-        .expect(wire::StartTls)
-        .send(server::Proceed)
-        .startTls(goodIdentity())
-        .expect(wire::Header)
-        .send(server::Header + server::SaslFeatures);
-}
-
-// The server's half of a good sign-in, as the client fixture knows it.
-void scriptSignIn(test::FakeXmppServer& fake)
-{
-    using namespace test;
-    scriptUpToSasl(fake)
-        .expect(wire::Auth)
-        .send(server::Success)
-        .restartStream()
-        .expect(wire::Header)
-        .send(server::Header + server::BindFeatures)
-        .expect(wire::Bind)
-        .send(server::BindResult)
-        .expect(wire::Session)
-        .send(server::SessionResult)
-        .expect(wire::DiscoItems)
-        .expect(wire::DiscoInfo)
-        .send(server::DiscoItems + server::DiscoInfo)
-        .expect(wire::Roster)
-        .send(server::RosterResult)
-        .expect(wire::Available);
-}
-
 TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 {
     std::string envelope, friendRequest;
-    scriptSignIn(m_fake);
+    test::scriptSignIn(m_fake);
     m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
         .answerRequest([&](const std::string&, const std::string& payload) {
             envelope = UnpackText(payload);
@@ -242,7 +208,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
 TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
 {
-    scriptUpToSasl(m_fake)
+    test::scriptUpToSasl(m_fake)
         .expectThat("auth", [](const std::string& s) { return s.starts_with("<auth"); })
         .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>")
         .expectClosed();

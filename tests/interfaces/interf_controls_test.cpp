@@ -255,12 +255,12 @@ begin
 end.)");
     script(*main).limits().maxSteps = 100000; // the default takes seconds in a sanitizer build
     button(*main, "spin")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("Interface \"" + main->Name + "\": the script ran too long"), std::string::npos)
         << firstMessage();
-    host.messages.clear();
+    host.windows.messages.clear();
     button(*main, "again")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("still here"), std::string::npos) << firstMessage();
 }
 

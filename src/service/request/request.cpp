@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/packing.h"
 #include "service/request/request_text.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +63,7 @@ bool TRequest::AddRequest(std::int64_t key, TReqResultEvent onResult, std::strin
         // The module names a content folder; an unsafe one has no hash to send.
         const std::string folder = contentFolderName(module);
         std::optional<std::string> stored;
-        if (isSafeName(folder) && m_wiring.readContentHash)
+        if (isPlainName(folder) && m_wiring.readContentHash)
             stored = m_wiring.readContentHash(folder);
         line = hashLine(stored ? std::optional<std::string_view>(*stored) : std::nullopt, extra);
     }
