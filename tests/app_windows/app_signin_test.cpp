@@ -222,7 +222,7 @@ TEST_F(AppSignIn, SignInConformance)
 
     AppServices services(m_settings);
     useRecordedSpeech(services);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     form.activateWindow();
     ASSERT_NE(services.bridge(), nullptr);
