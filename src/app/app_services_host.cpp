@@ -335,12 +335,6 @@ void AppServices::setOwnPresence(TUserPresence presence)
         m_bridge->setOwnPresence(presence);
 }
 
-void AppServices::login(const std::string& account, const std::string& password)
-{
-    if (m_bridge)
-        m_bridge->Login(account, password);
-}
-
 void AppServices::disconnect()
 {
     if (m_bridge)

@@ -155,9 +155,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     TMainForm form(services.formHost());
     form.show();
     ASSERT_NE(services.bridge(), nullptr);
-    // Signed in the way a script's Login reaches the channel: through the session role.
-    ISessionHost& session = services;
-    session.login("alice", "secret");
+    services.bridge()->Login("alice", "secret");
 
     ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
     EXPECT_EQ(envelope.substr(0, envelope.find("\r\nget\r\n*\r\n")), "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R");

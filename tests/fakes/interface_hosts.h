@@ -104,7 +104,6 @@ struct FakeSession : ISessionHost {
     bool online = true;
     TUserPresence presence = TUserPresence::psOnline;
     std::vector<TUserPresence> presences;
-    std::vector<std::pair<std::string, std::string>> logins;
     int disconnects = 0;
     std::vector<int> blockedAnswers;
 
@@ -119,10 +118,6 @@ struct FakeSession : ISessionHost {
     {
         presence = p;
         presences.push_back(p);
-    }
-    void login(const std::string& account, const std::string& password) override
-    {
-        logins.emplace_back(account, password);
     }
     void disconnect() override { ++disconnects; }
     void blockedMessageResult(int button) override { blockedAnswers.push_back(button); }

@@ -1,7 +1,7 @@
 // Packages whose main script is JScript, C++Script or BasicScript, each using
 // a unit written in another dialect: the interface builds its controls, binds
 // events by procedure name and runs them, as a PascalScript package does.
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 
 #include "scripthost/controls/crosscontrols_basic.h"
 

@@ -2,7 +2,7 @@
 // used unit and interface strings, built-ins run from their compiled form, and
 // the error report of a failing main block.
 #include "core/resources.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/api/engine_program.h"
 
 #include <gtest/gtest.h>

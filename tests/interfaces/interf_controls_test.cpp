@@ -2,7 +2,7 @@
 // engine: a main program that builds controls on its root panel, events that
 // call script procedures, restart and close freeing the interface's objects,
 // and the look-ups across the interface list.
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/controls/script_menus.h"

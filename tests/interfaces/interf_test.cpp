@@ -1,6 +1,6 @@
 #include "core/glob.h"
 #include "core/resources.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/interfaces/interface_cache.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // server: the sign-in request goes out byte for byte, its reply's headers are
 // applied, and the main interface's package in its body is compiled and run.
 #include "core/packing.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "service/request_channel.h"
 #include "service/request/sign_in.h"
 #include "service/xmpp_fixture.h"

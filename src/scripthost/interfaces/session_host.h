@@ -1,5 +1,6 @@
 // The signed-in session as an interface sees it: the request channel, the
-// user's record and own presence, signing in and out.
+// user's record and own presence, signing out. A script's sign-in goes
+// through the host API's session (IScriptSession::login).
 #pragma once
 
 #include "service/request/request.h"
@@ -24,8 +25,6 @@ public:
     virtual bool connected() const = 0;
     virtual TUserPresence ownPresence() const = 0;
     virtual void setOwnPresence(TUserPresence presence) = 0;
-    // Signs in with an account and its password over the request channel.
-    virtual void login(const std::string& account, const std::string& password) = 0;
     // Signs out: ends the XMPP session.
     virtual void disconnect() = 0;
     // The answer to the "account blocked" question: the first button opens
