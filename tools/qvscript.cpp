@@ -13,6 +13,7 @@
 
 #include "qvscript_host.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,11 +31,6 @@ bool readFile(const std::filesystem::path& path, std::string& text)
     s << in.rdbuf();
     text = s.str();
     return true;
-}
-
-bool looksCompiled(const std::string& text)
-{
-    return text.rfind("<?xml", 0) == 0 || text.rfind("<qvs", 0) == 0;
 }
 
 int report(const TfsScript& script)
@@ -70,7 +66,7 @@ std::string dialectOf(const std::filesystem::path& file)
 
 int usage()
 {
-    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE\n";
+    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
     return 2;
 }
 
@@ -106,8 +102,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "run") {
+        if (argc == 5 && std::string(argv[3]) == "--steps") script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
+        else if (argc != 3) return usage();
         bool ok;
-        if (looksCompiled(text)) {
+        if (TfsScript::isCompiledForm(text)) {
             std::istringstream in(text);
             ok = script.loadCompiled(in);
         } else {

@@ -46,7 +46,7 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
-        if (first + i < callEx.writeBack.size() && callEx.writeBack[first + i]) assign(*callEx.kids[first + i], std::move(args[i]));
+        if (callEx.writesBack(first + i)) assign(*callEx.kids[first + i], std::move(args[i]));
     return r;
 }
 
@@ -61,29 +61,30 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
     if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
     if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name, "EAccessViolation");
-    if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
+    if ((at.site && at.site->cacheClass == cell.className) || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
         if (!m_lookup.inherits(*real, *m.owner))
             fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name, "EInvalidCast");
     }
-    at.cacheClass = cell.className;
+    if (at.site) at.site->cacheClass = cell.className;
     return cell.instance;
 }
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
-    if (!recv.rawCell()) fail("Object is nil: " + at.name, "EAccessViolation");
+    ExSite& site = *at.site;  // the resolver gives every late-bound member one
+    if (!recv.isObject()) fail("'" + site.name + "' needs an object, not " + recv.typeName());
+    if (!recv.rawCell()) fail("Object is nil: " + site.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name, "EAccessViolation");
-    if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + site.name, "EAccessViolation");
+    if (site.cacheMember && site.cacheClass == cell.className) return site.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
-    const MemberRec* m = m_lookup.findMember(*cls, toLower(at.name));
-    if (!m) fail("Class " + cls->name() + " has no member '" + at.name + "'");
-    at.cacheClass = cell.className;
-    at.cacheMember = m;
+    const MemberRec* m = m_lookup.findMember(*cls, toLower(site.name));
+    if (!m) fail("Class " + cls->name() + " has no member '" + site.name + "'");
+    site.cacheClass = cell.className;
+    site.cacheMember = m;
     return m;
 }
 
@@ -97,7 +98,7 @@ Variant Interpreter::lateCall(const Ex& e)
 {
     Variant recv = eval(*e.kids[0]);
     const MemberRec* m = lateMember(recv, e);
-    bool parens = !e.writeBack.empty();
+    bool parens = e.site->parens;
     switch (m->kind) {
     case MemberKind::Method:
     case MemberKind::Constructor: {
@@ -199,9 +200,10 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
 
 Variant Interpreter::indexGet(const Ex& e)
 {
+    if (const Variant* p = place(e)) return *p;
     const Ex& base = *e.kids[0];
     Variant v;
-    if (base.op == Op::CallLate && base.writeBack.empty()) {
+    if (base.op == Op::CallLate && !base.site->parens) {
         Variant recv = eval(*base.kids[0]);
         const MemberRec* m = lateMember(recv, base);
         if (m->kind == MemberKind::IndexedProperty) {
@@ -218,19 +220,90 @@ Variant Interpreter::indexGet(const Ex& e)
     return v;
 }
 
+// An index that only reads variables and constants: evaluating it cannot
+// resize the arrays an assignment is walking.
+static bool pureIndex(const Ex& k)
+{
+    return k.op == Op::Local || k.op == Op::Const || k.op == Op::Global || k.op == Op::Outer || k.intTree;
+}
+
+static bool pureChain(const Ex& e)
+{
+    if (e.op != Op::Index) return true;
+    for (std::size_t i = 1; i < e.kids.size(); ++i)
+        if (!pureIndex(*e.kids[i])) return false;
+    return pureChain(*e.kids[0]);
+}
+
+bool Interpreter::pureIndexes(const Ex& e) { return pureChain(e); }
+
+// The index values along a chain a[i][j, k], outermost first.
+void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
+{
+    if (e.op != Op::Index) return;
+    chainIndexes(*e.kids[0], out);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) out.push_back(eval(*e.kids[i]));
+}
+
+// The item of an array at ix, for writing.
+Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
+{
+    if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+    return &array.mutableItems()[static_cast<std::size_t>(ix)];
+}
+
+// Where an assignment target lives: a variable, or an item of arrays inside
+// one; null for anything else. Indexes that could run script code are all
+// evaluated before the first item is reached, so no pointer outlives a resize.
 Variant* Interpreter::storage(const Ex& target)
 {
     switch (target.op) {
     case Op::Local: return &m_fp[target.slot];
     case Op::Outer: return &outerSlot(target);
     case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
-    case Op::Index: {
+    case Op::Index: break;
+    default: return nullptr;
+    }
+    if (pureChain(target)) {
         Variant* base = storage(*target.kids[0]);
         for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
             if (!base->isArray()) return nullptr;
-            std::int64_t ix = eval(*target.kids[i]).toInt();
+            base = itemForWrite(*base, eval(*target.kids[i]).toInt());
+        }
+        return base;
+    }
+    std::vector<Variant> indexes;
+    chainIndexes(target, indexes);
+    const Ex* root = &target;
+    while (root->op == Op::Index) root = root->kids[0].get();
+    Variant* base = storage(*root);
+    for (std::size_t i = 0; base && i < indexes.size(); ++i) {
+        if (!base->isArray()) return nullptr;
+        base = itemForWrite(*base, indexes[i].toInt());
+    }
+    return base;
+}
+
+// Reading a[i].x without copying what holds it: the stored item, or null when
+// the chain does not lead through variables and arrays (strings, objects, calls).
+const Variant* Interpreter::place(const Ex& e)
+{
+    switch (e.op) {
+    case Op::Local: return &m_fp[e.slot];
+    case Op::Global: return &m_globals[static_cast<std::size_t>(e.slot)];
+    case Op::Index: {
+        for (std::size_t i = 1; i < e.kids.size(); ++i)
+            if (!pureIndex(*e.kids[i])) return nullptr;
+        const Variant* base = place(*e.kids[0]);
+        for (std::size_t i = 1; base && i < e.kids.size(); ++i) {
+            if (!base->isArray()) return nullptr;
+            const Ex& k = *e.kids[i];
+            std::int64_t ix;
+            if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) ix = m_fp[k.slot].rawInt();
+            else if (k.op == Op::Const && k.k.type() == VType::Int32) ix = k.k.rawInt();
+            else ix = eval(k).toInt();
             if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-            base = &base->mutableItems()[static_cast<std::size_t>(ix)];
+            base = &base->items()[static_cast<std::size_t>(ix)];
         }
         return base;
     }
@@ -279,13 +352,19 @@ void Interpreter::callIndexedSetter(const MemberRec& m, Variant& recv, const Ex&
 void Interpreter::assignIndex(const Ex& target, Variant v)
 {
     const Ex& base = *target.kids[0];
-    if (base.op == Op::CallLate && base.writeBack.empty()) {
+    if (base.op == Op::CallLate && !base.site->parens) {
         Variant recv = eval(*base.kids[0]);
         const MemberRec* m = lateMember(recv, base);
         if (m->kind != MemberKind::IndexedProperty) fail("Left side cannot be assigned to");
         if (m->readOnly) fail("Property is readonly: " + m->owner->name() + "." + m->name);
         return callIndexedSetter(*m, recv, target, std::move(v));
     }
+    // Indexes that could run script code are known before the storage is reached (see storage()).
+    const bool pure = pureChain(target);
+    std::vector<Variant> own;
+    if (!pure)
+        for (std::size_t i = 1; i < target.kids.size(); ++i) own.push_back(eval(*target.kids[i]));
+    auto indexAt = [&](std::size_t i) { return pure ? eval(*target.kids[i + 1]) : own[i]; };
     Variant* slot = storage(base);
     Variant objectHolder;
     if (!slot) {
@@ -294,13 +373,11 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         slot = &objectHolder;
     }
     // All but the last index select nested arrays.
-    for (std::size_t i = 1; i + 1 < target.kids.size(); ++i) {
+    for (std::size_t i = 0; i + 2 < target.kids.size(); ++i) {
         if (!slot->isArray()) fail("Left side cannot be assigned to");
-        std::int64_t ix = eval(*target.kids[i]).toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-        slot = &slot->mutableItems()[static_cast<std::size_t>(ix)];
+        slot = itemForWrite(*slot, indexAt(i).toInt());
     }
-    Variant index = eval(*target.kids.back());
+    Variant index = indexAt(target.kids.size() - 2);
     if (slot->isArray()) {
         std::int64_t ix = index.toInt();
         if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
