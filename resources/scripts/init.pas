@@ -124,6 +124,8 @@ begin
   PassEdit := TEdit.Create(FormPanel, 'password', lpMatchParent, lp24px, nil, [raBelow], NameEdit);
   PassEdit.Hint := Lang.get('_app_password');
   PassEdit.Password := True;
+  // An edit starts with its caption as its text.
+  PassEdit.Text := '';
 
   SignInButton := TButton.Create(FormPanel, '_app_authorize', lpWrapContent, lpWrapContent,
     [rpLeft], [raBelow], PassEdit, True, True, 'SignInClicked');
@@ -260,7 +262,7 @@ var
   SoundTestButton, ContinueButton: TButton;
 begin
   SettingsShown := True;
-  Panel := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterInParent]);
+  Panel := TPanel.Create(self, lpMatchParent, lpWrapContent, [rpCenterInParent]);
 
   LangLabel := FieldLabel(Panel, '_app_language', nil);
   LangCombo := TComboBox.Create(Panel, '_combobox_languages', lpWrapContent, lpWrapContent,
@@ -322,6 +324,9 @@ begin
 end;
 
 begin
+  // A restart runs this block again over the globals of the last run.
+  SettingsShown := False;
+  AutoSignIn := False;
   self.OnInitialized := @Initialized;
   RegisterSettings;
   if (Sec['init'] = 0) and (self.CountParams = 0) and not Sec['after_restart'] then

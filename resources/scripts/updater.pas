@@ -40,6 +40,7 @@ end;
 var
   Panel: TPanel;
 begin
+  UpdateButton := nil;
   self.OnInitialized := @Initialized;
   Sec := Config['init'];
   Sec.RegisterLocalParam('userpw', cpStr, '');

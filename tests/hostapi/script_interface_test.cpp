@@ -2,7 +2,7 @@
 // kind of control, a request to the fake service and its reply, a sound, a
 // spoken text, a setting, a notification and a message box; then the table
 // of calls that must be refused, each with the outcome a user gets.
-#include "api_world.h"
+#include "fake_script_services.h"
 #include "core/resources.h"
 #include "fakes/interface_world.h"
 #include "scripthost/api/engine_program.h"
@@ -22,40 +22,6 @@ namespace {
 
 using S = InterfaceState;
 
-// The application's objects as the interfaces reach them, and a session that
-// records the sign-ins it is asked for.
-struct FakeServices : IScriptServices, IScriptSession, test::ApiWorld {
-    std::vector<std::string> logins, opened;
-    int authorizations = 0;
-
-    TNotifications* notifications() override { return &world().notifications; }
-    TConfigManager* appConfig() override { return &config; }
-    TSpeech* speech() override { return ApiWorld::speech.get(); }
-    TLang* language() override { return &lang; }
-    TUserInfo* user() override { return &world().user; }
-    test::ApiWorld& world() { return *this; }
-    AudioOutput* audioOutput() override { return output.get(); }
-    TAudioRecorder* recorder() override { return nullptr; }
-    TPainter* painter() override { return nullptr; }
-    void refreshTexts() override { ++textRefreshes; }
-    void beep() override {}
-    std::string webHost() const override { return "service.test"; }
-    bool openUrl(TCustomInterf&, const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    void login(const std::string& account, const std::string& password) override
-    {
-        logins.push_back(account + ":" + password);
-    }
-    void authorize() override { ++authorizations; }
-    bool friendExists(const std::string& name) override { return name == "bob"; }
-    std::string password() const override { return "secret"; }
-    void restartApplication() override {}
-    bool updateClient() override { return false; }
-};
-
 std::string package(const std::string& script)
 {
     const auto lines = splitLines(script);
@@ -66,7 +32,7 @@ std::string package(const std::string& script)
 }
 
 struct ScriptInterface : test::PumpedWorld {
-    FakeServices services;
+    test::FakeServices services;
 
     void SetUp() override
     {
@@ -163,25 +129,10 @@ TEST_F(ScriptInterface, AFormOfEveryControlAndEveryServiceObject)
     EXPECT_EQ(services.opened, std::vector<std::string>{"https://service.test/index.php?page=1"});
 }
 
-// The compiled form of a built-in interface: compiled against the whole list.
-std::string compiledBuiltIn(const std::string& source)
-{
-    engine::TfsScript script;
-    ApiRegistrar registrar(script, {});
-    const ApiBindings none;
-    for (const char* part : {"types", "functions", "userinfo", "config", "audio", "images", "lang", "notifications",
-                             "speech", "controls", "menus", "roster", "self"})
-        registrar.registerPart(part, none);
-    script.setLines(source);
-    std::ostringstream out;
-    EXPECT_TRUE(script.compile(out)) << script.errorMessage();
-    return out.str();
-}
-
 TEST_F(ScriptInterface, ABuiltInInterfaceSignsInAndDumpsItsCompiledForm)
 {
     host.session.online = false;
-    AddResource("QVS", "signin_test", compiledBuiltIn(R"(
+    AddResource("QVS", "signin_test", test::compiledBuiltIn(R"(
 begin
   self.Login('anna', 'pw');
   self.SendRequest('top');

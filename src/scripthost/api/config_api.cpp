@@ -96,6 +96,24 @@ TConfigParam* ConfigApi::param(const Variant& value) const
     return live;
 }
 
+Variant ConfigApi::enumsValue(TConfigSection& section, const std::string& name)
+{
+    // Raises the unregistered-parameter error for a name the section lacks.
+    section.GetEnums(name);
+    TConfigParam* param = section.FindParam(name);
+    auto& list = m_enumLists[param];
+    if (!list) {
+        const void* object = param;
+        list = std::make_unique<HostStringList>(HostStringList::overVector([this, object]() -> std::vector<std::string>& {
+            TConfigParam* live = paramOf(*m_manager, object);
+            if (!live)
+                throw TScriptError("Object was freed: TStrings");
+            return live->EnumItems;
+        }));
+    }
+    return list->value();
+}
+
 void ConfigApi::bind(ApiBindings& b)
 {
     b.object("Config", managerValue());
@@ -232,6 +250,8 @@ void ConfigApi::bindSections(ApiBindings& b)
                 p->SetValue(ToConfigValue(c.args[1]));
             return Variant();
         });
+    b.indexed("TConfigSection", "Enums",
+              [this, self](HostCall& c) { return enumsValue(self(c), c.args[0].toString()); }, {});
 }
 
 void ConfigApi::bindManager(ApiBindings& b)

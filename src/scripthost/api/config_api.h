@@ -8,6 +8,7 @@
 
 #include "engine/value/object.h"
 #include "scripthost/api/api_registrar.h"
+#include "scripthost/api/host_strings.h"
 
 #include <map>
 #include <memory>
@@ -42,10 +43,13 @@ private:
     void bindSections(ApiBindings& b);
     void bindManager(ApiBindings& b);
     engine::Variant handle(void* object, const char* cls);
+    // The item names of a section's parameter as a TStrings, one list a parameter.
+    engine::Variant enumsValue(TConfigSection& section, const std::string& name);
 
     TConfigManager* m_manager;
     std::unique_ptr<engine::ObjectAnchor> m_anchor;
     std::map<const void*, std::unique_ptr<engine::ObjectAnchor>> m_handles;
+    std::map<const void*, std::unique_ptr<HostStringList>> m_enumLists;
 };
 
 } // namespace qv

@@ -1,0 +1,190 @@
+// The program's own interfaces (sign-in, settings, register, reminding,
+// updater, activation): each builds against the whole host API, and the forms
+// do what a user expects when driven through their widgets.
+#include "core/init_params.h"
+#include "core/packing.h"
+#include "core/resources.h"
+#include "fake_script_services.h"
+#include "fakes/interface_world.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+namespace {
+
+using S = InterfaceState;
+
+std::string builtInSource(const std::string& name)
+{
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/resources/scripts/" + name + ".pas");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(BuiltInInterfaces, EachBuildsAgainstTheWholeHostApi)
+{
+    for (const char* name : {"init", "register", "reminding", "updater", "activate"}) {
+        SCOPED_TRACE(name);
+        const std::string source = builtInSource(name);
+        ASSERT_FALSE(source.empty());
+        EXPECT_FALSE(test::compiledBuiltIn(source).empty());
+    }
+}
+
+// The forms driven as a user would, on the real script engine and objects.
+struct BuiltInForms : test::PumpedWorld {
+    test::FakeServices services;
+
+    void SetUp() override
+    {
+        host.factory.realEngine = true;
+        host.session.online = false;
+        context.services = &services;
+        context.session = &services;
+        PumpedWorld::SetUp();
+        RegisterInitParams(services.config, services.lang, "en");
+        for (const char* name : {"init", "register", "reminding", "updater", "activate"})
+            AddResource("QVS", name, test::compiledBuiltIn(builtInSource(name)));
+    }
+
+    // Starts a built-in interface in the main interface and runs it until it is shown.
+    void start(const std::string& name, std::vector<std::string> params = {})
+    {
+        main->Start(name, std::move(params));
+        runUntilShown();
+    }
+    void runUntilShown()
+    {
+        for (int n = 0; n < 20 && !(main->State == S::Running && main->Initialized); ++n)
+            pumpUntil(*main, S::Running);
+        request->ProcessQueues();
+        ASSERT_TRUE(main->Initialized) << firstError();
+        ASSERT_EQ(firstError(), "");
+    }
+    std::string firstError() const
+    {
+        for (const auto& m : host.windows.messages)
+            if (m.type == TMessageType::mtError)
+                return m.text;
+        return {};
+    }
+    // The interface's widget of that component name, as the user meets it.
+    template <typename W>
+    W* widget(const char* name) const
+    {
+        for (W* w : panel.findChildren<W*>())
+            if (w->objectName() == QString::fromUtf8(name))
+                return w;
+        return nullptr;
+    }
+    QLineEdit* edit(const char* name) const { return widget<QLineEdit>(name); }
+    QPushButton* button(const char* name) const { return widget<QPushButton>(name); }
+    std::vector<std::string> items(const char* name) const
+    {
+        std::vector<std::string> texts;
+        if (auto* combo = widget<QComboBox>(name))
+            for (int i = 0; i < combo->count(); ++i)
+                texts.push_back(combo->itemText(i).toStdString());
+        return texts;
+    }
+    TConfigSection& init() { return services.config.Sections("init"); }
+    void remember(const std::string& name, const std::string& password)
+    {
+        init().FindParam("init")->SetValue(TConfigValue(std::int32_t{2}));
+        init().RegisterLocalParam("username", cpStr, TConfigValue(std::string()));
+        init().RegisterLocalParam("userpw", cpStr, TConfigValue(std::string()));
+        init().FindParam("username")->SetValue(TConfigValue(name));
+        init().FindParam("userpw")->SetValue(TConfigValue(EncryptPassword(password, PasswordPassPhrase(services.config))));
+    }
+};
+
+TEST_F(BuiltInForms, FirstStartShowsTheSettingsThenTheSignInFormWhichSignsInWithWhatWasTyped)
+{
+    start("init");
+    // The settings form: languages, speech modes in words, the output devices.
+    EXPECT_EQ(items("_combobox_languages").size(), 1u);
+    // A language without texts for the modes shows their own names.
+    EXPECT_EQ(items("_combobox_speech_modes"),
+              (std::vector<std::string>{"disabled", "jawsnvda", "others", "sapi5", "auto"}));
+    ASSERT_NE(button("_app_test1"), nullptr);
+    EXPECT_EQ(button("_app_test1")->text().toStdString(), services.lang.get("_app_test"));
+    EXPECT_EQ(edit("username"), nullptr);
+
+    // Continue without "don't show again": the sign-in form follows.
+    button("_app_continue")->click();
+    runUntilShown();
+    ASSERT_NE(edit("username"), nullptr);
+    ASSERT_NE(edit("password"), nullptr);
+    EXPECT_EQ(edit("password")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit("password")->text(), "");
+    // Confirmed for this start only: the settings form shows again next time.
+    EXPECT_EQ(init().FindParam("init")->AsInt(), 0);
+
+    edit("username")->setText("anna");
+    edit("password")->setText("pw");
+    button("_app_authorize")->click();
+    EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
+    EXPECT_EQ(init().FindParam("username")->AsString(), "anna");
+    EXPECT_EQ(DecryptPassword(init().FindParam("userpw")->AsString(), PasswordPassPhrase(services.config)), "pw");
+}
+
+TEST_F(BuiltInForms, ARememberedPasswordSignsInByItselfAndAFailureForgetsItAtOnce)
+{
+    remember("anna", "pw");
+    start("init");
+    EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
+    EXPECT_EQ(init().FindParam("init")->AsInt(), 2);
+
+    main->GetRequestResult(TReqStatus::rsFail, "mwnd/qv/get", "");
+    ASSERT_NE(edit("password"), nullptr);
+    EXPECT_EQ(edit("password")->text(), "");
+    services.config.Load();
+    EXPECT_EQ(init().FindParam("userpw")->AsString(), "");
+}
+
+TEST_F(BuiltInForms, AStartAfterSignOutNeverSignsInByItself)
+{
+    remember("anna", "pw");
+    start("init", {"0"});
+    EXPECT_TRUE(services.logins.empty());
+    ASSERT_NE(edit("username"), nullptr);
+    EXPECT_EQ(edit("username")->text(), "anna");
+}
+
+TEST_F(BuiltInForms, RegisterAndRemindingOpenTheirPagesAndComeBackWithTheirButtonDisabled)
+{
+    init().FindParam("init")->SetValue(TConfigValue(std::int32_t{2}));
+    struct Case {
+        const char* name;
+        const char* page;
+        const char* disabled;
+    };
+    for (const Case& c : {Case{"register", "/register?resetauth", "_app_register"},
+                          Case{"reminding", "/forgot-password?resetauth", "_app_reminding"}}) {
+        SCOPED_TRACE(c.name);
+        services.opened.clear();
+        start(c.name);
+        for (int n = 0; n < 40 && !button(c.disabled); ++n) {
+            request->ProcessQueues();
+            test::waitUntil([&] { return !main->IsCompiling(); });
+        }
+        ASSERT_EQ(services.opened.size(), 1u);
+        EXPECT_NE(services.opened[0].find(c.page), std::string::npos) << services.opened[0];
+        ASSERT_NE(button(c.disabled), nullptr);
+        EXPECT_FALSE(button(c.disabled)->isEnabled());
+        EXPECT_TRUE(services.logins.empty());
+    }
+}
+
+} // namespace
+} // namespace qv
