@@ -38,24 +38,31 @@ function(qv_add_subsystem name)
   endif()
 endfunction()
 
-# qv_add_test_suite(NAME [DEPS target...] [ENV VAR=value...])
+# qv_add_test_suite(NAME [WIDGETS] [DEPS target...] [ENV VAR=value...])
 # One GoogleTest program test_NAME from every *_test.cpp in the folder; each test
-# case becomes one CTest test. Widgets run on Qt's offscreen platform.
+# case becomes one CTest test. The shared test main runs the tests inside a
+# QCoreApplication, or a QApplication with WIDGETS (on Qt's offscreen platform).
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   qv_strict_warnings(test_${name})
-  # A main() of the suite's own (needed for QApplication) wins over gtest_main.
-  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  if(ARG_WIDGETS)
+    target_link_libraries(test_${name} PRIVATE qv_test_main_widgets)
+  elseif(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(test_${name} PRIVATE qv_test_main)
   endif()
   # The environment comes through a launcher so that test discovery, which runs
   # the program before CTest sets any test property, sees it too.
+  # Without a runtime folder Qt makes one in the temporary folder, which the
+  # tests leave clean: theirs is in the build tree.
+  set(runtime_dir ${CMAKE_BINARY_DIR}/test-runtime)
+  file(MAKE_DIRECTORY ${runtime_dir})
+  file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
+    "env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."

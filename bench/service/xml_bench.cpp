@@ -5,6 +5,7 @@
 #include "service/xmpp/xmltag.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 #include <random>
 #include <string>
@@ -41,16 +42,52 @@ std::string reply2MB()
         + qv::Base64Encode(bytes) + "</reqqv></iq>";
 }
 
+std::string presenceBurst(std::int64_t count)
+{
+    std::string xml;
+    for (std::int64_t i = 0; i < count; ++i)
+        xml += presence();
+    return xml;
+}
+
 // Presences arrive in bursts after sign-in, many in one read and one parse.
 void BM_ParsePresenceBurst(benchmark::State& state)
 {
-    std::string xml;
-    for (int i = 0; i < state.range(0); ++i)
-        xml += presence();
+    const std::string xml = presenceBurst(state.range(0));
+    qv::TXMLTagParser parser; // one per connection
     for (auto _ : state) {
-        qv::TXMLTagParser parser;
-        parser.ParseString(xml, "stream:stream");
-        benchmark::DoNotOptimize(parser.pending());
+        std::int64_t handled = 0;
+        parser.ParseString(xml, "stream:stream", [&](std::unique_ptr<qv::TXMLTag> tag) {
+            handled += tag->GetChildCount() > 0; // the client handles each and frees it
+            return true;
+        });
+        benchmark::DoNotOptimize(handled);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+
+// The floor for the burst: expat alone over the same bytes (inside one root,
+// as expat wants one per document), its handlers only counting, no tree built.
+void BM_RawExpatPresenceBurst(benchmark::State& state)
+{
+    const std::string xml = presenceBurst(state.range(0));
+    struct Counts {
+        std::int64_t elements = 0, textBytes = 0;
+    };
+    for (auto _ : state) {
+        Counts counts;
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(
+            parser, [](void* data, const XML_Char*, const XML_Char**) { ++static_cast<Counts*>(data)->elements; },
+            [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(
+            parser, [](void* data, const XML_Char*, int length) { static_cast<Counts*>(data)->textBytes += length; });
+        XML_Parse(parser, "<burst>", 7, XML_FALSE);
+        XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_FALSE);
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(counts.elements);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
@@ -64,8 +101,8 @@ void report(benchmark::State& state, std::size_t bytes)
 
 void parse(benchmark::State& state, const std::string& xml)
 {
+    qv::TXMLTagParser parser; // one per connection
     for (auto _ : state) {
-        qv::TXMLTagParser parser;
         parser.ParseString(xml, "stream:stream");
         auto tag = parser.PopTag();
         benchmark::DoNotOptimize(tag);
@@ -98,6 +135,7 @@ void BM_WriteReply2MB(benchmark::State& state) { write(state, reply2MB()); }
 
 BENCHMARK(BM_ParsePresence);
 BENCHMARK(BM_ParsePresenceBurst)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_RawExpatPresenceBurst)->Arg(10)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ParseRoster200);
 BENCHMARK(BM_ParseReply2MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePresence);

@@ -51,13 +51,10 @@ TDownloaderForm::TDownloaderForm(QWidget* owner, const LangSource& lang, Downloa
     bCancel->setFocus();
 
     HttpGetOptions options;
+    static_cast<FetchPolicy&>(options) = policy;
     options.url = m_content.url;
-    options.httpsOnly = policy.httpsOnly;
     options.expectedSize = size;
     options.requireExpectedSize = policy.requireExpectedSize;
-    options.maxBytes = policy.maxBytes;
-    options.stallTimeout = policy.stallTimeout;
-    options.caFile = policy.caFile;
     m_worker = std::thread([this, options] {
         const HttpGetResult r = httpGet(options, *m_sink, m_stop, [this](std::int64_t received) {
             QMetaObject::invokeMethod(this, [this, received] { onProgress(received); }, Qt::QueuedConnection);

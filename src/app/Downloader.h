@@ -27,12 +27,8 @@ struct DownloadContent {
 };
 
 // How strictly to fetch; the defaults suit content archives.
-struct DownloadPolicy {
-    bool httpsOnly = false;
+struct DownloadPolicy : FetchPolicy {
     bool requireExpectedSize = false;
-    std::chrono::milliseconds stallTimeout{30000};
-    std::int64_t maxBytes = std::int64_t(1) << 30;
-    std::string caFile;
 };
 
 class TDownloaderForm : public QDialog {

@@ -215,7 +215,12 @@ void AppServices::createConfig()
     handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
     handlers.AudioVolumeIn = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeInChanged(p); };
     RegisterInitParams(*m_config, *m_lang, SystemLanguage, devices, handlers);
-    m_config->Load(false);
+    try {
+        m_config->Load(false);
+    } catch (const std::exception& e) {
+        // The defaults serve; the speech settings below must still apply.
+        writeLog(std::string("The settings could not be read: ") + e.what());
+    }
     applySpeechSettings();
 }
 

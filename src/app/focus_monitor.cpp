@@ -1,6 +1,6 @@
 #include "app/focus_monitor.h"
 
-#include "audio/app_monitor.h"
+#include "app/app_monitor.h"
 #include "scripthost/api/script_object.h"
 
 #include <QVariant>

@@ -3,11 +3,10 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <unistd.h>
 
 namespace qv {
@@ -83,19 +82,6 @@ void PartFileSink::discard()
 // ---- the transfer ----
 
 namespace {
-
-struct CurlUrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     CURL* curl = nullptr;
@@ -178,22 +164,8 @@ HttpGetResult classify(CURLcode rc, const Transfer& t, const char* errorBuffer, 
     return failure(HttpGetOutcome::NetworkFailed, errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc), t, status);
 }
 
-void setOptions(CURL* c, const HttpGetOptions& o, Transfer& t, char* errorBuffer)
+void setCallbacks(CURL* c, Transfer& t, char* errorBuffer)
 {
-    const char* protocols = o.httpsOnly ? "https" : "http,https";
-    curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (!o.caFile.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, o.caFile.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -203,22 +175,6 @@ void setOptions(CURL* c, const HttpGetOptions& o, Transfer& t, char* errorBuffer
 }
 
 } // namespace
-
-bool isFetchableUrl(const std::string& url, bool httpsOnly)
-{
-    initCurlOnce();
-    std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    const bool ok = curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-                    && curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && host[0];
-    const std::string s = ok && scheme ? scheme : "";
-    curl_free(scheme);
-    curl_free(host);
-    return ok && (s == "https" || (!httpsOnly && s == "http"));
-}
 
 HttpGetResult httpGet(const HttpGetOptions& options, ByteSink& sink, const std::atomic<bool>& stop,
                       const HttpProgress& progress)
@@ -234,12 +190,12 @@ HttpGetResult httpGet(const HttpGetOptions& options, ByteSink& sink, const std::
     if (!isFetchableUrl(options.url, options.httpsOnly))
         return failure(HttpGetOutcome::BadUrl, "refused address: " + options.url, t);
 
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlEasy curl = makeFetch(options.url, options);
     if (!curl)
         return failure(HttpGetOutcome::NetworkFailed, "the HTTP client could not start", t);
     t.curl = curl.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    setOptions(curl.get(), options, t, errorBuffer);
+    setCallbacks(curl.get(), t, errorBuffer);
     const CURLcode rc = curl_easy_perform(curl.get());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

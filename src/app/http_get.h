@@ -4,8 +4,9 @@
 // target unless the whole body arrived with status 200.
 #pragma once
 
+#include "core/download_policy.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,15 +46,11 @@ private:
     std::string m_error;
 };
 
-struct HttpGetOptions {
+// What to fetch, under the program's download policy.
+struct HttpGetOptions : FetchPolicy {
     std::string url;
-    bool httpsOnly = false;          // installers: never over plain http
-    std::int64_t expectedSize = 0;   // bytes; 0 = unknown
+    std::int64_t expectedSize = 0;    // bytes; 0 = unknown
     bool requireExpectedSize = false; // the body must be exactly expectedSize bytes
-    std::int64_t maxBytes = std::int64_t(1) << 30;
-    long connectTimeoutSeconds = 20;
-    std::chrono::milliseconds stallTimeout{30000}; // no byte for this long: time-out
-    std::string caFile;              // trusted certificates in place of the system's; empty = system
 };
 
 enum class HttpGetOutcome {
@@ -81,8 +78,5 @@ using HttpProgress = std::function<void(std::int64_t received)>;
 // end within a fraction of a second.
 HttpGetResult httpGet(const HttpGetOptions& options, ByteSink& sink, const std::atomic<bool>& stop,
                       const HttpProgress& progress);
-
-// Whether url is one we may fetch: http or https (https only when asked), with a host.
-bool isFetchableUrl(const std::string& url, bool httpsOnly);
 
 } // namespace qv

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <typeinfo>
 #include <string>
@@ -58,13 +59,22 @@ int main(int argc, char* argv[])
 
     // 2. The single-instance check comes before anything visible: a second start
     //    hands its message over and ends without a window, a folder or a log entry.
+    //    When the check itself cannot be made, or the name's holder is not a qv that
+    //    answers, the user is told and this start goes on without it.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    qv::SingleInstance instance(qv::instanceSocketName());
+    const qv::InstanceSocketPath socketPath = qv::instanceSocketPath();
+    qv::SingleInstance instance(socketPath.path);
+    std::string instanceProblem = socketPath.problem;
     switch (instance.claimOrHandOver(qv::InstanceMessage(arguments))) {
     case qv::SingleInstance::Role::Second:
         return 0;
+    case qv::SingleInstance::Role::Unanswered:
     case qv::SingleInstance::Role::Failed:
-        return 1;
+        if (instanceProblem.empty())
+            instanceProblem = instance.problem();
+        instanceProblem = "Single instance: " + instanceProblem + "; starting without it.";
+        std::cerr << "qv: " << instanceProblem << std::endl;
+        break;
     case qv::SingleInstance::Role::First:
         break;
     }
@@ -78,9 +88,15 @@ int main(int argc, char* argv[])
     GuardedApplication app(argc, argv);
     qv::AppServices services;
     qv::TMainForm mainForm(services);
-    qv::InstanceListener listener(instance);
-    QObject::connect(&listener, &qv::InstanceListener::bringToFrontRequested, &mainForm,
-                     &qv::TMainForm::BringToFront);
+    // The log exists once the window has set the folders up.
+    if (!instanceProblem.empty())
+        qv::writeLog(instanceProblem);
+    std::unique_ptr<qv::InstanceListener> listener;
+    if (instance.fd() >= 0) {
+        listener = std::make_unique<qv::InstanceListener>(instance);
+        QObject::connect(listener.get(), &qv::InstanceListener::bringToFrontRequested, &mainForm,
+                         &qv::TMainForm::BringToFront);
+    }
     qv::TerminationListener termination;
     QObject::connect(&termination, &qv::TerminationListener::terminationRequested, &mainForm,
                      &qv::TMainForm::aQuitExecute);

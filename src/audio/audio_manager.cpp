@@ -4,6 +4,7 @@
 #include "audio/builtin_sounds.h"
 #include "core/funcs.h"
 #include "core/glob.h"
+#include "core/outside_names.h"
 
 #include <QString>
 
@@ -17,30 +18,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Splits a relative sound name into its folder steps; nothing when the name is
-// absolute, empty or climbs out with "..".
-std::optional<std::vector<std::string>> safeParts(const std::string& name)
-{
-    std::string n = name;
-    std::replace(n.begin(), n.end(), '\\', '/');
-    if (n.empty() || n.front() == '/' || (n.size() > 1 && n[1] == ':'))
-        return std::nullopt;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= n.size()) {
-        const std::size_t end = std::min(n.find('/', start), n.size());
-        const std::string part = n.substr(start, end - start);
-        if (part == "..")
-            return std::nullopt;
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = end + 1;
-    }
-    if (parts.empty())
-        return std::nullopt;
-    return parts;
-}
 
 // The entry of dir named part, exactly or else ignoring case.
 std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part)
@@ -62,11 +39,11 @@ std::string findSoundFile(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
         return {};
-    const auto parts = safeParts(name);
-    if (!parts)
+    const auto path = parseOutsidePath(name);
+    if (!path)
         return {};
     fs::path at = folder;
-    for (const auto& part : *parts) {
+    for (const auto& part : path->parts) {
         auto next = findEntry(at, part);
         if (!next)
             return {};
@@ -75,11 +52,7 @@ std::string findSoundFile(const std::string& folder, const std::string& name)
     std::error_code ec;
     if (!fs::is_regular_file(at, ec))
         return {};
-    // A link inside the folder must not lead out of it either.
-    const fs::path root = fs::weakly_canonical(folder, ec);
-    const fs::path real = fs::weakly_canonical(at, ec);
-    const auto rel = real.lexically_relative(root);
-    if (ec || rel.empty() || *rel.begin() == "..")
+    if (!resolvesBelow(at, folder))
         return {};
     return at.string();
 }

@@ -106,7 +106,7 @@ private:
 };
 
 // The file a sound name stands for inside folder, or "" when there is none.
-// Names that would leave the folder (absolute, "..") are refused; a missing
+// Names the rule for outside names refuses give ""; a missing
 // exact name falls back to a case-insensitive match in the same folder.
 std::string findSoundFile(const std::string& folder, const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/config_ini.h"
+#include "core/files.h"
 #include "core/funcs_text.h"
 #include "core/glob.h"
 
@@ -79,15 +80,16 @@ std::string TConfigManager::IniFilePath() const
 
 namespace {
 
+// Settings files are a few kilobytes; this bound only keeps a wrong file out.
+constexpr std::size_t MaxSettingsFileBytes = 8 * 1024 * 1024;
+
 std::string readWholeFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EConfigError("Cannot read the configuration file " + path.string());
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw EConfigError("Cannot read the configuration file " + path.string());
-    return text;
+    try {
+        return ReadRegularFile(path.string(), MaxSettingsFileBytes);
+    } catch (const std::runtime_error& e) {
+        throw EConfigError(std::string("The configuration file cannot be read: ") + e.what());
+    }
 }
 
 } // namespace

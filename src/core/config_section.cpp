@@ -53,18 +53,21 @@ bool TConfigSection::paramExists(std::string_view aName) const
     return FindParam(aName) != nullptr;
 }
 
-std::string TConfigSection::unregisteredMessage(std::string_view name, std::string_view dataLabel) const
+std::string TConfigSection::unregisteredMessage(std::string_view name, Access access) const
 {
     // Built with TextForm: an error text must not mark changed parameters as sent.
-    return NormalizeConfigName(name) + ": parameter don't registered! " + std::string(dataLabel) + "=\""
-           + TextForm(false) + "\"";
+    // The two texts differ: only the one for a read quotes the section text.
+    const std::string head = NormalizeConfigName(name) + ": parameter don't registered! ";
+    if (access == Access::Read)
+        return head + "Data=\"" + TextForm(false) + "\"";
+    return head + "data=" + TextForm(false);
 }
 
 const TConfigValue& TConfigSection::GetParam(std::string_view name) const
 {
     if (const TConfigParam* param = FindParam(name))
         return param->Value();
-    const std::string message = unregisteredMessage(name, "Data");
+    const std::string message = unregisteredMessage(name, Access::Read);
     writeLog(message);
     throw EConfigError(message);
 }
@@ -73,7 +76,7 @@ void TConfigSection::SetParam(std::string_view name, const TConfigValue& value)
 {
     TConfigParam* param = FindParam(name);
     if (!param)
-        throw EConfigError(unregisteredMessage(name, "data"));
+        throw EConfigError(unregisteredMessage(name, Access::Write));
     param->SetValue(value);
 }
 

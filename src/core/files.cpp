@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace qv {
 
@@ -207,6 +210,43 @@ TFileHandle OpenFileShared(const std::string& name, int mode)
     default: flags |= O_PATH; break;
     }
     return TFileHandle(name.empty() ? -1 : ::open(name.c_str(), flags));
+}
+
+std::string ReadRegularFile(const std::string& path, std::size_t maxBytes)
+{
+    const auto fail = [&](const std::string& why) {
+        return std::runtime_error("Cannot read \"" + path + "\": " + why);
+    };
+    // Non-blocking, so that opening a FIFO returns at once.
+    const TFileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen())
+        throw fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0)
+        throw fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw fail("not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        throw fail("larger than " + std::to_string(maxBytes) + " bytes");
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        // One byte of room beyond the limit shows a file that grew meanwhile.
+        if (filled == text.size())
+            text.resize(std::min(text.size() + 4096, maxBytes + 1));
+        const ssize_t got = ::read(file.fd(), text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw fail(std::strerror(errno));
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+        if (filled > maxBytes)
+            throw fail("larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    text.resize(filled);
+    return text;
 }
 
 bool ReadTextLine(TFileHandle& file, std::string& line)

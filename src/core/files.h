@@ -2,6 +2,7 @@
 // of the data folders at start.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qv {
@@ -69,6 +70,12 @@ private:
 // 1 write, 2 read and write, 3 none). Sharing bits exist for other systems: files
 // here are never locked against other readers or writers.
 TFileHandle OpenFileShared(const std::string& name, int mode);
+
+// The whole content of a regular file of at most `maxBytes` bytes. Never blocks
+// on a FIFO and never reads a device: anything but a regular file (after
+// following links), a larger file or a read error throws std::runtime_error with
+// the path and the reason.
+std::string ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
 // Reads the next line from the file's position. CR LF, LF CR, CR CR and LF LF
 // each count as one line end. True when a line end was found; at the end of the

@@ -1,8 +1,8 @@
 #include "core/funcs_system.h"
 
 #include "core/files.h"
-#include "core/funcs_text.h"
 #include "core/log.h"
+#include "core/outside_names.h"
 #include "platform/launch.h"
 #include "platform/system_language.h"
 
@@ -44,9 +44,9 @@ int faceIndex(std::string_view face)
 
 } // namespace
 
-bool LaunchURL(const std::string& url, bool direct)
+bool LaunchURL(const std::string& url, bool direct, const UrlOpener& opener)
 {
-    const bool opened = openWebAddress(url);
+    const bool opened = openWebAddress(url, opener);
     if (!opened)
         writeLog("Web address not opened: " + url);
     return !direct && opened;
@@ -95,21 +95,15 @@ int CardResourceId(std::string_view resourceName)
 
 std::string PrepareScriptFile(const std::string& folder, std::string_view name)
 {
-    TStringArray parts;
-    for (const std::string& part : Explode("/", ReplaceAll(name, "\\", "/"))) {
-        if (part == "..")
-            return {};
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-    }
-    if (parts.empty() || name.starts_with('/') || name.starts_with('\\'))
+    auto path = parseOutsidePath(name);
+    if (!path)
         return {};
-    std::string& file = parts.back();
+    std::string& file = path->parts.back();
     if (const auto dot = file.rfind('.'); dot != std::string::npos)
         file = file.substr(0, dot) + ".qvs";
     std::string dir = folder;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        dir += "/" + parts[i];
+    for (std::size_t i = 0; i + 1 < path->parts.size(); ++i)
+        dir += "/" + path->parts[i];
     MakeDirs(dir);
     return dir + "/" + file;
 }

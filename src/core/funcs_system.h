@@ -3,6 +3,8 @@
 // resources and the paths of compiled scripts.
 #pragma once
 
+#include "platform/launch.h"
+
 #include <QtCore/qnamespace.h>
 
 #include <string>
@@ -13,8 +15,9 @@ namespace qv {
 // Opens a web address in the user's browser. Only http and https addresses are
 // handed over, as one argument and never through a shell. Returns true when the
 // browser was asked to open it and `direct` is false; a direct open reports false
-// whatever happened, as callers of the direct form expect.
-bool LaunchURL(const std::string& url, bool direct);
+// whatever happened, as callers of the direct form expect. opener stands in for
+// the desktop where something else should open the address.
+bool LaunchURL(const std::string& url, bool direct, const UrlOpener& opener = openOnDesktop);
 
 // The two-letter code of the user's language; "en" when the system gives none.
 std::string GetSystemLanguage();
@@ -33,8 +36,8 @@ int CardResourceId(std::string_view resourceName);
 
 // The path of a compiled script: folder + "/" + name with "\" read as "/" and
 // the extension (when there is one) replaced by ".qvs"; the folders on the way
-// are created. Names come from the network: a name that is absolute or climbs
-// out of the folder with ".." gives "" and nothing is created.
+// are created. Names come from the network: one the rule for outside names
+// refuses gives "" and nothing is created.
 std::string PrepareScriptFile(const std::string& folder, std::string_view name);
 
 } // namespace qv

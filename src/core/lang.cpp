@@ -2,9 +2,13 @@
 
 #include "core/config_value.h"
 #include "core/funcs_text.h"
+#include "core/files.h"
 #include "core/glob.h"
+#include "core/log.h"
 #include "core/resources.h"
 #include "core/text_lines.h"
+
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +28,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readTextFile(const fs::path& path)
+// A language file is a few dozen kilobytes; this bound only keeps a wrong file out.
+constexpr std::size_t MaxLanguageFileBytes = 4 * 1024 * 1024;
+
+// The text of a language file; throws when the file is not UTF-8 text.
+std::string readLanguageFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text = ReadRegularFile(path.string(), MaxLanguageFileBytes);
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
+    if (text.find('\0') != std::string::npos || !QUtf8StringView(text).isValidUtf8())
+        throw std::runtime_error("\"" + path.string() + "\" is not UTF-8 text");
     return text;
+}
+
+std::map<std::string, std::string> builtInEnglish()
+{
+    return NormalizeLangLines(FindResource("LNG", "en").value_or(std::string()));
 }
 
 std::vector<std::string> splitAlternatives(std::string_view inner)
@@ -152,20 +164,19 @@ bool TLang::Init(int index)
     const std::string code = entry.Name.empty() ? "en" : entry.Code;
     if (IndexOfCode(code) < 0)
         return false;
-    std::string text;
-    std::exception_ptr loadError;
-    try {
-        if (code == "en")
-            text = FindResource("LNG", "en").value_or(std::string());
-        else
-            text = readTextFile(fs::path(m_langsFolder) / (code + ".lng"));
-    } catch (...) {
-        loadError = std::current_exception();
+    // English underlies every language, so a key a translation lacks reads in
+    // English rather than as the bare key.
+    std::map<std::string, std::string> table = builtInEnglish();
+    if (code != "en") {
+        try {
+            for (auto& [key, text] : NormalizeLangLines(readLanguageFile(fs::path(m_langsFolder) / (code + ".lng"))))
+                table.insert_or_assign(key, std::move(text));
+        } catch (const std::exception& e) {
+            writeLog(std::string("Language \"") + code + "\" not loaded, English is used: " + e.what());
+        }
     }
-    Table = NormalizeLangLines(text);
+    Table = std::move(table);
     Code = code;
-    if (loadError)
-        std::rethrow_exception(loadError);
     return true;
 }
 

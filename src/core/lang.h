@@ -42,8 +42,9 @@ public:
 
     void ScanLanguages();
     // Makes language number index current. False (and no change) when its code is
-    // not in the list; an index outside the list raises std::out_of_range. A file
-    // that cannot be read leaves an empty table, switches Code and raises.
+    // not in the list; an index outside the list raises std::out_of_range. Keys the
+    // language's file lacks keep their built-in English text; a file that cannot be
+    // read, or is not UTF-8 text, is logged and leaves English alone; Code switches.
     bool Init(int index);
     int IndexOfCode(std::string_view code) const;
     // The display names in list order (the items of the "language" setting).

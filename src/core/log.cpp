@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -37,6 +38,27 @@ std::string oneLine(std::string_view message)
     return line;
 }
 
+// False when the entry did not reach the file.
+bool appendToLogFile(const std::string& entry)
+{
+    if (Dirs.Logs.empty())
+        return false;
+    MakeDirs(Dirs.Logs);
+    std::ofstream file(std::filesystem::path(Dirs.Logs) / "qv.log", std::ios::binary | std::ios::app);
+    if (!file)
+        return false;
+    file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+    file.close(); // a full disk shows here, when the buffer is written out
+    return !file.fail();
+}
+
+void writeToStandardError(std::string_view line)
+{
+    const std::string text = "qv: " + std::string(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void writeLog(std::string_view message)
@@ -49,15 +71,13 @@ void writeLog(std::string_view message)
                                                 locale.dateFormat(QLocale::ShortFormat) + u' '
                                                     + locale.timeFormat(QLocale::LongFormat))
                                       .toStdString();
-        const std::string entry = stamp + "\r\n" + oneLine(message) + "\r\n\r\n";
+        const std::string line = oneLine(message);
+        const std::string entry = stamp + "\r\n" + line + "\r\n\r\n";
         std::lock_guard lock(logMutex());
-        if (Dirs.Logs.empty())
-            return;
-        MakeDirs(Dirs.Logs);
-        std::ofstream file(std::filesystem::path(Dirs.Logs) / "qv.log", std::ios::binary | std::ios::app);
-        file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+        if (!appendToLogFile(entry))
+            writeToStandardError(line);
     } catch (...) {
-        // The log is the last resort for errors: nothing is left to report to.
+        // Out of memory at the latest: nothing is left to report to.
     }
 }
 

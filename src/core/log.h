@@ -6,7 +6,9 @@
 
 namespace qv {
 
-// Appends one entry; thread-safe; never fails visibly (a lost entry is lost).
+// Appends one entry; thread-safe; never throws. When the file cannot be written
+// (no logs folder yet, a read-only or full disk) the message goes to standard error
+// instead, so that no error vanishes unseen.
 void writeLog(std::string_view message);
 
 } // namespace qv

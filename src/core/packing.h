@@ -59,9 +59,10 @@ struct UnzipLimits {
 using UnzipErrorReporter = std::function<void(const std::string& message)>;
 
 // Extracts every entry of zipFile into folder (created when missing; files of the
-// same names are overwritten). Entries with absolute paths, "..", backslashes,
-// links or special files are refused. The archive is unpacked into a staging folder
-// first, so a failure leaves the target as it was.
+// same names are overwritten). Entry names follow the rule for outside names
+// ("\" separates folders too); links and special files are refused. The archive
+// is unpacked into a staging folder first, so a failure leaves the target as it
+// was.
 bool UnzipFile(const std::string& zipFile, const std::string& folder, const UnzipErrorReporter& reportError = {},
                const UnzipLimits& limits = {});
 

@@ -5,6 +5,7 @@
 #include "core/packing.h"
 
 #include "core/log.h"
+#include "core/outside_names.h"
 
 #include <zip.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -35,30 +37,6 @@ using ZipEntry = std::unique_ptr<zip_file_t, ZipFileCloser>;
 [[noreturn]] void fail(const std::string& message)
 {
     throw std::runtime_error(message);
-}
-
-// A relative path of plain components: no absolute path, drive letter, backslash,
-// "." or ".." component, empty component or control character.
-bool isSafeEntryName(std::string_view name)
-{
-    if (name.empty() || name.front() == '/')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    for (char c : name) {
-        if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
-            return false;
-    }
-    std::string_view rest = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
-    while (true) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view component = rest.substr(0, slash);
-        if (component.empty() || component == "." || component == "..")
-            return false;
-        if (slash == std::string_view::npos)
-            return true;
-        rest.remove_prefix(slash + 1);
-    }
 }
 
 // Only plain files and folders: a link or a device in an archive is refused.
@@ -84,7 +62,7 @@ void checkEntries(zip_t* archive, zip_uint64_t count, const UnzipLimits& limits)
         zip_stat_t stat;
         if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
             fail("Cannot read the archive's entry list");
-        if (!isSafeEntryName(stat.name))
+        if (!parseOutsidePath(stat.name)) // archives made on Windows use "\\" too
             fail(std::string("Unsafe entry name in the archive: ") + stat.name);
         if (!isPlainEntry(archive, i))
             fail(std::string("The archive holds a link or special file: ") + stat.name);
@@ -100,8 +78,11 @@ void extractEntry(zip_t* archive, zip_uint64_t index, const fs::path& staging, s
                   const UnzipLimits& limits)
 {
     const std::string name = zip_get_name(archive, index, 0);
-    const fs::path target = staging / fs::path(name);
-    if (name.ends_with('/')) {
+    const auto path = parseOutsidePath(name);
+    if (!path)
+        fail("Unsafe entry name in the archive: " + name);
+    const fs::path target = staging / fs::path(path->joined());
+    if (path->folder) {
         fs::create_directories(target);
         return;
     }

@@ -71,7 +71,7 @@ struct RecordFields {
     bool invisible, viewerOnly;
     std::uint32_t id;
     std::uint8_t ad, role, gender;
-    std::uint16_t qv;
+    std::int16_t qv;
     std::int32_t runits;
     std::uint64_t reserved;
     std::uint32_t in;
@@ -89,7 +89,7 @@ std::optional<RecordFields> readRecord(std::string_view bytes)
     f.ad = static_cast<std::uint8_t>(r.number(1));
     f.role = static_cast<std::uint8_t>(r.number(1));
     f.gender = static_cast<std::uint8_t>(r.number(1));
-    f.qv = static_cast<std::uint16_t>(r.number(2));
+    f.qv = static_cast<std::int16_t>(static_cast<std::uint16_t>(r.number(2)));
     f.runits = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.number(4)));
     f.reserved = r.number(8);
     f.in = static_cast<std::uint32_t>(r.number(4));
@@ -223,7 +223,7 @@ std::string TUserInfo::SaveToString() const
     putInt(out, ad, 1);
     putInt(out, Role, 1);
     putInt(out, Gender, 1);
-    putInt(out, qv, 2);
+    putInt(out, static_cast<std::uint16_t>(qv), 2);
     putInt(out, static_cast<std::uint32_t>(m_runits), 4);
     putInt(out, reserved, 8);
     putInt(out, in, 4);

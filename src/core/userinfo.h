@@ -40,7 +40,7 @@ public:
     TGender Gender = g_male;
     std::string LangCode;
     std::string PlatformText;
-    std::uint16_t qv = 0;
+    std::int16_t qv = 0; // -1 hides administrators from this user's friends list
     std::uint64_t reserved = 0; // a date-time slot nothing sets; shipped as held
     std::uint32_t ID = 0;
     std::uint32_t in = 0;

@@ -14,9 +14,15 @@ struct Limits {
     std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
     std::size_t maxStringBytes = std::size_t{64} << 20;
     std::size_t maxArrayItems = std::size_t{1} << 22;
-    // Loop iterations and calls one run may make; 0 = no limit. A host that
-    // must not hang on a runaway script sets it.
-    std::uint64_t maxSteps = 0;
+    // Loop iterations and calls one run (the main block, one event handler, one
+    // timer) may make; 0 = no limit. Far above what any interface needs (a busy
+    // handler makes thousands), and spent by an endless loop within about a
+    // second, so a runaway script stops with an error instead of freezing qv.
+    static constexpr std::uint64_t DefaultMaxSteps = 20'000'000;
+    std::uint64_t maxSteps = DefaultMaxSteps;
+    // What all objects the script made may hold together (string lists, lists);
+    // 0 = no limit.
+    std::size_t maxObjectBytes = std::size_t{256} << 20;
 };
 
 }  // namespace qv::engine

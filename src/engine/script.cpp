@@ -34,6 +34,8 @@ struct TfsScript::Private {
     std::unique_ptr<Program> program;
     std::unique_ptr<Interpreter> interp;
     Limits limits;
+    std::string programName;
+    ObjectMemory memory{limits, programName};  // before natives: they credit it when freed
     std::string errMessage;
     std::string errUnit;
     SourcePos errPos;
@@ -286,6 +288,7 @@ bool TfsScript::callProcedure(std::string_view name, std::span<Variant> args, Va
 
 Variant TfsScript::adopt(std::unique_ptr<NativeObject> object)
 {
+    object->attachMemory(d->memory);
     Variant v = object->value();
     ObjCell* cell = object->cell();
     d->natives[cell] = std::move(object);
@@ -330,6 +333,9 @@ void TfsScript::clear()
 }
 
 Limits& TfsScript::limits() { return d->limits; }
+ObjectMemory& TfsScript::objectMemory() { return d->memory; }
+void TfsScript::setProgramName(std::string name) { d->programName = std::move(name); }
+const std::string& TfsScript::programName() const { return d->programName; }
 std::mt19937_64& TfsScript::randomEngine() { return d->rng; }
 
 std::string TfsScript::currentException() const

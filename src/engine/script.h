@@ -24,6 +24,7 @@
 #include "engine/host/library.h"
 #include "engine/limits.h"
 #include "engine/value/object.h"
+#include "engine/value/object_memory.h"
 #include "engine/value/script_error.h"
 
 #include <functional>
@@ -134,6 +135,12 @@ public:
     void clear();
 
     Limits& limits();
+    /// What the script's own objects hold, against limits().maxObjectBytes.
+    ObjectMemory& objectMemory();
+    /// The name of the interface the program belongs to; errors of spent
+    /// budgets name it. Empty unless the host sets it.
+    void setProgramName(std::string name);
+    const std::string& programName() const;
     /// The program's own random numbers (Random, Randomize).
     std::mt19937_64& randomEngine();
     /// The message of the exception a try/except block is handling.

@@ -7,16 +7,6 @@
 
 namespace qv {
 
-namespace {
-
-UrlOpener& urlOpener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-
-} // namespace
-
 bool isWebAddress(const std::string& url)
 {
     const QUrl parsed(QString::fromStdString(url), QUrl::TolerantMode);
@@ -26,13 +16,14 @@ bool isWebAddress(const std::string& url)
     return scheme == u"http" || scheme == u"https";
 }
 
-bool openWebAddress(const std::string& url)
+bool openOnDesktop(const std::string& url)
 {
-    if (!isWebAddress(url))
-        return false;
-    if (const auto& opener = urlOpener())
-        return opener(url);
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
+}
+
+bool openWebAddress(const std::string& url, const UrlOpener& opener)
+{
+    return isWebAddress(url) && opener(url);
 }
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments)
@@ -41,11 +32,6 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
     for (const auto& argument : arguments)
         list << QString::fromStdString(argument);
     return QProcess::startDetached(QString::fromStdString(program), list);
-}
-
-void setUrlOpenerForTesting(UrlOpener opener)
-{
-    urlOpener() = std::move(opener);
 }
 
 } // namespace qv

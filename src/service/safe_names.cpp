@@ -40,15 +40,6 @@ bool isSafeRelativePath(std::string_view path)
     }
 }
 
-bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
-{
-    const auto base = folder.lexically_normal();
-    const auto rel = path.lexically_normal().lexically_relative(base);
-    if (rel.empty() || rel == ".")
-        return false;
-    return *rel.begin() != "..";
-}
-
 std::optional<std::filesystem::path> childPath(const std::filesystem::path& folder,
                                                std::string_view relative)
 {

@@ -4,6 +4,8 @@
 // climb out of its folder or name a device, a hidden file or a drive.
 #pragma once
 
+#include "core/outside_names.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -22,8 +24,5 @@ bool isSafeRelativePath(std::string_view path);
 // checked to stay below folder after normalisation as a second line of defence.
 std::optional<std::filesystem::path> childPath(const std::filesystem::path& folder,
                                                std::string_view relative);
-
-// True when path, normalised, lies strictly below folder, normalised.
-bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 } // namespace qv

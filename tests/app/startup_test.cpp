@@ -12,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -31,6 +36,8 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         static int counter = 0;
         m_name = "qv-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        // Every start of one test shares the user's runtime folder, as on a real desktop.
+        QDir().mkpath(m_root.path() + "/run");
     }
 
     void TearDown() override
@@ -61,7 +68,7 @@ protected:
         env.insert("QV_INSTANCE_NAME", QString::fromStdString(m_name));
         env.insert("XDG_DATA_HOME", areaPath + "/data");
         env.insert("TMPDIR", areaPath + "/tmp");
-        env.insert("XDG_RUNTIME_DIR", areaPath + "/tmp");
+        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
         env.insert("SDL_AUDIODRIVER", "dummy");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -97,6 +104,39 @@ protected:
         ASSERT_TRUE(process.waitForFinished(WaitMs)) << "a second start did not end";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    // The program's log once it holds `text`, or as it is when the wait ends.
+    static QString waitForLog(QProcess& process, const QString& home, const QString& text)
+    {
+        const auto logText = [&] {
+            QFile file(home + "/data/Nuvik.Vuvav/logs/qv.log");
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        while (!logText().contains(text) && std::chrono::steady_clock::now() < deadline)
+            process.waitForReadyRead(100);
+        return logText();
+    }
+
+    // Where the program puts its socket; the folder is made when missing.
+    std::string socketPath() const
+    {
+        const std::string folder = m_root.path().toStdString() + "/run/qv-" + std::to_string(::getuid());
+        std::filesystem::create_directories(folder);
+        return folder + "/" + m_name;
+    }
+
+    static std::optional<std::string> nextMessage(qv::SingleInstance& holder)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto message = holder.readMessage())
+                return message;
+            pollfd watch { holder.fd(), POLLIN, 0 };
+            ::poll(&watch, 1, 100);
+        }
+        return std::nullopt;
     }
 
     static bool isEmptyDir(const QString& path)
@@ -157,7 +197,7 @@ TEST_F(StartupTest, KilledFirstInstanceDoesNotBlockTheNextStart)
 TEST_F(StartupTest, SecondStartSendsTheExactMessage)
 {
     // This test holds the name itself and plays the first instance.
-    qv::SingleInstance holder(m_name + "." + std::to_string(::getuid()));
+    qv::SingleInstance holder(socketPath());
     ASSERT_EQ(holder.claimOrHandOver("unused"), qv::SingleInstance::Role::First);
 
     struct Case {
@@ -171,10 +211,29 @@ TEST_F(StartupTest, SecondStartSendsTheExactMessage)
     };
     for (const auto& c : cases) {
         QProcess& second = start(area("second"), c.arguments);
+        EXPECT_EQ(nextMessage(holder), c.bytes); // reading it answers the waiting start
         expectQuickCleanExit(second);
-        EXPECT_EQ(holder.readMessage(), c.bytes);
         EXPECT_FALSE(holder.readMessage()) << "one start, one datagram";
     }
+}
+
+TEST_F(StartupTest, HolderThatIsNotQvNeverSilencesAStart)
+{
+    // Something else sits on the name and never answers.
+    const std::string path = socketPath();
+    const int foreign = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(foreign, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const QString home = area("first");
+    QProcess& first = start(home);
+    EXPECT_EQ(waitFor(first, "does not answer as qv; starting without it"), 1);
+    const QString log = waitForLog(first, home, "does not answer as qv");
+    EXPECT_TRUE(log.contains("does not answer as qv")) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running) << "the program must start";
+    ::close(foreign);
 }
 
 TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
@@ -182,16 +241,9 @@ TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
     const QString home = area("first");
     QProcess& first = start(home);
     ASSERT_EQ(waitFor(first, "listening"), 1);
-    const QString log = home + "/data/Nuvik.Vuvav/logs/qv.log";
-    const auto logText = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
     // Without its built-in sign-in script the window still comes up, and says why in the log.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-    while (!logText().contains("\"init\" is missing") && std::chrono::steady_clock::now() < deadline)
-        first.waitForReadyRead(100);
-    EXPECT_TRUE(logText().contains("\"init\" is missing")) << logText().toStdString();
+    const QString log = waitForLog(first, home, "\"init\" is missing");
+    EXPECT_TRUE(log.contains("\"init\" is missing")) << log.toStdString();
 
     const auto tempFolders = [&] {
         return QDir(home + "/tmp").entryList({"*Nuvik*"}, QDir::AllEntries | QDir::NoDotAndDotDot);

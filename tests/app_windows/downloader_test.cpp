@@ -1,7 +1,8 @@
 #include "app/Downloader.h"
 
 #include "fake_ports.h"
-#include "loopback_http.h"
+#include "support/loopback_http.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ protected:
     int run(TDownloaderForm& form)
     {
         form.open();
-        EXPECT_TRUE(waitUntil([&] { return !form.isVisible(); }, 20000));
+        EXPECT_TRUE(test::waitUntil([&] { return !form.isVisible(); }, std::chrono::seconds(20)));
         return form.result();
     }
 };
@@ -140,7 +141,7 @@ TEST_F(DownloaderTest, CancelButtonAndEscStopAtOnce)
         server.route("/slow", {200, bigBody(100000), 5000});
         TDownloaderForm form(nullptr, lang, {server.url("/slow"), 100000}, target(), "");
         form.open();
-        ASSERT_TRUE(waitUntil([&] { return form.Progress->value() > 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return form.Progress->value() > 0; }));
         if (byEsc)
             QTest::keyClick(&form, Qt::Key_Escape);
         else

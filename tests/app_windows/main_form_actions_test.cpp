@@ -3,7 +3,7 @@
 #include "app/lmain.h"
 
 #include "fake_ports.h"
-#include "loopback_http.h"
+#include "support/loopback_http.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -2,7 +2,8 @@
 #include "app/lmain.h"
 
 #include "fake_ports.h"
-#include "loopback_http.h"
+#include "support/loopback_http.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,7 @@ TEST(MainForm, ClosingWhileSignedInSignsOutFirst)
     host.connected = false;
     form.RequestStatusChanged(UserPresence::Offline);
     form.RequestStatusChanged(UserPresence::Offline);
-    EXPECT_TRUE(waitUntil([&] { return !host.destroyed.empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !host.destroyed.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(host.destroyed.size(), 15u);
 }

@@ -58,12 +58,4 @@ inline std::vector<std::int16_t> ramp(std::size_t n, std::int16_t step)
     return v;
 }
 
-inline std::filesystem::path tempDir(const std::string& name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("qv_audio_test_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 } // namespace qv::audio::test

@@ -5,6 +5,8 @@
 #include "audio_fixtures.h"
 #include "core/funcs.h"
 #include "core/glob.h"
+#include "support/hostile_names.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +29,12 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::byte>& 
 // A manager over a manual sink, a stepped clock, its own folder and a program
 // sound folder; sounds written there hold a DC level that tells them apart.
 struct Fixture {
+    test::ScratchDir scratch;
     audio::ManualSink* sink = nullptr;
     std::unique_ptr<AudioOutput> output;
     std::chrono::steady_clock::time_point clock{};
     std::unique_ptr<TAudioManager> manager;
-    std::filesystem::path dir = audio::test::tempDir("manager");
+    std::filesystem::path dir = scratch.path();
 
     explicit Fixture(bool init = true)
     {
@@ -137,8 +140,9 @@ TEST(AudioManager, NamesCannotLeaveTheirFolderAndMatchIgnoringCase)
     f.sound("", "outside.wav", 1000);
     f.sound("snd", "Mixed/Case.WAV", 1000);
     const std::string folder = (f.dir / "snd").string();
-    EXPECT_EQ(findSoundFile(folder, "../outside.wav"), "");
-    EXPECT_EQ(findSoundFile(folder, "..\\outside.wav"), "");
+    f.sound("", "escape.txt", 1000);
+    for (const auto& [name, why] : test::hostileNames())
+        EXPECT_EQ(findSoundFile(folder, name), "") << why;
     EXPECT_EQ(findSoundFile(folder, (f.dir / "outside.wav").string()), "");
     EXPECT_NE(findSoundFile(folder, "mixed/case.wav"), "");
     EXPECT_NE(findSoundFile(folder, "MIXED\\CASE.wav"), "");

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/engine/ogg_check.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace qv::audio::test {
@@ -162,6 +169,49 @@ TEST(Engine, DecodesTheCommittedSounds)
     EXPECT_FALSE(decodeFile(std::string(source) + "/resources/sounds/missing.ogg", pcm));
     const std::vector<std::byte> junk(100, std::byte{0x41});
     EXPECT_FALSE(decodeMemory(junk, pcm));
+}
+
+TEST(Engine, DamagedOggVorbisFailsWithoutLeaking)
+{
+    // Under the leak checker, each refused start of a sound used to lose the
+    // decoder's set-up; the test binary then fails at exit.
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string path = std::string(source) + "/resources/sounds/click.ogg";
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 3100u);
+    const auto bytesOf = [](std::string_view text) {
+        return std::vector<std::byte>(reinterpret_cast<const std::byte*>(text.data()),
+                                      reinterpret_cast<const std::byte*>(text.data() + text.size()));
+    };
+    const auto check = [](std::string_view text) {
+        std::size_t at = 0;
+        return checkOggVorbisHeaders([&](void* buffer, std::size_t count) {
+            const std::size_t n = std::min(count, text.size() - at);
+            std::memcpy(buffer, text.data() + at, n);
+            at += n;
+            return n;
+        });
+    };
+    EXPECT_EQ(check(whole), OggCheck::HeadersRead);
+    EXPECT_EQ(check("RIFF....WAVE"), OggCheck::NotOggVorbis);
+
+    const std::string scratch = ::testing::TempDir() + "qv-damaged.ogg";
+    Pcm pcm;
+    for (std::size_t cut : {30u, 60u, 100u, 400u, 1000u, 3000u}) {
+        std::string damaged = whole.substr(0, cut);
+        EXPECT_EQ(check(damaged), OggCheck::Damaged) << cut;
+        EXPECT_FALSE(decodeMemory(bytesOf(damaged), pcm)) << cut;
+        std::ofstream(scratch, std::ios::binary) << damaged;
+        EXPECT_FALSE(decodeFile(scratch, pcm)) << cut;
+        // The same bytes garbled in place instead of cut off.
+        damaged = whole;
+        for (std::size_t i = cut; i < cut + 40; ++i)
+            damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        EXPECT_FALSE(decodeMemory(bytesOf(damaged), pcm)) << cut;
+    }
+    std::remove(scratch.c_str());
 }
 
 TEST(Engine, DeviceListStartsWithNoSound)

@@ -3,6 +3,8 @@
 #include "audio/audio_output.h"
 #include "audio/audio_recorder.h"
 #include "audio_fixtures.h"
+#include "support/scratch_dir.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +26,11 @@ std::uint32_t le32(const std::string& s, std::size_t at)
     return v;
 }
 
-// Polls cond (with the main-thread work in between) for at most ten seconds.
-template<typename F>
-bool waitFor(F&& cond, TAudioRecorder* recorder = nullptr)
-{
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-        if (recorder)
-            recorder->deliverPending();
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
 
 // SDL's disk driver, capturing from a file that holds a known byte pattern.
 struct DiskAudio {
-    std::filesystem::path dir = audio::test::tempDir("disk");
+    ScratchDir scratch;
+    std::filesystem::path dir = scratch.path();
     std::string input;
     std::unique_ptr<AudioOutput> output;
 
@@ -89,7 +78,10 @@ TEST(Recorder, OneSecondIs88200BytesWithACompletedHeader)
     recorder.SetOnCapped([&] { capped = true; });
     ASSERT_TRUE(recorder.Start());
     EXPECT_FALSE(recorder.Start()); // one recording at a time
-    ASSERT_TRUE(waitFor([&] { return capped; }, &recorder));
+    ASSERT_TRUE(waitUntil([&] {
+        recorder.deliverPending();
+        return capped;
+    }));
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_FALSE(recorder.Stop()); // already stopped by the cap
 
@@ -111,7 +103,10 @@ TEST(Recorder, MainThreadChunksKeepTheirOrderThroughStop)
     std::string received;
     recorder.SetOnMainData([&](const char* p, std::size_t n) { received.append(p, n); });
     ASSERT_TRUE(recorder.Start(&target));
-    ASSERT_TRUE(waitFor([&] { return received.size() > 20000; }, &recorder));
+    ASSERT_TRUE(waitUntil([&] {
+        recorder.deliverPending();
+        return received.size() > 20000;
+    }));
     ASSERT_TRUE(recorder.Stop(&target));
     // The last chunk arrived before Stop returned; nothing comes after it.
     const std::size_t atStop = received.size();
@@ -160,19 +155,18 @@ TEST(Recorder, RefusesWithoutARecordingDevice)
 
 TEST(DiskOutput, MixedSoundReachesTheFile)
 {
-    std::filesystem::path out;
-    {
-        DiskAudio disk;
-        out = disk.dir / "out.raw";
-        auto& e = disk.output->engine();
-        const auto bytes = audio::test::wavBytes(audio::test::constant(44100, 16384), 44100);
-        const auto channel = e.sampleGetChannel(e.sampleLoadMemory(bytes));
-        e.channelSetAttribute(channel, audio::Attribute::Pan, -1);
-        const auto before = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
-        ASSERT_TRUE(e.channelPlay(channel, true));
-        // Half a second of float stereo after the start.
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(out) > before + 22050 * 8; }));
-    }
+    DiskAudio disk;
+    const std::filesystem::path out = disk.dir / "out.raw";
+    auto& e = disk.output->engine();
+    const auto bytes = audio::test::wavBytes(audio::test::constant(44100, 16384), 44100);
+    const auto channel = e.sampleGetChannel(e.sampleLoadMemory(bytes));
+    e.channelSetAttribute(channel, audio::Attribute::Pan, -1);
+    const auto before = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
+    ASSERT_TRUE(e.channelPlay(channel, true));
+    // Half a second of float stereo after the start.
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(out) > before + 22050 * 8; }));
+    disk.output.reset(); // the device closes the file
+
     // Float stereo frames: the left side holds the sound, the right is silent.
     std::ifstream in(out, std::ios::binary);
     std::vector<float> frames(std::filesystem::file_size(out) / sizeof(float));

@@ -6,7 +6,8 @@
 #include "audio/talker.h"
 #include "audio_fixtures.h"
 #include "fake_speechd.h"
-#include "speech_fakes.h"
+#include "support/speech_fakes.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,8 @@ TEST(Talker, NumbersUseAPointAndModeZeroIsSilent)
 
 TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
 {
-    const auto dir = audio::test::tempDir("speechd");
+    const ScratchDir scratch;
+    const auto& dir = scratch.path();
     audio::test::FakeSpeechd daemon(dir / "speechd.sock");
     auto backend = speech::makeSpeechdBackend(daemon.path());
     backend->speak("Hello 1.5");
@@ -150,7 +152,8 @@ TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
 // The reader speaks at its own loudness: our voice volume setting is not sent.
 TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
 {
-    const auto dir = audio::test::tempDir("speechdvolume");
+    const ScratchDir scratch;
+    const auto& dir = scratch.path();
     audio::test::FakeSpeechd daemon(dir / "speechd.sock");
     auto backend = speech::makeSpeechdBackend(daemon.path());
     backend->setVoice(0.2, 1.0);
@@ -162,7 +165,8 @@ TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
 
 TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
 {
-    const auto dir = audio::test::tempDir("nospeechd");
+    const ScratchDir scratch;
+    const auto& dir = scratch.path();
     auto backend = speech::makeSpeechdBackend((dir / "none.sock").string());
     backend->speak("nobody listens");
     backend->cancel();

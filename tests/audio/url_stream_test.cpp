@@ -1,7 +1,7 @@
 // URL streams from an HTTP server on loopback.
 #include "audio/audio_recorder.h"
 #include "audio_fixtures.h"
-#include "http_server.h"
+#include "support/loopback_http.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,11 @@ TEST(UrlStream, PlaysWhileDownloadingAndHandsOverEveryByteInOrder)
     const auto wav = asString(wavBytes(ramp(30000, 1), 44100));
     // A recorded voice message: header lengths left 0, as the recorder writes them.
     const std::string voice = VoiceWavHeader() + wav.substr(44);
-    HttpServer server({{"/a.wav", {200, wav}}, {"/voice.wav", {200, voice, false}}});
+    qvtest::LoopbackHttpServer server;
+    server.route("/a.wav", {200, wav});
+    qvtest::HttpReply unsized{200, voice};
+    unsized.sendLength = false;
+    server.route("/voice.wav", unsized);
     for (const std::string path : {"/a.wav", "/voice.wav"}) {
         ManualEngine m;
         Collected got;
@@ -83,9 +87,8 @@ TEST(UrlStream, PlaysWhileDownloadingAndHandsOverEveryByteInOrder)
 TEST(UrlStream, StartsBeforeTheBodyHasCome)
 {
     const auto wav = asString(wavBytes(ramp(30000, 1), 44100));
-    HttpServer::Reply held{200, wav};
-    held.holdAfter = 44 + 2 * 10000;
-    HttpServer server({{"/held.wav", held}});
+    qvtest::LoopbackHttpServer server;
+    server.route("/held.wav", {200, wav, 44 + 2 * 10000});
     ManualEngine m;
     const Handle stream = m.engine->streamCreateUrl(server.url("/held.wav"));
     ASSERT_NE(stream, 0u);
@@ -105,7 +108,8 @@ TEST(UrlStream, StartsBeforeTheBodyHasCome)
 
 TEST(UrlStream, AFailedDownloadEndsTheStream)
 {
-    HttpServer server({{"/big.wav", {200, asString(wavBytes(ramp(30000, 1), 44100))}}});
+    qvtest::LoopbackHttpServer server;
+    server.route("/big.wav", {200, asString(wavBytes(ramp(30000, 1), 44100))});
     struct Case {
         std::string path;
         std::size_t cap;
@@ -142,7 +146,8 @@ TEST(UrlStream, OnlyWebUrlsAreAccepted)
 
 TEST(UrlStream, FreeingStopsTheCallbackAtOnce)
 {
-    HttpServer server({{"/a.wav", {200, asString(wavBytes(ramp(30000, 1), 44100))}}});
+    qvtest::LoopbackHttpServer server;
+    server.route("/a.wav", {200, asString(wavBytes(ramp(30000, 1), 44100))});
     ManualEngine m;
     std::atomic<int> calls{0};
     std::atomic<bool> freed{false};

@@ -3,7 +3,7 @@
 // (LOCPATH) so the machine needs only the "locales" source package.
 #pragma once
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

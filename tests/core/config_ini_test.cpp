@@ -2,11 +2,12 @@
 #include "core/config_ini.h"
 #include "core/config_manager.h"
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,30 @@ TEST_F(ConfigIniTest, FileAndFolderAreForTheUserOnly)
     config->Save();
     ASSERT_EQ(::stat(folder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(ConfigIniTest, OnlyARegularFileOfSaneSizeIsRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"too large", [](const auto& p) { writeFile(p, "[init]\r\ni=5\r\n" + std::string(9 << 20, ';')); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file());
+        c.make(file());
+        auto config = manager();
+        registerAll(*config);
+        // Both refuse at once instead of waiting for a writer or reading without end.
+        EXPECT_THROW(config->Load(), EConfigError) << c.what;
+        EXPECT_EQ(std::get<std::int32_t>(config->Sections("init").GetParam("i")), 0) << c.what;
+        EXPECT_THROW(config->Save(), EConfigError) << c.what;
+    }
 }
 
 TEST_F(ConfigIniTest, DefaultsAreNotWrittenAndUnknownLinesAreKept)

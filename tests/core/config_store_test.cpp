@@ -151,7 +151,7 @@ TEST(ConfigStore, UnregisteredNamesRaiseTheExactTexts)
         s.SetParam("missing", 1);
         FAIL();
     } catch (const EConfigError& e) {
-        EXPECT_EQ(std::string(e.what()), "missing: parameter don't registered! data=\"" + data + "\"");
+        EXPECT_EQ(std::string(e.what()), "missing: parameter don't registered! data=" + data);
     }
     try {
         s.GetEnums("missing");

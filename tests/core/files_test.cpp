@@ -1,6 +1,6 @@
 #include "core/files.h"
 #include "core/glob.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

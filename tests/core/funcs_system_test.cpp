@@ -2,7 +2,7 @@
 #include "core/funcs_system.h"
 #include "core/glob.h"
 #include "platform/launch.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +85,16 @@ TEST(ScriptFiles, PathsStayInsideTheFolder)
 TEST(LaunchURL, OnlyWebAddressesReachTheDesktopAsOneArgument)
 {
     std::vector<std::string> opened;
-    setUrlOpenerForTesting([&](const std::string& url) {
+    const UrlOpener opener = [&](const std::string& url) {
         opened.push_back(url);
         return true;
-    });
+    };
     const std::string withBlanks = "https://example.org/a b?x=1;rm -rf ~&y=\"2\"";
-    EXPECT_TRUE(LaunchURL("http://example.org/", false));
-    EXPECT_FALSE(LaunchURL("https://example.org/", true)); // the direct form reports false
-    EXPECT_TRUE(LaunchURL(withBlanks, false));
+    EXPECT_TRUE(LaunchURL("http://example.org/", false, opener));
+    EXPECT_FALSE(LaunchURL("https://example.org/", true, opener)); // the direct form reports false
+    EXPECT_TRUE(LaunchURL(withBlanks, false, opener));
     for (const char* refused : { "file:///etc/passwd", "javascript:alert(1)", "-x http://a", "example.org",
                                  "http://", "mailto:a@b.c", "", "ftp://example.org/" })
-        EXPECT_FALSE(LaunchURL(refused, false)) << refused;
-    setUrlOpenerForTesting({});
+        EXPECT_FALSE(LaunchURL(refused, false, opener)) << refused;
     EXPECT_EQ(opened, (std::vector<std::string> { "http://example.org/", "https://example.org/", withBlanks }));
 }

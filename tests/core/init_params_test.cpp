@@ -4,7 +4,7 @@
 #include "core/packing.h"
 
 #include "comma_locale.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

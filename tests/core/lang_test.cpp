@@ -1,11 +1,14 @@
+#include "core/glob.h"
 #include "core/lang.h"
 #include "core/resources.h"
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <limits>
 
 namespace qv {
@@ -228,16 +231,48 @@ TEST(LangFiles, ScanOrderNamesAndSystemLanguageFirst)
     EXPECT_EQ(nothing.Code, "xx");
 }
 
-TEST(LangFiles, UnreadableFileLeavesAnEmptyTableAndSwitchesTheCode)
+TEST(LangFiles, MissingKeysReadInEnglish)
 {
+    LangUnitInit();
     TempDir dir;
-    writeFile(std::filesystem::path(dir.path()) / "de.lng", "[Deutsch]\r\n");
-    TLang lang("en", dir.path());
-    std::filesystem::remove(std::filesystem::path(dir.path()) / "de.lng");
-    EXPECT_THROW(lang.Init(1), std::runtime_error);
-    EXPECT_EQ(lang.Code, "de");
-    ASSERT_TRUE(lang.Table.has_value());
-    EXPECT_EQ(lang.get("_app_close"), "_app_close");
+    writeFile(std::filesystem::path(dir.path()) / "de.lng", "[Deutsch]\r\n_app_close = Schließen\r\n_app_quit =\r\n");
+    TLang lang("de", dir.path());
+    ASSERT_TRUE(lang.Init(0));
+    EXPECT_EQ(lang.get("_app_close"), "Schließen");
+    EXPECT_EQ(lang.get("_app_authorize"), "Log in"); // absent from the file
+    EXPECT_EQ(lang.get("_app_quit"), "Quit");        // present but empty
+    EXPECT_EQ(lang.get("own_script_key"), "own_script_key");
+}
+
+TEST(LangFiles, DamagedFileIsLoggedAndEnglishServes)
+{
+    LangUnitInit();
+    Dirs = {}; // no log file: the log's lines go to standard error
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"missing", [](const auto&) {}},
+        {"not UTF-8", [](const auto& p) { writeFile(p, "[Deutsch]\r\n_app_close = Schlie\xDF" "en\r\n"); }},
+        {"binary", [](const auto& p) { writeFile(p, std::string("_app_close = \0\x01", 15)); }},
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = std::filesystem::path(dir.path()) / "de.lng";
+        writeFile(file, "[Deutsch]\r\n");
+        TLang lang("en", dir.path());
+        std::filesystem::remove(file);
+        c.make(file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(lang.Init(1)) << c.what;
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("Language \"de\" not loaded"), std::string::npos) << c.what << ": " << logged;
+        EXPECT_EQ(lang.Code, "de");
+        EXPECT_EQ(lang.get("_app_close"), "Close") << c.what;
+    }
 }
 
 TEST(LangFiles, NormalizeLinesDropsEmptyKeysAndValues)

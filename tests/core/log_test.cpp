@@ -1,10 +1,12 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/log.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -76,9 +78,32 @@ TEST_F(LogTest, ConcurrentWritersKeepEntriesWhole)
     EXPECT_EQ(messages.size(), static_cast<std::size_t>(Threads * PerThread));
 }
 
-TEST(Log, WithoutFoldersNothingIsWritten)
+TEST(Log, EntriesThatCannotBeWrittenGoToStandardError)
 {
+    ScratchDir tmp;
+    const std::string blocker = tmp.str() + "/file";
+    std::ofstream(blocker) << "x";
+    const std::string full = tmp.str() + "/full";
+    std::filesystem::create_directories(full);
+    std::filesystem::create_symlink("/dev/full", full + "/qv.log");
+
+    struct Case {
+        const char* what;
+        std::string logs;
+    };
+    const Case cases[] = {
+        { "no folders yet", "" },
+        { "folder cannot be made", blocker + "/logs" },
+        { "disk full", full },
+    };
+    for (const auto& c : cases) {
+        Dirs = {};
+        Dirs.Logs = c.logs;
+        ::testing::internal::CaptureStderr();
+        writeLog(std::string("lost? ") + c.what);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string("qv: lost? ") + c.what + "\n") << c.what;
+    }
     Dirs = {};
-    writeLog("lost"); // must not throw or write into the current folder
-    EXPECT_FALSE(std::filesystem::exists("qv.log"));
+    EXPECT_FALSE(std::filesystem::exists("qv.log")) << "never into the current folder";
 }

@@ -1,6 +1,7 @@
 #include "core/packing.h"
 
-#include "temp_dir.h"
+#include "support/hostile_names.h"
+#include "support/scratch_dir.h"
 #include "zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -170,18 +171,14 @@ TEST_F(UnzipTest, CreatesMissingTarget)
 
 TEST_F(UnzipTest, RefusesHostileEntriesAndWritesNothing)
 {
-    const std::vector<ZipItem> hostile[] = {
-        {{"ok.txt", "x"}, {"../escape.txt", "x"}},
-        {{"/etc/absolute.txt", "x"}},
-        {{"a/../../escape.txt", "x"}},
-        {{"a\\..\\escape.txt", "x"}},
-        {{"C:/windows.txt", "x"}},
-        {{"a//b.txt", "x"}},
-        {{"./dot.txt", "x"}},
+    std::vector<std::vector<ZipItem>> hostile = {
         {{"link", "/etc/passwd", 0120777}},
         {{"fifo", "", 0010644}},
-        {{"line\nbreak.txt", "x"}},
     };
+    for (const auto& [name, why] : test::hostileNames()) {
+        if (name.find('\0') == std::string::npos) // an archive's names end at a NUL
+            hostile.push_back({{"ok.txt", "x"}, {name, "x"}});
+    }
     for (const auto& items : hostile) {
         EXPECT_FALSE(unzip(archive(items))) << items.back().name;
         EXPECT_EQ(m_errors.size(), 1u) << items.back().name;
@@ -189,6 +186,14 @@ TEST_F(UnzipTest, RefusesHostileEntriesAndWritesNothing)
         EXPECT_FALSE(std::filesystem::exists(root() / "escape.txt"));
         EXPECT_FALSE(std::filesystem::exists(root() / "content" / "escape.txt"));
     }
+}
+
+TEST_F(UnzipTest, ReadsBackslashesAsFolderSeparators)
+{
+    ASSERT_TRUE(unzip(archive({{"snd\\", ""}, {"snd\\a.ogg", "A"}, {"img\\deep\\b.bmp", "B"}, {"./c//d.txt", "D"}})));
+    EXPECT_EQ(test::readFile(target() / "snd" / "a.ogg"), "A");
+    EXPECT_EQ(test::readFile(target() / "img" / "deep" / "b.bmp"), "B");
+    EXPECT_EQ(test::readFile(target() / "c" / "d.txt"), "D");
 }
 
 TEST_F(UnzipTest, CapsTheTotalSize)

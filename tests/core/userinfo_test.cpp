@@ -37,7 +37,7 @@ TEST(UserInfo, RoundTripGivesEqualFields)
     user.Role = ROLE_ADMIN;
     user.ad = 7;
     user.Gender = g_female;
-    user.qv = 0xBEEF;
+    user.qv = -2;
     user.UpdateRunits(-1234, false);
     user.reserved = 0x0102030405060708ull;
     user.ID = 0xFFFFFFFFu;
@@ -57,6 +57,7 @@ TEST(UserInfo, RoundTripGivesEqualFields)
     EXPECT_EQ(copy.NickName, "Аня");
     EXPECT_EQ(copy.Runits(), -1234);
     EXPECT_EQ(copy.LangCode, "ru");
+    EXPECT_EQ(copy.qv, -2); // signed: the field's two bytes are FE FF
     EXPECT_TRUE(copy.Invisible());
     EXPECT_FALSE(copy.ViewerOnly());
 }

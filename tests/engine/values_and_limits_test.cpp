@@ -54,9 +54,89 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
         {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.", "Stack overflow: calls nested too deep at 1:32"},
         {"var sl: TStringList; i: Integer; begin sl := TStringList.Create; for i := 1 to 1000 do sl.Add('x'); end.",
          "List too large at 1:88"},
-        {"var i: Integer; begin repeat i := i + 1; until False; end.", "The script ran too long at 1:23"},
+        {"var i: Integer; begin repeat i := i + 1; until False; end.",
+         "The script ran too long (more than 100000 steps) and was stopped at 1:23"},
     };
     for (const auto& [source, error] : cases) EXPECT_EQ(runSource(script, source), error) << source;
+}
+
+TEST_F(Limited, RunawayScriptsStopAndTheProgramKeepsWorking)
+{
+    script.limits().maxSteps = 100000;
+    script.setProgramName("chess");
+    const std::string stopped = "Interface \"chess\": the script ran too long (more than 100000 steps) and was stopped";
+    const char* runaways[] = {
+        "while True do ;",
+        "while True do try raise Exception.Create('again'); except end;",
+        "repeat try while True do ; except Print('caught'); end; until False;",
+        "Deep(0);",
+        "try while True do ; finally while True do ; end;",
+    };
+    const std::string deep = "procedure Deep(n: Integer); begin try Deep(n + 1); finally Deep(n + 1); end; end; ";
+    for (const char* body : runaways) {
+        const std::string error = runSource(script, deep + "procedure Later; begin Print('later'); end; begin " + body + " end.");
+        EXPECT_TRUE(error.starts_with(stopped) || error.starts_with("Stack overflow")) << body << ": " << error;
+        // A later event of the same program runs with a budget of its own.
+        print.lines.clear();
+        EXPECT_TRUE(script.callProcedure("Later", {})) << body;
+        EXPECT_EQ(print.lines, std::vector<std::string>{"later"}) << body;
+    }
+}
+
+TEST(ObjectMemory, ObjectsTogetherHaveABudget)
+{
+    const auto run = [](const std::string& source) {
+        TfsScript fresh;  // each case from an empty budget
+        fresh.limits().maxObjectBytes = 200000;
+        return runSource(fresh, source);
+    };
+    const std::string full = "objects would hold more than 200000 bytes";
+    // Many lists, each far under the item cap.
+    EXPECT_NE(run("var l: TStringList; i: Integer; begin for i := 1 to 100000 do begin l := TStringList.Create; "
+                  "l.Add(StringOfChar('x', 500)); end; end.").find(full), std::string::npos);
+    // Objects freed and lines dropped give their memory back.
+    EXPECT_EQ(run("var l: TStringList; i: Integer; begin for i := 1 to 5000 do begin l := TStringList.Create; "
+                  "l.Text := StringOfChar('x', 500); l.Free; end; end."), "");
+    EXPECT_EQ(run("var l: TStringList; i: Integer; begin l := TStringList.Create; for i := 1 to 5000 do begin "
+                  "l.Add(StringOfChar('x', 500)); l.Delete(0); end; end."), "");
+    EXPECT_NE(run("var l: TList; i: Integer; begin l := TList.Create; for i := 1 to 100000 do l.Insert(0, i); end.").find(full),
+              std::string::npos);
+}
+
+TEST_F(Limited, TextSettersKeepTheItemCap)
+{
+    script.limits().maxArrayItems = 100;
+    for (const char* setter : {"l.Text := StringOfChar(#10, 500);", "l.CommaText := StringOfChar(',', 500);",
+                               "l.DelimitedText := StringOfChar(',', 500);"}) {
+        const std::string error =
+            runSource(script, std::string("var l: TStringList; begin l := TStringList.Create; ") + setter + " end.");
+        EXPECT_TRUE(error.starts_with("List too large")) << setter << ": " << error;
+    }
+}
+
+TEST_F(Limited, SixtyFourBitEdgesAreDefined)
+{
+    // Integers wrap as the operators do; texts are exact; impossible sizes are errors.
+    const std::string declare = "var big, low: Int64; begin big := 9223372036854775807; low := -big - 1; ";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Print(IntToStr(Sqr(big)));", "1"},
+        {"Print(IntToStr(Sqr(low)));", "0"},
+        {"Print(IntToStr(Abs(low)));", "-9223372036854775808"},
+        {"Print(IntToStr(Abs(low + 1)));", "9223372036854775807"},
+        {"Print(Format('%d', [low]));", "-9223372036854775808"},
+        {"Print(Format('%.22d', [low]));", "-0009223372036854775808"},
+        {"Print(Format('%d', [big]));", "9223372036854775807"},
+    };
+    for (const auto& [body, expected] : cases) {
+        print.lines.clear();
+        ASSERT_EQ(runSource(script, declare + body + " end."), "") << body;
+        ASSERT_EQ(print.lines.size(), 1u) << body;
+        EXPECT_EQ(print.lines[0], expected) << body;
+    }
+    for (const char* bounds : {"[low, big]", "[big, low]", "[0, big]", "[low, 0]", "[1, -1]"}) {
+        EXPECT_EQ(runSource(script, declare + "VarArrayCreate(" + bounds + ", 12); end."), "Array too large at 1:73") << bounds;
+    }
+    EXPECT_EQ(runSource(script, declare + "Print(IntToStr(VarArrayHighBound(VarArrayCreate([1, 0], 12), 1))); end."), "");
 }
 
 TEST_F(Limited, FileMethodsAreRefused)

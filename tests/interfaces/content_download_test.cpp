@@ -3,8 +3,8 @@
 #include "app/http_get.h"
 #include "core/glob.h"
 #include "interf_fakes.h"
-#include "loopback_http.h"
 #include "scripthost/interfaces/content_archive.h"
+#include "support/loopback_http.h"
 
 #include <gtest/gtest.h>
 

@@ -245,6 +245,25 @@ begin TButton.Create(self, 'ok', lpMatchParent, lp24px, nil, nil, nil, true, tru
     EXPECT_EQ(main->FindControlByName("bad"), nullptr);
 }
 
+TEST_F(InterfControls, RunawayHandlerEndsWithAnErrorAndTheInterfaceGoesOn)
+{
+    runMain(R"(procedure Spin(Sender: TObject); begin while True do ; end;
+procedure Again(Sender: TObject); begin raise Exception.Create('still here'); end;
+begin
+  TButton.Create(self, 'spin', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Spin');
+  TButton.Create(self, 'again', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Again');
+end.)");
+    script(*main).limits().maxSteps = 100000; // the default takes seconds in a sanitizer build
+    button(*main, "spin")->click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(firstMessage().find("Interface \"" + main->Name + "\": the script ran too long"), std::string::npos)
+        << firstMessage();
+    host.messages.clear();
+    button(*main, "again")->click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(firstMessage().find("still here"), std::string::npos) << firstMessage();
+}
+
 TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
 {
     runMain("begin self.Start('init'); end.");

@@ -160,6 +160,13 @@ TEST(ReplyHeaders, AppliedToTheUserRecord)
     ApplyReplyHeaders(parseReplyHeaders(hostile), user, updater, admins, {});
     EXPECT_EQ(user.Gender, g_female); // an unknown gender is dropped
     EXPECT_FALSE(user.Invisible());
+
+    // The 16-bit field is signed: -1 is what hides administrators.
+    for (const auto& [line, value] : {std::pair{"$qv$=-1", -1}, {"$qv$=7", 7}, {"$qv$=65535", -1}}) {
+        std::string text = line;
+        ApplyReplyHeaders(parseReplyHeaders(text), user, updater, admins, {});
+        EXPECT_EQ(user.qv, value) << line;
+    }
 }
 
 } // namespace

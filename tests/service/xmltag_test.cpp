@@ -173,3 +173,51 @@ TEST(XmlTagParser, ElementsAcrossPieceBoundariesAndLongBursts)
     for (int i : {0, 1, 1499, 2999})
         EXPECT_EQ(tags[static_cast<std::size_t>(i)]->GetAttribute("from"), "f" + std::to_string(i) + "@qv.test");
 }
+
+namespace qv {
+namespace {
+
+// One parser reads text after text: a malformed, refused or unfinished text
+// leaves nothing behind for the next one.
+TEST(XmlTagParser, OneParserServesTextAfterText)
+{
+    TXMLTagParser parser;
+    const std::pair<std::string, TXMLTagParser::Outcome> texts[] = {
+        {"<a><b></c>", TXMLTagParser::Outcome::Malformed},
+        {"<!DOCTYPE a><a/>", TXMLTagParser::Outcome::Refused},
+        {"<open><deeper>", TXMLTagParser::Outcome::Ok},
+        {"<stream:stream id='s1'>", TXMLTagParser::Outcome::Ok},
+        {"<?xml version='1.0'?><m id='1'>one</m><m id='2'/>", TXMLTagParser::Outcome::Ok},
+    };
+    for (const auto& [text, outcome] : texts)
+        EXPECT_EQ(parser.ParseString(text, "stream:stream"), outcome) << text;
+    std::vector<std::string> names;
+    while (auto tag = parser.PopTag())
+        names.push_back(tag->Name() + tag->GetAttribute("id") + tag->Data());
+    EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m1one", "m2"}));
+    parser.Reset();
+    EXPECT_EQ(parser.ParseString("<after/>", "r"), TXMLTagParser::Outcome::Ok);
+    EXPECT_EQ(parser.pending(), 1u);
+}
+
+// Handed on one by one, in order; a sink that wants no more ends the scan.
+TEST(XmlTagParser, SinkGetsElementsInOrderAndCanStop)
+{
+    std::string burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "<p n='" + std::to_string(i) + "'/>";
+    TXMLTagParser parser;
+    std::vector<std::string> seen;
+    const auto outcome = parser.ParseString(burst, "r", [&](std::unique_ptr<TXMLTag> tag) {
+        seen.push_back(tag->GetAttribute("n"));
+        return seen.size() < 1500;
+    });
+    EXPECT_EQ(outcome, TXMLTagParser::Outcome::Ok);
+    ASSERT_EQ(seen.size(), 1500u);
+    EXPECT_EQ(seen.front(), "0");
+    EXPECT_EQ(seen.back(), "1499");
+    EXPECT_EQ(parser.pending(), 0u);
+}
+
+} // namespace
+} // namespace qv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <chrono>
@@ -18,6 +19,8 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Objects freed with deleteLater() go too, as they would in the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::this_thread::yield();
     }
     return true;

@@ -525,7 +525,7 @@ ActiveState AudioEngine::channelIsActive(Handle channel) const
 Handle AudioEngine::streamCreateUrl(const std::string& url, DownloadCallback onData)
 {
     d->reap();
-    if (!d->outputOpen || !isStreamableUrl(url))
+    if (!d->outputOpen || !isFetchableUrl(url, false))
         return 0;
     auto stream = std::make_unique<UrlStream>(url, std::move(onData), d->options.url);
     std::shared_ptr<StreamRing> ring = stream->ring();

@@ -9,6 +9,7 @@
 
 #include "audio/engine/handles.h"
 #include "audio/engine/sinks.h"
+#include "core/download_policy.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,18 +38,21 @@ using RecordCallback = std::function<bool(Handle, const void* data, std::size_t 
 // after streamFree() has returned.
 using DownloadCallback = std::function<void(const void* data, std::size_t bytes)>;
 
-struct UrlLimits {
-    long connectTimeoutSeconds = 10;
-    long totalTimeoutSeconds = 120;
-    std::size_t maxBytes = 16u << 20;
-    bool verifyPeer = true; // tests on loopback use plain http, so this stays on
-};
+// URL streams are sounds: a smaller cap and an end to the whole transfer.
+inline FetchPolicy defaultStreamPolicy()
+{
+    FetchPolicy policy;
+    policy.connectTimeoutSeconds = 10;
+    policy.totalTimeoutSeconds = 120;
+    policy.maxBytes = 16 << 20;
+    return policy;
+}
 
 struct EngineOptions {
     int outputRate = 44100;
     // Makes the output sinks; empty = SDL devices and the null sink.
     SinkFactory sinkFactory;
-    UrlLimits url;
+    FetchPolicy url = defaultStreamPolicy();
 };
 
 class AudioEngine {

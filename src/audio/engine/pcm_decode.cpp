@@ -1,3 +1,4 @@
+#include "audio/engine/ogg_check.h"
 #include "audio/engine/pcm.h"
 #include "audio/engine/sndfile_io.h"
 
@@ -81,7 +82,7 @@ std::string wavHeader16(int rate, int channels, std::uint32_t dataLength)
 bool decodeFile(const std::string& path, Pcm& out)
 {
     SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    SndfilePtr file(openFileChecked(path.c_str(), info));
     if (!file || !readAll(file.get(), info, out)) {
         out = Pcm{};
         return false;
@@ -95,7 +96,7 @@ bool decodeMemory(std::span<const std::byte> bytes, Pcm& out)
     reader.fix.inspect(bytes.data(), bytes.size());
     SF_VIRTUAL_IO io = memoryReaderIo();
     SF_INFO info{};
-    SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &reader));
+    SndfilePtr file(openVirtualChecked(io, info, &reader));
     if (!file || !readAll(file.get(), info, out)) {
         out = Pcm{};
         return false;

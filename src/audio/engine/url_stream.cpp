@@ -1,8 +1,9 @@
 #include "audio/engine/url_stream.h"
 
+#include "audio/engine/ogg_check.h"
 #include "audio/engine/sndfile_io.h"
+#include "core/download_policy.h"
 
-#include <curl/curl.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace qv::audio {
 
 struct UrlStream::State {
     std::string url;
-    UrlLimits limits;
+    FetchPolicy limits;
     std::shared_ptr<StreamRing> ring = std::make_shared<StreamRing>(2, 0, 1 << 16);
 
     std::mutex mutex; // guards the fields below
@@ -48,10 +49,10 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
         length = -1;
     {
         std::lock_guard lock(s->mutex);
-        if (s->cancelled || s->bytes.size() + n > s->limits.maxBytes)
+        if (s->cancelled || s->bytes.size() + n > static_cast<std::uint64_t>(s->limits.maxBytes))
             return 0; // aborts the transfer
         s->bytes.insert(s->bytes.end(), data, data + n);
-        if (s->contentLength < 0 && length >= 0 && static_cast<std::uint64_t>(length) <= s->limits.maxBytes)
+        if (s->contentLength < 0 && length >= 0 && length <= s->limits.maxBytes)
             s->contentLength = length;
     }
     s->changed.notify_all();
@@ -70,22 +71,11 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void download(const std::shared_ptr<UrlStream::State>& s)
 {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlEasy curl = makeFetch(s->url, s->limits);
     if (curl) {
         CURL* c = curl.get();
         s->curl = c;
-        curl_easy_setopt(c, CURLOPT_URL, s->url.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, s->limits.connectTimeoutSeconds);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, s->limits.totalTimeoutSeconds);
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s->limits.maxBytes));
         curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, s.get());
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -167,7 +157,7 @@ void decode(const std::shared_ptr<UrlStream::State>& s)
     }
     SF_VIRTUAL_IO io{growLength, growSeek, growRead, growWrite, growTell};
     SF_INFO info{};
-    SNDFILE* file = cancelled(*s) ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &reader);
+    SNDFILE* file = cancelled(*s) ? nullptr : openVirtualChecked(io, info, &reader);
     if (file && info.channels >= 1 && info.samplerate > 0 && info.samplerate <= 384000) {
         s->ring->setRate(info.samplerate);
         std::vector<float> in(1024 * static_cast<std::size_t>(info.channels));
@@ -198,22 +188,7 @@ void decode(const std::shared_ptr<UrlStream::State>& s)
 
 } // namespace
 
-bool isStreamableUrl(const std::string& url)
-{
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    const bool ok = curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-                    && curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    const bool web = ok && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && host && *host;
-    curl_free(scheme);
-    curl_free(host);
-    return web;
-}
-
-UrlStream::UrlStream(std::string url, DownloadCallback onData, const UrlLimits& limits)
+UrlStream::UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits)
     : m_state(std::make_shared<State>())
 {
     m_state->url = std::move(url);

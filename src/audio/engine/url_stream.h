@@ -13,12 +13,9 @@
 
 namespace qv::audio {
 
-// True for an http or https URL with a host; everything else is refused.
-bool isStreamableUrl(const std::string& url);
-
 class UrlStream {
 public:
-    UrlStream(std::string url, DownloadCallback onData, const UrlLimits& limits);
+    UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits);
     ~UrlStream(); // cancels and joins the workers (quick once finished())
 
     // The download callback is not called after this returns.

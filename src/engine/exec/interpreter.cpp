@@ -1,6 +1,8 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
+#include "engine/script.h"
+#include "engine/value/object_memory.h"
 #include "engine/host/types.h"
 #include "engine/value/object.h"
 #include "engine/value/text.h"
@@ -74,6 +76,13 @@ void Interpreter::fail(const std::string& message, const char* className) const
     ScriptError e = ScriptError::of(className, message);
     locate(e);
     throw e;
+}
+
+// Every later step fails as well, so no try/except of the script can go on running.
+void Interpreter::stepsSpent() const
+{
+    fail(budgetMessage(m_script.programName(), "the script ran too long (more than " +
+                                                   std::to_string(m_limits.maxSteps) + " steps) and was stopped"));
 }
 
 void Interpreter::locate(ScriptError& e) const

@@ -66,6 +66,7 @@ private:
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
+    [[noreturn]] void stepsSpent() const;
     [[noreturn]] void fail(const std::string& message, const char* className) const;
 
     struct CallGuard;
@@ -94,7 +95,7 @@ private:
     std::uint64_t m_steps = 0;
     void step()
     {
-        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) fail("The script ran too long");
+        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) stepsSpent();
     }
     const char* m_stackBase = nullptr;
     std::vector<ScriptError> m_exceptions;  // being handled, innermost last

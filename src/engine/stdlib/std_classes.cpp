@@ -45,6 +45,18 @@ class ListObject : public NativeObject {
 public:
     ListObject() : NativeObject("TList") {}
     std::vector<Variant> items;
+    // Every change of the count goes through these two, for the program's memory budget.
+    void insertItem(std::size_t at, Variant item, std::size_t maxItems)
+    {
+        if (items.size() >= maxItems) throw ScriptError("List too large");
+        charge(sizeof(Variant));
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    }
+    void eraseItems(std::size_t from, std::size_t to)
+    {
+        credit((to - from) * sizeof(Variant));
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     std::size_t checkIndex(const Variant& v) const
     {
         std::int64_t i = v.toInt();
@@ -96,20 +108,20 @@ void registerList(Library& lib)
     l.addConstructor("constructor Create;", [](HostCall& c) { return c.script.adopt(std::make_unique<ListObject>()); });
     l.addMethod("function Add(item: Variant): Integer;", [](HostCall& c) {
         auto& list = self<ListObject>(c);
-        if (list.items.size() >= maxArrayItems(c)) throw ScriptError("List too large");
-        list.items.push_back(c.args[0]);
+        list.insertItem(list.items.size(), c.args[0], maxArrayItems(c));
         return Variant(static_cast<std::int64_t>(list.items.size()) - 1);
     });
     l.addMethod("procedure Insert(index: Integer; item: Variant);", [](HostCall& c) {
         auto& list = self<ListObject>(c);
         std::int64_t i = c.args[0].toInt();
         if (i < 0 || static_cast<std::size_t>(i) > list.items.size()) throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
-        list.items.insert(list.items.begin() + i, c.args[1]);
+        list.insertItem(static_cast<std::size_t>(i), c.args[1], maxArrayItems(c));
         return Variant();
     });
     l.addMethod("procedure Delete(index: Integer);", [](HostCall& c) {
         auto& list = self<ListObject>(c);
-        list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(list.checkIndex(c.args[0])));
+        const std::size_t i = list.checkIndex(c.args[0]);
+        list.eraseItems(i, i + 1);
         return Variant();
     });
     l.addMethod("function IndexOf(item: Variant): Integer;", [](HostCall& c) {
@@ -123,7 +135,8 @@ void registerList(Library& lib)
         return Variant(-1);
     });
     l.addMethod("procedure Clear;", [](HostCall& c) {
-        self<ListObject>(c).items.clear();
+        auto& list = self<ListObject>(c);
+        list.eraseItems(0, list.items.size());
         return Variant();
     });
     l.addMethod("procedure Exchange(index1, index2: Integer);", [](HostCall& c) {

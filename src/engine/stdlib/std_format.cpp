@@ -41,9 +41,12 @@ std::string formatOne(char type, const Variant& v, int prec)
 {
     switch (type | 0x20) {
     case 'd': {
-        std::string s = std::to_string(std::llabs(v.toInt()));
+        const std::int64_t n = v.toInt();
+        // The magnitude in unsigned arithmetic: Low(Int64) has no positive twin.
+        const std::uint64_t magnitude = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        std::string s = std::to_string(magnitude);
         if (prec >= 0) while (static_cast<int>(s.size()) < prec) s.insert(s.begin(), '0');
-        return (v.toInt() < 0 ? "-" : "") + s;
+        return (n < 0 ? "-" : "") + s;
     }
     case 'u': return std::to_string(static_cast<std::uint32_t>(v.toInt()));
     case 's': {

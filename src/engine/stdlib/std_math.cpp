@@ -20,6 +20,18 @@ Variant checked(double v)
     return Variant(v);
 }
 
+// Integers wrap in 64 bits, as the arithmetic operators do (Sqr(High(Int64)) = 1,
+// Abs(Low(Int64)) = Low(Int64)).
+std::int64_t wrappingMul(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+std::int64_t wrappingNeg(std::int64_t a)
+{
+    return static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(a));
+}
+
 std::int64_t toInt64(double v)
 {
     if (!(v >= -9.2e18 && v <= 9.2e18)) throw ScriptError("Invalid floating point operation");
@@ -39,12 +51,12 @@ void registerMathFunctions(Library& lib)
     });
     lib.addFunction("function Sqrt(x: Extended): Extended;", [](HostCall& c) { return checked(std::sqrt(real(c, 0))); });
     lib.addFunction("function Sqr(x: Variant): Variant;", [](HostCall& c) {
-        if (c.args[0].isInt()) return Variant(c.args[0].toInt() * c.args[0].toInt());
+        if (c.args[0].isInt()) return Variant(wrappingMul(c.args[0].toInt(), c.args[0].toInt()));
         return checked(real(c, 0) * real(c, 0));
     });
     lib.addFunction("function Abs(x: Variant): Variant;", [](HostCall& c) {
         const Variant& v = c.args[0];
-        if (v.isInt()) return Variant(v.toInt() < 0 ? -v.toInt() : v.toInt());
+        if (v.isInt()) return Variant(v.toInt() < 0 ? wrappingNeg(v.toInt()) : v.toInt());
         return Variant(std::fabs(v.toDouble()));
     });
     lib.addFunction("function Sin(x: Extended): Extended;", [](HostCall& c) { return checked(std::sin(real(c, 0))); });
@@ -160,8 +172,10 @@ void registerVariantFunctions(Library& lib)
     lib.addFunction("function VarArrayCreate(const bounds: array of Integer; varType: Integer): Variant;", [](HostCall& c) {
         const auto& b = c.args[0].items();
         if (b.size() != 2) throw ScriptError("VarArrayCreate needs the bounds [low, high]");
-        std::int64_t n = b[1].toInt() - b[0].toInt() + 1;
-        if (n < 0 || static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
+        std::int64_t n = 0;
+        if (__builtin_sub_overflow(b[1].toInt(), b[0].toInt(), &n) || __builtin_add_overflow(n, 1, &n) || n < 0
+            || static_cast<std::uint64_t>(n) > maxArrayItems(c))
+            throw ScriptError("Array too large");
         return Variant(std::vector<Variant>(static_cast<std::size_t>(n)));
     });
     lib.addFunction("function VarArrayHighBound(const a: Variant; dim: Integer): Integer;", [](HostCall& c) {

@@ -32,15 +32,32 @@ public:
     bool isCaseSensitive = false;
     Duplicates dupes = Duplicates::Ignore;
 
+    // What one line costs the program's memory budget.
+    static std::size_t bytesOf(const std::string& text) { return sizeof(Entry) + text.size(); }
+
     std::size_t count() const override { return items.size(); }
     std::string get(std::size_t i) const override { return items[i].text; }
-    void put(std::size_t i, std::string text) override { items[i].text = std::move(text); }
+    void put(std::size_t i, std::string text) override
+    {
+        charge(bytesOf(text));
+        credit(bytesOf(items[i].text));
+        items[i].text = std::move(text);
+    }
     void insert(std::size_t i, std::string text) override
     {
+        charge(bytesOf(text));
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), Entry{std::move(text), Variant()});
     }
-    void remove(std::size_t i) override { items.erase(items.begin() + static_cast<std::ptrdiff_t>(i)); }
-    void clear() override { items.clear(); }
+    void remove(std::size_t i) override
+    {
+        credit(bytesOf(items[i].text));
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    void clear() override
+    {
+        for (const Entry& e : items) credit(bytesOf(e.text));
+        items.clear();
+    }
     Variant object(std::size_t i) const override { return items[i].object; }
     void putObject(std::size_t i, Variant object) override { items[i].object = std::move(object); }
     bool sorted() const override { return isSorted; }
@@ -137,13 +154,19 @@ std::string text(const TfsStrings& l)
     return out;
 }
 
-void setText(TfsStrings& l, std::string_view t)
+void checkCount(const TfsStrings& l, std::size_t maxItems)
+{
+    if (l.count() >= maxItems) throw ScriptError("List too large");
+}
+
+void setText(TfsStrings& l, std::string_view t, std::size_t maxItems)
 {
     l.clear();
     std::size_t at = 0;
     while (at < t.size()) {
         std::size_t e = t.find_first_of("\r\n", at);
         if (e == std::string_view::npos) e = t.size();
+        checkCount(l, maxItems);
         add(l, std::string(t.substr(at, e - at)));
         if (e < t.size() && t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n') ++e;
         at = e + 1;
@@ -173,7 +196,7 @@ std::string delimited(const TfsStrings& l, char delim)
 }
 
 // Unquoted blanks separate items too, as in the usual comma text.
-void setDelimited(TfsStrings& l, std::string_view t, char delim)
+void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t maxItems)
 {
     l.clear();
     std::size_t i = 0;
@@ -198,12 +221,16 @@ void setDelimited(TfsStrings& l, std::string_view t, char delim)
         } else {
             while (i < t.size() && t[i] != delim && static_cast<unsigned char>(t[i]) > ' ') item += t[i++];
         }
+        checkCount(l, maxItems);
         add(l, std::move(item));
         skipBlanks();
         if (i < t.size() && t[i] == delim) {
             ++i;
             skipBlanks();
-            if (i >= t.size()) add(l, std::string());
+            if (i >= t.size()) {
+                checkCount(l, maxItems);
+                add(l, std::string());
+            }
         }
     }
 }
@@ -238,13 +265,13 @@ void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
 
 // Text, CommaText, DelimitedText: a getter and a setter around one conversion.
 void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*get)(const TfsStrings&),
-                     void (*set)(TfsStrings&, std::string_view))
+                     void (*set)(TfsStrings&, std::string_view, std::size_t maxItems))
 {
     s.addProperty(name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
                   [set](HostCall& c) {
                       std::string t = c.args[0].toString();
                       if (t.size() > maxStringBytes(c)) throw ScriptError("String too long");
-                      set(strings(c), t);
+                      set(strings(c), t, maxArrayItems(c));
                       return Variant();
                   });
 }
@@ -352,9 +379,9 @@ void registerStringsProperties(TfsClassVariable& s)
     s.addProperty("Count", "Integer", [](HostCall& c) { return Variant(static_cast<std::int64_t>(strings(c).count())); });
     addTextProperty(s, "Text", text, setText);
     addTextProperty(s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
-                    [](TfsStrings& l, std::string_view t) { setDelimited(l, t, ','); });
+                    [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, ',', max); });
     addTextProperty(s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
-                    [](TfsStrings& l, std::string_view t) { setDelimited(l, t, l.delimiter[0]); });
+                    [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, l.delimiter[0], max); });
     s.addProperty("NameValueSeparator", "string", [](HostCall& c) { return Variant(strings(c).nameValueSeparator); },
                   [](HostCall& c) {
                       std::string d = c.args[0].toString();

@@ -13,6 +13,7 @@
 namespace qv::engine {
 
 class NativeObject;
+class ObjectMemory;
 class TfsStrings;
 
 struct ObjCell {
@@ -52,14 +53,25 @@ public:
     {
         m_anchor.cell()->native = this;
     }
-    virtual ~NativeObject() = default;
+    virtual ~NativeObject();
     NativeObject(const NativeObject&) = delete;
     NativeObject& operator=(const NativeObject&) = delete;
     Variant value() const { return m_anchor.value(); }
     ObjCell* cell() const { return m_anchor.cell(); }
+    /// From now on the object's size counts against its program's budget; the
+    /// object itself costs ObjectBytes. Throws ScriptError when that is spent.
+    void attachMemory(ObjectMemory& memory);
+    static constexpr std::size_t ObjectBytes = 256;
+
+protected:
+    /// What the object's content grows or shrinks by; nothing before attachMemory.
+    void charge(std::size_t bytes);
+    void credit(std::size_t bytes) noexcept;
 
 private:
     ObjectAnchor m_anchor;
+    ObjectMemory* m_memory = nullptr;
+    std::size_t m_charged = 0;
 };
 
 // The live instance behind a value, or null for nil, freed objects and non-objects.

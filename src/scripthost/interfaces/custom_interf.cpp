@@ -51,8 +51,11 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     Script = host().createProgram();
     Script->setSyntaxType(ScriptLanguage);
     // Errors of script procedures run by events are reported like any other.
-    if (engine::TfsScript* script = Script->engineScript())
+    // Spent step and memory budgets name the interface.
+    if (engine::TfsScript* script = Script->engineScript()) {
         script->setOnError([this](engine::TfsScript& s) { ShowScriptError({}, s.errorMessage()); });
+        script->setProgramName(Name);
+    }
 }
 
 TCustomInterf::~TCustomInterf()

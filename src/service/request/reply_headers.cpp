@@ -197,7 +197,7 @@ void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
     if (h.cn && setUnreadCount)
         setUnreadCount(*h.cn);
     if (h.qv)
-        user.qv = static_cast<std::uint16_t>(*h.qv);
+        user.qv = static_cast<std::int16_t>(*h.qv);
     if (h.ru)
         user.UpdateRunits(*h.ru, true);
     if (h.sx) {

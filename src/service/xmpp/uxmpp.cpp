@@ -98,6 +98,7 @@ void TXmpp::resetSession()
 {
     *s = Session{};
     m_fullJid.clear();
+    m_parser->Reset();
 }
 
 void TXmpp::expectNext(TimePoint deadline)
@@ -315,18 +316,20 @@ void TXmpp::processData()
         s->currentTagName.clear();
         if (element.size() > 1 && (element[1] == '?' || element[1] == '!'))
             continue;
-        if (m_parser->ParseString(element, StreamRootName) == TXMLTagParser::Outcome::Refused) {
+        // Each element is handled and freed as soon as it is complete. After an
+        // element that changes how the rest must be read (TLS starts, or the
+        // connection ended), nothing more of this input is read.
+        bool stopped = false;
+        const auto outcome = m_parser->ParseString(element, StreamRootName, [&](std::unique_ptr<TXMLTag> tag) {
+            stopped = !handleTag(*tag);
+            return !stopped;
+        });
+        if (stopped)
+            return;
+        if (outcome == TXMLTagParser::Outcome::Refused) {
             writeLog("The chat server sent XML beyond the limits or with a document type");
             raiseError(xeXmlData, "_app_error_xml_data");
             return;
-        }
-        while (auto tag = m_parser->PopTag()) {
-            if (!handleTag(*tag)) {
-                // The rest of the input must not be read as it was (TLS starts, or the connection ended).
-                while (m_parser->PopTag()) {
-                }
-                return;
-            }
         }
     }
 }
@@ -406,6 +409,7 @@ bool TXmpp::handleTag(TXMLTag& tag)
         // Whatever came after "proceed" in clear text must not be read as if it came through TLS.
         s->buffer.clear();
         s->currentTagName.clear();
+        m_parser->Reset();
         expectNext(m_clock.now() + PhaseTimeout);
         m_tcp->StartTLS();
         return false;
@@ -413,6 +417,7 @@ bool TXmpp::handleTag(TXMLTag& tag)
         if (!s->authSent)
             return true;
         s->authenticated = true;
+        m_parser->Reset(); // the stream starts anew
         expectNext(m_clock.now() + PhaseTimeout);
         setReadyState(TXMPPReadyState::rsOnline);
         sendStreamHeader(s->serverDomain);

@@ -3,29 +3,67 @@
 #include "core/funcs_text.h"
 #include "service/xmpp/strutil_p.h"
 
-#include <expat.h>
-
-#include <algorithm>
 
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
 using service_detail::trimmedView;
 
+namespace {
+
+// Appends text with the bytes that replacement names replaced; runs of bytes
+// that stay are copied whole.
+template <typename Replacement>
+void appendReplaced(std::string& out, std::string_view text, Replacement replacement)
+{
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view replaced = replacement(text[i]);
+        if (replaced.empty())
+            continue;
+        out.append(text.data() + run, i - run);
+        out += replaced;
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+}
+
+std::string_view markupReference(char c, bool escapeApostrophes, bool escapeQuotes)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\'': return escapeApostrophes ? "&apos;" : std::string_view();
+    case '"': return escapeQuotes ? "&quot;" : std::string_view();
+    default: return {};
+    }
+}
+
+// Line breaks and tabs written as character references survive a parser's
+// normalisation of attribute values and of CR in text.
+std::string_view attributeReference(char c)
+{
+    switch (c) {
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    case '\r': return "&#13;";
+    default: return markupReference(c, true, true);
+    }
+}
+
+std::string_view textReference(char c)
+{
+    return c == '\r' ? "&#13;" : markupReference(c, true, true);
+}
+
+} // namespace
+
 std::string EscapeXML(std::string_view text, bool escapeApostrophes, bool escapeQuotes)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += escapeApostrophes ? "&apos;" : "'"; break;
-        case '"': out += escapeQuotes ? "&quot;" : "\""; break;
-        default: out += c;
-        }
-    }
+    appendReplaced(out, text, [=](char c) { return markupReference(c, escapeApostrophes, escapeQuotes); });
     return out;
 }
 
@@ -34,34 +72,30 @@ std::string EscapeXMLAll(std::string_view text)
     return EscapeXML(text, true, true);
 }
 
-namespace {
-
-std::string escapeWithReferences(std::string_view text, std::string_view referenced)
+void AppendXMLAttribute(std::string& out, std::string_view value)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (referenced.find(c) == std::string_view::npos) {
-            out += EscapeXMLAll(std::string_view(&c, 1));
-            continue;
-        }
-        out += "&#";
-        out += std::to_string(static_cast<int>(c));
-        out += ';';
-    }
-    return out;
+    appendReplaced(out, value, attributeReference);
 }
 
-} // namespace
+void AppendXMLText(std::string& out, std::string_view text)
+{
+    appendReplaced(out, text, textReference);
+}
 
 std::string EscapeXMLAttribute(std::string_view value)
 {
-    return escapeWithReferences(value, "\t\n\r");
+    std::string out;
+    out.reserve(value.size());
+    AppendXMLAttribute(out, value);
+    return out;
 }
 
 std::string EscapeXMLText(std::string_view text)
 {
-    return escapeWithReferences(text, "\r");
+    std::string out;
+    out.reserve(text.size());
+    AppendXMLText(out, text);
+    return out;
 }
 
 std::unique_ptr<TXMLCData> TXMLCData::CreateText(std::string text)
@@ -73,9 +107,20 @@ std::unique_ptr<TXMLCData> TXMLCData::CreateText(std::string text)
 
 std::string TXMLCData::GetXML() const
 {
-    if (Name() == "#CDATA")
-        return "<![CDATA[ " + m_data + " ]]>";
-    return EscapeXMLText(m_data);
+    std::string out;
+    appendXml(out);
+    return out;
+}
+
+void TXMLCData::appendXml(std::string& out) const
+{
+    if (Name() == "#CDATA") {
+        out += "<![CDATA[ ";
+        out += m_data;
+        out += " ]]>";
+        return;
+    }
+    AppendXMLText(out, m_data);
 }
 
 TXMLTag::~TXMLTag() = default;
@@ -159,6 +204,16 @@ void TXMLTag::SetAttribute(std::string name, std::string value)
     m_attributes.emplace_back(std::move(name), std::move(value));
 }
 
+void TXMLTag::reserveAttributes(std::size_t count)
+{
+    m_attributes.reserve(count);
+}
+
+void TXMLTag::AppendAttribute(std::string name, std::string value)
+{
+    m_attributes.emplace_back(std::move(name), std::move(value));
+}
+
 TXMLNode* TXMLTag::GetNode(std::size_t index) const
 {
     return index < m_children.size() ? m_children[index].get() : nullptr;
@@ -201,8 +256,8 @@ std::string TXMLTag::GetBasicText(std::string_view name) const
 
 std::string TXMLTag::GetNamespace() const
 {
-    if (!m_namespace.empty())
-        return m_namespace;
+    if (m_namespace)
+        return *m_namespace;
     std::string found = GetAttribute("xmlns");
     if (found.empty()) {
         for (const TXMLTag* child : ChildTags()) {
@@ -211,7 +266,8 @@ std::string TXMLTag::GetNamespace() const
                 break;
         }
     }
-    m_namespace = found;
+    if (!found.empty())
+        m_namespace = std::make_unique<std::string>(found);
     return found;
 }
 
@@ -230,7 +286,7 @@ void TXMLTag::appendXml(std::string& out) const
         out += ' ';
         out += key;
         out += "=\"";
-        out += EscapeXMLAttribute(value);
+        AppendXMLAttribute(out, value);
         out += '"';
     }
     if (m_children.empty()) {
@@ -241,198 +297,14 @@ void TXMLTag::appendXml(std::string& out) const
     for (const auto& child : m_children) {
         if (child->IsTag())
             static_cast<const TXMLTag&>(*child).appendXml(out);
+        else if (child->kind() == XmlNodeKind::Text)
+            static_cast<const TXMLCData&>(*child).appendXml(out);
         else
             out += child->GetXML();
     }
     out += "</";
     out += Name();
     out += '>';
-}
-
-namespace {
-
-// One expat run over the input from some offset on. It stops right after the
-// first top-level element has finished, so that the next one starts a fresh
-// document (expat allows one root per document).
-class ParseRun {
-public:
-    ParseRun(std::string_view rootName) : m_rootName(rootName) {}
-
-    std::unique_ptr<TXMLTag> top;
-    std::size_t endOffset = 0;
-    bool finished = false;
-    bool refused = false;
-
-    XML_Status run(std::string_view text)
-    {
-        XML_Parser parser = XML_ParserCreate("UTF-8");
-        if (!parser) {
-            refused = true;
-            return XML_STATUS_ERROR;
-        }
-        m_parser = parser;
-        XML_SetUserData(parser, this);
-        XML_SetElementHandler(parser, &ParseRun::onStart, &ParseRun::onEnd);
-        XML_SetCharacterDataHandler(parser, &ParseRun::onText);
-        XML_SetStartDoctypeDeclHandler(parser, &ParseRun::onDoctype);
-        XML_SetEntityDeclHandler(parser, &ParseRun::onEntity);
-        // expat copies what it is given into a buffer of its own, and a run ends
-        // at its first finished element: handing it the whole rest would copy
-        // the rest once per element, so a burst of small stanzas costs time
-        // growing with the square of its length. Pieces that grow fourfold keep the
-        // copy near the element's own size without rescanning a long token
-        // (a large text or attribute) more than a few times.
-        XML_Status status = XML_STATUS_OK;
-        std::size_t offset = 0;
-        std::size_t piece = FirstPiece;
-        while (status == XML_STATUS_OK && !finished && !refused && offset < text.size()) {
-            const std::size_t length = std::min(piece, text.size() - offset);
-            status = XML_Parse(parser, text.data() + offset, static_cast<int>(length), XML_FALSE);
-            offset += length;
-            piece *= 4;
-        }
-        XML_ParserFree(parser);
-        m_parser = nullptr;
-        return status;
-    }
-
-private:
-    static constexpr std::size_t FirstPiece = 4096;
-
-    static ParseRun& self(void* data) { return *static_cast<ParseRun*>(data); }
-
-    std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }
-    std::size_t eventEnd() const { return eventStart() + static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser)); }
-
-    void refuse()
-    {
-        refused = true;
-        XML_StopParser(m_parser, XML_FALSE);
-    }
-
-    bool tooLarge(std::size_t position) const { return top && position - m_topStart > TXMLTagParser::MaxElementSize; }
-
-    void finishTop(std::size_t end)
-    {
-        finished = true;
-        endOffset = end;
-        m_current = nullptr;
-        XML_StopParser(m_parser, XML_FALSE);
-    }
-
-    void flushText()
-    {
-        if (m_current && !trimmedView(m_text).empty())
-            m_current->AddText(std::move(m_text));
-        m_text.clear();
-    }
-
-    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
-    {
-        ParseRun& run = self(data);
-        if (run.finished || run.refused)
-            return;
-        run.flushText();
-        if (run.m_depth >= TXMLTagParser::MaxDepth || run.tooLarge(run.eventEnd())) {
-            run.refuse();
-            return;
-        }
-        TXMLTag* tag = nullptr;
-        if (!run.m_current) {
-            run.top = std::make_unique<TXMLTag>(Trim(name));
-            run.m_topStart = run.eventStart();
-            tag = run.top.get();
-        } else {
-            tag = run.m_current->AddTag(Trim(name));
-        }
-        for (const XML_Char** attribute = attributes; attribute[0] && attribute[1]; attribute += 2)
-            tag->SetAttribute(attribute[0], attribute[1]);
-        run.m_current = tag;
-        ++run.m_depth;
-        run.m_lastStartIndex = run.eventStart();
-        run.m_lastStartEnd = run.eventEnd();
-        if (tag == run.top.get() && tag->Name() == run.m_rootName)
-            run.finishTop(run.m_lastStartEnd);
-    }
-
-    static void XMLCALL onEnd(void* data, const XML_Char*)
-    {
-        ParseRun& run = self(data);
-        if (run.finished || run.refused || !run.m_current)
-            return;
-        run.flushText();
-        --run.m_depth;
-        TXMLTag* parent = run.m_current->parent();
-        if (parent) {
-            run.m_current = parent;
-            return;
-        }
-        // An empty-element tag reports its end at the start tag's position with no bytes of its own.
-        const std::size_t start = run.eventStart();
-        run.finishTop(start == run.m_lastStartIndex ? run.m_lastStartEnd : run.eventEnd());
-    }
-
-    static void XMLCALL onText(void* data, const XML_Char* text, int length)
-    {
-        ParseRun& run = self(data);
-        if (run.finished || run.refused || !run.m_current)
-            return;
-        if (run.tooLarge(run.eventEnd())) {
-            run.refuse();
-            return;
-        }
-        run.m_text.append(text, static_cast<std::size_t>(length));
-    }
-
-    static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
-    {
-        self(data).refuse();
-    }
-
-    static void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                 const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        self(data).refuse();
-    }
-
-    std::string_view m_rootName;
-    XML_Parser m_parser = nullptr;
-    TXMLTag* m_current = nullptr;
-    std::string m_text;
-    int m_depth = 0;
-    std::size_t m_topStart = 0;
-    std::size_t m_lastStartIndex = 0;
-    std::size_t m_lastStartEnd = 0;
-};
-
-} // namespace
-
-TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName)
-{
-    // expat takes an int length; anything near that is far beyond one element anyway.
-    if (text.size() > static_cast<std::size_t>(INT32_MAX / 2))
-        return Outcome::Refused;
-    std::size_t position = 0;
-    while (!trimmedView(text.substr(position)).empty()) {
-        ParseRun run(rootName);
-        const XML_Status status = run.run(text.substr(position));
-        if (run.refused)
-            return Outcome::Refused;
-        if (!run.finished)
-            return status == XML_STATUS_ERROR ? Outcome::Malformed : Outcome::Ok;
-        m_queue.push_back(std::move(run.top));
-        position += run.endOffset;
-    }
-    return Outcome::Ok;
-}
-
-std::unique_ptr<TXMLTag> TXMLTagParser::PopTag()
-{
-    if (m_queue.empty())
-        return nullptr;
-    auto tag = std::move(m_queue.front());
-    m_queue.pop_front();
-    return tag;
 }
 
 } // namespace qv

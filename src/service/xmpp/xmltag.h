@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ std::string EscapeXMLAll(std::string_view text);
 // parser's normalisation gives back the same value (the same bytes otherwise).
 std::string EscapeXMLAttribute(std::string_view value);
 std::string EscapeXMLText(std::string_view text);
+// The same two, appended to out without a string of their own.
+void AppendXMLAttribute(std::string& out, std::string_view value);
+void AppendXMLText(std::string& out, std::string_view text);
 
 enum class XmlNodeKind : std::uint8_t { Bare = 0, Element = 1, Text = 3 };
 
@@ -53,6 +57,7 @@ public:
     const std::string& Data() const { return m_data; }
     void setData(std::string data) { m_data = std::move(data); }
     std::string GetXML() const override;
+    void appendXml(std::string& out) const;
 
 private:
     std::string m_data;
@@ -78,6 +83,9 @@ public:
 
     std::string GetAttribute(std::string_view name) const;
     void SetAttribute(std::string name, std::string value);
+    // For a reader whose source has no repeated names: no search for an existing one.
+    void reserveAttributes(std::size_t count);
+    void AppendAttribute(std::string name, std::string value);
     const std::vector<Attribute>& attributes() const { return m_attributes; }
 
     std::size_t GetChildCount() const { return m_children.size(); }
@@ -99,12 +107,16 @@ private:
 
     std::vector<std::unique_ptr<TXMLNode>> m_children;
     std::vector<Attribute> m_attributes;
-    mutable std::string m_namespace;
+    // Found once, kept: held apart so that a tag stays small (a parsed stanza
+    // is many tags, and small blocks are the allocator's cheapest).
+    mutable std::unique_ptr<std::string> m_namespace;
     TXMLTag* m_parent = nullptr;
 };
 
 // Turns XML text into complete top-level elements. Deep or huge input and
-// document type declarations are refused rather than expanded.
+// document type declarations are refused rather than expanded. One scanner
+// serves every text for the parser's life: each text is read as a document of
+// its own without making a scanner anew.
 class TXMLTagParser {
 public:
     static constexpr int MaxDepth = 64;
@@ -112,15 +124,31 @@ public:
 
     enum class Outcome { Ok, Malformed, Refused };
 
+    TXMLTagParser();
+    ~TXMLTagParser();
+    TXMLTagParser(const TXMLTagParser&) = delete;
+    TXMLTagParser& operator=(const TXMLTagParser&) = delete;
+
+    // A new stream starts (a connection, after STARTTLS, after authentication):
+    // the scanner's hash tables get a fresh random salt.
+    void Reset();
+
     // Queues every finished top-level element. An element named rootName at the
     // top level counts as finished at its start tag (the stream's opening tag).
     // Malformed input drops the element it is in; refused input (DOCTYPE, too
     // deep, too large) stops the scan.
     Outcome ParseString(std::string_view text, std::string_view rootName);
+    // The same, handing each finished element to sink at once instead of
+    // queueing it; the scan ends early when sink returns false.
+    using ElementSink = std::function<bool(std::unique_ptr<TXMLTag>)>;
+    Outcome ParseString(std::string_view text, std::string_view rootName, const ElementSink& sink);
     std::unique_ptr<TXMLTag> PopTag();
     std::size_t pending() const { return m_queue.size(); }
 
 private:
+    class Scanner;
+
+    std::unique_ptr<Scanner> m_scanner;
     std::deque<std::unique_ptr<TXMLTag>> m_queue;
 };
 

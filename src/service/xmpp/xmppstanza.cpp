@@ -13,7 +13,7 @@ void openTag(std::string& out, std::string_view name, std::initializer_list<Attr
         out += ' ';
         out += attribute.name;
         out += "=\"";
-        out += EscapeXMLAttribute(attribute.value);
+        AppendXMLAttribute(out, attribute.value);
         out += '"';
     }
 }

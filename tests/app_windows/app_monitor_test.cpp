@@ -1,6 +1,6 @@
 // The focus monitor on Qt's offscreen platform.
-#include "audio/app_monitor.h"
-#include "speech_fakes.h"
+#include "app/app_monitor.h"
+#include "support/speech_fakes.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "loopback_http.h"
+#include "support/loopback_http.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -12,10 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QStandardPaths>
-
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace qvtest {
@@ -109,8 +108,10 @@ std::string reasonOf(int status)
 LoopbackHttpServer::LoopbackHttpServer(Tls tls)
 {
     if (tls == Tls::On) {
-        m_caFile = QDir::tempPath().toStdString() + "/qv-test-ca-" + std::to_string(::getpid()) + "-"
-                   + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".pem";
+        m_caFile = (std::filesystem::temp_directory_path()
+                    / ("qv-test-ca-" + std::to_string(::getpid()) + "-"
+                       + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".pem"))
+                       .string();
         m_tls = std::make_unique<TlsState>();
         m_tls->ctx = makeServerContext(m_caFile);
     }
@@ -123,7 +124,7 @@ LoopbackHttpServer::LoopbackHttpServer(Tls tls)
     socklen_t len = sizeof addr;
     ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    if (::pipe2(m_wake, O_CLOEXEC) != 0)
+    if (::pipe2(m_wake, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
     m_thread = std::thread([this] { serve(); });
 }
@@ -134,10 +135,16 @@ LoopbackHttpServer::~LoopbackHttpServer()
     [[maybe_unused]] auto n = ::write(m_wake[1], &b, 1);
     m_thread.join();
     ::close(m_listen);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
+    for (int fd : {m_wake[0], m_wake[1], m_release[0], m_release[1]})
+        ::close(fd);
     if (!m_caFile.empty())
         std::remove(m_caFile.c_str());
+}
+
+void LoopbackHttpServer::release()
+{
+    const char b = 'x';
+    [[maybe_unused]] auto n = ::write(m_release[1], &b, 1);
 }
 
 std::string LoopbackHttpServer::url(const std::string& path) const
@@ -174,31 +181,46 @@ void LoopbackHttpServer::handle(int fd)
         }
     }
     Stream stream(fd, ssl);
-    const std::string head = stream.readHead();
-    const auto sp1 = head.find(' ');
-    const auto sp2 = head.find(' ', sp1 + 1);
-    const std::string path = sp1 == std::string::npos ? "" : head.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string request = stream.readHead();
+    const auto sp1 = request.find(' ');
+    const auto sp2 = request.find(' ', sp1 + 1);
+    const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
     const auto it = m_routes.find(path);
     const HttpReply reply = it != m_routes.end() ? it->second : HttpReply(404, "no such page");
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
+    if (reply.sendLength)
+        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
     if (!reply.location.empty())
-        out += "Location: " + reply.location + "\r\n";
-    out += "\r\n";
-    if (reply.stallAfter == std::string::npos) {
-        stream.send(out + reply.body);
+        head += "Location: " + reply.location + "\r\n";
+    if (!stream.send(head + "\r\n"))
         return;
-    }
-    stream.send(out + reply.body.substr(0, reply.stallAfter));
-    // Hold the line until the client gives up or the server stops.
-    for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        ::poll(fds, 2, -1);
-        if (fds[1].revents)
+    constexpr std::size_t Piece = 8192;
+    for (std::size_t at = 0; at < reply.body.size();) {
+        if (at == reply.stallAfter && !holdLine(fd))
             return;
+        const std::size_t end = at < reply.stallAfter ? std::min(reply.stallAfter, reply.body.size()) : reply.body.size();
+        const std::size_t n = std::min(Piece, end - at);
+        if (!stream.send(reply.body.substr(at, n)))
+            return;
+        at += n;
+    }
+    if (reply.stallAfter >= reply.body.size() && reply.stallAfter != std::string::npos)
+        holdLine(fd);
+}
+
+bool LoopbackHttpServer::holdLine(int fd)
+{
+    for (;;) {
+        pollfd fds[3] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}, {m_release[0], POLLIN, 0}};
+        ::poll(fds, 3, -1);
+        if (fds[1].revents)
+            return false;
+        if (fds[2].revents)
+            return true;
         char buf[256];
         if (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
-            return;
+            return false;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "audio/app_monitor.h"
+#include "app/app_monitor.h"
 
 #include "audio/screenreader.h"
 #include "core/log.h"

@@ -36,6 +36,18 @@ private:
     std::filesystem::path m_path;
 };
 
+// The same folder addressed by plain text paths.
+class TempDir {
+public:
+    // The folder, without a trailing "/".
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    ScratchDir m_dir;
+    std::string m_path = m_dir.str();
+};
+
 inline std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,317 @@
+#include "service/xmpp/xmltag.h"
+
+#include "service/xmpp/strutil_p.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+namespace qv {
+
+using service_detail::trimmedView;
+
+// One expat parser for the life of the tag parser. Each text is read as one
+// document: an optional XML declaration, then a wrapper element of our own
+// around the text, so that any number of top-level elements follow each other
+// in one pass (expat allows one root per document). The depth-1 elements are
+// the text's top-level elements. Making a parser is costly (allocations, a
+// random salt, an environment read), so a text only resets it.
+class TXMLTagParser::Scanner {
+public:
+    Scanner()
+        : m_parser(XML_ParserCreate("UTF-8"))
+    {
+        renewSalt();
+    }
+    ~Scanner()
+    {
+        if (m_parser)
+            XML_ParserFree(m_parser);
+    }
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    void renewSalt()
+    {
+        std::random_device random;
+        m_salt = (static_cast<unsigned long>(random()) << 16 << 16) ^ random();
+    }
+
+    Outcome scan(std::string_view text, std::string_view rootName, const ElementSink& sink);
+
+private:
+    // Pieces handed to expat at a time: its own buffer stays this small, even
+    // for a text of many megabytes, and so does a batch of finished elements.
+    static constexpr std::size_t Piece = 16 * 1024;
+    static constexpr int MaxScannerDepth = 2 * MaxDepth;
+    static constexpr std::string_view Wrapper = "<qv-text>";
+
+    static Scanner& self(void* data) { return *static_cast<Scanner*>(data); }
+
+    bool begin();
+    XML_Status feed(std::string_view bytes);
+    bool deliver();
+    std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }
+    std::size_t eventEnd() const { return eventStart() + static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser)); }
+    bool tooLarge(std::size_t position) const { return m_top && position - m_topStart > MaxElementSize; }
+    void refuse();
+    void finishTop();
+    void flushText();
+    void open(const XML_Char* name, const XML_Char** attributes);
+    void close();
+
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes);
+    static void XMLCALL onEnd(void* data, const XML_Char* name);
+    static void XMLCALL onText(void* data, const XML_Char* text, int length);
+    static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int);
+    static void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                 const XML_Char*, const XML_Char*, const XML_Char*);
+
+    XML_Parser m_parser;
+    unsigned long m_salt = 0;
+
+    // The state of one text.
+    std::string_view m_rootName;
+    const ElementSink* m_sink = nullptr;
+    bool m_sinkDone = false; // the sink wants no more elements of this text
+    std::unique_ptr<TXMLTag> m_top;
+    std::vector<std::unique_ptr<TXMLTag>> m_finished; // for the sink once expat is done with a piece
+    TXMLTag* m_current = nullptr;
+    std::string m_text;
+    int m_depth = 0;        // open elements of the current top-level element
+    int m_scannerDepth = 0; // every open element, the wrapper and stream headers too
+    std::size_t m_topStart = 0;
+    bool m_refused = false;
+};
+
+bool TXMLTagParser::Scanner::begin()
+{
+    if (!m_parser || !XML_ParserReset(m_parser, "UTF-8"))
+        return false;
+    XML_SetHashSalt(m_parser, m_salt);
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, &Scanner::onStart, &Scanner::onEnd);
+    XML_SetCharacterDataHandler(m_parser, &Scanner::onText);
+    XML_SetStartDoctypeDeclHandler(m_parser, &Scanner::onDoctype);
+    XML_SetEntityDeclHandler(m_parser, &Scanner::onEntity);
+    m_top.reset();
+    m_finished.clear();
+    m_sinkDone = false;
+    m_current = nullptr;
+    m_text.clear();
+    m_depth = 0;
+    m_scannerDepth = 0;
+    m_topStart = 0;
+    m_refused = false;
+    return true;
+}
+
+// Finished elements wait in a small batch while expat reads a piece and go to
+// the sink between pieces, outside expat's callbacks: whatever the sink does
+// cannot disturb a scan in progress, and the batch's elements are freed before
+// the next piece's are built.
+XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
+{
+    XML_Status status = XML_STATUS_OK;
+    for (std::size_t offset = 0; status == XML_STATUS_OK && offset < bytes.size(); offset += Piece) {
+        const std::size_t length = std::min(Piece, bytes.size() - offset);
+        status = XML_Parse(m_parser, bytes.data() + offset, static_cast<int>(length), XML_FALSE);
+        if (!deliver())
+            return XML_STATUS_OK;
+    }
+    return status;
+}
+
+bool TXMLTagParser::Scanner::deliver()
+{
+    for (auto& element : m_finished) {
+        if (!(*m_sink)(std::move(element))) {
+            m_sinkDone = true;
+            break;
+        }
+    }
+    m_finished.clear();
+    return !m_sinkDone;
+}
+
+TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::string_view rootName,
+                                                    const ElementSink& sink)
+{
+    if (!begin())
+        return Outcome::Refused;
+    m_rootName = rootName;
+    m_sink = &sink;
+    // The declaration may only open a document; the wrapper comes after it.
+    std::string_view body = text;
+    if (body.starts_with("<?xml") && body.size() > 5 && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ')) {
+        const auto end = body.find("?>");
+        if (end == std::string_view::npos)
+            return Outcome::Ok; // nothing but an unfinished declaration
+        if (feed(body.substr(0, end + 2)) != XML_STATUS_OK)
+            return m_refused ? Outcome::Refused : Outcome::Malformed;
+        if (m_sinkDone)
+            return Outcome::Ok;
+        body.remove_prefix(end + 2);
+    }
+    // A document type declaration may only stand before the first element:
+    // inside the wrapper expat would call it a syntax error, but it is refused.
+    if (trimmedView(body).starts_with("<!DOCTYPE"))
+        return Outcome::Refused;
+    XML_Status status = feed(Wrapper);
+    if (status == XML_STATUS_OK && !m_sinkDone)
+        status = feed(body);
+    m_sink = nullptr;
+    m_top.reset(); // an element still open when the text ends is not handed on
+    m_finished.clear();
+    m_current = nullptr;
+    if (m_refused)
+        return Outcome::Refused;
+    return status == XML_STATUS_OK ? Outcome::Ok : Outcome::Malformed;
+}
+
+void TXMLTagParser::Scanner::refuse()
+{
+    m_refused = true;
+    XML_StopParser(m_parser, XML_FALSE);
+}
+
+void TXMLTagParser::Scanner::finishTop()
+{
+    m_finished.push_back(std::move(m_top));
+    m_current = nullptr;
+    m_depth = 0;
+}
+
+void TXMLTagParser::Scanner::flushText()
+{
+    if (m_current && !trimmedView(m_text).empty())
+        m_current->AddText(std::move(m_text));
+    m_text.clear();
+}
+
+void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attributes)
+{
+    flushText();
+    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || tooLarge(eventEnd())) {
+        refuse();
+        return;
+    }
+    // expat's names hold no blanks, so nothing needs trimming.
+    TXMLTag* tag = nullptr;
+    if (!m_current) {
+        m_top = std::make_unique<TXMLTag>(name);
+        m_topStart = eventStart();
+        tag = m_top.get();
+    } else {
+        tag = m_current->AddTag(name);
+    }
+    // expat refuses repeated attribute names.
+    std::size_t count = 0;
+    while (attributes[2 * count] && attributes[2 * count + 1])
+        ++count;
+    tag->reserveAttributes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        tag->AppendAttribute(attributes[2 * i], attributes[2 * i + 1]);
+    m_current = tag;
+    ++m_depth;
+    // The stream's opening tag is complete at its start: it is never closed
+    // before the stream ends.
+    if (tag == m_top.get() && tag->Name() == m_rootName)
+        finishTop();
+}
+
+void TXMLTagParser::Scanner::close()
+{
+    if (!m_current)
+        return; // the end of a stream header, or of the wrapper
+    flushText();
+    --m_depth;
+    if (TXMLTag* parent = m_current->parent())
+        m_current = parent;
+    else
+        finishTop();
+}
+
+void XMLCALL TXMLTagParser::Scanner::onStart(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    Scanner& scanner = self(data);
+    if (scanner.m_refused)
+        return;
+    if (scanner.m_scannerDepth++ == 0)
+        return; // the wrapper
+    scanner.open(name, attributes);
+}
+
+void XMLCALL TXMLTagParser::Scanner::onEnd(void* data, const XML_Char*)
+{
+    Scanner& scanner = self(data);
+    if (scanner.m_refused)
+        return;
+    --scanner.m_scannerDepth;
+    scanner.close();
+}
+
+void XMLCALL TXMLTagParser::Scanner::onText(void* data, const XML_Char* text, int length)
+{
+    Scanner& scanner = self(data);
+    if (scanner.m_refused || !scanner.m_current)
+        return;
+    if (scanner.tooLarge(scanner.eventEnd())) {
+        scanner.refuse();
+        return;
+    }
+    scanner.m_text.append(text, static_cast<std::size_t>(length));
+}
+
+void XMLCALL TXMLTagParser::Scanner::onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    self(data).refuse();
+}
+
+void XMLCALL TXMLTagParser::Scanner::onEntity(void* data, const XML_Char*, int, const XML_Char*, int,
+                                              const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+{
+    self(data).refuse();
+}
+
+TXMLTagParser::TXMLTagParser()
+    : m_scanner(std::make_unique<Scanner>())
+{
+}
+
+TXMLTagParser::~TXMLTagParser() = default;
+
+void TXMLTagParser::Reset()
+{
+    m_scanner->renewSalt();
+}
+
+TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName)
+{
+    return ParseString(text, rootName, [this](std::unique_ptr<TXMLTag> tag) {
+        m_queue.push_back(std::move(tag));
+        return true;
+    });
+}
+
+TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName,
+                                                  const ElementSink& sink)
+{
+    // expat takes an int length; anything near that is far beyond one element anyway.
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 2))
+        return Outcome::Refused;
+    return m_scanner->scan(text, rootName, sink);
+}
+
+std::unique_ptr<TXMLTag> TXMLTagParser::PopTag()
+{
+    if (m_queue.empty())
+        return nullptr;
+    auto tag = std::move(m_queue.front());
+    m_queue.pop_front();
+    return tag;
+}
+
+} // namespace qv
