@@ -51,7 +51,7 @@ function(qv_add_test_suite name)
   qv_strict_warnings(test_${name})
   if(ARG_WIDGETS)
     target_link_libraries(test_${name} PRIVATE qv_test_main_widgets)
-  elseif(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  else()
     target_link_libraries(test_${name} PRIVATE qv_test_main)
   endif()
   # The environment comes through a launcher so that test discovery, which runs

@@ -4,7 +4,7 @@
 #include "scripthost/interfaces/content_archive.h"
 
 #include "../fuzz_fields.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!own || own->size() > 4096 || !std::string_view(hashText).starts_with(*own))
         std::abort();
     const auto other = ReadContentHashFile(root, folderName);
-    if (other && (!isSafeName(folderName) || folderName != "mwnd_qv"))
+    if (other && (!isPlainName(folderName) || folderName != "mwnd_qv"))
         std::abort();
 
     const std::string archive = ArchiveFileName(url);
-    if (!archive.empty() && !isSafeName(archive))
+    if (!archive.empty() && !isPlainName(archive))
         std::abort();
     return 0;
 }

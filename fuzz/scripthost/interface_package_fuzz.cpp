@@ -3,7 +3,7 @@
 // read. A bundle that unpacks holds only files with safe names.
 #include "scripthost/interfaces/interface_package.h"
 
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <cstdlib>
 #include <string_view>

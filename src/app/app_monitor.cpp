@@ -1,6 +1,7 @@
 #include "app/app_monitor.h"
 
 #include "audio/screenreader.h"
+#include "core/guarded_call.h"
 #include "core/log.h"
 
 #include <QAbstractButton>
@@ -24,19 +25,6 @@ namespace qv {
 namespace {
 
 constexpr const char* KindProperty = "qvControlKind";
-
-// Nothing thrown below a Qt signal may reach the event loop.
-template<typename F>
-void guarded(const char* where, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        writeLog(std::string(e.what()) + " / audio / " + where);
-    } catch (...) {
-        writeLog(std::string("unknown exception / audio / ") + where);
-    }
-}
 
 // A caption as it reads: accelerator marks removed ("&Save" -> "Save", "&&" -> "&").
 std::string withoutAccelerators(const QString& caption)
@@ -97,7 +85,7 @@ TAppMonitor::TAppMonitor(ScreenReader& reader, LangText lang, QObject* parent)
         m_lang = [](const std::string& key) { return key; };
     m_timer.setSingleShot(true);
     m_timer.setInterval(1);
-    connect(&m_timer, &QTimer::timeout, this, [this] { guarded("SpeechTimer", [this] { SpeechTimer(); }); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { guardedCall("focus: SpeechTimer", [this] { SpeechTimer(); }); });
     m_reader.setDelayer([this](const std::string& text, bool interrupt, int ms) { DelaySpeech(text, interrupt, ms); });
 }
 
@@ -115,7 +103,7 @@ void TAppMonitor::Start()
     unhookTree();
     disconnect(m_focusConnection);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        guarded("ActiveControlChange", [this, now] { ActiveControlChange(now); });
+        guardedCall("focus: ActiveControlChange", [this, now] { ActiveControlChange(now); });
     });
 }
 
@@ -218,13 +206,13 @@ void TAppMonitor::hookTree(QTreeView* tree)
     // taken away again when the focus leaves.
     if (tree->selectionModel()) {
         m_treeConnections.push_back(connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                                            [this] { guarded("TreeChange", [this] { TreeChange(); }); }));
+                                            [this] { guardedCall("focus: TreeChange", [this] { TreeChange(); }); }));
     }
     m_treeConnections.push_back(connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
-        guarded("TreeCollapsed", [this, &i] { TreeCollapsed(i); });
+        guardedCall("focus: TreeCollapsed", [this, &i] { TreeCollapsed(i); });
     }));
     m_treeConnections.push_back(connect(tree, &QTreeView::expanded, this, [this](const QModelIndex& i) {
-        guarded("TreeExpanded", [this, &i] { TreeExpanded(i); });
+        guardedCall("focus: TreeExpanded", [this, &i] { TreeExpanded(i); });
     }));
 }
 

@@ -1,12 +1,11 @@
 #include "app/instance_listener.h"
 
-#include "core/log.h"
+#include "core/guarded_call.h"
 #include "platform/single_instance.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
-#include <exception>
 #include <string>
 
 namespace qv {
@@ -29,14 +28,12 @@ void InstanceListener::drain()
 {
     // Several starts may arrive before the main thread gets here; all of them are
     // read (their content carries no command) and answered once.
-    try {
+    guardedCall("instance message", [this] {
         const int count = m_instance.drain();
         qCDebug(lcInstance, "drained %d", count);
         if (count > 0)
             emit bringToFrontRequested();
-    } catch (const std::exception& error) {
-        writeLog(std::string("Instance message: ") + error.what());
-    }
+    });
 }
 
 } // namespace qv

@@ -40,8 +40,8 @@ QPushButton* makeButton(QWidget* parent, const char* name)
 
 } // namespace
 
-TMainForm::TMainForm(MainFormHost& host, Clock clock)
-    : m_host(host), m_clock(std::move(clock)), m_hotKey(std::make_unique<GlobalHotKey>())
+TMainForm::TMainForm(MainFormHost& host, const SteadyClock& clock)
+    : m_host(host), m_clock(clock), m_hotKey(std::make_unique<GlobalHotKey>())
 {
     setObjectName(QStringLiteral("TMainForm"));
     buildActions();

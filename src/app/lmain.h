@@ -11,6 +11,7 @@
 #include "app/friends_model.h"
 #include "app/main_texts.h"
 #include "app/message_queue.h"
+#include "core/clock.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -106,9 +107,8 @@ public:
 
     // The application has been in the background this long before the user is away at the tables.
     static constexpr std::chrono::seconds AwayAfter{10};
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit TMainForm(MainFormHost& host, Clock clock = std::chrono::steady_clock::now);
+    explicit TMainForm(MainFormHost& host, const SteadyClock& clock = SteadyClock::system());
     ~TMainForm() override;
 
     // Brings the window in front of other windows and activates it; a minimised
@@ -198,7 +198,7 @@ private:
     void showWindowError(const std::string& text);
 
     MainFormHost& m_host;
-    Clock m_clock;
+    const SteadyClock& m_clock;
     std::optional<std::chrono::steady_clock::time_point> m_deactivatedAt;
     bool m_appActive = true;
     FriendsModel m_friends;

@@ -48,7 +48,7 @@ void TMainForm::AppActivate()
 
 void TMainForm::AppDeactivate()
 {
-    m_deactivatedAt = m_clock();
+    m_deactivatedAt = m_clock.now();
     m_appActive = false;
 }
 
@@ -56,7 +56,7 @@ void TMainForm::EvrySecondTimer()
 {
     if (m_appClosing || !m_deactivatedAt)
         return;
-    if (m_clock() - *m_deactivatedAt <= AwayAfter)
+    if (m_clock.now() - *m_deactivatedAt <= AwayAfter)
         return;
     m_deactivatedAt.reset();
     m_host.setAwayInGames(!m_appActive);

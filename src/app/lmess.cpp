@@ -1,6 +1,6 @@
 #include "app/lmess.h"
 
-#include "core/log.h"
+#include "core/guarded_call.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace qv {
 
@@ -154,15 +153,8 @@ void TMessForm::deliverAnswers()
 {
     std::vector<PendingAnswer> answers;
     answers.swap(m_pending);
-    for (PendingAnswer& a : answers) {
-        try {
-            a.result(a.index);
-        } catch (const std::exception& e) {
-            writeLog(std::string("Message result failed: ") + e.what());
-        } catch (...) {
-            writeLog("Message result failed");
-        }
-    }
+    for (PendingAnswer& a : answers)
+        guardedCall("message result", [&a] { a.result(a.index); });
 }
 
 void TMessForm::forgetOwner(MessageOwner* owner)

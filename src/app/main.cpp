@@ -5,31 +5,19 @@
 #include "app/instance_listener.h"
 #include "app/lmain.h"
 #include "app/termination_listener.h"
+#include "core/guarded_call.h"
 #include "core/log.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
-#include <exception>
 #include <iostream>
 #include <memory>
-#include <typeinfo>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The readable name of an exception's class, for the log.
-std::string className(const std::type_info& type)
-{
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
 
 // Nothing thrown in a slot or an event handler may end the program: it is
 // logged in the application's exception form and the program goes on.
@@ -39,14 +27,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            qv::writeLog(std::string(e.what()) + " / qv / " + className(typeid(e)));
-        } catch (...) {
-            qv::writeLog("unknown exception / qv / unknown");
-        }
-        return false;
+        bool handled = false;
+        qv::guardedCall("qv", [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 

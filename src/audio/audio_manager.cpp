@@ -185,11 +185,7 @@ void TSound::SetPan(double pan)
     applyVolumePan();
 }
 
-TAudioManager::TAudioManager(AudioOutput& output, SteadyNow now) : m_output(output), m_now(std::move(now))
-{
-    if (!m_now)
-        m_now = [] { return std::chrono::steady_clock::now(); };
-}
+TAudioManager::TAudioManager(AudioOutput& output, const SteadyClock& clock) : m_output(output), m_clock(clock) {}
 
 TAudioManager::~TAudioManager() { Clear(); }
 
@@ -210,7 +206,7 @@ std::shared_ptr<TSound> TAudioManager::GetSound(const std::string& name)
 
 void TAudioManager::purge()
 {
-    const auto now = m_now();
+    const auto now = m_clock.now();
     for (auto it = m_sounds.begin(); it != m_sounds.end();) {
         if (now - it->second->LastUse() > IdlePurgeAge && !it->second->IsPlaying()) {
             it->second->release();

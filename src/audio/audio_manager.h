@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/engine/audio_engine.h"
+#include "core/clock.h"
 
 #include <chrono>
 #include <functional>
@@ -16,8 +17,6 @@ namespace qv {
 
 class AudioOutput;
 class TAudioManager;
-
-using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
 // One sound of a manager. Held by shared_ptr: a script keeps a weak_ptr (or a
 // shared one); once the manager purges or clears it, the sound is released and
@@ -71,7 +70,7 @@ class TAudioManager {
 public:
     static constexpr std::chrono::seconds IdlePurgeAge{60};
 
-    explicit TAudioManager(AudioOutput& output, SteadyNow now = {});
+    explicit TAudioManager(AudioOutput& output, const SteadyClock& clock = SteadyClock::system());
     ~TAudioManager();
     TAudioManager(const TAudioManager&) = delete;
     TAudioManager& operator=(const TAudioManager&) = delete;
@@ -92,13 +91,13 @@ public:
     void SetPan(double pan);       // -1..1, other values ignored
 
     AudioOutput& output() { return m_output; }
-    std::chrono::steady_clock::time_point now() const { return m_now(); }
+    SteadyClock::TimePoint now() const { return m_clock.now(); }
 
 private:
     void purge();
 
     AudioOutput& m_output;
-    SteadyNow m_now;
+    const SteadyClock& m_clock;
     std::map<std::string, std::shared_ptr<TSound>> m_sounds;
     std::string m_folder;
     float m_volume = 1;

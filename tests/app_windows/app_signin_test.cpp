@@ -13,10 +13,12 @@
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "audio/speech/speech_backend.h"
-#include "service/xmpp_fixture.h"
+#include "support/wait.h"
+#include "support/xmpp_sign_in.h"
 
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,45 +133,10 @@ std::string readFile(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-// The server's half up to its offer of the sign-in mechanisms.
-test::FakeXmppServer& scriptUpToSasl(test::FakeXmppServer& fake)
-{
-    using namespace test;
-    return fake.expect(wire::FirstHeader)
-        .send(server::Header + server::TlsFeatures)
-        .expect(wire::StartTls)
-        .send(server::Proceed)
-        .startTls(goodIdentity())
-        .expect(wire::Header)
-        .send(server::Header + server::SaslFeatures);
-}
-
-// The server's half of a good sign-in, as the client fixture knows it.
-void scriptSignIn(test::FakeXmppServer& fake)
-{
-    using namespace test;
-    scriptUpToSasl(fake)
-        .expect(wire::Auth)
-        .send(server::Success)
-        .restartStream()
-        .expect(wire::Header)
-        .send(server::Header + server::BindFeatures)
-        .expect(wire::Bind)
-        .send(server::BindResult)
-        .expect(wire::Session)
-        .send(server::SessionResult)
-        .expect(wire::DiscoItems)
-        .expect(wire::DiscoInfo)
-        .send(server::DiscoItems + server::DiscoInfo)
-        .expect(wire::Roster)
-        .send(server::RosterResult)
-        .expect(wire::Available);
-}
-
 TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 {
     std::string envelope, friendRequest;
-    scriptSignIn(m_fake);
+    test::scriptSignIn(m_fake);
     m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
         .answerRequest([&](const std::string&, const std::string& payload) {
             envelope = UnpackText(payload);
@@ -238,9 +205,52 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     EXPECT_TRUE(m_fake.finish()) << m_fake.report();
 }
 
+// The account name signs in lower-cased, with the friends list in the keyboard
+// focus; runits from a reply header reach the status bar without a word; an
+// offline friend seen on the web site is listed as such.
+TEST_F(AppSignIn, SignInConformance)
+{
+    scriptSignIn(m_fake);
+    m_fake.answerRequest([&](const std::string&, const std::string&) {
+              return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                              "begin end.\r\n[INTERF_END]");
+          })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services);
+    form.show();
+    form.activateWindow();
+    ASSERT_NE(services.bridge(), nullptr);
+    services.bridge()->Login("Alice", "secret");
+    EXPECT_TRUE(test::waitUntil([&] { return form.lvFriends->hasFocus(); }));
+    EXPECT_EQ(services.bridge()->xmpp().JabberID(), "alice@qv.test");
+    EXPECT_EQ(services.bridge()->GetPassword(), "secret");
+
+    ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
+    EXPECT_EQ(services.user()->Runits(), 105);
+    EXPECT_EQ(form.statusPanel(1).toStdString(), "105 runits");
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    for (const std::string& text : spoken->get())
+        EXPECT_EQ(text.find("You now have"), std::string::npos) << text;
+
+    EXPECT_LT(form.friends().find("bob"), 0) << "a mutual friend who is offline is not listed";
+    services.bridge()->PresenceOnSite("nobody@qv.test");
+    services.bridge()->PresenceOnSite("bob@qv.test");
+    ASSERT_GE(form.friends().find("bob"), 0);
+    EXPECT_EQ(form.friends().statusAt(form.friends().find("bob")).toStdString(), "On the website");
+    EXPECT_EQ(services.bridge()->xmpp().RosterList().Count(), 1);
+
+    form.close();
+    EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; }));
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+}
+
 TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
 {
-    scriptUpToSasl(m_fake)
+    test::scriptUpToSasl(m_fake)
         .expectThat("auth", [](const std::string& s) { return s.starts_with("<auth"); })
         .send("<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl'><not-authorized/></failure>")
         .expectClosed();

@@ -53,14 +53,14 @@ TEST(MainFormActions, QuitWithoutGamesClosesAtOnce)
 TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
 {
     Host host;
-    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
-    TMainForm form(host, [&] { return now; });
+    ManualClock clock;
+    TMainForm form(host, clock);
     form.show();
     form.AppDeactivate();
-    now += TMainForm::AwayAfter;
+    clock.advance(TMainForm::AwayAfter);
     form.EvrySecondTimer();
     EXPECT_TRUE(host.away.empty()) << "ten seconds are not yet more than ten";
-    now += std::chrono::seconds(1);
+    clock.advance(std::chrono::seconds(1));
     form.EvrySecondTimer();
     form.EvrySecondTimer();
     EXPECT_EQ(host.away, std::vector<bool>{true}) << "once per stay in the background";

@@ -32,7 +32,7 @@ struct Fixture {
     test::ScratchDir scratch;
     audio::ManualSink* sink = nullptr;
     std::unique_ptr<AudioOutput> output;
-    std::chrono::steady_clock::time_point clock{};
+    ManualClock clock{ManualClock::TimePoint{}};
     std::unique_ptr<TAudioManager> manager;
     std::filesystem::path dir = scratch.path();
 
@@ -47,7 +47,7 @@ struct Fixture {
         output = std::make_unique<AudioOutput>(std::move(options));
         if (init)
             output->AudioInit(-1, -1, -1);
-        manager = std::make_unique<TAudioManager>(*output, [this] { return clock; });
+        manager = std::make_unique<TAudioManager>(*output, clock);
         std::filesystem::create_directories(dir / "snd");
         std::filesystem::create_directories(dir / "sounds");
         manager->SetFolder((dir / "snd").string());
@@ -159,7 +159,7 @@ TEST(AudioManager, IdlePurgeSparesPlayingAndPausedSounds)
     auto paused = f.manager->GetSound("paused.wav");
     paused->Play(true);
     paused->Pause();
-    f.clock += 61s;
+    f.clock.advance(61s);
     f.manager->GetSound("other.ogg");
     EXPECT_TRUE(idle.expired()); // purged and freed: a weak holder sees it gone
     EXPECT_EQ(f.manager->count(), 2);
@@ -167,7 +167,7 @@ TEST(AudioManager, IdlePurgeSparesPlayingAndPausedSounds)
 
     // A shared holder keeps a released, silent shell, never freed memory.
     auto kept = f.manager->GetSound("idle.wav");
-    f.clock += 61s;
+    f.clock.advance(61s);
     f.manager->GetSound("other.ogg");
     f.manager->Clear();
     kept->Play(true);

@@ -1,5 +1,6 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
+#include "core/guarded_call.h"
 #include "core/log.h"
 #include "support/scratch_dir.h"
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace qv;
@@ -106,4 +108,15 @@ TEST(Log, EntriesThatCannotBeWrittenGoToStandardError)
     }
     Dirs = {};
     EXPECT_FALSE(std::filesystem::exists("qv.log")) << "never into the current folder";
+}
+
+TEST_F(LogTest, GuardedCallsLogWhatTheyCatchInTheExceptionFormat)
+{
+    EXPECT_TRUE(guardedCall("timer", [] {}));
+    EXPECT_FALSE(guardedCall("timer", [] { throw std::runtime_error("broken"); }));
+    EXPECT_FALSE(guardedCall("slot", [] { throw 42; }));
+    const TStringArray log = lines();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[1], "broken / timer / std::runtime_error");
+    EXPECT_EQ(log[4], "unknown exception / slot / unknown");
 }

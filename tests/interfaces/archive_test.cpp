@@ -1,5 +1,5 @@
 #include "scripthost/interfaces/content_archive.h"
-#include "service/safe_names.h"
+#include "support/hostile_names.h"
 
 #include <gtest/gtest.h>
 
@@ -81,19 +81,26 @@ TEST_F(ArchiveTest, RemovalStaysInsideContent)
     EXPECT_TRUE(fs::exists(root / "precious"));
 }
 
-TEST(SafeNames, Table)
+TEST_F(ArchiveTest, ContentNamesFollowTheRuleForOutsideNames)
 {
-    for (const char* good : {"main.pas", "dlgs_chat", "a-b.c", "Click.OGG"})
-        EXPECT_TRUE(isSafeName(good)) << good;
-    for (const char* bad : {"", ".", "..", ".hsh", "a/b", "a\\b", "a b", "c:x", "\xc3\xa9"})
-        EXPECT_FALSE(isSafeName(bad)) << bad;
-    EXPECT_TRUE(isSafeRelativePath("snd/a.ogg"));
-    EXPECT_TRUE(isSafeRelativePath("snd/"));
-    for (const char* bad : {"/a", "a//b", "a/../b", "snd//", ""})
-        EXPECT_FALSE(isSafeRelativePath(bad)) << bad;
+    // A hash file where a name that climbs out of the content root would find it.
+    fs::create_directories(content / "a");
+    std::ofstream(root / ".hsh") << "outside";
+    std::ofstream(content / "a" / ".hsh") << "inside";
+    EXPECT_EQ(ReadContentHashFile(content, "a"), "inside");
+    for (const auto& [name, why] : test::hostileNames())
+        EXPECT_FALSE(ReadContentHashFile(content, name)) << why;
     EXPECT_EQ(ArchiveFileName("http://h/x/c.zip?v=2"), "c.zip");
     EXPECT_EQ(ArchiveFileName("http://h/x/"), "");
     EXPECT_EQ(ArchiveFileName("http://h/a%20b.zip"), "");
+}
+
+TEST_F(ArchiveTest, WindowsArchivesUnpackWithBackslashesAsFolders)
+{
+    makeZip(zipFile, {{"snd\\click.ogg", "OGG"}, {"img\\deep\\logo.png", "PNG"}});
+    EXPECT_EQ(UnzipContent(zipFile, folder, content), "");
+    EXPECT_TRUE(fs::exists(folder / "snd" / "click.ogg"));
+    EXPECT_TRUE(fs::exists(folder / "img" / "deep" / "logo.png"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // host, a pump interface, a readable packer and a hand-driven clock.
 #pragma once
 
-#include "service/clock.h"
+#include "core/clock.h"
 #include "service/request/request.h"
 
 #include <chrono>

@@ -92,8 +92,10 @@ public:
         const ServerIdentity identity = m_pki.issue({"app.qv.test", Domain}, "prosody");
         writeData();
         const std::string sources = QV_INTEROP_DIR "/";
-        for (const char* module : {"mod_reqqv.lua", "mod_auth_qvaccounts.lua"})
-            writeFile(m_dir / "plugins" / module, readFile(sources + module));
+        writeFile(m_dir / "plugins" / "mod_reqqv.lua", readFile(sources + "mod_reqqv.lua"));
+        // Accounts are checked by the local service's own provider.
+        writeFile(m_dir / "plugins" / "mod_auth_qvaccounts.lua",
+                  readFile(QV_LOCALSERVICE_DIR "/prosody/mod_auth_qvaccounts.lua"));
         writeFile(m_dir / "prosody.cfg.lua", config(identity));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("prosody", {"-F", "--config", QString::fromStdString((m_dir / "prosody.cfg.lua").string())});

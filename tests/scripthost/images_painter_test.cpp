@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "support/hostile_names.h"
 
 #include "core/resources.h"
 #include "scripthost/drawing/colour_index.h"
@@ -82,6 +83,17 @@ TEST_F(Images, BuiltInBitmapsNamesThatLeaveTheFolderAndSizeCaps)
     EXPECT_EQ(blank->width(), 4);
     EXPECT_EQ(blank->height(), 100);
     EXPECT_EQ(TBitMapImage::CreateBlank(1 << 30, -5, 0)->width(), MaxImageSide);
+}
+
+TEST_F(Images, HostileNamesNeverLeaveTheFolder)
+{
+    // An image under the name the table's names climb out to, beside the folder.
+    QDir(dir.path()).mkpath("content");
+    solid(3, 3, Qt::red).save(dir.filePath("escape.txt"), "PNG");
+    TImageManager images(clock);
+    images.SetPath(folder + "/content");
+    for (const auto &[name, why] : test::hostileNames())
+        EXPECT_THROW(images.GetItems(name), TScriptError) << why;
 }
 
 TEST(Painter, PropertiesWithAndWithoutTarget)

@@ -1,32 +1,22 @@
 #include "scripthost/drawing/image_manager.h"
 
+#include "core/outside_names.h"
 #include "core/resources.h"
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qv {
 
 namespace {
 
 constexpr QImage::Format ImageFormat = QImage::Format_ARGB32_Premultiplied;
-
-// A name from a script as a path below the folder: "\" counts as "/", and no
-// absolute path, drive or ".." may leave the folder.
-bool isSafeRelativeName(const QString &name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')) ||
-        name.contains(QChar(0)))
-        return false;
-    const auto parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return std::none_of(parts.begin(), parts.end(), [](const QString &p) { return p == QLatin1String(".."); });
-}
 
 // Decodes an image no larger than the cap; null otherwise.
 QImage readCapped(QImageReader &reader)
@@ -38,16 +28,15 @@ QImage readCapped(QImageReader &reader)
     return image.isNull() ? image : image.convertToFormat(ImageFormat);
 }
 
-QImage loadFromFolder(const QString &folder, const QString &name)
+QImage loadFromFolder(const std::string &folder, const std::string &name)
 {
-    if (folder.isEmpty() || !isSafeRelativeName(name))
+    if (folder.empty())
         return {};
-    const QFileInfo file(QDir(folder).filePath(name));
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    // Links inside the folder may not point out of it either.
-    if (!file.isFile() || root.isEmpty() || !file.canonicalFilePath().startsWith(root + QLatin1Char('/')))
+    const auto path = outsideChildPath(folder, name);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec) || !resolvesBelow(*path, folder))
         return {};
-    QImageReader reader(file.canonicalFilePath());
+    QImageReader reader(QString::fromStdString(path->string()));
     return readCapped(reader);
 }
 
@@ -77,8 +66,7 @@ TBitMapImage::TBitMapImage(QImage image, std::string fileName, std::int64_t nowM
 std::unique_ptr<TBitMapImage> TBitMapImage::Create(const std::string &folder, const std::string &name,
                                                    std::int64_t nowMs)
 {
-    const QString relative = QString::fromStdString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QImage image = loadFromFolder(QString::fromStdString(folder), relative);
+    QImage image = loadFromFolder(folder, name);
     if (image.isNull())
         image = loadBuiltIn(name);
     if (image.isNull())

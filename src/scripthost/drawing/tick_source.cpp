@@ -1,6 +1,5 @@
 #include "scripthost/drawing/tick_source.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -8,22 +7,13 @@
 namespace qv {
 
 struct QtTickSource::Private {
-    QElapsedTimer clock;
     int nextId = 1;
     std::map<int, std::unique_ptr<QTimer>> timers;
 };
 
-QtTickSource::QtTickSource() : d(std::make_unique<Private>())
-{
-    d->clock.start();
-}
+QtTickSource::QtTickSource() : d(std::make_unique<Private>()) {}
 
 QtTickSource::~QtTickSource() = default;
-
-std::int64_t QtTickSource::nowMs() const
-{
-    return d->clock.elapsed();
-}
 
 int QtTickSource::start(int intervalMs, std::function<void()> tick)
 {
@@ -51,7 +41,7 @@ int SteppedTickSource::start(int intervalMs, std::function<void()> tick)
 {
     const int id = m_nextId++;
     const int interval = std::max(1, intervalMs);
-    m_ticks.emplace(id, Tick{interval, m_now + interval, std::move(tick)});
+    m_ticks.emplace(id, Tick{interval, nowMs() + interval, std::move(tick)});
     return id;
 }
 
@@ -62,7 +52,7 @@ void SteppedTickSource::stop(int id)
 
 void SteppedTickSource::advance(std::int64_t ms)
 {
-    const std::int64_t target = m_now + std::max<std::int64_t>(0, ms);
+    const std::int64_t target = nowMs() + std::max<std::int64_t>(0, ms);
     for (;;) {
         // The earliest due tick; ties go to the older timer.
         auto next = m_ticks.end();
@@ -71,13 +61,13 @@ void SteppedTickSource::advance(std::int64_t ms)
                 next = it;
         if (next == m_ticks.end())
             break;
-        m_now = next->second.due;
+        m_clock.advance(std::chrono::milliseconds(next->second.due - nowMs()));
         next->second.due += next->second.interval;
         // Copied: the tick may stop or restart itself.
         auto fn = next->second.fn;
         fn();
     }
-    m_now = target;
+    m_clock.advance(std::chrono::milliseconds(target - nowMs()));
 }
 
 } // namespace qv

@@ -1,6 +1,8 @@
-// Main-thread time and periodic ticks behind one small interface, so that
+// Periodic ticks on the main thread, following the program's clock, so that
 // timers, animations and the image purge run against a stepped clock in tests.
 #pragma once
+
+#include "core/clock.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +14,10 @@ namespace qv {
 class TickSource {
 public:
     virtual ~TickSource() = default;
-    // Milliseconds on a steady clock.
-    virtual std::int64_t nowMs() const = 0;
+    // The clock the ticks follow.
+    virtual const SteadyClock& clock() const = 0;
+    // Milliseconds on that clock.
+    std::int64_t nowMs() const { return clock().nowMs(); }
     // Starts a periodic tick every `intervalMs` (at least 1) and returns its id.
     virtual int start(int intervalMs, std::function<void()> tick) = 0;
     // Stops a tick; unknown ids are ignored. Safe from inside the tick itself.
@@ -25,7 +29,7 @@ class QtTickSource final : public TickSource {
 public:
     QtTickSource();
     ~QtTickSource() override;
-    std::int64_t nowMs() const override;
+    const SteadyClock& clock() const override { return SteadyClock::system(); }
     int start(int intervalMs, std::function<void()> tick) override;
     void stop(int id) override;
 
@@ -37,7 +41,7 @@ private:
 // A clock that moves only when told: advancing fires every due tick in time order.
 class SteppedTickSource final : public TickSource {
 public:
-    std::int64_t nowMs() const override { return m_now; }
+    const SteadyClock& clock() const override { return m_clock; }
     int start(int intervalMs, std::function<void()> tick) override;
     void stop(int id) override;
     void advance(std::int64_t ms);
@@ -49,7 +53,7 @@ private:
         std::int64_t due;
         std::function<void()> fn;
     };
-    std::int64_t m_now = 0;
+    ManualClock m_clock{ManualClock::TimePoint{}};
     int m_nextId = 1;
     std::map<int, Tick> m_ticks;
 };

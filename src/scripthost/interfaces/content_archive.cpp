@@ -1,7 +1,7 @@
 #include "scripthost/interfaces/content_archive.h"
 
 #include "core/packing.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <QUrl>
 
@@ -24,7 +24,7 @@ bool RemoveContentFolder(const fs::path& folder, const fs::path& contentRoot)
 std::string UnzipContent(const fs::path& zipFile, const fs::path& folder, const fs::path& contentRoot,
                          const ArchiveLimits& limits)
 {
-    if (!isBelow(folder, contentRoot) || !isSafeName(folder.filename().string()))
+    if (!isBelow(folder, contentRoot) || !isPlainName(folder.filename().string()))
         return "content folder outside the content root";
     // The old content goes first, so the folder never mixes two versions; the
     // archive is unpacked beside it and only moved in place when complete.
@@ -45,7 +45,7 @@ std::string UnzipContent(const fs::path& zipFile, const fs::path& folder, const 
 
 std::optional<std::string> ReadContentHashFile(const fs::path& contentRoot, std::string_view folderName)
 {
-    if (!isSafeName(folderName))
+    if (!isPlainName(folderName))
         return std::nullopt;
     std::ifstream in(contentRoot / std::string(folderName) / ".hsh", std::ios::binary);
     if (!in)
@@ -60,7 +60,7 @@ std::string ArchiveFileName(std::string_view url)
 {
     const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
     const std::string name = parsed.fileName().toStdString();
-    return isSafeName(name) ? name : std::string();
+    return isPlainName(name) ? name : std::string();
 }
 
 } // namespace qv

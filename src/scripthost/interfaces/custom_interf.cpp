@@ -8,7 +8,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 #include "service/request/request_text.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +44,7 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     , m_handBack(std::make_unique<QObject>())
 {
     // The name becomes folders for content, cache and compiled scripts.
-    if (!isSafeName(Name))
+    if (!isPlainName(Name))
         throw std::invalid_argument(notFound(Name));
     ++context.nextId;
     UserIdAtCreation = host().userId();
@@ -124,7 +124,7 @@ bool TCustomInterf::DoStart(const std::string& name)
     if (name.find('/') != std::string::npos)
         return startNamed(name);
     const std::string builtin = lower(trimControls(name));
-    const auto resource = isSafeName(builtin) ? FindResource("QVS", builtin) : std::nullopt;
+    const auto resource = isPlainName(builtin) ? FindResource("QVS", builtin) : std::nullopt;
     if (!resource) {
         // As after a bad kind/name: the starter waits. Left in its start state,
         // it would fail again on every pump cycle ahead of every other interface.
@@ -153,8 +153,8 @@ bool TCustomInterf::startNamed(const std::string& name)
     const auto slash = name.find('/');
     const std::string kind = lower(name.substr(0, slash));
     const std::string rest = lower(name.substr(slash + 1));
-    if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isSafeName(kind)
-        || !isSafeName(rest))
+    if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isPlainName(kind)
+        || !isPlainName(rest))
         throw std::runtime_error(notFound(StartName));
     if (kind != "dlgs" && kind != "tgam")
         return false;

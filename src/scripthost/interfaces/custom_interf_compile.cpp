@@ -4,7 +4,7 @@
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_cache.h"
 #include "scripthost/interfaces/script_error.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +49,7 @@ void writeCompiled(const std::string& path, const std::string& compiled)
 
 std::string compiledPath(const std::string& folder, const std::string& fileName)
 {
-    if (folder.empty() || !isSafeName(fileName))
+    if (folder.empty() || !isPlainName(fileName))
         return {};
     auto path = std::filesystem::path(folder) / fileName;
     path.replace_extension(".qvs");
@@ -245,7 +245,7 @@ void TCustomInterf::scriptGetUnit(const std::string& unitName, std::string& unit
         text = "#language " + dialect + "\r" + text;
     unitText = text;
     std::string compiled;
-    if (Script->compileUnit(unitText, compiled) && isSafeName(TTextManager::normalName(unitName)))
+    if (Script->compileUnit(unitText, compiled) && isPlainName(TTextManager::normalName(unitName)))
         writeCompiled(compiledPath(m_compiledFolder, TTextManager::normalName(unitName)), compiled);
 }
 

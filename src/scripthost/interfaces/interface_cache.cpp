@@ -3,7 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/log.h"
 #include "core/packing.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <cctype>
 #include <fstream>
@@ -26,7 +26,7 @@ std::optional<std::filesystem::path> userCacheFolder(const std::filesystem::path
     std::string lower(account);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!isSafeName(lower))
+    if (!isPlainName(lower))
         return std::nullopt;
     return cacheRoot / lower;
 }

@@ -1,7 +1,7 @@
 #include "scripthost/interfaces/interface_package.h"
 
 #include "service/request/request_text.h"
-#include "service/safe_names.h"
+#include "core/outside_names.h"
 
 #include <charconv>
 
@@ -96,7 +96,7 @@ std::string UnpackFiles(const std::vector<std::string>& bundle, TTextManager& te
             error = "the line count of \"" + std::string(name) + "\" is not a number";
         else if (count > bundle.size() - i)
             error = "\"" + std::string(name) + "\" claims more lines than the package holds";
-        else if (!isSafeName(TTextManager::normalName(name)))
+        else if (!isPlainName(TTextManager::normalName(name)))
             error = "the file name \"" + std::string(name) + "\" is not allowed";
         if (!error.empty()) {
             texts.Clear();

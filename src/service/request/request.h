@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/glob.h"
-#include "service/clock.h"
+#include "core/clock.h"
 #include "service/request/pump_interface.h"
 #include "service/request/reply_headers.h"
 #include "service/request/request_xmpp.h"

@@ -1,11 +1,10 @@
 #include "service/request/request_pacer.h"
 
-#include "core/log.h"
+#include "core/guarded_call.h"
 #include "service/request/request.h"
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 namespace qv {
 
@@ -56,13 +55,8 @@ void RequestPacer::runStep()
 {
     std::uint32_t pause = IdlePauseMs;
     m_inStep = true;
-    try {
-        pause = m_step();
-    } catch (const std::exception& e) {
-        writeLog(std::string("Request step: ") + e.what()); // the step guards its own actions; a last resort
-    } catch (...) {
-        writeLog("Request step: unknown error");
-    }
+    // The step guards its own actions; this is the last resort.
+    guardedCall("request step", [&] { pause = m_step(); });
     m_inStep = false;
     if (m_running)
         m_timer.start(timerInterval(pause));

@@ -1,29 +1,13 @@
 // The pump: one cycle per step gives the first waiting interface that has work
 // exactly one action, or, when none waits, one piece of application work.
-#include "core/log.h"
+#include "core/guarded_call.h"
 #include "service/request/request.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace qv {
 
-namespace {
-
-// A pump action that throws must not stop the pump or reach the worker.
-template<typename Fn>
-void pumpAction(const char* what, Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        writeLog(std::string("Pump ") + what + ": " + e.what());
-    } catch (...) {
-        writeLog(std::string("Pump ") + what + ": unknown error");
-    }
-}
-
-} // namespace
+// Every action runs guarded: one that throws must not stop the pump.
 
 void TRequest::ProcessQueues()
 {
@@ -45,9 +29,9 @@ void TRequest::pumpIdle()
 {
     IPumpHost* host = m_wiring.host;
     bool started = false;
-    pumpAction("start", [&] { started = host->startPending(); });
+    guardedCall("pump start", [&] { started = host->startPending(); });
     if (started) {
-        pumpAction("sound", [&] { host->playStartSound(); });
+        guardedCall("pump sound", [&] { host->playStartSound(); });
         return;
     }
     if (!FriendQueue.empty()) {
@@ -55,14 +39,14 @@ void TRequest::pumpIdle()
         FriendQueue.clear();
         for (const std::string& entry : entries) {
             if (entry.starts_with('+'))
-                pumpAction("friend", [&] { host->addFriend(entry.substr(1)); });
+                guardedCall("pump friend", [&] { host->addFriend(entry.substr(1)); });
             else if (entry.starts_with('-'))
-                pumpAction("friend", [&] { host->removeFriend(entry.substr(1)); });
+                guardedCall("pump friend", [&] { host->removeFriend(entry.substr(1)); });
         }
         return;
     }
     if (!host->appClosing())
-        pumpAction("message", [&] { host->showNextMessage(); });
+        guardedCall("pump message", [&] { host->showNextMessage(); });
 }
 
 void TRequest::removeFromQueueUnlessEvents(IPumpInterface* interf)
@@ -77,21 +61,21 @@ bool TRequest::pumpInterface(IPumpInterface* I)
     const InterfaceState state = I->state();
     if (I->hasPendingClick()) {
         RemoveInterface(I);
-        pumpAction("click", [&] { I->processPostedClick(); });
+        guardedCall("pump click", [&] { I->processPostedClick(); });
         return true;
     }
     if (state == InterfaceState::IdleWait && !I->isBusy()) {
-        pumpAction("idle", [&] { I->whenIdle(); });
+        guardedCall("pump idle", [&] { I->whenIdle(); });
         return true;
     }
     if (I->hasPendingTab()) {
-        pumpAction("tab", [&] { I->applyTab(); });
+        guardedCall("pump tab", [&] { I->applyTab(); });
         if (I->state() == InterfaceState::Running && !I->hasQueuedEvents())
             RemoveInterface(I);
         return true;
     }
     bool replayed = false;
-    pumpAction("event", [&] { replayed = I->replayQueuedEvent(); });
+    guardedCall("pump event", [&] { replayed = I->replayQueuedEvent(); });
     if (replayed)
         return true;
 
@@ -100,35 +84,35 @@ bool TRequest::pumpInterface(IPumpInterface* I)
     case InterfaceState::ContentReady:
     case InterfaceState::CompileRequested:
     case InterfaceState::Executed:
-        pumpAction("state", [&] { I->processState(); });
+        guardedCall("pump state", [&] { I->processState(); });
         return true;
     case InterfaceState::Failed:
         InterfaceQueue.clear();
         if (m_wiring.xmpp)
-            pumpAction("disconnect", [&] { m_wiring.xmpp->disconnect(false); });
+            guardedCall("pump disconnect", [&] { m_wiring.xmpp->disconnect(false); });
         return true;
     case InterfaceState::RestartRequested:
-        pumpAction("restart", [&] { I->doRestart(); });
+        guardedCall("pump restart", [&] { I->doRestart(); });
         return true;
     case InterfaceState::StartRequested:
-        pumpAction("start", [&] { I->reloadByStartName(); });
+        guardedCall("pump start", [&] { I->reloadByStartName(); });
         return true;
     case InterfaceState::Running:
         removeFromQueueUnlessEvents(I);
-        pumpAction("show", [&] {
+        guardedCall("pump show", [&] {
             I->showInterface();
             I->doInitialized();
         });
         return true;
     case InterfaceState::WaitingForServer:
         removeFromQueueUnlessEvents(I);
-        pumpAction("initialized", [&] { I->doInitialized(); });
+        guardedCall("pump initialized", [&] { I->doInitialized(); });
         return true;
     case InterfaceState::Closing:
         if (!I->isCompiling()) {
             RemoveInterface(I);
             DropRequests(I->interfaceId());
-            pumpAction("free", [&] { m_wiring.host->freeInterface(I); });
+            guardedCall("pump free", [&] { m_wiring.host->freeInterface(I); });
         }
         return true;
     default:

@@ -1,7 +1,7 @@
 // The roster: one item per friend (or any address that sent a presence).
 #pragma once
 
-#include "service/clock.h"
+#include "core/clock.h"
 #include "service/xmpp/xmppconst.h"
 
 #include <cstdint>

@@ -1,11 +1,10 @@
 #include "service/xmpp/tcpsynapse.h"
 
-#include "core/log.h"
+#include "core/guarded_call.h"
 #include "service/xmpp/tcpworker_p.h"
 
 #include <QObject>
 
-#include <exception>
 
 namespace qv {
 
@@ -25,15 +24,7 @@ struct TTCPClient::Private {
     {
         QMetaObject::invokeMethod(
             &context,
-            [fn = std::move(fn)]() mutable {
-                try {
-                    fn();
-                } catch (const std::exception& error) {
-                    writeLog(std::string("Socket event handler failed: ") + error.what());
-                } catch (...) {
-                    writeLog("Socket event handler failed with an unknown error");
-                }
-            },
+            [fn = std::move(fn)]() mutable { guardedCall("socket event", fn); },
             Qt::QueuedConnection);
     }
 

@@ -1,6 +1,7 @@
 #include "service/xmpp/uxmpp.h"
 
 #include "core/glob.h"
+#include "core/guarded_call.h"
 #include "core/log.h"
 #include "service/xmpp/strutil_p.h"
 #include "service/xmpp/tcpsynapse.h"
@@ -23,18 +24,6 @@ namespace {
 constexpr std::string_view StreamRootName = "stream:stream";
 constexpr std::string_view StreamEnd = "</stream:stream>";
 constexpr auto TimerInterval = std::chrono::milliseconds(250);
-
-template <typename Fn>
-void guarded(const char* where, Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& error) {
-        writeLog(std::string(where) + ": " + error.what());
-    } catch (...) {
-        writeLog(std::string(where) + ": unknown error");
-    }
-}
 
 } // namespace
 
@@ -61,7 +50,7 @@ TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
     m_roster.onDelete = [this](TRoster& item) { if (OnRosterDelete) OnRosterDelete(item); };
     IsAppClosing = [] { return AppClosing; };
     m_timer->setInterval(TimerInterval);
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guarded("XMPP timer", [this] { checkTimers(); }); });
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guardedCall("XMPP timer", [this] { checkTimers(); }); });
     m_timer->start();
 }
 

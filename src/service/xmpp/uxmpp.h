@@ -5,7 +5,7 @@
 // Main thread only; the socket lives on the worker of TTCPClient.
 #pragma once
 
-#include "service/clock.h"
+#include "core/clock.h"
 #include "service/xmpp/roster.h"
 #include "service/xmpp/service_settings.h"
 #include "service/xmpp/xmppconst.h"

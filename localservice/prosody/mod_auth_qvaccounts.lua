@@ -1,7 +1,7 @@
--- Accounts of the interoperability test. The client authenticates with its
--- whole bare address ("user@domain") as the PLAIN identity, which the service's
--- own server accepts; stock prosody wants the bare user name, so this provider
--- takes the address, checks its domain and signs the user in by name.
+-- Accounts of the local service. qv authenticates with its whole bare address
+-- ("user@domain") as the PLAIN identity, which the service's own server accepts;
+-- stock prosody wants the bare user name, so this provider takes the address,
+-- checks its domain and signs the user in by name.
 local new_sasl = require "util.sasl".new;
 local nodeprep = require "util.encodings".stringprep.nodeprep;
 

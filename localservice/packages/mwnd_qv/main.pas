@@ -1,0 +1,204 @@
+// The main interface of the local service. It greets the user, shows the
+// runits and the unread notifications, opens the demo dialog and the settings
+// dialog, and fills the main menu and the friends menu. The service's pushes
+// reach it as the events OnNotification and OnRunits; friends coming and going
+// are announced by the host itself.
+var
+  Sec: TConfigSection;
+  WelcomeLabel, RunitsLabel, NotifyLabel: TLabel;
+  DialogButton, SettingsButton, NotifyButton, SignOutButton: TButton;
+
+procedure RegisterSettings;
+begin
+  // The same settings as the settings dialog's; registering twice keeps one.
+  Sec := Config['demo'];
+  Sec.RegisterLocalParam('speak_notifications', cpBool, True);
+  Sec.RegisterLocalParam('greet_friends', cpBool, True);
+  Config.Load;
+end;
+
+function UnreadCount: Integer;
+begin
+  Result := StrToIntDef(VarToStr(Config['init']['count_unread_notifications']), 0);
+end;
+
+procedure ShowRunits;
+begin
+  RunitsLabel.Caption := Lang.get('demo_runits') + ': ' + IntToStr(self.Me.Runits);
+end;
+
+procedure ShowUnread;
+begin
+  if UnreadCount > 0 then
+    NotifyLabel.Caption := Lang.get('demo_notifications_unread') + ': ' + IntToStr(UnreadCount)
+  else
+    NotifyLabel.Caption := Lang.get('demo_notifications_none');
+end;
+
+// ---- Dialogs ---------------------------------------------------------------
+
+procedure OpenDialog(Sender: TObject);
+begin
+  self.Start('dlgs/demo');
+end;
+
+procedure OpenSettings(Sender: TObject);
+begin
+  self.Start('dlgs/settings');
+end;
+
+procedure SignOut(Sender: TObject);
+begin
+  self.Logout;
+end;
+
+// ---- Notifications ---------------------------------------------------------
+
+procedure NotificationClicked(Sender: TObject);
+begin
+  self.Start('dlgs/demo', ['notification', TNotification(Sender).Message]);
+end;
+
+// The service's answer to "notifications": the unread texts, newest first.
+procedure NotificationsReply(rs: TReqStatus; id, reply: String);
+var
+  Items: array of String;
+  I: Integer;
+  Title: String;
+begin
+  if rs <> rsReply then
+    Exit;
+  ShowUnread;
+  if Trim(reply) = 'none' then
+    Exit;
+  Title := Lang.get('demo_notification_title');
+  Items := Explode(#13#10, reply);
+  for I := 0 to Length(Items) - 1 do
+    if Trim(Items[I]) <> '' then
+    begin
+      Notifications['service'].Show('NotificationClicked', Items[I], Title);
+      if Sec['speak_notifications'] then
+        Speech.Text(Title + ': ' + Items[I]);
+    end;
+  // Read now: the count goes back to 0, which fires OnNotification again.
+  Config['init']['count_unread_notifications'] := 0;
+end;
+
+procedure ReadNotifications(Sender: TObject);
+begin
+  self.SendRequest('notifications', 'NotificationsReply');
+end;
+
+// The count of unread notifications changed (a push, or the sign-in reply).
+procedure NotificationArrived(Sender: TObject);
+begin
+  ShowUnread;
+  if UnreadCount > 0 then
+  begin
+    Audio[SND_NOTIFICATION].Play;
+    ReadNotifications(Sender);
+  end;
+end;
+
+procedure RunitsChanged(Sender: TObject);
+begin
+  ShowRunits;
+  Audio[SND_RUNITS_PLUS].Play;
+  Speech.Text(RunitsLabel.Caption);
+end;
+
+// ---- Menus -----------------------------------------------------------------
+
+procedure MainMenu(Sender: TObject);
+var
+  Menu: TMenu;
+  Service: TMenuItem;
+begin
+  Menu := TMenu(Sender);
+  Service := Menu.AddSubmenu(nil, 'demo_menu_service');
+  Menu.AddItem(Service, 'demo_open_dialog', 'Ctrl+D', 'OpenDialog');
+  Menu.AddItem(Service, 'demo_read_notifications', 'Ctrl+N', 'ReadNotifications');
+  Menu.AddItem(Service, 'demo_open_settings', 'Ctrl+P', 'OpenSettings');
+  Menu.AddItem(Service, 'demo_sign_out', '', 'SignOut');
+end;
+
+procedure GreetFriend(Sender: TObject);
+var
+  Friend: TRoster;
+begin
+  Friend := self.friendSelected;
+  if Friend <> nil then
+    Speech.Text(Lang.get('demo_hello') + ', ' + Friend.Name);
+end;
+
+procedure OpenFriendCard(Sender: TObject);
+var
+  Friend: TRoster;
+begin
+  Friend := self.friendSelected;
+  if Friend <> nil then
+    self.Start('dlgs/demo', ['friend', Friend.JID]);
+end;
+
+procedure FriendsMenu(Sender: TObject);
+var
+  Menu: TMenu;
+begin
+  Menu := TMenu(Sender);
+  if self.friendSelected = nil then
+    Exit;
+  Menu.AddItem(nil, 'demo_friend_greet', '', 'GreetFriend');
+  Menu.AddItem(nil, 'demo_friend_card', '', 'OpenFriendCard');
+end;
+
+procedure FriendClicked(Sender: TObject);
+begin
+  if Sec['greet_friends'] then
+    GreetFriend(Sender);
+end;
+
+// ---- The panel -------------------------------------------------------------
+
+procedure Initialized(Sender: TObject);
+begin
+  DialogButton.SetFocus;
+  Speech.Text(WelcomeLabel.Caption);
+  // Notifications that came while the user was away.
+  if UnreadCount > 0 then
+    ReadNotifications(Sender);
+end;
+
+procedure BuildPanel;
+var
+  Panel: TPanel;
+begin
+  Panel := TPanel.Create(self, lpHalfOfParent, lpWrapContent, [rpCenterInParent]);
+  WelcomeLabel := TLabel.Create(Panel, 'demo_welcome', lpMatchParent, lpWrapContent, [rpTop]);
+  WelcomeLabel.Caption := Lang.get('demo_welcome') + ', ' + self.Me.NickName;
+  RunitsLabel := TLabel.Create(Panel, 'demo_runits', lpMatchParent, lpWrapContent, nil, [raBelow], WelcomeLabel);
+  NotifyLabel := TLabel.Create(Panel, 'demo_notifications_none', lpMatchParent, lpWrapContent, nil, [raBelow], RunitsLabel);
+  DialogButton := TButton.Create(Panel, 'demo_open_dialog', lpMatchParent, lpWrapContent,
+    nil, [raBelow], NotifyLabel, True, True, 'OpenDialog');
+  DialogButton.Default := True;
+  NotifyButton := TButton.Create(Panel, 'demo_read_notifications', lpMatchParent, lpWrapContent,
+    nil, [raBelow], DialogButton, True, True, 'ReadNotifications');
+  SettingsButton := TButton.Create(Panel, 'demo_open_settings', lpMatchParent, lpWrapContent,
+    nil, [raBelow], NotifyButton, True, True, 'OpenSettings');
+  SignOutButton := TButton.Create(Panel, 'demo_sign_out', lpMatchParent, lpWrapContent,
+    nil, [raBelow], SettingsButton, True, True, 'SignOut');
+  ShowRunits;
+  ShowUnread;
+end;
+
+begin
+  RegisterSettings;
+  self.OnInitialized := @Initialized;
+  self.OnMainMenu := @MainMenu;
+  self.OnFriendsMenu := @FriendsMenu;
+  self.OnFriendClick := @FriendClicked;
+  self.OnNotification := @NotificationArrived;
+  self.OnRunits := @RunitsChanged;
+  BuildPanel;
+  self.Title := Lang.get('demo_title');
+  self.Init;
+end.

@@ -1,0 +1,132 @@
+#include "local_service.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qv::test {
+
+namespace {
+
+// A port the system hands out for binding on loopback. Both ports are taken
+// before either is released, so they differ.
+std::pair<int, int> twoFreePorts()
+{
+    int ports[2] = {0, 0};
+    int fds[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        fds[i] = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fds[i], reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fds[i], reinterpret_cast<sockaddr*>(&address), &length);
+        ports[i] = ntohs(address.sin_port);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {ports[0], ports[1]};
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string startScript()
+{
+    return qgetenv("QV_SOURCE_DIR").toStdString() + "/localservice/qv-local-service";
+}
+
+} // namespace
+
+LocalService::LocalService()
+{
+    std::tie(m_port, m_httpPort) = twoFreePorts();
+}
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+CommandResult LocalService::run(const std::vector<std::string>& arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_LOCAL_SERVICE_DIR", QString::fromStdString(folder()));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{QString::fromStdString(startScript())};
+    for (const std::string& argument : arguments)
+        args << QString::fromStdString(argument);
+    process.start("bash", args);
+    CommandResult result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        result.output = "the start script did not finish\n";
+    }
+    result.output += process.readAll().toStdString();
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    return result;
+}
+
+std::string LocalService::start()
+{
+    const CommandResult result =
+        run({"start", "--port", std::to_string(m_port), "--http-port", std::to_string(m_httpPort)});
+    if (result.exitCode == 0)
+        return {};
+    return "exit code " + std::to_string(result.exitCode) + "\n" + result.output + log();
+}
+
+CommandResult LocalService::stop()
+{
+    return run({"stop"});
+}
+
+std::map<std::string, std::string> LocalService::accounts() const
+{
+    std::map<std::string, std::string> accounts;
+    std::istringstream lines(readFile(folder() + "/demo-accounts.txt"));
+    std::string name, password;
+    while (lines >> name >> password)
+        accounts[name] = password;
+    return accounts;
+}
+
+ServiceSettings LocalService::settings() const
+{
+    ServiceSettings settings;
+    settings.domain = "qv.localhost";
+    settings.host = "127.0.0.1";
+    settings.port = std::to_string(m_port);
+    settings.caFile = folder() + "/pki/ca.pem";
+    return settings;
+}
+
+std::string LocalService::folder() const
+{
+    return m_dir.path().toStdString();
+}
+
+std::string LocalService::log() const
+{
+    return "\n--- prosody output ---\n" + readFile(folder() + "/prosody.out") + "\n--- prosody.log ---\n"
+           + readFile(folder() + "/prosody.log");
+}
+
+} // namespace qv::test

@@ -1,0 +1,46 @@
+// The local service as a user starts it: the start script of localservice/
+// with a folder of its own and free loopback ports, stopped at the end.
+#pragma once
+
+#include "service/xmpp/service_settings.h"
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output; // standard output and error together
+};
+
+class LocalService {
+public:
+    LocalService();
+    ~LocalService();
+    LocalService(const LocalService&) = delete;
+    LocalService& operator=(const LocalService&) = delete;
+
+    // Runs "start"; the empty text, or what went wrong with the script's output.
+    std::string start();
+    CommandResult stop();
+    // The start script with these arguments, in this service's folder.
+    CommandResult run(const std::vector<std::string>& arguments) const;
+
+    // The demo accounts the start script made: name → password.
+    std::map<std::string, std::string> accounts() const;
+    ServiceSettings settings() const;
+    std::string folder() const;
+    // The service's log, for failure messages.
+    std::string log() const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    int m_httpPort = 0;
+};
+
+} // namespace qv::test

@@ -1,0 +1,236 @@
+// The road of a sign-in against the local service, step by step as qv takes
+// it: the service starts, both demo users sign in, the sign-in request brings
+// the user's record and the main interface with its content archive, the two
+// friends see each other come and go, a dialog package arrives (and is not
+// sent again to a client that holds it), and pushes ordered through the start
+// script's control command arrive. A failure names the step a user would be
+// stuck at.
+#include "local_service.h"
+#include "demo_user.h"
+
+#include "app/http_get.h"
+#include "core/funcs_text.h"
+#include "core/packing.h"
+#include "scripthost/interfaces/interface_package.h"
+#include "service/request/reply_headers.h"
+#include "service/request/request_text.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const std::string Domain = "qv.localhost";
+
+class LocalServiceRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new LocalService;
+        startProblem = service->start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete service;
+        service = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(startProblem.empty()) << stuck("starting the local service") << startProblem; }
+
+    static std::string stuck(const std::string& step) { return "A user would be stuck at: " + step + "\n"; }
+
+    std::unique_ptr<DemoUser> signedIn(const std::string& name)
+    {
+        const auto accounts = service->accounts();
+        const auto account = accounts.find(name);
+        if (account == accounts.end())
+            return nullptr;
+        auto user = std::make_unique<DemoUser>(service->settings(), name, account->second);
+        if (!user->signIn()) {
+            ADD_FAILURE() << stuck("signing in as " + name) << user->errors() << service->log();
+            return nullptr;
+        }
+        return user;
+    }
+
+    static std::string signInRequest(DemoUser& user, const std::string& contentHash = "*")
+    {
+        return user.request("mwnd/qv", "get", {"device", std::string(AppPlatform), std::string(AppVersion)},
+                            contentHash)
+            .value_or("(no reply)");
+    }
+
+    static LocalService* service;
+    static std::string startProblem;
+};
+
+LocalService* LocalServiceRoad::service = nullptr;
+std::string LocalServiceRoad::startProblem;
+
+// The sign-in reply: header lines, then the main interface's package.
+struct SignInReply {
+    ReplyHeaders headers;
+    ParsedPackage package;
+    ContentDescriptor content;
+};
+
+SignInReply readSignInReply(std::string body)
+{
+    SignInReply reply;
+    reply.headers = parseReplyHeaders(body);
+    reply.package = ParsePackageText(body, reply.content);
+    return reply;
+}
+
+} // namespace
+
+TEST_F(LocalServiceRoad, TheStartScriptPrintsTwoDemoAccountsAndKeepsThem)
+{
+    const auto accounts = service->accounts();
+    ASSERT_EQ(accounts.size(), 2u) << stuck("reading the demo accounts");
+    EXPECT_TRUE(accounts.count("alice") && accounts.count("bob"));
+    const CommandResult again = service->run({"start"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_NE(again.output.find("already runs"), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find("alice " + accounts.at("alice")), std::string::npos)
+        << stuck("reading the printed demo accounts") << again.output;
+    const CommandResult env = service->run({"env"});
+    EXPECT_NE(env.output.find("QV_SERVICE_DOMAIN=" + Domain), std::string::npos) << env.output;
+    EXPECT_NE(env.output.find("QV_CA_FILE="), std::string::npos) << env.output;
+}
+
+TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
+{
+    auto alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+
+    const SignInReply reply = readSignInReply(signInRequest(*alice));
+    ASSERT_TRUE(reply.package.found) << stuck("receiving the main interface after signing in") << service->log();
+    EXPECT_EQ(reply.headers.id.value_or(0), 101);
+    EXPECT_EQ(reply.headers.nm.value_or(""), "alice");
+    EXPECT_EQ(reply.headers.ni.value_or(""), "Alice");
+    EXPECT_EQ(reply.headers.lr.value_or(HeaderRole::Devel), HeaderRole::User);
+    EXPECT_TRUE(reply.headers.ru.has_value());
+
+    TTextManager texts;
+    ASSERT_EQ(UnpackFiles(reply.package.bundle, texts), "") << stuck("unpacking the main interface");
+    EXPECT_TRUE(texts.Exists("main.pas"));
+    EXPECT_TRUE(texts.Exists("lng"));
+    EXPECT_EQ(reply.package.reply, "");
+
+    ASSERT_TRUE(reply.content.complete()) << stuck("downloading the main interface's sounds and images");
+    EXPECT_EQ(reply.content.url.rfind("http://127.0.0.1:", 0), 0u) << reply.content.url;
+    // What the client will send back once it holds this content.
+    const std::string held = LowerCase(MD5Hex(std::to_string(reply.content.size) + "/"
+                                              + std::to_string(reply.content.count) + "/" + reply.content.stamp));
+    EXPECT_EQ(reply.content.hash, held);
+
+    // The archive, fetched and unpacked as the download window does.
+    QTemporaryDir scratch;
+    const std::string archive = scratch.path().toStdString() + "/content.zip";
+    PartFileSink sink(archive);
+    std::atomic<bool> stop{false};
+    HttpGetOptions options;
+    options.url = reply.content.url;
+    options.expectedSize = reply.content.size;
+    options.requireExpectedSize = true;
+    const HttpGetResult fetched = httpGet(options, sink, stop, {});
+    ASSERT_EQ(fetched.outcome, HttpGetOutcome::Saved)
+        << stuck("downloading the main interface's sounds and images") << fetched.detail << service->log();
+    const std::string folder = scratch.path().toStdString() + "/mwnd_qv";
+    ASSERT_TRUE(UnzipFile(archive, folder)) << stuck("unpacking the main interface's sounds and images");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/snd/notification.ogg"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/img/logo.png"));
+
+    // A client that holds this content is not sent it again.
+    const SignInReply again = readSignInReply(signInRequest(*alice, held));
+    EXPECT_TRUE(again.package.found);
+    EXPECT_FALSE(again.content.complete()) << "the content was offered again to a client that holds it";
+}
+
+TEST_F(LocalServiceRoad, FriendsSeeEachOtherComeAndGo)
+{
+    auto alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+    auto bob = signedIn("bob");
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(waitUntil([&] { return alice->presenceOf("bob@" + Domain) != TXMPPPresence::psOffline; }))
+        << stuck("seeing the friend bob online") << service->log();
+    EXPECT_TRUE(waitUntil([&] { return bob->presenceOf("alice@" + Domain) != TXMPPPresence::psOffline; }))
+        << stuck("seeing the friend alice online");
+    const TRoster* friendItem = alice->xmpp().RosterList().Find("bob@" + Domain);
+    ASSERT_NE(friendItem, nullptr) << stuck("finding bob among alice's friends");
+    EXPECT_EQ(friendItem->Name(), "Bob");
+
+    bob->signOut();
+    EXPECT_TRUE(waitUntil([&] { return alice->presenceOf("bob@" + Domain) == TXMPPPresence::psOffline; }))
+        << stuck("seeing the friend bob go offline");
+}
+
+TEST_F(LocalServiceRoad, ADialogPackageIsSentUnlessTheClientHoldsIt)
+{
+    auto bob = signedIn("bob");
+    ASSERT_TRUE(bob);
+    std::string body = bob->request("dlgs/demo", "get", {}).value_or("(no reply)");
+    ContentDescriptor content;
+    const ParsedPackage dialog = ParsePackageText(body, content);
+    ASSERT_TRUE(dialog.found) << stuck("opening the demo dialog") << body;
+    TTextManager texts;
+    ASSERT_EQ(UnpackFiles(dialog.bundle, texts), "");
+    EXPECT_TRUE(texts.Exists("main.pas"));
+    EXPECT_TRUE(texts.Exists("main.ini"));
+    EXPECT_EQ(dialog.reply, "ok");
+
+    // The hash a client sends for its cached copy: the bundle without line breaks.
+    std::string cachedText;
+    for (const std::string& line : dialog.bundle)
+        cachedText += line;
+    std::string cached = bob->request("dlgs/demo", "get", {}, "*#" + SHA1Hex(cachedText)).value_or("(no reply)");
+    ContentDescriptor unused;
+    const ParsedPackage fromCache = ParsePackageText(cached, unused);
+    EXPECT_FALSE(fromCache.found) << "the package was sent again to a client that caches it";
+    EXPECT_EQ(fromCache.reply, "ok");
+
+    EXPECT_EQ(bob->request("dlgs/nosuchdialog", "get", {}).value_or("(no reply)"), "err\r\n");
+    EXPECT_EQ(bob->request("dlgs/../mwnd_qv", "get", {}).value_or("(no reply)"), "err\r\n");
+}
+
+TEST_F(LocalServiceRoad, PushesOrderedThroughTheControlCommandArrive)
+{
+    auto alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+    const CommandResult pushed = service->run(
+        {"push", "alice", "online", "bob", "notify", "Welcome to the local service", "runits", "1100"});
+    ASSERT_EQ(pushed.exitCode, 0) << stuck("sending a push") << pushed.output << service->log();
+
+    const std::optional<std::string> push = alice->nextPush();
+    ASSERT_TRUE(push) << stuck("receiving a push") << service->log();
+    EXPECT_EQ(splitLines(*push),
+              (std::vector<std::string>{"presenceonsite=bob", "newnotifications=1", "runits=1100/100"}));
+
+    // The main interface reads the notification the push announced.
+    EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"),
+              "Welcome to the local service\r\n")
+        << stuck("reading a notification");
+    EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"), "none\r\n");
+
+    const CommandResult nobody = service->run({"push", "nosuchuser", "line", "newnotifications=1"});
+    EXPECT_NE(nobody.exitCode, 0) << nobody.output;
+    const CommandResult badValue = service->run({"push", "alice", "runits", "lots"});
+    EXPECT_NE(badValue.output.find("bad runits"), std::string::npos) << badValue.output;
+}
+
+TEST_F(LocalServiceRoad, AWrongPasswordIsRefused)
+{
+    DemoUser mallory(service->settings(), "alice", "wrong");
+    EXPECT_FALSE(mallory.signIn());
+    EXPECT_EQ(mallory.errors(), "4 not-authorized\n") << stuck("being told the password is wrong");
+}
