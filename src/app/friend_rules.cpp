@@ -23,6 +23,11 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 bool isMutual(const FriendItem& item)
 {
     return item.subscription == Subscription::Both;
@@ -46,7 +51,8 @@ bool FriendVisible(const FriendItem& item, const FriendViewer& viewer)
     if (!viewer.signedIn)
         return false;
     const bool offlineOrSite = item.presence == FriendPresence::Offline || item.presence == FriendPresence::Site;
-    const bool ownAccount = viewer.jabberId.starts_with(item.jid + "@");
+    // The roster's addresses are lower-cased; the own one may not be.
+    const bool ownAccount = startsWithNoCase(viewer.jabberId, item.jid + "@");
     if ((!item.resource.starts_with(OwnResource) || ownAccount) && !offlineOrSite)
         return false;
     if (!viewer.admins.empty() && InArray(viewer.admins, item.jid) && !equalNoCase(trimmed(viewer.admins.front()), trimmed(viewer.name))

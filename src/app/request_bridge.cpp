@@ -107,8 +107,10 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
     m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.lang(), m_app.sounds(), m_app.speech());
     m_friends->displayName = [this](const std::string& name) { return displayName(name); };
     m_friends->selectFirst = [this] {
-        if (!m_form.lvFriends->currentIndex().isValid())
-            m_form.lvFriends->setCurrentIndex(m_form.friends().index(0, 0));
+        if (m_form.lvFriends->currentIndex().isValid())
+            return;
+        m_form.lvFriends->setCurrentIndex(m_form.friends().index(0, 0));
+        m_form.lvFriends->setFocus();
     };
     bindXmppEvents();
 }
@@ -167,7 +169,9 @@ void RequestBridge::bindXmppEvents()
 
 void RequestBridge::Login(const std::string& account, const std::string& password)
 {
-    m_channel->xmpp().setJabberID(account + "@" + m_channel->xmpp().Host());
+    m_form.lvFriends->setFocus();
+    // Addresses are lower case everywhere else (the roster, the friends filter).
+    m_channel->xmpp().setJabberID(LowerCase(account) + "@" + m_channel->xmpp().Host());
     m_channel->xmpp().setPassword(password);
     m_channel->xmpp().setResource(std::string(DefaultResource));
     m_channel->xmpp().resetBackoff();
@@ -333,6 +337,19 @@ bool RequestBridge::FriendExists(const std::string& name)
     return item && (item->Subscription() == subTo || item->Subscription() == subBoth);
 }
 
+void RequestBridge::PresenceOnSite(const std::string& address)
+{
+    TRoster* item = m_channel->xmpp().RosterList().Find(address);
+    if (!item)
+        return;
+    if (item->Presence() == TXMPPPresence::psOffline) {
+        item->SetPresence(TXMPPPresence::psSite, m_clock.now());
+        rosterChange(*item, TXMPPRosterChangeType::rctPresence);
+    } else if (item->Presence() == TXMPPPresence::psSite) {
+        item->SetPresence(TXMPPPresence::psSite, m_clock.now());
+    }
+}
+
 // IPumpHost
 
 bool RequestBridge::appClosing() const
@@ -419,7 +436,6 @@ void RequestBridge::afterSignIn()
 void RequestBridge::signInFailed()
 {
     m_status->SetStatus(clientPresence());
-    fireFailure();
 }
 
 void RequestBridge::statusChanged()

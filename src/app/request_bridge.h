@@ -53,6 +53,12 @@ public:
     bool AddFriend(const std::string& name) { return sendFriend('+', name); }
     bool RemoveFriend(const std::string& name) { return sendFriend('-', name); }
     bool FriendExists(const std::string& name);
+    // The service says a friend is on the web site (the "presenceonsite" push):
+    // an offline friend shows as on the site; one already there is renewed, so
+    // its expiry starts over.
+    void PresenceOnSite(const std::string& address);
+    // The client's password (for hashing by scripts).
+    std::string GetPassword() const { return m_channel->xmpp().Password(); }
 
     // The answers to a friend request: "+name" added, "-name" removed.
     std::function<void(const std::string&)> onFriendAdded, onFriendRemoved;
@@ -85,7 +91,7 @@ public:
     bool userInvisible() const override;
     bool mainInterfaceShowing() const override;
     void showError(const std::string& text) override;
-    void fireFailure() override;
+    void fireFailure() override; // for both the sign-in and the connection's errors
     void sendPresence(UserPresence presence, const std::string& statusText) override;
     void statusChanged(UserPresence presence) override;
 

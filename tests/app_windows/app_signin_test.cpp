@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,49 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     ASSERT_TRUE(services.screenReader()->waitIdle());
     EXPECT_EQ(spoken->get().back(), "Offline") << "closing while signed in says goodbye";
     EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; })) << "the shutdown runs once signed out";
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+}
+
+// The account name signs in lower-cased, with the friends list in the keyboard
+// focus; runits from a reply header reach the status bar without a word; an
+// offline friend seen on the web site is listed as such.
+TEST_F(AppSignIn, SignInConformance)
+{
+    scriptSignIn(m_fake);
+    m_fake.answerRequest([&](const std::string&, const std::string&) {
+              return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                              "begin end.\r\n[INTERF_END]");
+          })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services);
+    form.show();
+    form.activateWindow();
+    ASSERT_NE(services.bridge(), nullptr);
+    services.bridge()->Login("Alice", "secret");
+    EXPECT_TRUE(test::waitUntil([&] { return form.lvFriends->hasFocus(); }));
+    EXPECT_EQ(services.bridge()->xmpp().JabberID(), "alice@qv.test");
+    EXPECT_EQ(services.bridge()->GetPassword(), "secret");
+
+    ASSERT_TRUE(test::waitUntil([&] { return services.user() && services.user()->ID == 17; })) << m_fake.report();
+    EXPECT_EQ(services.user()->Runits(), 105);
+    EXPECT_EQ(form.statusPanel(1).toStdString(), "105 runits");
+    ASSERT_TRUE(services.screenReader()->waitIdle());
+    for (const std::string& text : spoken->get())
+        EXPECT_EQ(text.find("You now have"), std::string::npos) << text;
+
+    EXPECT_LT(form.friends().find("bob"), 0) << "a mutual friend who is offline is not listed";
+    services.bridge()->PresenceOnSite("nobody@qv.test");
+    services.bridge()->PresenceOnSite("bob@qv.test");
+    ASSERT_GE(form.friends().find("bob"), 0);
+    EXPECT_EQ(form.friends().statusAt(form.friends().find("bob")).toStdString(), "On the website");
+    EXPECT_EQ(services.bridge()->xmpp().RosterList().Count(), 1);
+
+    form.close();
+    EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; }));
     EXPECT_TRUE(m_fake.finish()) << m_fake.report();
 }
 

@@ -44,6 +44,8 @@ TEST(FriendRules, Visibility)
     player.qv = 5;
     FriendViewer nobody = user();
     nobody.signedIn = false;
+    FriendViewer capitals = user();
+    capitals.jabberId = "Me@example.org"; // an address from an older sign-in, not lower-cased
     FriendItem capped = item("ann", P::Chat, S::Both);
     capped.cap = true;
 
@@ -62,6 +64,7 @@ TEST(FriendRules, Visibility)
         {"online from another client", item("ann", P::Chat, S::Both, "mobile"), user(), false},
         {"our client with a suffix", item("ann", P::Chat, S::Both, "nuvikspace2"), user(), true},
         {"own account online", item("me", P::Chat, S::Both), user(), false},
+        {"own account online, address with capitals", item("me", P::Chat, S::Both), capitals, false},
         {"own account offline, not mutual", item("me", P::Offline, S::To), user(), true},
         {"request only, offline", item("bob", P::Offline, S::To), user(), true},
         {"request from, offline", item("bob", P::Offline, S::From), user(), true},

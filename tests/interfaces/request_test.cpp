@@ -69,11 +69,16 @@ TEST_F(RequestTest, ReplyAppliesHeadersAndDataMethodThenResult)
     EXPECT_TRUE(request.sentRequests().empty());
 }
 
-TEST_F(RequestTest, UnknownOrBrokenRepliesChangeNothing)
+// A reply that matches no waiting request applies its headers and nothing
+// else; one that is broken changes nothing at all.
+TEST_F(RequestTest, UnknownRepliesOnlyApplyHeadersAndBrokenOnesNothing)
 {
     request.AddRequest(3, results.method(), "m", "x", "", {});
     request.SyncStep();
     reply(999, "$id$=5\r\nbody");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].id, 5);
+    headers.clear();
     request.XmppReqOn("12a", "svc", test::fakePack("$id$=5"), "result");
     request.XmppReqOn("100", "svc", "not packed", "result");
     request.XmppReqOn("100", "svc", std::string(MaxPackedMessage + 1, 'A'), "result");
@@ -104,9 +109,11 @@ TEST_F(RequestTest, TimeOutAfterThirtySecondsOnTheClock)
     request.SyncStep();
     EXPECT_TRUE(request.sentRequests().empty());
     EXPECT_EQ(results.calls.back(), "fail m/a []");
-    // The late reply is ignored.
-    reply(100, "$id$=9\r\nlate");
-    EXPECT_TRUE(headers.empty());
+    // The late reply still brings its headers; its body goes nowhere.
+    reply(100, "$nm$=Bea\r\nlate");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].nm, "Bea");
+    EXPECT_EQ(results.calls.back(), "fail m/a []");
 }
 
 TEST_F(RequestTest, BusyRequestIsNeverTimedOut)
@@ -217,6 +224,7 @@ TEST_F(RequestTest, SignInRequestAndItsResults)
         void setLoggedIn() override { log.push_back("loggedin"); }
         void afterSignIn() override { log.push_back("online"); }
         void signInFailed() override { log.push_back("failed"); }
+        void fireFailure() override { log.push_back("OnFailure"); }
         void statusChanged() override { log.push_back("status"); }
     } signIn;
     Authorize(request, signIn);
@@ -230,7 +238,7 @@ TEST_F(RequestTest, SignInRequestAndItsResults)
     request.SyncStep();
     reply(101, "err");
     EXPECT_EQ(signIn.log, (std::vector<std::string>{"controls 0010", "status", "package err", "failed",
-                                                    "status"}));
+                                                    "controls 1001", "OnFailure", "status"}));
     EXPECT_EQ(xmpp.disconnects, std::vector<bool>{false});
     EXPECT_TRUE(request.reconnectWanted());
 }

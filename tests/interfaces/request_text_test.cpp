@@ -142,6 +142,8 @@ TEST(ReplyHeaders, AppliedToTheUserRecord)
     TUpdater updater;
     TStringArray admins{"old"};
     std::int32_t unread = -1;
+    std::vector<bool> runitsAnnounced;
+    user.OnRunitsChange = [&](TUserInfo&, std::int32_t, std::int32_t, bool announce) { runitsAnnounced.push_back(announce); };
     std::string body = "$id$=17\r\n$nm$= Anna \r\n$lr$=300\r\n$sx$=1\r\n$in$=2/1\r\n$au$=a,b\r\n"
                        "$cn$=4\r\n$ru$=250\r\n$aa$=1\r\nbody";
     ApplyReplyHeaders(parseReplyHeaders(body), user, updater, admins, [&](std::int32_t n) { unread = n; });
@@ -151,6 +153,7 @@ TEST(ReplyHeaders, AppliedToTheUserRecord)
     EXPECT_EQ(user.Gender, g_female);
     EXPECT_TRUE(user.Invisible());
     EXPECT_EQ(user.Runits(), 250);
+    EXPECT_EQ(runitsAnnounced, std::vector<bool>{false}) << "a header's runits update the status bar only";
     EXPECT_TRUE(user.aa);
     EXPECT_EQ(admins, (TStringArray{"a", "b"}));
     EXPECT_EQ(unread, 4);

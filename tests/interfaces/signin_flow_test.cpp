@@ -29,6 +29,7 @@ struct SignInFlow : test::XmppFixture, test::InterfaceWorld, ISignInHost {
     void setLoggedIn() override { log.push_back("loggedin"); }
     void afterSignIn() override { log.push_back("online"); }
     void signInFailed() override { log.push_back("failed"); }
+    void fireFailure() override { log.push_back("OnFailure"); }
     void statusChanged() override {}
 };
 

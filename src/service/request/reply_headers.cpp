@@ -198,8 +198,9 @@ void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
         setUnreadCount(*h.cn);
     if (h.qv)
         user.qv = static_cast<std::int16_t>(*h.qv);
+    // Only the status bar follows a header's runits; the "runits" push is what announces a change.
     if (h.ru)
-        user.UpdateRunits(*h.ru, true);
+        user.UpdateRunits(*h.ru, false);
     if (h.sx) {
         // Only the genders the record knows; anything else from the wire is dropped.
         if (*h.sx >= g_male && *h.sx <= g_neuter)

@@ -254,18 +254,20 @@ void TRequest::ReceiveReply(std::uint64_t id, const std::string& packed)
         return;
     }
     std::string body(trimControls(*unpacked));
-    auto it = std::find_if(SentRequests.begin(), SentRequests.end(),
-                           [id](const auto& r) { return r->ID == id; });
-    if (it == SentRequests.end()) {
-        // A late or unknown reply could be forged or stale: its headers must not
-        // rewrite the user or the update record.
-        writeLog("Reply " + std::to_string(id) + " matches no sent request");
-        return;
-    }
-    TReqPacked* r = it->get();
+    // The headers count even for a reply that comes too late (its request timed
+    // out) or to a dropped request: they carry the user's name, runits and
+    // update offers. The client has already checked that the reply comes from
+    // the service and answers an iq it sent.
     const ReplyHeaders headers = parseReplyHeaders(body);
     if (m_wiring.applyHeaders)
         guarded("Reply headers", [&] { m_wiring.applyHeaders(headers); });
+    auto it = std::find_if(SentRequests.begin(), SentRequests.end(),
+                           [id](const auto& r) { return r->ID == id; });
+    if (it == SentRequests.end()) {
+        writeLog("Reply " + std::to_string(id) + " matches no waiting request; only its headers apply");
+        return;
+    }
+    TReqPacked* r = it->get();
 
     r->Busy = true;
     if (r->Action == "get" && r->OnData)

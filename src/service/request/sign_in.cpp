@@ -28,6 +28,9 @@ void AuthorizeResult(TRequest& request, ISignInHost& host, TReqStatus status, co
         if (request.wiring().xmpp)
             request.wiring().xmpp->disconnect(false);
         host.signInFailed();
+        // Quit stays possible whatever the connection's states left behind.
+        host.setEnabledControls(true, false, false, true);
+        host.fireFailure();
         request.setReconnectWanted(true);
         break;
     }

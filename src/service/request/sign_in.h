@@ -26,8 +26,10 @@ public:
     virtual void setLoggedIn() = 0;
     // Interfaces go online, presence, status bar, friends, open table games.
     virtual void afterSignIn() = 0;
-    // Own presence from the client's, and the main interface's OnFailure.
+    // Own presence from the client's.
     virtual void signInFailed() = 0;
+    // The main interface's root panel fires OnFailure.
+    virtual void fireFailure() = 0;
     // OnStatus with the client's presence.
     virtual void statusChanged() = 0;
 };
