@@ -1,0 +1,33 @@
+// Integer arithmetic over variables: results past 32 bits, negatives, division faults.
+var a, b, s: Int64;
+    i, j, k: Integer;
+    t: string;
+
+function Local(x: Integer): string;
+var y: Int64; z: Integer;
+begin
+  y := x * 1000000;               // past 32 bits inside an expression, kept by an Int64
+  z := (y * 10) div 1000000;
+  Result := IntToStr(z) + ' ' + IntToStr((-x) mod 7) + ' ' + IntToStr(x div (-3));
+end;
+
+begin
+  i := 2000000000; j := 2000000000;
+  s := i + j;
+  Print(IntToStr(s));                   // expect: 4000000000
+  k := 7;
+  s := 0;
+  s := s + (i * k) mod 1000;
+  Print(IntToStr(s));                   // expect: 0
+  Print(Local(50000));                  // expect: 500000 -6 -16666
+  k := 0;
+  try
+    i := i mod k;
+  except
+    Print(ExceptionMessage);            // expect: Division by zero
+  end;
+  t := 'a';
+  j := 5;
+  t := t + IntToStr(j * 2 - 1);
+  Print(t);                             // expect: a9
+end.
