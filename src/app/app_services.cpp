@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "app/script_services.h"
 
 #include "app/invisibility_cap.h"
 #include "app/request_bridge.h"
@@ -43,6 +44,9 @@ AppServices::AppServices(ServiceSettings settings) : m_settings(std::move(settin
 {
     m_launch = [](const std::string& url) { return LaunchURL(url, false); };
     m_context.host = this;
+    m_scriptServices = std::make_unique<AppScriptServices>(*this);
+    m_context.services = m_scriptServices.get();
+    m_context.session = m_scriptServices.get();
 }
 
 AppServices::~AppServices()
@@ -214,6 +218,11 @@ void AppServices::createConfig()
     handlers.AudioDeviceOut = [this](TConfigParam&, const TConfigValue&) { doAudioDeviceOutChanged(); };
     handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
     handlers.AudioVolumeIn = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeInChanged(p); };
+    handlers.AudioDeviceIn = [this](TConfigParam& p, const TConfigValue&) { doAudioDeviceInChanged(p); };
+    handlers.AudioChannelIn = [this](TConfigParam& p, const TConfigValue&) {
+        if (m_audio)
+            m_audio->SwitchRecordInput(p.AsInt() - 1);
+    };
     RegisterInitParams(*m_config, *m_lang, SystemLanguage, devices, handlers);
     try {
         m_config->Load(false);
@@ -319,18 +328,42 @@ void AppServices::doAudioDeviceOutChanged()
         const TConfigParam* p = initParam(name);
         return p ? p->AsInt() - 1 : -1;
     };
+    // Every loaded sound goes first: its samples belong to the device that closes.
     if (m_sounds)
         m_sounds->Clear();
-    m_audio->AudioFree();
-    m_audio->AudioInit(device("audiodevice_out"), device("audiodevice_in"), device("audiochannel_in"));
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            if (TAudioManager* sounds = m_interfaces->at(i)->audioManager())
+                sounds->Clear();
+    m_audio->SwitchOutputDevice(device("audiodevice_out"), device("audiodevice_in"), device("audiochannel_in"));
     if (m_reader)
         m_reader->outputReset();
+}
+
+void AppServices::doAudioDeviceInChanged(TConfigParam& param)
+{
+    if (!m_audio)
+        return;
+    const int wanted = param.AsInt() - 1;
+    const int inUse = m_audio->SwitchRecordDevice(wanted);
+    // A device that failed to open leaves the previous one, and the setting says so.
+    if (inUse != wanted)
+        param.SetValue(static_cast<std::int32_t>(inUse + 1));
+    if (TConfigParam* channel = initParam("audiochannel_in")) {
+        TStringArray inputs;
+        m_audio->ListInputSources(inputs);
+        channel->EnumItems = inputs;
+    }
 }
 
 void AppServices::doAudioVolumeOutChanged(TConfigParam& param)
 {
     if (m_sounds)
         m_sounds->SetVolume(param.AsFloat());
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            if (TAudioManager* sounds = m_interfaces->at(i)->audioManager())
+                sounds->SetVolume(param.AsFloat());
 }
 
 void AppServices::doAudioVolumeInChanged(TConfigParam& param)

@@ -21,6 +21,7 @@
 
 namespace qv {
 
+class AppScriptServices;
 class AudioOutput;
 enum class SelfEvent : std::uint8_t;
 class TSpeech;
@@ -114,6 +115,8 @@ public:
     InvisibilityCap* cap() const { return m_cap.get(); }
     ScreenReader* screenReader() const { return m_reader.get(); }
     TSpeech* speechObject() const { return m_speechObject.get(); }
+    AudioOutput* audioOutput() const { return m_audio.get(); }
+    TAudioRecorder* recorder() const { return m_recorder.get(); }
     const ServiceSettings& settings() const { return m_settings; }
     // The message owner standing for an interface (made on first use).
     MessageOwner* ownerOf(const TCustomInterf* interf);
@@ -139,6 +142,7 @@ private:
     void applySettingHandlers();
     void doLanguageChanged(TConfigParam& param);
     void doAudioDeviceOutChanged();
+    void doAudioDeviceInChanged(TConfigParam& param);
     void doAudioVolumeOutChanged(TConfigParam& param);
     void doAudioVolumeInChanged(TConfigParam& param);
     void saveConfig();
@@ -167,6 +171,8 @@ private:
     TCustomInterf* m_main = nullptr;
     std::map<const TCustomInterf*, std::unique_ptr<MessageOwner>> m_owners;
     std::unique_ptr<RequestBridge> m_bridge;
+    // What the host API reaches; outlives the interfaces.
+    std::unique_ptr<AppScriptServices> m_scriptServices;
 };
 
 } // namespace qv

@@ -37,6 +37,45 @@ void AudioOutput::AudioFree()
     m_initialized = m_outputReady = m_recordReady = false;
 }
 
+void AudioOutput::SwitchOutputDevice(int outDevice, int inDevice, int input)
+{
+    AudioFree();
+    AudioInit(outDevice, inDevice, input);
+}
+
+int AudioOutput::RecordDevice() const
+{
+    return m_recordReady ? m_engine.recordDevice() : -1;
+}
+
+int AudioOutput::SwitchRecordDevice(int inDevice)
+{
+    const int previous = RecordDevice();
+    if (inDevice == previous)
+        return previous;
+    if (m_recordReady)
+        m_engine.recordFree();
+    m_recordReady = m_engine.recordInit(inDevice);
+    if (m_recordReady)
+        return inDevice;
+    // The new device failed: recording goes back to where it was.
+    m_engine.recordFree();
+    m_recordReady = m_engine.recordInit(previous);
+    return previous;
+}
+
+bool AudioOutput::SwitchRecordInput(int input)
+{
+    if (!m_recordReady)
+        return false;
+    // Inputs are numbered from 0 until the library refuses one; the bound
+    // keeps a misbehaving device from looping for ever.
+    constexpr int MaxInputs = 256;
+    for (int i = 0; i < MaxInputs && m_engine.recordSetInput(i, audio::InputOff, -1); ++i) {
+    }
+    return m_engine.recordSetInput(input < 0 ? 0 : input, audio::InputOn, -1);
+}
+
 int AudioOutput::ListOutputDevices(std::vector<std::string>& list) const
 {
     list.push_back("default");

@@ -26,6 +26,20 @@ public:
     // Closes recording and output.
     void AudioFree();
 
+    // The settings' device switches. Device and input numbers are list
+    // entries minus 1, as for AudioInit.
+    // Reopens everything on outDevice; the caller frees its sounds first.
+    void SwitchOutputDevice(int outDevice, int inDevice, int input);
+    // Moves recording to inDevice when it differs from the open one; when the
+    // new device cannot be opened the previous one is opened again. Returns
+    // the recording device in use afterwards (-1 default or none).
+    int SwitchRecordDevice(int inDevice);
+    // Switches every record input off, then input on (volumes unchanged).
+    // False when no recording device is open or the input was refused.
+    bool SwitchRecordInput(int input);
+    // The open recording device, -1 when none is open (or the default is).
+    int RecordDevice() const;
+
     // "default", then each output device ("nosound" for the no-sound device);
     // returns the entry of the open device.
     int ListOutputDevices(std::vector<std::string>& list) const;

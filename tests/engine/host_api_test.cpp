@@ -1,5 +1,5 @@
 // The application's whole host API, registered into one program from its
-// declaration texts (host_api_declarations.txt) with recording handlers, and a
+// declaration texts (the host's host_api_declarations.txt) with recording handlers, and a
 // script that uses a sample of it: every handler must see its member name in
 // upper case and the full argument list, defaults filled in.
 
@@ -91,7 +91,9 @@ private:
         std::istringstream words(rest);
         std::string a, b, c, d;
         ++counts[kind];
-        if (kind == "type") {
+        if (kind == "part") {
+            return;  // a step of the host's registration; the list registers whole here
+        } else if (kind == "type") {
             words >> a >> b;
             TypeKind k = toLower(b) == "integer" ? TypeKind::Int : toLower(b) == "boolean" ? TypeKind::Bool : TypeKind::Variant;
             m_script.addType(a, k);
@@ -199,7 +201,7 @@ private:
     std::map<std::string, std::unique_ptr<HostObject>> m_objects;
 };
 
-std::filesystem::path apiList() { return std::filesystem::path(QV_ENGINE_TEST_DATA) / "host_api_declarations.txt"; }
+std::filesystem::path apiList() { return QV_HOST_API_DECLARATIONS; }
 
 class HostApiTest : public ::testing::Test {
 protected:

@@ -1,5 +1,9 @@
 #include "scripthost/interfaces/custom_interf.h"
 
+#include "audio/audio_manager.h"
+#include "scripthost/api/interface_api.h"
+#include "scripthost/drawing/image_manager.h"
+
 #include "core/glob.h"
 #include "core/log.h"
 #include "core/resources.h"

@@ -26,7 +26,13 @@
 
 namespace qv {
 
+class IScriptServices;
+struct ScriptMessageBox;
+class IScriptSession;
+class InterfaceApi;
 class InterfaceList;
+class TAudioManager;
+class TImageManager;
 class TControl;
 class TMenu;
 class TSelf;
@@ -46,6 +52,10 @@ struct InterfaceContext {
     IInterfaceHost* host = nullptr;
     InterfaceList* list = nullptr;
     std::int32_t nextId = 0;
+    // The application-wide objects and the session behind the host API; none
+    // in tests that need no script objects.
+    IScriptServices* services = nullptr;
+    IScriptSession* session = nullptr;
 };
 
 class TCustomInterf : public IPumpInterface, public ControlHost {
@@ -111,6 +121,14 @@ public:
     std::string LoadReplyCache();
     void SaveReplyCache(const std::string& text);
     void DeleteCacheFiles();
+
+    // A script's message box: the result procedure by name ("Method event not
+    // found: " for a name the program does not have); the box's identifier.
+    std::uint32_t ShowScriptMessage(ScriptMessageBox box);
+    // The interface's own sounds and images, from its content's "snd" and
+    // "img" folders; none while the interface has no program.
+    TAudioManager* audioManager() const { return m_audio.get(); }
+    TImageManager* imageManager() const { return m_images.get(); }
 
     // Script errors: the report is logged and shown with one "_app_close" button.
     void ShowScriptError(const std::string& place, const std::string& message);
@@ -220,10 +238,12 @@ protected:
     InterfaceList& interfaceList() const { return *m_context.list; }
     TRequest* requests() const { return m_context.host->requestManager(); }
 
-    // The host API of every interface: the global functions, the control,
-    // timer and menu classes, and the root panel with the window menu. Kinds
-    // of interface add theirs after calling it.
+    // The host API of every interface, in its fixed order, with the root
+    // panel and the window menu; RegisterSelf comes last.
     virtual void registerHostApi();
+    // The host API being registered; kinds of interface add their parts to it
+    // in RegisterSelf after the base ones. None for programs without an engine.
+    InterfaceApi* hostApi() const { return m_api.get(); }
     // The menu bar the interface's menu is built on; none for most kinds.
     virtual QWidget* menuBar() const;
 
@@ -265,11 +285,8 @@ private:
     void waitForCompiler();
     // Leaves the pump queue, drops its requests and its messages.
     void forgetEverywhere();
-    // Host API registration (custom_interf_api.cpp).
-    void registerFunctions();
-    void registerControls();
-    void registerMenus();
-    void registerSelfClass();
+    // The interface's sounds and images for the content folder of this start.
+    void prepareMedia();
     // The report of a script error raised outside the program's own run.
     void showReport(const std::string& report);
 
@@ -283,6 +300,14 @@ private:
     // thread when compiling starts: GoOnline/GoOffline may change Online meanwhile.
     std::string m_compiledFolder;
     QPointer<TSelf> m_self;
+    std::unique_ptr<TAudioManager> m_audio;
+    std::unique_ptr<TImageManager> m_images;
+    // The host API of the current program; rebuilt at each start.
+    std::unique_ptr<InterfaceApi> m_api;
+
+    // The host API's bindings reach the interface's own state.
+    friend class InterfaceApi;
+    friend class SelfApi;
 };
 
 } // namespace qv

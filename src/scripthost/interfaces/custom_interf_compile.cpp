@@ -64,7 +64,6 @@ void TCustomInterf::Prepare(const std::string& name)
     Closing = false;
     Online = name.empty() || name == "activate";
     Script->addStandardLibrary();
-    registerLngConstants();
     registerHostApi();
     RegisterSelf();
     if (Online)

@@ -1,0 +1,128 @@
+#include "app/script_services.h"
+
+#include "app/app_services.h"
+#include "app/request_bridge.h"
+#include "core/log.h"
+#include "scripthost/api/notifications.h"
+#include "service/request/sign_in.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// An account name becomes the node of an XMPP address: a name that would
+// carry a domain or a resource of its own is no account name.
+bool isAccountName(const std::string& account)
+{
+    return !account.empty() && std::ranges::none_of(account, [](char ch) {
+        return ch == '@' || ch == '/' || static_cast<unsigned char>(ch) <= ' ';
+    });
+}
+
+} // namespace
+
+AppScriptServices::AppScriptServices(AppServices& app)
+    : m_app(app), m_notifications(std::make_unique<TNotifications>())
+{
+}
+
+AppScriptServices::~AppScriptServices() = default;
+
+TConfigManager* AppScriptServices::appConfig()
+{
+    return m_app.config();
+}
+
+TSpeech* AppScriptServices::speech()
+{
+    return m_app.speechObject();
+}
+
+TLang* AppScriptServices::language()
+{
+    return m_app.language();
+}
+
+TUserInfo* AppScriptServices::user()
+{
+    return m_app.user();
+}
+
+AudioOutput* AppScriptServices::audioOutput()
+{
+    return m_app.audioOutput();
+}
+
+TAudioRecorder* AppScriptServices::recorder()
+{
+    return m_app.recorder();
+}
+
+void AppScriptServices::refreshTexts()
+{
+    if (TMainForm* form = m_app.form())
+        form->SetTextControls();
+}
+
+void AppScriptServices::beep()
+{
+    QApplication::beep();
+}
+
+std::string AppScriptServices::webHost() const
+{
+    return m_app.settings().domain;
+}
+
+bool AppScriptServices::openUrl(TCustomInterf& caller, const std::string& url)
+{
+    return m_app.OpenUrl(caller, url);
+}
+
+void AppScriptServices::login(const std::string& account, const std::string& password)
+{
+    if (!isAccountName(account)) {
+        writeLog("Sign-in refused: the account name is not a plain name");
+        return;
+    }
+    if (RequestBridge* bridge = m_app.bridge())
+        bridge->Login(account, password);
+}
+
+void AppScriptServices::authorize()
+{
+    if (RequestBridge* bridge = m_app.bridge())
+        Authorize(bridge->request(), *bridge);
+}
+
+bool AppScriptServices::friendExists(const std::string& name)
+{
+    RequestBridge* bridge = m_app.bridge();
+    return bridge && bridge->FriendExists(name);
+}
+
+std::string AppScriptServices::password() const
+{
+    RequestBridge* bridge = m_app.bridge();
+    return bridge ? bridge->xmpp().Password() : std::string();
+}
+
+void AppScriptServices::restartApplication()
+{
+    if (TMainForm* form = m_app.form()) {
+        form->setAppClosing();
+        form->close();
+    }
+}
+
+bool AppScriptServices::updateClient()
+{
+    TMainForm* form = m_app.form();
+    return form && form->doUpdateClient();
+}
+
+} // namespace qv

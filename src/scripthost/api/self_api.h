@@ -1,0 +1,44 @@
+// The interface panel "self": the script's way to its own interface (title,
+// reply, start parameters, restart and update, closing), to the request
+// channel (sign-in, sign-out, requests, friends), the voice recorder and the
+// client update. Every member is handled for the interface that registered
+// it, whichever panel the script calls it on.
+#pragma once
+
+#include "scripthost/api/api_registrar.h"
+
+#include <string>
+
+namespace qv {
+
+class AudioApi;
+class ConfigApi;
+class IScriptServices;
+class IScriptSession;
+class TCustomInterf;
+class UserInfoApi;
+
+class SelfApi {
+public:
+    SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, const AudioApi& audio,
+            const ConfigApi& config, const UserInfoApi& user);
+    void bind(ApiBindings& bindings) const;
+
+private:
+    void bindSession(ApiBindings& b) const;
+    void bindRequests(ApiBindings& b) const;
+    void bindInterface(ApiBindings& b) const;
+    void bindProperties(ApiBindings& b) const;
+    void bindEvents(ApiBindings& b) const;
+    // The phrase the stored passwords are kept under.
+    std::string passPhrase() const;
+
+    TCustomInterf& m_interf;
+    IScriptServices* m_services;
+    IScriptSession* m_session;
+    const AudioApi& m_audio;
+    const ConfigApi& m_config;
+    const UserInfoApi& m_user;
+};
+
+} // namespace qv

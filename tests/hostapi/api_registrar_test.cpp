@@ -1,0 +1,162 @@
+// The declaration list as the program carries it, registered part by part
+// with bindings: unbound members do nothing, bound ones reach their objects,
+// and an error inside a handler is reported with its place while the script
+// goes on.
+#include "engine/script.h"
+#include "scripthost/api/api_registrar.h"
+#include "scripthost/api/declaration_list.h"
+#include "scripthost/api/functions_api.h"
+#include "scripthost/api/notifications.h"
+#include "scripthost/api/notifications_api.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv::test {
+namespace {
+
+using engine::HostCall;
+using engine::Variant;
+
+TEST(DeclarationList, ThePartsComeInRegistrationOrder)
+{
+    std::vector<std::string> names;
+    for (const ApiPart& part : HostApiParts())
+        names.push_back(part.name);
+    const std::vector<std::string> expected = {
+        "types", "functions", "userinfo", "config", "audio", "images", "lang", "notifications", "speech",
+        "controls", "surface", "board", "cards", "menus", "roster", "tablegame.constants", "self", "self.main",
+        "self.dialog", "self.tablegame", "tablegame"};
+    EXPECT_EQ(names, expected);
+    // Declarations keep their exact text.
+    const ApiPart& lang = HostApiPart("lang");
+    const auto get = std::ranges::find_if(lang.items, [](const ApiItem& i) { return i.name == "get"; });
+    ASSERT_NE(get, lang.items.end());
+    EXPECT_EQ(get->owner, "TLang");
+    EXPECT_EQ(get->text, "Function get(const ident : string; const gender: TGender = g_male; const numdecl : "
+                         "longint = -2147483648) : String;");
+}
+
+TEST(DeclarationList, BadLinesNameTheirLine)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"class TA TObject\n", "line 1: an item before the first part"},
+        {"part p\nmethod Procedure X;\n", "line 2: a member outside a class"},
+        {"part p\n# c\nfrobnicate X\n", "line 3: unknown kind of item"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            ParseApiDeclarations(text);
+            ADD_FAILURE() << text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
+        }
+    }
+}
+
+struct Registered : ::testing::Test {
+    engine::TfsScript script;
+    std::vector<std::string> reports;
+    TNotifications notifications;
+    FunctionPorts ports;
+
+    void registerParts()
+    {
+        ApiRegistrar registrar(script, [this](const std::string& place, const std::string& message) {
+            reports.push_back(place + ": " + message);
+        });
+        ApiBindings bindings;
+        FunctionsApi(ports).bind(bindings);
+        NotificationsApi(&notifications).bind(bindings);
+        for (const char* part : {"types", "functions", "notifications"})
+            registrar.registerPart(part, bindings);
+        script.addFunction("procedure Print(const s: string);", [this](HostCall& c) {
+            printed.push_back(c.args[0].toString());
+            return Variant();
+        });
+    }
+    std::string run(const std::string& source)
+    {
+        script.setLines(source);
+        if (!script.build() || !script.execute())
+            return script.errorMessage() + " at " + script.errorPos();
+        return {};
+    }
+    std::vector<std::string> printed;
+};
+
+TEST_F(Registered, NotificationsThroughTheScriptObject)
+{
+    registerParts();
+    ASSERT_EQ(run(R"(
+var n: TNotification;
+procedure Clicked(Sender: TObject); begin Print('clicked ' + TNotification(Sender).Message); end;
+begin
+  n := Notifications['  News '];
+  Print(n.groupID + ' ' + IntToStr(n.ID));
+  n.Show('Clicked', '  hi ', ' T', 5, 2);
+  Print(n.Title + '|' + n.Message + '|' + IntToStr(n.lifeTime) + '|' + IntToStr(n.Number));
+  n.lifeTime := 9;
+  if Notifications['NEWS'].lifeTime = 9 then Print('same');
+  Notifications.Clear('news');
+  if Notifications['news'].ID <> 2 then Print('new');
+end.)"), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"news 2", "T|hi|5|2", "same", "new"}));
+    ASSERT_EQ(notifications.count(), 1u);
+}
+
+TEST_F(Registered, ErrorsInHandlersAreReportedWithTheirPlaceAndGiveNull)
+{
+    registerParts();
+    ASSERT_EQ(run(R"(
+var n: TNotification; v: Variant;
+begin
+  n := Notifications['g'];
+  v := n.Show('NoSuchProc', 'x');
+  if VarType(v) = varNull then Print('null');
+  FreeAndNil(n);
+  Print('after');
+end.)"), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"null", "after"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"TNotification.SHOW: Method event not found: NoSuchProc"}));
+    // Nothing was shown.
+    EXPECT_EQ(notifications.GetItems("g").Message(), "");
+}
+
+TEST_F(Registered, UnboundMembersDoNothingAndGiveNull)
+{
+    // No port for the message box, the panels or the dump.
+    registerParts();
+    ASSERT_EQ(run(R"(
+begin
+  if findInterface('x') = nil then Print('nil');
+  if ShowMessage('hi') = 0 then Print('0');
+  Print(Replace('a', 'b', 'aAa'));
+  Print(IntToStr(ClrToInt(IntToClr(256))));
+  if ByteToBool(2) and (BoolToByte(True) = 1) then Print('bools');
+  Print(implode('-', Explode(',', 'a,b,c')));
+end.)"), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"nil", "0", "bAb", "0", "bools", "a-b-c"}));
+    EXPECT_TRUE(reports.empty());
+    printed.clear();
+    ASSERT_EQ(run(R"(
+var l: TStrings; v: Variant;
+begin
+  l := TStringList.Create;
+  l.Add('a=1');
+  l.Add('b');
+  Print(l.ValueFromIndex[0]);
+  l.ValueFromIndex[1] := '2';
+  Print(l[1]);
+  v := l.ValueFromIndex[5];
+  if VarType(v) = varNull then Print('null');
+  l.Free;
+end.)"), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"1", "b=2", "null"}));
+    EXPECT_EQ(reports, std::vector<std::string>{"TStrings.VALUEFROMINDEX.GET: List index out of bounds (5)"});
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,256 @@
+// A downloaded-style interface script on the real objects: a form with every
+// kind of control, a request to the fake service and its reply, a sound, a
+// spoken text, a setting, a notification and a message box; then the table
+// of calls that must be refused, each with the outcome a user gets.
+#include "api_world.h"
+#include "core/resources.h"
+#include "interf_fakes.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/api/script_services.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/controls/crosscontrols_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sstream>
+
+namespace qv {
+namespace {
+
+using S = InterfaceState;
+
+// The application's objects as the interfaces reach them, and a session that
+// records the sign-ins it is asked for.
+struct FakeServices : IScriptServices, IScriptSession, test::ApiWorld {
+    std::vector<std::string> logins, opened;
+    int authorizations = 0;
+
+    TNotifications* notifications() override { return &world().notifications; }
+    TConfigManager* appConfig() override { return &config; }
+    TSpeech* speech() override { return ApiWorld::speech.get(); }
+    TLang* language() override { return &lang; }
+    TUserInfo* user() override { return &world().user; }
+    test::ApiWorld& world() { return *this; }
+    AudioOutput* audioOutput() override { return output.get(); }
+    TAudioRecorder* recorder() override { return nullptr; }
+    TPainter* painter() override { return nullptr; }
+    void refreshTexts() override { ++textRefreshes; }
+    void beep() override {}
+    std::string webHost() const override { return "service.test"; }
+    bool openUrl(TCustomInterf&, const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    void login(const std::string& account, const std::string& password) override
+    {
+        logins.push_back(account + ":" + password);
+    }
+    void authorize() override { ++authorizations; }
+    bool friendExists(const std::string& name) override { return name == "bob"; }
+    std::string password() const override { return "secret"; }
+    void restartApplication() override {}
+    bool updateClient() override { return false; }
+};
+
+std::string package(const std::string& script)
+{
+    const auto lines = splitLines(script);
+    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text + "[INTERF_END]";
+}
+
+struct ScriptInterface : test::PumpedWorld {
+    FakeServices services;
+
+    void SetUp() override
+    {
+        host.realEngine = true;
+        context.services = &services;
+        context.session = &services;
+        PumpedWorld::SetUp();
+    }
+    void runMain(const std::string& script)
+    {
+        std::string text = package(script);
+        main->ParsePackage(text);
+        ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.messages.empty() ? "" : host.messages[0].text);
+        request->ProcessQueues();
+    }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : host.messages)
+            if (m.type == TMessageType::mtError) {
+                // "place: unit", CR, the message, CR, the position.
+                const auto lines = splitLines(m.text);
+                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
+            }
+        return texts;
+    }
+};
+
+constexpr const char* FormScript = R"(var ed: TEdit; lv: TListView; combo: TComboBox;
+procedure Answer(rs: TReqStatus; id, reply: String);
+begin
+  if rs = rsReply then Speech.Text('reply ' + reply);
+end;
+procedure Clicked(Sender: TObject); begin Speech.Text('clicked ' + ed.Text); end;
+procedure Chosen(Sender: TObject; Button: Byte); begin Speech.INum(Button); end;
+begin
+  TLabel.Create(self, 'name_label');
+  ed := TEdit.Create(self, 'name');
+  ed.Text := 'anna';
+  TCheckBox.Create(self, 'remember', True);
+  TMemo.Create(self, 'about');
+  combo := TComboBox.Create(self, 'city');
+  combo.Add('Oslo');
+  lv := TListView.Create(self, 'list');
+  lv.Add(['a', 'b']);
+  TTrackBar.Create(self, 'volume');
+  TDateEdit.Create(self, 'born');
+  THTMLViewer.Create(self, 'page');
+  TPanel.Create(self);
+  TButton.Create(self, 'ok', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Clicked');
+  TTimer.Create(1000, 'Clicked');
+  Audio[SND_CLICK].Play;
+  Speech.Text(Lang.get('_app_hi'));
+  Config['form'].RegisterLocalParam('count', cpInt, 1);
+  Config['form']['count'] := 2;
+  Notifications['news'].Show('', 'hello');
+  ShowMessage('box', ['yes', 'no'], 'Chosen', mtQuestion);
+  self.SendRequest('Top', 'Answer', ['one', 2]);
+  if self.friendExists('bob') then Speech.Text('friend');
+  self.addToFriend('carol');
+  self.OpenUrl('https://service.test/index.php?page=1');
+end.)";
+
+TEST_F(ScriptInterface, AFormOfEveryControlAndEveryServiceObject)
+{
+    runMain(FormScript);
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    // The root panel, eleven controls and the timer, under the interface's name.
+    EXPECT_EQ(host.objects.objectsOf(main->UniqueName()).size(), 13u);
+    auto* ok = qobject_cast<TButton*>(main->FindControlByName("ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->button()->text(), "<ok>");
+    auto* edit = qobject_cast<TEdit*>(main->FindControlByName("name"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->edit()->text(), "anna");
+    ok->button()->click();
+
+    // The request went out on the wire, its reply reached the script.
+    ASSERT_EQ(request->SyncStep(), 0u);
+    ASSERT_EQ(fixture.xmpp.sent.size(), 1u);
+    EXPECT_EQ(fixture.xmpp.sent[0], "P:en\rinterf\rmwnd/qv\r0.0.0.168.win64R\rtop\rone\r2");
+    request->XmppReqOn("100", "svc", test::fakePack("fine"), "result");
+
+    // The message box asks its question; the chosen button comes back.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].buttons, (std::vector<std::string>{"yes", "no"}));
+    EXPECT_EQ(host.messages[0].type, TMessageType::mtQuestion);
+    host.messages[0].result(1);
+
+    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"Hello", "friend", "clicked anna", "reply fine", "1"}));
+    EXPECT_TRUE(main->audioManager()->GetSound("click.ogg")->IsPlaying());
+    EXPECT_EQ(services.config.Sections("form").FindParam("count")->AsInt(), 2);
+    EXPECT_EQ(services.world().notifications.GetItems("news").Message(), "hello");
+    EXPECT_EQ(services.opened, std::vector<std::string>{"https://service.test/index.php?page=1"});
+}
+
+// The compiled form of a built-in interface: compiled against the whole list.
+std::string compiledBuiltIn(const std::string& source)
+{
+    engine::TfsScript script;
+    ApiRegistrar registrar(script, {});
+    const ApiBindings none;
+    for (const char* part : {"types", "functions", "userinfo", "config", "audio", "images", "lang", "notifications",
+                             "speech", "controls", "menus", "roster", "self"})
+        registrar.registerPart(part, none);
+    script.setLines(source);
+    std::ostringstream out;
+    EXPECT_TRUE(script.compile(out)) << script.errorMessage();
+    return out.str();
+}
+
+TEST_F(ScriptInterface, ABuiltInInterfaceSignsInAndDumpsItsCompiledForm)
+{
+    host.online = false;
+    AddResource("QVS", "signin_test", compiledBuiltIn(R"(
+begin
+  self.Login('anna', 'pw');
+  self.SendRequest('top');
+  if Pos('<', Test) > 0 then Speech.Text('dump');
+  if self.DECryptPassword(self.ENCryptPassword('pw')) = 'pw' then Speech.Text('stored');
+end.)"));
+    main->Start("signin_test", {});
+    ASSERT_TRUE(pumpUntil(*main, S::Executed)) << (host.messages.empty() ? "" : host.messages[0].text);
+    EXPECT_FALSE(main->Online);
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
+    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"dump", "stored"}));
+}
+
+constexpr const char* BadCallsScript = R"(var b: TButton;
+procedure Answer(rs: TReqStatus; id, reply: String); begin end;
+procedure SignInFromOnline; begin self.Login('anna', 'pw'); end;
+procedure ReservedWord; begin self.SendRequest(' GET '); end;
+procedure ReservedAfterLineBreak; begin self.SendRequest('top'#13'get'); end;
+procedure LineBreakInParameter; begin self.SendRequest('top', 'Answer', ['a'#13#10'b', 'c']); end;
+procedure UnknownProcedure; begin self.SendRequest('top', 'Nope'); end;
+procedure FreedControl; begin b := TButton.Create(self, 'x'); b.Free; b.Caption := 'y'; end;
+procedure NotificationWithUnknownClick; begin Notifications['n'].Show('Nope', 'm'); end;
+procedure SettingOutOfReach; begin Config['a__b']['x'] := 1; Speech.Text(Config['a__b'].Name); end;
+procedure ContextMenuSubmenu; begin end;
+begin end.)";
+
+TEST_F(ScriptInterface, BadCallsTable)
+{
+    runMain(BadCallsScript);
+    struct Case {
+        const char* procedure;
+        const char* report; // the error report's first two lines; "" for none
+        std::vector<std::string> sent;
+    };
+    const std::string head = "P:en\rinterf\rmwnd/qv\r0.0.0.168.win64R\r";
+    const std::vector<Case> cases = {
+        {"SignInFromOnline", "", {}},
+        {"ReservedWord", "TSelf.SENDREQUEST: Main Unit | Invalid request: \" GET \". The keyword is reserved.", {}},
+        // The message repeats the word as written, line break and all.
+        {"ReservedAfterLineBreak", "TSelf.SENDREQUEST: Main Unit | Invalid request: \"top", {}},
+        {"LineBreakInParameter", "", {head + "top\ra[%u13%]b\rc"}},
+        {"UnknownProcedure", "TSelf.SENDREQUEST: Main Unit | Method event not found: Nope", {}},
+        {"NotificationWithUnknownClick", "TNotification.SHOW: Main Unit | Method event not found: Nope", {}},
+        {"SettingOutOfReach", "", {}},
+    };
+    engine::TfsScript& script = *main->Script->engineScript();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        host.messages.clear();
+        fixture.xmpp.sent.clear();
+        script.callProcedure(c.procedure, {});
+        request->SyncStep();
+        const auto reports = errors();
+        if (*c.report)
+            EXPECT_EQ(reports, std::vector<std::string>{c.report});
+        else
+            EXPECT_TRUE(reports.empty()) << reports[0];
+        EXPECT_EQ(fixture.xmpp.sent, c.sent);
+    }
+    // The online main interface does not sign in; "__" never reaches a reserved section.
+    EXPECT_TRUE(services.logins.empty());
+    EXPECT_EQ(services.spoken(), std::vector<std::string>{"a_b"});
+
+    // A freed control: a script error of the calling procedure, not of the host.
+    host.messages.clear();
+    EXPECT_FALSE(script.callProcedure("FreedControl", {}));
+    EXPECT_NE(script.errorMessage().find("freed"), std::string::npos) << script.errorMessage();
+}
+
+} // namespace
+} // namespace qv
