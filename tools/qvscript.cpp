@@ -32,11 +32,6 @@ bool readFile(const std::filesystem::path& path, std::string& text)
     return true;
 }
 
-bool looksCompiled(const std::string& text)
-{
-    return text.rfind("<?xml", 0) == 0 || text.rfind("<qvs", 0) == 0;
-}
-
 int report(const TfsScript& script)
 {
     std::cerr << (script.errorUnit().empty() ? "Main Unit" : script.errorUnit()) << ": " << script.errorMessage();
@@ -107,7 +102,7 @@ int main(int argc, char** argv)
     }
     if (command == "run") {
         bool ok;
-        if (looksCompiled(text)) {
+        if (TfsScript::isCompiledForm(text)) {
             std::istringstream in(text);
             ok = script.loadCompiled(in);
         } else {

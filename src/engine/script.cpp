@@ -189,18 +189,14 @@ bool TfsScript::compileText(std::string_view source, std::ostream& out, std::str
     }
 }
 
+bool TfsScript::isCompiledForm(std::string_view text)
+{
+    return text.starts_with("qvs ") || text.starts_with("<?xml") || text.starts_with("<qvs");
+}
+
 bool TfsScript::loadCompiled(std::istream& in)
 {
-    return d->rebuild(true, *this, [&in] {
-        CompiledLimits caps;
-        std::string text;
-        char buf[65536];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            text.append(buf, static_cast<std::size_t>(in.gcount()));
-            if (text.size() > caps.maxBytes) throw ScriptError("Compiled script too large");
-        }
-        return readCompiledForm(text, caps);
-    });
+    return d->rebuild(true, *this, [&in] { return readCompiledForm(in); });
 }
 
 bool TfsScript::isBuilt() const { return d->program != nullptr; }

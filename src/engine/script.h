@@ -42,7 +42,7 @@ struct ScriptAlive {};
 std::shared_ptr<const Library> standardLibrary();
 
 /// The version of the compiled form this engine writes and reads.
-constexpr int kCompiledFormVersion = 1;
+constexpr int kCompiledFormVersion = 2;
 
 class TfsScript {
 public:
@@ -77,6 +77,8 @@ public:
     bool execute();
     bool isBuilt() const;
 
+    /// True when text starts as a compiled form (of any version) rather than a source.
+    static bool isCompiledForm(std::string_view text);
     /// Syntax check and compiled form of one source text (a unit), without a program.
     static bool compileText(std::string_view source, std::ostream& out, std::string& error);
 

@@ -36,20 +36,20 @@ std::pair<int, int> twoFreePorts()
     return {ports[0], ports[1]};
 }
 
-std::string readFile(const std::string& path)
+std::string startScript()
+{
+    return QV_LOCALSERVICE_DIR "/qv-local-service";
+}
+
+} // namespace
+
+std::string readTextFile(const std::string& path)
 {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
 }
-
-std::string startScript()
-{
-    return qgetenv("QV_SOURCE_DIR").toStdString() + "/localservice/qv-local-service";
-}
-
-} // namespace
 
 LocalService::LocalService()
 {
@@ -101,7 +101,7 @@ CommandResult LocalService::stop()
 std::map<std::string, std::string> LocalService::accounts() const
 {
     std::map<std::string, std::string> accounts;
-    std::istringstream lines(readFile(folder() + "/demo-accounts.txt"));
+    std::istringstream lines(readTextFile(folder() + "/demo-accounts.txt"));
     std::string name, password;
     while (lines >> name >> password)
         accounts[name] = password;
@@ -125,8 +125,8 @@ std::string LocalService::folder() const
 
 std::string LocalService::log() const
 {
-    return "\n--- prosody output ---\n" + readFile(folder() + "/prosody.out") + "\n--- prosody.log ---\n"
-           + readFile(folder() + "/prosody.log");
+    return "\n--- prosody output ---\n" + readTextFile(folder() + "/prosody.out") + "\n--- prosody.log ---\n"
+           + readTextFile(folder() + "/prosody.log");
 }
 
 } // namespace qv::test

@@ -12,6 +12,15 @@
 
 namespace qv::test {
 
+// The whole file as text; empty when it cannot be read.
+std::string readTextFile(const std::string& path);
+
+// The first line of every failure message: where the user would be stuck.
+inline std::string stuckAt(const std::string& step)
+{
+    return "A user would be stuck at: " + step + "\n";
+}
+
 struct CommandResult {
     int exitCode = -1;
     std::string output; // standard output and error together

@@ -43,9 +43,7 @@ protected:
         service = nullptr;
     }
 
-    void SetUp() override { ASSERT_TRUE(startProblem.empty()) << stuck("starting the local service") << startProblem; }
-
-    static std::string stuck(const std::string& step) { return "A user would be stuck at: " + step + "\n"; }
+    void SetUp() override { ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem; }
 
     std::unique_ptr<DemoUser> signedIn(const std::string& name)
     {
@@ -55,7 +53,7 @@ protected:
             return nullptr;
         auto user = std::make_unique<DemoUser>(service->settings(), name, account->second);
         if (!user->signIn()) {
-            ADD_FAILURE() << stuck("signing in as " + name) << user->errors() << service->log();
+            ADD_FAILURE() << stuckAt("signing in as " + name) << user->errors() << service->log();
             return nullptr;
         }
         return user;
@@ -95,13 +93,13 @@ SignInReply readSignInReply(std::string body)
 TEST_F(LocalServiceRoad, TheStartScriptPrintsTwoDemoAccountsAndKeepsThem)
 {
     const auto accounts = service->accounts();
-    ASSERT_EQ(accounts.size(), 2u) << stuck("reading the demo accounts");
+    ASSERT_EQ(accounts.size(), 2u) << stuckAt("reading the demo accounts");
     EXPECT_TRUE(accounts.count("alice") && accounts.count("bob"));
     const CommandResult again = service->run({"start"});
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_NE(again.output.find("already runs"), std::string::npos) << again.output;
     EXPECT_NE(again.output.find("alice " + accounts.at("alice")), std::string::npos)
-        << stuck("reading the printed demo accounts") << again.output;
+        << stuckAt("reading the printed demo accounts") << again.output;
     const CommandResult env = service->run({"env"});
     EXPECT_NE(env.output.find("QV_SERVICE_DOMAIN=" + Domain), std::string::npos) << env.output;
     EXPECT_NE(env.output.find("QV_CA_FILE="), std::string::npos) << env.output;
@@ -113,7 +111,7 @@ TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
     ASSERT_TRUE(alice);
 
     const SignInReply reply = readSignInReply(signInRequest(*alice));
-    ASSERT_TRUE(reply.package.found) << stuck("receiving the main interface after signing in") << service->log();
+    ASSERT_TRUE(reply.package.found) << stuckAt("receiving the main interface after signing in") << service->log();
     EXPECT_EQ(reply.headers.id.value_or(0), 101);
     EXPECT_EQ(reply.headers.nm.value_or(""), "alice");
     EXPECT_EQ(reply.headers.ni.value_or(""), "Alice");
@@ -121,12 +119,12 @@ TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
     EXPECT_TRUE(reply.headers.ru.has_value());
 
     TTextManager texts;
-    ASSERT_EQ(UnpackFiles(reply.package.bundle, texts), "") << stuck("unpacking the main interface");
+    ASSERT_EQ(UnpackFiles(reply.package.bundle, texts), "") << stuckAt("unpacking the main interface");
     EXPECT_TRUE(texts.Exists("main.pas"));
     EXPECT_TRUE(texts.Exists("lng"));
     EXPECT_EQ(reply.package.reply, "");
 
-    ASSERT_TRUE(reply.content.complete()) << stuck("downloading the main interface's sounds and images");
+    ASSERT_TRUE(reply.content.complete()) << stuckAt("downloading the main interface's sounds and images");
     EXPECT_EQ(reply.content.url.rfind("http://127.0.0.1:", 0), 0u) << reply.content.url;
     // What the client will send back once it holds this content.
     const std::string held = LowerCase(MD5Hex(std::to_string(reply.content.size) + "/"
@@ -144,9 +142,9 @@ TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
     options.requireExpectedSize = true;
     const HttpGetResult fetched = httpGet(options, sink, stop, {});
     ASSERT_EQ(fetched.outcome, HttpGetOutcome::Saved)
-        << stuck("downloading the main interface's sounds and images") << fetched.detail << service->log();
+        << stuckAt("downloading the main interface's sounds and images") << fetched.detail << service->log();
     const std::string folder = scratch.path().toStdString() + "/mwnd_qv";
-    ASSERT_TRUE(UnzipFile(archive, folder)) << stuck("unpacking the main interface's sounds and images");
+    ASSERT_TRUE(UnzipFile(archive, folder)) << stuckAt("unpacking the main interface's sounds and images");
     EXPECT_TRUE(std::filesystem::exists(folder + "/snd/notification.ogg"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/img/logo.png"));
 
@@ -163,16 +161,16 @@ TEST_F(LocalServiceRoad, FriendsSeeEachOtherComeAndGo)
     auto bob = signedIn("bob");
     ASSERT_TRUE(bob);
     EXPECT_TRUE(waitUntil([&] { return alice->presenceOf("bob@" + Domain) != TXMPPPresence::psOffline; }))
-        << stuck("seeing the friend bob online") << service->log();
+        << stuckAt("seeing the friend bob online") << service->log();
     EXPECT_TRUE(waitUntil([&] { return bob->presenceOf("alice@" + Domain) != TXMPPPresence::psOffline; }))
-        << stuck("seeing the friend alice online");
+        << stuckAt("seeing the friend alice online");
     const TRoster* friendItem = alice->xmpp().RosterList().Find("bob@" + Domain);
-    ASSERT_NE(friendItem, nullptr) << stuck("finding bob among alice's friends");
+    ASSERT_NE(friendItem, nullptr) << stuckAt("finding bob among alice's friends");
     EXPECT_EQ(friendItem->Name(), "Bob");
 
     bob->signOut();
     EXPECT_TRUE(waitUntil([&] { return alice->presenceOf("bob@" + Domain) == TXMPPPresence::psOffline; }))
-        << stuck("seeing the friend bob go offline");
+        << stuckAt("seeing the friend bob go offline");
 }
 
 TEST_F(LocalServiceRoad, ADialogPackageIsSentUnlessTheClientHoldsIt)
@@ -182,7 +180,7 @@ TEST_F(LocalServiceRoad, ADialogPackageIsSentUnlessTheClientHoldsIt)
     std::string body = bob->request("dlgs/demo", "get", {}).value_or("(no reply)");
     ContentDescriptor content;
     const ParsedPackage dialog = ParsePackageText(body, content);
-    ASSERT_TRUE(dialog.found) << stuck("opening the demo dialog") << body;
+    ASSERT_TRUE(dialog.found) << stuckAt("opening the demo dialog") << body;
     TTextManager texts;
     ASSERT_EQ(UnpackFiles(dialog.bundle, texts), "");
     EXPECT_TRUE(texts.Exists("main.pas"));
@@ -209,17 +207,17 @@ TEST_F(LocalServiceRoad, PushesOrderedThroughTheControlCommandArrive)
     ASSERT_TRUE(alice);
     const CommandResult pushed = service->run(
         {"push", "alice", "online", "bob", "notify", "Welcome to the local service", "runits", "1100"});
-    ASSERT_EQ(pushed.exitCode, 0) << stuck("sending a push") << pushed.output << service->log();
+    ASSERT_EQ(pushed.exitCode, 0) << stuckAt("sending a push") << pushed.output << service->log();
 
     const std::optional<std::string> push = alice->nextPush();
-    ASSERT_TRUE(push) << stuck("receiving a push") << service->log();
+    ASSERT_TRUE(push) << stuckAt("receiving a push") << service->log();
     EXPECT_EQ(splitLines(*push),
               (std::vector<std::string>{"presenceonsite=bob", "newnotifications=1", "runits=1100/100"}));
 
     // The main interface reads the notification the push announced.
     EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"),
               "Welcome to the local service\r\n")
-        << stuck("reading a notification");
+        << stuckAt("reading a notification");
     EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"), "none\r\n");
 
     const CommandResult nobody = service->run({"push", "nosuchuser", "line", "newnotifications=1"});
@@ -232,5 +230,5 @@ TEST_F(LocalServiceRoad, AWrongPasswordIsRefused)
 {
     DemoUser mallory(service->settings(), "alice", "wrong");
     EXPECT_FALSE(mallory.signIn());
-    EXPECT_EQ(mallory.errors(), "4 not-authorized\n") << stuck("being told the password is wrong");
+    EXPECT_EQ(mallory.errors(), "4 not-authorized\n") << stuckAt("being told the password is wrong");
 }

@@ -276,7 +276,7 @@ TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
 TEST_F(InterfControls, TestDumpsTheCompiledProgram)
 {
     runMain("var t: Variant; begin t := Test; self.Title := Copy(t, 1, 6); end.");
-    EXPECT_EQ(main->Title, "\r<?xml");
+    EXPECT_EQ(main->Title, "\rqvs 2");
 }
 
 // A table game as the own presence and the sign-out see it.

@@ -162,10 +162,6 @@ end;
 procedure Initialized(Sender: TObject);
 begin
   DialogButton.SetFocus;
-  Speech.Text(WelcomeLabel.Caption);
-  // Notifications that came while the user was away.
-  if UnreadCount > 0 then
-    ReadNotifications(Sender);
 end;
 
 procedure BuildPanel;
@@ -201,4 +197,8 @@ begin
   BuildPanel;
   self.Title := Lang.get('demo_title');
   self.Init;
+  Speech.Text(WelcomeLabel.Caption);
+  // Notifications that came while the user was away.
+  if UnreadCount > 0 then
+    ReadNotifications(nil);
 end.

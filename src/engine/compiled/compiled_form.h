@@ -1,20 +1,20 @@
 #pragma once
-// The compiled form: a syntax unit written as XML text.
+// The compiled form: a syntax unit as compact text, read in one streaming pass.
 //
-//   <?xml version="1.0" encoding="UTF-8"?>
-//   <qvs version="1" dialect="PascalScript">
-//     <n k="Unit" p="1:1">
-//       <n k="Uses" p="1:6" t="util.pas"/>
-//       <n k="Binary" p="3:7" t="+"> <n k="Int" p="3:5" i="1"/> ... </n>
-//     </n>
-//   </qvs>
+//   qvs 2 PascalScript
+//   A1(B6'8:util.pas...)
 //
-// Each element n is one syntax node (see syntax/node.h): k the kind, p the
-// position "line:col", t the text (or h, the text in hex, when it holds bytes
-// that XML cannot carry), i the integer and f the real (shortest round-trip
-// text with "."), children in order. Used units are named by Uses nodes and
-// loaded separately. The reader is expat with caps on size, depth and node
-// count and refuses document type declarations.
+// After the header line comes the unit's root node. A node is its kind (one
+// letter: the kind's number in syntax/node.h, 'A'-'Z' then 'a'-'z'), its
+// position (a line change from the node before as +n: or -n:, then the
+// column), then what it carries: ' length : bytes (its text; control bytes
+// and '\' as \xx in hex, so that the form is two lines of plain text), #n
+// (its integer), ~x; (its real, shortest round-trip text with "."), and its
+// children between ( and ). Used units are named by Uses nodes and loaded
+// separately.
+//
+// The first compiled form (XML, version 1) is still read. Readers cap size,
+// depth and node count: a compiled form is outside input.
 
 #include "engine/syntax/node.h"
 
@@ -31,6 +31,9 @@ struct CompiledLimits {
 
 void writeCompiledForm(std::ostream& out, const Node& unit, std::string_view dialect, int version);
 // Throws ScriptError ("Not a compiled script", "Damaged compiled script: ...").
+NodePtr readCompiledForm(std::istream& in, const CompiledLimits& limits = {});
 NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits = {});
+// The first form, XML.
+NodePtr readXmlCompiledForm(std::string_view text, const CompiledLimits& limits);
 
 }  // namespace qv::engine

@@ -171,7 +171,7 @@ const Interpreter::Frame* Interpreter::outerFrame(std::int32_t hops) const
 Variant& Interpreter::outerSlot(const Ex& e)
 {
     const Frame* f = outerFrame(e.hops);
-    if (!f) fail("'" + e.name + "' belongs to a routine that is not running");
+    if (!f) fail("'" + (e.site ? e.site->name : std::string()) + "' belongs to a routine that is not running");
     return f->base[e.slot];
 }
 
@@ -194,7 +194,7 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     g.leave();
     if (r.hasVarParams) {
         for (std::size_t i = 0; i < given; ++i)
-            if (callEx.writeBack[i]) assign(*callEx.kids[i], std::move(frame[i]));
+            if (callEx.writesBack(i)) assign(*callEx.kids[i], std::move(frame[i]));
     }
     m_stmt = savedStmt;
     return result;
@@ -667,8 +667,8 @@ Variant Interpreter::evalOther(const Ex& e)
         // An inherited constructor learns the class it makes: EConvertError.Create.
         const auto* m = static_cast<const MemberRec*>(e.ref);
         const TfsClassVariable* cls = m->owner;
-        if (!equalsNoCase(cls->name(), e.name)) {
-            if (const TfsClassVariable* named = m_lookup.findClass(e.name)) cls = named;
+        if (e.site && !equalsNoCase(cls->name(), e.site->name)) {
+            if (const TfsClassVariable* named = m_lookup.findClass(e.site->name)) cls = named;
         }
         static const Variant kNone = Variant::nil();
         return invokeHost(m, m->handler, m->upperName, kNone, cls, e, 0);

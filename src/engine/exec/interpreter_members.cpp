@@ -46,7 +46,7 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
-        if (first + i < callEx.writeBack.size() && callEx.writeBack[first + i]) assign(*callEx.kids[first + i], std::move(args[i]));
+        if (callEx.writesBack(first + i)) assign(*callEx.kids[first + i], std::move(args[i]));
     return r;
 }
 
@@ -61,29 +61,30 @@ void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const 
     if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
     if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name, "EAccessViolation");
-    if (at.cacheClass == cell.className || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
+    if ((at.site && at.site->cacheClass == cell.className) || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
         if (!m_lookup.inherits(*real, *m.owner))
             fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name, "EInvalidCast");
     }
-    at.cacheClass = cell.className;
+    if (at.site) at.site->cacheClass = cell.className;
     return cell.instance;
 }
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    if (!recv.isObject()) fail("'" + at.name + "' needs an object, not " + recv.typeName());
-    if (!recv.rawCell()) fail("Object is nil: " + at.name, "EAccessViolation");
+    ExSite& site = *at.site;  // the resolver gives every late-bound member one
+    if (!recv.isObject()) fail("'" + site.name + "' needs an object, not " + recv.typeName());
+    if (!recv.rawCell()) fail("Object is nil: " + site.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + at.name, "EAccessViolation");
-    if (at.cacheMember && at.cacheClass == cell.className) return at.cacheMember;
+    if (!cell.instance) fail("Object was freed: " + cell.className + "." + site.name, "EAccessViolation");
+    if (site.cacheMember && site.cacheClass == cell.className) return site.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
     if (!cls) fail("Class " + cell.className + " is not registered");
-    const MemberRec* m = m_lookup.findMember(*cls, toLower(at.name));
-    if (!m) fail("Class " + cls->name() + " has no member '" + at.name + "'");
-    at.cacheClass = cell.className;
-    at.cacheMember = m;
+    const MemberRec* m = m_lookup.findMember(*cls, toLower(site.name));
+    if (!m) fail("Class " + cls->name() + " has no member '" + site.name + "'");
+    site.cacheClass = cell.className;
+    site.cacheMember = m;
     return m;
 }
 
@@ -97,7 +98,7 @@ Variant Interpreter::lateCall(const Ex& e)
 {
     Variant recv = eval(*e.kids[0]);
     const MemberRec* m = lateMember(recv, e);
-    bool parens = !e.writeBack.empty();
+    bool parens = e.site->parens;
     switch (m->kind) {
     case MemberKind::Method:
     case MemberKind::Constructor: {
@@ -201,7 +202,7 @@ Variant Interpreter::indexGet(const Ex& e)
 {
     const Ex& base = *e.kids[0];
     Variant v;
-    if (base.op == Op::CallLate && base.writeBack.empty()) {
+    if (base.op == Op::CallLate && !base.site->parens) {
         Variant recv = eval(*base.kids[0]);
         const MemberRec* m = lateMember(recv, base);
         if (m->kind == MemberKind::IndexedProperty) {
@@ -279,7 +280,7 @@ void Interpreter::callIndexedSetter(const MemberRec& m, Variant& recv, const Ex&
 void Interpreter::assignIndex(const Ex& target, Variant v)
 {
     const Ex& base = *target.kids[0];
-    if (base.op == Op::CallLate && base.writeBack.empty()) {
+    if (base.op == Op::CallLate && !base.site->parens) {
         Variant recv = eval(*base.kids[0]);
         const MemberRec* m = lateMember(recv, base);
         if (m->kind != MemberKind::IndexedProperty) fail("Left side cannot be assigned to");

@@ -48,6 +48,17 @@ enum class Op : std::uint8_t {
 
 enum class Flow : std::uint8_t { Normal, Break, Continue, Exit };
 
+// What a call or member access keeps beside its node: names, the var
+// parameters to write back and the last class seen (with its member).
+struct ExSite {
+    std::string name;                     // late-bound member as written; upper case in upperName
+    std::string upperName;                // (Outer: the variable, Construct: the class, for messages)
+    std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter
+    bool parens = false;                  // CallLate: written with parentheses
+    std::string cacheClass;
+    const MemberRec* cacheMember = nullptr;
+};
+
 struct Ex {
     Op op;
     TypeKind coerce = TypeKind::Variant;  // Assign/For: the target's type
@@ -59,16 +70,18 @@ struct Ex {
     SourcePos pos;
     Variant k;                            // Const; AddLocalConst: the constant
     const void* ref = nullptr;
-    std::string name;                     // late-bound member as written; upper case in upperName
-    std::string upperName;
     std::vector<std::unique_ptr<Ex>> kids;
-    std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter
-    // CallLate/Index on untyped receivers: the last class seen and its member.
-    mutable std::string cacheClass;
-    mutable const MemberRec* cacheMember = nullptr;
+    std::unique_ptr<ExSite> site;         // calls and members only (most nodes need none)
 
     Ex(Op o, SourcePos p, std::uint16_t u) : op(o), unit(u), pos(p) {}
     Ex* add(std::unique_ptr<Ex> e) { kids.push_back(std::move(e)); return kids.back().get(); }
+    ExSite& siteRef()
+    {
+        if (!site) site = std::make_unique<ExSite>();
+        return *site;
+    }
+    // 1 where argument i of a call is a var parameter to write back.
+    bool writesBack(std::size_t i) const { return site && i < site->writeBack.size() && site->writeBack[i]; }
 };
 
 struct Routine {

@@ -64,10 +64,10 @@ Typed Resolver::expr(const Node& n)
 {
     switch (n.kind) {
     case NodeKind::Int: return constant(Variant(n.ival), m_integer, n);
-    case NodeKind::Float: return constant(Variant(n.fval), basicType(TypeKind::Double, "Double"), n);
+    case NodeKind::Float: return constant(Variant(n.fval), m_double, n);
     case NodeKind::Str:
-        return constant(Variant(n.text), n.text.size() == 1 ? m_char : basicType(TypeKind::String, "String"), n);
-    case NodeKind::Bool: return constant(Variant(n.ival != 0), basicType(TypeKind::Bool, "Boolean"), n);
+        return constant(Variant(n.text), n.text.size() == 1 ? m_char : m_string, n);
+    case NodeKind::Bool: return constant(Variant(n.ival != 0), m_bool, n);
     case NodeKind::Nil: return constant(Variant::nil(), m_variant, n);
     case NodeKind::Name: return name(n);
     case NodeKind::Member: checkShape(n, 1, 1); return member(n, nullptr);
@@ -149,7 +149,7 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
         auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : s.kind == NameSym::Kind::Outer ? Op::Outer : Op::Global, n);
         e->slot = s.slot;
         e->hops = s.hops;
-        if (s.kind == NameSym::Kind::Outer) e->name = n.text;
+        if (s.kind == NameSym::Kind::Outer) e->siteRef().name = n.text;
         return {std::move(e), s.type};
     }
     case NameSym::Kind::Const:
@@ -219,21 +219,20 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         if (!m || m->kind != MemberKind::Constructor) fail("Class " + cls->name() + " has no constructor '" + memberName + "'", at);
         auto e = make(Op::Construct, at);
         e->ref = m;
-        e->ref = m;
-        e->name = cls->name();
+        e->siteRef().name = cls->name();
         hostArguments(*e, m->sig, args, 1, at);
         return {std::move(e), classType(*cls)};
     }
     if (recv.type && recv.type->isRecord) return recordField(std::move(recv), memberName, args, at);
     if (lateBound(recv.type)) {
         auto e = make(Op::CallLate, at);
-        e->name = memberName;  // as written, for messages; looked up without case
-        e->upperName = toUpper(memberName);
+        ExSite& site = e->siteRef();
+        site.name = memberName;  // as written, for messages; looked up without case
+        site.upperName = toUpper(memberName);
         e->add(std::move(recv.ex));
         if (args) {
             for (std::size_t i = 1; i < args->kids.size(); ++i) e->add(expr(*args->kids[i]).ex);
-            e->writeBack.assign(e->kids.size(), 0);
-            e->writeBack[0] = 1;  // marks "called with parentheses"
+            site.parens = true;
         }
         return {std::move(e), m_variant};
     }
@@ -253,6 +252,7 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
     case MemberKind::Event: {
         if (args) fail("'" + memberName + "' is not a method", at);
         auto e = make(Op::GetProp, at);
+        e->siteRef();  // caches the receiver's class
         e->ref = m;
         e->add(std::move(recv.ex));
         return {std::move(e), typeOfMember(*m)};
@@ -283,7 +283,7 @@ Typed Resolver::call(const Node& n)
                 if (n.kids.size() != 2) fail("A typecast takes one value", n);
                 return expr(*n.kids[1]);
             }
-            return scriptTypeCast(basicType(basic, callee.text), n);
+            return scriptTypeCast(basicNamed(basic, callee.text), n);
         }
         Typed t = symbolValue(findName(callee), callee, &n);
         if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3) growWithZeros(*t.ex, *n.kids[1]);
@@ -305,7 +305,7 @@ void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
     Variant zero = zeroOfType(*a.type->element);
     if (zero.isEmpty()) return;
     call.add(constant(std::move(zero), nullptr, arrayArg).ex);
-    call.writeBack.push_back(0);
+    call.siteRef().writeBack.push_back(0);
 }
 
 // Inc(x [, n]) and Dec of an integer variable: an assignment that wraps to
@@ -369,7 +369,7 @@ TypePtr Resolver::typeNamed(const Node& n)
     std::string key = toLower(n.text);
     if (m_globals.count(key) || (m_scope && (m_scope->locals.count(key) || m_scope->consts.count(key)))) return nullptr;
     TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicType(basic, n.text);
+    if (basicTypeKind(key, basic)) return basicNamed(basic, n.text);
     if (TypePtr own = findType(key)) return own;
     const LibraryItem* item = m_lookup.find(key);
     return item && item->kind == ItemKind::Type ? item->type : nullptr;
@@ -410,7 +410,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
     std::size_t given = args ? args->kids.size() - firstArg : 0;
     if (given > sig.params.size()) fail("Too many actual parameters for '" + sig.name + "'", at);
     std::size_t base = call.kids.size();
-    call.writeBack.assign(base + sig.params.size(), 0);
+    call.siteRef().writeBack.assign(base + sig.params.size(), 0);
     for (std::size_t i = 0; i < sig.params.size(); ++i) {
         const ParamDecl& p = sig.params[i];
         if (i < given) {
@@ -418,7 +418,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             Typed a = expr(argNode);
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
                 call.add(lvalueCheck(std::move(a), argNode));
-                call.writeBack[base + i] = 1;
+                call.site->writeBack[base + i] = 1;
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
                 TypeKind k = argumentKind(p);
@@ -466,14 +466,14 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
     e->ref = &r;
     // A nested routine works in its enclosing routine's frame, found this many levels up from the caller's.
     e->hops = r.parent ? static_cast<std::int16_t>((m_scope ? m_scope->level : 0) - (r.level - 1)) : -1;
-    e->writeBack.assign(r.paramCount, 0);
+    e->siteRef().writeBack.assign(r.paramCount, 0);
     for (std::size_t i = 0; i < r.paramCount; ++i) {
         if (i < given) {
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) {
                 e->add(lvalueCheck(std::move(a), argNode));
-                e->writeBack[i] = 1;
+                e->site->writeBack[i] = 1;
             } else {
                 e->add(std::move(a.ex));
             }
@@ -502,7 +502,6 @@ std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& a
     auto e = make(Op::CallHost, at);
     e->ref = ord->function.get();
     e->add(std::move(value));
-    e->writeBack.assign(1, 0);
     return e;
 }
 
@@ -544,6 +543,7 @@ Typed Resolver::index(const Node& n)
             const MemberRec* m = m_lookup.findMember(*cls, toLower(base.text));
             if (m && m->kind == MemberKind::IndexedProperty) {
                 auto e = make(Op::GetIndexed, n);
+                e->siteRef();  // caches the receiver's class
                 e->ref = m;
                 e->add(std::move(recv.ex));
                 for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
@@ -563,6 +563,7 @@ Typed Resolver::index(const Node& n)
             const MemberRec* m = m_lookup.findMember(*classOf(s.type), toLower(base.text));
             if (m && m->kind == MemberKind::IndexedProperty) {
                 auto e = make(Op::GetIndexed, n);
+                e->siteRef();  // caches the receiver's class
                 e->ref = m;
                 auto recv = make(Op::Local, base);
                 recv->slot = s.slot;
@@ -579,6 +580,7 @@ Typed Resolver::index(const Node& n)
         const MemberRec* dp = m_lookup.findDefaultProperty(*cls);
         if (!dp) fail("Class " + cls->name() + " has no default property", n);
         auto e = make(Op::GetIndexed, n);
+        e->siteRef();  // caches the receiver's class
         e->ref = dp;
         e->add(std::move(b.ex));
         for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
@@ -620,7 +622,7 @@ Typed Resolver::binary(const Node& n)
         auto e = make(Op::Is, n);
         e->ref = r.ex->ref;
         e->add(std::move(l.ex));
-        return {std::move(e), basicType(TypeKind::Bool, "Boolean")};
+        return {std::move(e), m_bool};
     }
     Op op = Op::Nop;
     for (const auto& b : kBinary)
@@ -630,13 +632,13 @@ Typed Resolver::binary(const Node& n)
     Typed r = expr(*n.kids[1]);
     TypePtr t = m_variant;
     if (op >= Op::Eq && op <= Op::In) {
-        t = basicType(TypeKind::Bool, "Boolean");
+        t = m_bool;
     } else if (op == Op::FDiv) {
-        t = basicType(TypeKind::Double, "Double");
+        t = m_double;
     } else if (isIntKind(l.type->kind) && isIntKind(r.type->kind)) {
         t = m_integer;
     } else if (op == Op::Add && (isTextKind(l.type->kind) || isTextKind(r.type->kind))) {
-        t = basicType(TypeKind::String, "String");
+        t = m_string;
     } else if (l.type->isSet || r.type->isSet) {
         t = l.type->isSet ? l.type : r.type;
     }

@@ -27,6 +27,14 @@ TypePtr Resolver::classType(const TfsClassVariable& cls)
     return t;
 }
 
+// One type record per basic type name, shared by every use.
+TypePtr Resolver::basicNamed(TypeKind kind, const std::string& name)
+{
+    auto it = m_basicTypes.find(name);
+    if (it != m_basicTypes.end()) return it->second;
+    return m_basicTypes.emplace(name, basicType(kind, name)).first->second;
+}
+
 TypePtr Resolver::findType(const std::string& key) const
 {
     for (const RoutineScope* s = m_scope; s; s = s->enclosing) {
@@ -58,7 +66,7 @@ TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
     }
     std::string key = toLower(typeNode->text);
     TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicType(basic, typeNode->text);
+    if (basicTypeKind(key, basic)) return basicNamed(basic, typeNode->text);
     if (TypePtr own = findType(key)) return own;
     if (const auto* item = m_lookup.find(key)) {
         if (item->kind == ItemKind::Type && item->type) return item->type;

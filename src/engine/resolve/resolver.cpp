@@ -39,6 +39,9 @@ void Resolver::run()
     m_variant = basicType(TypeKind::Variant, "Variant");
     m_integer = basicType(TypeKind::Int, "Integer");
     m_char = basicType(TypeKind::Char, "Char");
+    m_bool = basicType(TypeKind::Bool, "Boolean");
+    m_double = basicType(TypeKind::Double, "Double");
+    m_string = basicType(TypeKind::String, "String");
     for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
     // Used units first, so their names exist when the main unit is declared.
     for (std::size_t i = m_units.size(); i-- > 0;) {

@@ -74,6 +74,7 @@ public:
     // Types (resolve_types.cpp)
     TypePtr resolveType(const Node* typeNode, bool lenient);
     TypePtr findType(const std::string& key) const;
+    TypePtr basicNamed(TypeKind kind, const std::string& name);
     TypePtr arrayType(const Node& n, bool lenient);
     TypePtr recordType(const Node& n);
     void declareType(const Node& decl, RoutineScope* scope);
@@ -125,7 +126,12 @@ public:
     // Helpers
     [[noreturn]] void fail(const std::string& message, const Node& at) const;
     void checkShape(const Node& n, std::size_t minKids, std::size_t maxKids) const;
-    std::unique_ptr<Ex> make(Op op, const Node& at) const { return std::make_unique<Ex>(op, at.pos, m_unit); }
+    std::unique_ptr<Ex> make(Op op, const Node& at) const
+    {
+        auto e = std::make_unique<Ex>(op, at.pos, m_unit);
+        e->kids.reserve(at.kids.size());  // most nodes keep their children: one allocation, not a growing one
+        return e;
+    }
     const TfsClassVariable* classOf(const TypePtr& t) const;
     bool lateBound(const TypePtr& t) const;
     TypePtr typeOfMember(const MemberRec& m);
@@ -144,6 +150,10 @@ public:
     TypePtr m_variant;
     TypePtr m_integer;
     TypePtr m_char;
+    TypePtr m_bool;
+    TypePtr m_double;
+    TypePtr m_string;
+    std::unordered_map<std::string, TypePtr> m_basicTypes;  // by the name as written
 };
 
 }  // namespace qv::engine

@@ -1,3 +1,12 @@
+// The first compiled form: the syntax tree as XML, one element per node.
+// Still read, so that compiled scripts kept from before load; no longer written.
+//
+//   <qvs version="1" dialect="PascalScript"><n k="Unit" p="1:1"> <n k="Int" p="3:5" i="1"/> ... </n></qvs>
+//
+// k the kind, p "line:col", t the text (h: the text in hex), i the integer,
+// f the real. The reader is expat with caps on size, depth and node count and
+// refuses document type declarations.
+
 #include "engine/compiled/compiled_form.h"
 
 #include "engine/script.h"
@@ -11,66 +20,7 @@ namespace qv::engine {
 
 namespace {
 
-bool validUtf8Text(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t j = 1; j < len; ++j)
-            if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
-
-void escaped(std::ostream& out, std::string_view s)
-{
-    for (char c : s) {
-        switch (c) {
-        case '&': out << "&amp;"; break;
-        case '<': out << "&lt;"; break;
-        case '>': out << "&gt;"; break;
-        case '"': out << "&quot;"; break;
-        case '\t': out << "&#9;"; break;
-        case '\n': out << "&#10;"; break;
-        case '\r': out << "&#13;"; break;
-        default: out << c;
-        }
-    }
-}
-
-void writeNode(std::ostream& out, const Node& n, int depth)
-{
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "<n k=\"" << nodeKindName(n.kind) << "\" p=\""
-        << n.pos.line << ':' << n.pos.col << '"';
-    if (!n.text.empty()) {
-        if (validUtf8Text(n.text)) {
-            out << " t=\"";
-            escaped(out, n.text);
-            out << '"';
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out << " h=\"";
-            for (char c : n.text) out << kHex[(static_cast<unsigned char>(c) >> 4)] << kHex[c & 15];
-            out << '"';
-        }
-    }
-    if (n.ival != 0) out << " i=\"" << n.ival << '"';
-    if (n.fval != 0) {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, n.fval);
-        out << " f=\"" << std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)) << '"';
-    }
-    if (n.kids.empty()) {
-        out << "/>\n";
-        return;
-    }
-    out << ">\n";
-    for (const auto& k : n.kids) writeNode(out, *k, depth + 1);
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "</n>\n";
-}
+constexpr int kXmlFormVersion = 1;
 
 struct Reader {
     explicit Reader(const CompiledLimits& l) : limits(l) {}
@@ -140,7 +90,7 @@ struct Reader {
             std::int64_t version = -1;
             for (int i = 0; attrs[i]; i += 2)
                 if (std::string_view(attrs[i]) == "version" && !parseInt(attrs[i + 1], version)) version = -1;
-            if (version != kCompiledFormVersion)
+            if (version != kXmlFormVersion)
                 return stop("Unsupported compiled script version " + std::to_string(version) + " (this engine reads " +
                             std::to_string(kCompiledFormVersion) + ")");
             return;
@@ -169,14 +119,7 @@ struct Reader {
 
 }  // namespace
 
-void writeCompiledForm(std::ostream& out, const Node& unit, std::string_view dialect, int version)
-{
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvs version=\"" << version << "\" dialect=\"" << dialect << "\">\n";
-    writeNode(out, unit, 1);
-    out << "</qvs>\n";
-}
-
-NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits)
+NodePtr readXmlCompiledForm(std::string_view text, const CompiledLimits& limits)
 {
     if (text.size() > limits.maxBytes) throw ScriptError("Compiled script too large");
     Reader r(limits);
