@@ -232,3 +232,19 @@ TEST_F(LocalServiceRoad, AWrongPasswordIsRefused)
     EXPECT_FALSE(mallory.signIn());
     EXPECT_EQ(mallory.errors(), "4 not-authorized\n") << stuckAt("being told the password is wrong");
 }
+
+TEST_F(LocalServiceRoad, AServiceStoppedMidSessionEndsTheSessionAndComesBackWithTheSameAccounts)
+{
+    auto alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+    const CommandResult stopped = service->stop();
+    ASSERT_EQ(stopped.exitCode, 0) << stopped.output;
+    EXPECT_TRUE(waitUntil([&] { return !alice->xmpp().Connected(); }))
+        << stuckAt("noticing that the service went away");
+    EXPECT_EQ(service->run({"status"}).exitCode, 3) << "the service still runs after stop";
+
+    ASSERT_EQ(service->start(), "") << stuckAt("starting the local service again");
+    auto again = signedIn("alice");
+    ASSERT_TRUE(again) << stuckAt("signing in again after the service came back");
+    EXPECT_TRUE(readSignInReply(signInRequest(*again)).package.found);
+}

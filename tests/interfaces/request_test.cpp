@@ -292,16 +292,22 @@ TEST_F(RequestTest, PumpRulesTable)
     }
 }
 
+// An interface closed while it compiles waits for its compile, and the pump
+// passes it over meanwhile: the interfaces behind it go on.
 TEST_F(RequestTest, ClosingInterfaceWaitsForItsCompileThenIsFreed)
 {
-    FakePumpInterface closing;
+    FakePumpInterface closing, behind;
     closing.st = InterfaceState::Closing;
     closing.compiling = true;
     closing.id = 7;
+    behind.st = InterfaceState::ContentReady;
     request.AddRequest(7, results.method(), "m", "a", "", {});
     request.AddInterface(&closing);
+    request.AddInterface(&behind);
     request.ProcessQueues();
     EXPECT_TRUE(host.freed.empty());
+    EXPECT_EQ(behind.actions, std::vector<std::string>{"state"});
+    request.RemoveInterface(&behind);
     closing.compiling = false;
     request.ProcessQueues();
     EXPECT_EQ(host.freed, std::vector<IPumpInterface*>{&closing});

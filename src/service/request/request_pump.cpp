@@ -109,11 +109,13 @@ bool TRequest::pumpInterface(IPumpInterface* I)
         guardedCall("pump initialized", [&] { I->doInitialized(); });
         return true;
     case InterfaceState::Closing:
-        if (!I->isCompiling()) {
-            RemoveInterface(I);
-            DropRequests(I->interfaceId());
-            guardedCall("pump free", [&] { m_wiring.host->freeInterface(I); });
-        }
+        // While its compile still runs it cannot be freed; the interfaces
+        // behind it must not wait for that, so it is passed over.
+        if (I->isCompiling())
+            return false;
+        RemoveInterface(I);
+        DropRequests(I->interfaceId());
+        guardedCall("pump free", [&] { m_wiring.host->freeInterface(I); });
         return true;
     default:
         return false; // Compiling, Created, Downloading, OpeningWindow, IdleWait while busy
