@@ -13,6 +13,7 @@
 
 #include "qvscript_host.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,7 +66,7 @@ std::string dialectOf(const std::filesystem::path& file)
 
 int usage()
 {
-    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE\n";
+    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
     return 2;
 }
 
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "run") {
+        if (argc == 5 && std::string(argv[3]) == "--steps") script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
+        else if (argc != 3) return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {
             std::istringstream in(text);

@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
-# Runs each program with qvscript and with lua5.4 (best of three) and prints
-# the time ratio. Usage: compare_lua.sh PATH/TO/qvscript
+# Runs each program with qvscript and with lua5.4 in pairs (A B A B ...) and
+# prints the median time of each and their ratio. Each program runs for about
+# a second, so start-up is noise. Build qvscript in Release for this.
+# Usage: compare_lua.sh PATH/TO/qvscript [pairs, default 5]
 set -euo pipefail
-qvscript=${1:?usage: compare_lua.sh PATH/TO/qvscript}
+qvscript=${1:?usage: compare_lua.sh PATH/TO/qvscript [pairs]}
+pairs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-best() {
-  local best=999999
-  for _ in 1 2 3; do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    (( ms < best )) && best=$ms
-  done
-  echo "$best"
+millis() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000000 ))
 }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 printf '%-12s %10s %10s %8s\n' program qv_ms lua_ms ratio
 for pas in "$here"/programs/*.pas; do
   name=$(basename "$pas" .pas)
-  a=$("$qvscript" run "$pas"); b=$(lua5.4 "$here/programs/$name.lua")
+  lua="$here/programs/$name.lua"
+  a=$("$qvscript" run "$pas" --steps 0); b=$(lua5.4 "$lua")
   [ "$a" = "$b" ] || { echo "$name: outputs differ: '$a' vs '$b'" >&2; exit 1; }
-  qv=$(best "$qvscript" run "$pas")
-  lua=$(best lua5.4 "$here/programs/$name.lua")
-  ratio=$(awk -v q="$qv" -v l="$lua" 'BEGIN { if (l < 1) l = 1; printf "%.2f", q / l }')
-  printf '%-12s %10d %10d %8s\n' "$name" "$qv" "$lua" "$ratio"
+  qv_times=(); lua_times=()
+  for ((k = 0; k < pairs; k++)); do
+    qv_times+=("$(millis "$qvscript" run "$pas" --steps 0)")
+    lua_times+=("$(millis lua5.4 "$lua")")
+  done
+  qv=$(printf '%s\n' "${qv_times[@]}" | median)
+  lu=$(printf '%s\n' "${lua_times[@]}" | median)
+  ratio=$(awk -v q="$qv" -v l="$lu" 'BEGIN { if (l < 1) l = 1; printf "%.2f", q / l }')
+  printf '%-12s %10d %10d %8s\n' "$name" "$qv" "$lu" "$ratio"
 done

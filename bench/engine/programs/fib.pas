@@ -3,5 +3,5 @@ begin
   if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);
 end;
 begin
-  Print(IntToStr(Fib(27)));
+  Print(IntToStr(Fib(32)));
 end.

@@ -1,5 +1,5 @@
 var i: Integer;
 begin
-  for i := 1 to 1000000 do Counter.Add(1);
+  for i := 1 to 20000000 do Counter.Add(1);
   Print(IntToStr(Counter.Value));
 end.

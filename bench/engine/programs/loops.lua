@@ -1,5 +1,5 @@
 local s = 0
-for i = 1, 3000 do
+for i = 1, 60000 do
   for j = 1, 1000 do
     s = s + (i * j) % 7
   end

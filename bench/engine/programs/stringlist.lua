@@ -1,5 +1,5 @@
 local sl = {}
-for i = 1, 100000 do sl[#sl + 1] = "key" .. tostring((i * 7919) % 100000) .. "=v" .. tostring(i) end
+for i = 1, 500000 do sl[#sl + 1] = "key" .. tostring((i * 7919) % 500000) .. "=v" .. tostring(i) end
 table.sort(sl, function(a, b) return a:lower() < b:lower() end)
 local found = 0
 for i = 1, #sl do

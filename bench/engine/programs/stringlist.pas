@@ -1,7 +1,7 @@
 var sl: TStringList; i, found: Integer;
 begin
   sl := TStringList.Create;
-  for i := 1 to 100000 do sl.Add('key' + IntToStr((i * 7919) mod 100000) + '=v' + IntToStr(i));
+  for i := 1 to 500000 do sl.Add('key' + IntToStr((i * 7919) mod 500000) + '=v' + IntToStr(i));
   sl.Sort;
   found := 0;
   for i := 0 to sl.Count - 1 do

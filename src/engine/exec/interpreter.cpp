@@ -9,6 +9,7 @@
 #include "engine/value/utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace qv::engine {
@@ -253,6 +254,11 @@ Flow Interpreter::exec(const Ex& e)
             return Flow::Normal;
         }
         Variant v = eval(*e.kids[1]);
+        if (slot.type() == VType::Double && (v.type() == VType::Double || v.type() == VType::Int32) &&
+            (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Double)) {
+            slot = Variant(slot.rawDouble() + (v.type() == VType::Double ? v.rawDouble() : static_cast<double>(v.rawInt())));
+            return Flow::Normal;
+        }
         if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
             std::int64_t sum = slot.rawInt() + v.rawInt();
             slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);
@@ -496,7 +502,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
 // divisions by zero or negatives) it answers false and the caller takes the
 // general path, which computes the same again and reports any fault. The tree
 // reads only variables and constants, so computing it twice changes nothing.
-bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out) const
+bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
 {
     // Leaves inline: one call per operator, none per operand.
     auto value = [this](const Ex& k, std::int64_t& v) {
@@ -514,6 +520,12 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out) const
             v = x.rawInt();
             return x.type() == VType::Int32;
         }
+        if (k.op == Op::Index) {  // an array item or record field, read in place
+            const Variant* x = place(k);
+            if (!x || x->type() != VType::Int32) return false;
+            v = x->rawInt();
+            return true;
+        }
         return evalSmallInt(k, v);
     };
     std::int64_t a, b;
@@ -530,6 +542,9 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out) const
         if (b <= 0) return false;
         out = a % b;
         break;
+    case Op::And: out = a & b; break;
+    case Op::Or: out = a | b; break;
+    case Op::Xor: out = a ^ b; break;
     default: return false;
     }
     return out >= INT32_MIN && out <= INT32_MAX;
@@ -549,24 +564,50 @@ inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
     return scratch;
 }
 
-// Conditions: integer comparisons give a bool without making a Variant.
+namespace {
+
+// Two numbers of which at least one is a Double (the Int32 pairs take their own path).
+inline bool realPair(const Variant& a, const Variant& b, double& x, double& y)
+{
+    VType ta = a.type(), tb = b.type();
+    if (ta == VType::Double && tb == VType::Double) {
+        x = a.rawDouble();
+        y = b.rawDouble();
+        return true;
+    }
+    if ((ta == VType::Double && tb == VType::Int32) || (ta == VType::Int32 && tb == VType::Double)) {
+        x = ta == VType::Double ? a.rawDouble() : static_cast<double>(a.rawInt());
+        y = tb == VType::Double ? b.rawDouble() : static_cast<double>(b.rawInt());
+        return true;
+    }
+    return false;
+}
+
+template <typename T>
+bool compareBy(Op op, T x, T y)
+{
+    switch (op) {
+    case Op::Lt: return x < y;
+    case Op::Gt: return x > y;
+    case Op::Le: return x <= y;
+    case Op::Ge: return x >= y;
+    case Op::Eq: return x == y;
+    default: return x != y;
+    }
+}
+
+}  // namespace
+
+// Conditions: number comparisons give a bool without making a Variant.
 bool Interpreter::evalBool(const Ex& e)
 {
     if (e.op >= Op::Eq && e.op <= Op::Ge) {
         Variant sa, sb;
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32) {
-            std::int64_t x = a.rawInt(), y = b.rawInt();
-            switch (e.op) {
-            case Op::Lt: return x < y;
-            case Op::Gt: return x > y;
-            case Op::Le: return x <= y;
-            case Op::Ge: return x >= y;
-            case Op::Eq: return x == y;
-            default: return x != y;
-            }
-        }
+        if (a.type() == VType::Int32 && b.type() == VType::Int32) return compareBy(e.op, a.rawInt(), b.rawInt());
+        double x, y;
+        if (realPair(a, b, x, y) && x == x && y == y) return compareBy(e.op, x, y);
         return binaryOp(e.op, a, b).toBool();
     }
     return eval(e).toBool();
@@ -587,6 +628,8 @@ Variant Interpreter::eval(const Ex& e)
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32) return Variant(a.rawInt() + b.rawInt());
+        double x, y;
+        if (realPair(a, b, x, y)) return Variant(x + y);
         return addValues(&a == &sa ? std::move(sa) : a, b);
     }
     case Op::Sub:
@@ -596,6 +639,18 @@ Variant Interpreter::eval(const Ex& e)
         const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32)
             return Variant(e.op == Op::Sub ? a.rawInt() - b.rawInt() : a.rawInt() * b.rawInt());
+        double x, y;
+        if (realPair(a, b, x, y)) return Variant(e.op == Op::Sub ? x - y : x * y);
+        return binaryOp(e.op, a, b);
+    }
+    case Op::FDiv: {
+        Variant sa, sb;
+        const Variant& a = operand(*e.kids[0], sa);
+        const Variant& b = operand(*e.kids[1], sb);
+        double x, y;
+        if (realPair(a, b, x, y) && y != 0) return Variant(x / y);
+        if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() != 0)
+            return Variant(static_cast<double>(a.rawInt()) / static_cast<double>(b.rawInt()));
         return binaryOp(e.op, a, b);
     }
     case Op::Lt:
@@ -614,6 +669,9 @@ Variant Interpreter::eval(const Ex& e)
         return binaryOp(e.op, a, b);
     }
     case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
+    case Op::Index:
+        if (const Variant* p = place(e)) return *p;
+        return indexGet(e);
     default: return evalOther(e);
     }
 }
@@ -627,6 +685,11 @@ Variant Interpreter::evalOther(const Ex& e)
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);
+        if (a.type() == VType::Int32) {
+            Variant b = eval(*e.kids[1]);
+            if (b.type() == VType::Int32) return Variant(e.op == Op::And ? a.rawInt() & b.rawInt() : a.rawInt() | b.rawInt());
+            return binaryOp(e.op, a, b);
+        }
         if (a.isBool()) {
             // Boolean operators short-circuit; integers combine bitwise.
             if (e.op == Op::And && !a.toBool()) return Variant(false);
@@ -636,7 +699,6 @@ Variant Interpreter::evalOther(const Ex& e)
         }
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
-    case Op::FDiv:
     case Op::Shl:
     case Op::Shr:
     case Op::Xor: {
@@ -712,6 +774,11 @@ Variant Interpreter::evalOther(const Ex& e)
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
     case Op::SetLength: execSetLength(e); return Variant();
+    case Op::Sqrt: {
+        double r = std::sqrt(eval(*e.kids[0]).toDouble());
+        if (!std::isfinite(r)) fail("Invalid floating point operation", "EInvalidOp");
+        return Variant(r);
+    }
     default: break;
     }
     fail("Damaged program: a statement used as a value");

@@ -39,7 +39,7 @@ private:
     void resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
-    bool evalSmallInt(const Ex& e, std::int64_t& out) const;
+    bool evalSmallInt(const Ex& e, std::int64_t& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
@@ -59,6 +59,9 @@ private:
     void setProperty(const MemberRec& m, const Variant& recv, Variant v);
     void bindEvent(const MemberRec& m, const Variant& recv, const Variant& proc);
     Variant* storage(const Ex& target);
+    const Variant* place(const Ex& e);
+    void chainIndexes(const Ex& e, std::vector<Variant>& out);
+    Variant* itemForWrite(Variant& array, std::int64_t ix);
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;

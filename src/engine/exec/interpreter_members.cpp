@@ -200,6 +200,7 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
 
 Variant Interpreter::indexGet(const Ex& e)
 {
+    if (const Variant* p = place(e)) return *p;
     const Ex& base = *e.kids[0];
     Variant v;
     if (base.op == Op::CallLate && !base.site->parens) {
@@ -219,19 +220,88 @@ Variant Interpreter::indexGet(const Ex& e)
     return v;
 }
 
+// An index that only reads variables and constants: evaluating it cannot
+// resize the arrays an assignment is walking.
+static bool pureIndex(const Ex& k)
+{
+    return k.op == Op::Local || k.op == Op::Const || k.op == Op::Global || k.op == Op::Outer || k.intTree;
+}
+
+static bool pureChain(const Ex& e)
+{
+    if (e.op != Op::Index) return true;
+    for (std::size_t i = 1; i < e.kids.size(); ++i)
+        if (!pureIndex(*e.kids[i])) return false;
+    return pureChain(*e.kids[0]);
+}
+
+// The index values along a chain a[i][j, k], outermost first.
+void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
+{
+    if (e.op != Op::Index) return;
+    chainIndexes(*e.kids[0], out);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) out.push_back(eval(*e.kids[i]));
+}
+
+// The item of an array at ix, for writing.
+Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
+{
+    if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+    return &array.mutableItems()[static_cast<std::size_t>(ix)];
+}
+
+// Where an assignment target lives: a variable, or an item of arrays inside
+// one; null for anything else. Indexes that could run script code are all
+// evaluated before the first item is reached, so no pointer outlives a resize.
 Variant* Interpreter::storage(const Ex& target)
 {
     switch (target.op) {
     case Op::Local: return &m_fp[target.slot];
     case Op::Outer: return &outerSlot(target);
     case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
-    case Op::Index: {
+    case Op::Index: break;
+    default: return nullptr;
+    }
+    if (pureChain(target)) {
         Variant* base = storage(*target.kids[0]);
         for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
             if (!base->isArray()) return nullptr;
-            std::int64_t ix = eval(*target.kids[i]).toInt();
+            base = itemForWrite(*base, eval(*target.kids[i]).toInt());
+        }
+        return base;
+    }
+    std::vector<Variant> indexes;
+    chainIndexes(target, indexes);
+    const Ex* root = &target;
+    while (root->op == Op::Index) root = root->kids[0].get();
+    Variant* base = storage(*root);
+    for (std::size_t i = 0; base && i < indexes.size(); ++i) {
+        if (!base->isArray()) return nullptr;
+        base = itemForWrite(*base, indexes[i].toInt());
+    }
+    return base;
+}
+
+// Reading a[i].x without copying what holds it: the stored item, or null when
+// the chain does not lead through variables and arrays (strings, objects, calls).
+const Variant* Interpreter::place(const Ex& e)
+{
+    switch (e.op) {
+    case Op::Local: return &m_fp[e.slot];
+    case Op::Global: return &m_globals[static_cast<std::size_t>(e.slot)];
+    case Op::Index: {
+        for (std::size_t i = 1; i < e.kids.size(); ++i)
+            if (!pureIndex(*e.kids[i])) return nullptr;
+        const Variant* base = place(*e.kids[0]);
+        for (std::size_t i = 1; base && i < e.kids.size(); ++i) {
+            if (!base->isArray()) return nullptr;
+            const Ex& k = *e.kids[i];
+            std::int64_t ix;
+            if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) ix = m_fp[k.slot].rawInt();
+            else if (k.op == Op::Const && k.k.type() == VType::Int32) ix = k.k.rawInt();
+            else ix = eval(k).toInt();
             if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-            base = &base->mutableItems()[static_cast<std::size_t>(ix)];
+            base = &base->items()[static_cast<std::size_t>(ix)];
         }
         return base;
     }
@@ -287,6 +357,12 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         if (m->readOnly) fail("Property is readonly: " + m->owner->name() + "." + m->name);
         return callIndexedSetter(*m, recv, target, std::move(v));
     }
+    // Indexes that could run script code are known before the storage is reached (see storage()).
+    const bool pure = pureChain(target);
+    std::vector<Variant> own;
+    if (!pure)
+        for (std::size_t i = 1; i < target.kids.size(); ++i) own.push_back(eval(*target.kids[i]));
+    auto indexAt = [&](std::size_t i) { return pure ? eval(*target.kids[i + 1]) : own[i]; };
     Variant* slot = storage(base);
     Variant objectHolder;
     if (!slot) {
@@ -295,13 +371,11 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         slot = &objectHolder;
     }
     // All but the last index select nested arrays.
-    for (std::size_t i = 1; i + 1 < target.kids.size(); ++i) {
+    for (std::size_t i = 0; i + 2 < target.kids.size(); ++i) {
         if (!slot->isArray()) fail("Left side cannot be assigned to");
-        std::int64_t ix = eval(*target.kids[i]).toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-        slot = &slot->mutableItems()[static_cast<std::size_t>(ix)];
+        slot = itemForWrite(*slot, indexAt(i).toInt());
     }
-    Variant index = eval(*target.kids.back());
+    Variant index = indexAt(target.kids.size() - 2);
     if (slot->isArray()) {
         std::int64_t ix = index.toInt();
         if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");

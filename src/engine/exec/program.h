@@ -42,6 +42,7 @@ enum class Op : std::uint8_t {
     ExceptObject,    // the exception being handled, as an object
     SetEq, SetNe,    // sets: the same elements, in any order
     SetLength,       // kids: target, length [, fill of new items]
+    Sqrt,            // kids: value (the standard Sqrt, without a host call)
     // statements
     Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,
 };

@@ -1,6 +1,7 @@
 #include "engine/exec/operators.h"
 #include "engine/value/text.h"
 #include "engine/resolve/resolver_p.h"
+#include "engine/script.h"
 #include "engine/value/object.h"
 #include "engine/value/utf8.h"
 
@@ -452,6 +453,13 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
 
 Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at)
 {
+    // The standard Sqrt (not one a host registered in its place) runs inline.
+    const LibraryItem* standardSqrt = standardLibrary()->find("sqrt");
+    if (standardSqrt && &f == standardSqrt->function.get() && args && args->kids.size() == firstArg + 1) {
+        auto e = make(Op::Sqrt, at);
+        e->add(expr(*args->kids[firstArg]).ex);
+        return {std::move(e), m_double};
+    }
     auto e = make(Op::CallHost, at);
     e->ref = &f;
     hostArguments(*e, f.sig, args, firstArg, at);
@@ -595,10 +603,21 @@ Typed Resolver::index(const Node& n)
 // Pure integer arithmetic over variables and constants may take the interpreter's shortcut.
 void Resolver::markIntTree(Ex& e) const
 {
-    auto intLeaf = [](const Ex& k) {
+    // Leaves: variables, integer constants, and array items or fields whose indexes read only those.
+    auto pureIndex = [](const Ex& k) {
         return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
     };
-    e.intTree = (e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod) &&
+    auto item = [&](const Ex& k) {
+        const Ex* x = &k;
+        for (; x->op == Op::Index; x = x->kids[0].get())
+            for (std::size_t i = 1; i < x->kids.size(); ++i)
+                if (!pureIndex(*x->kids[i])) return false;
+        return x->op == Op::Local || x->op == Op::Global;
+    };
+    auto intLeaf = [&](const Ex& k) { return pureIndex(k) || (k.op == Op::Index && item(k)); };
+    bool arithmetic = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod ||
+                      e.op == Op::And || e.op == Op::Or || e.op == Op::Xor;
+    e.intTree = arithmetic &&
                 e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
 }
 

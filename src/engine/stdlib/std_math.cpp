@@ -16,7 +16,7 @@ double real(HostCall& c, std::size_t i) { return c.args[i].toDouble(); }
 
 Variant checked(double v)
 {
-    if (std::isnan(v) || std::isinf(v)) throw ScriptError("Invalid floating point operation");
+    if (std::isnan(v) || std::isinf(v)) throw ScriptError::of("EInvalidOp", "Invalid floating point operation");
     return Variant(v);
 }
 

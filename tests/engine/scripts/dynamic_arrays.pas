@@ -7,6 +7,14 @@ var
   v: Variant;
   i: Integer;
 
+// Resizes the arrays while an assignment into them is being worked out.
+function Grow: Integer;
+begin
+  SetLength(grid, 50);
+  SetLength(grid[0], 40);
+  Result := 1;
+end;
+
 procedure Fill(x: TInts; value: Integer);
 var k: Integer;
 begin
@@ -29,6 +37,8 @@ begin
   SetLength(grid, 2, 3);
   grid[1][2] := 4;
   Print(IntToStr(Length(grid)) + ' ' + IntToStr(Length(grid[1])) + ' ' + IntToStr(grid[1][2]));  // expect: 2 3 4
+  grid[0][Grow] := 7;
+  Print(IntToStr(grid[0][1]) + ' ' + IntToStr(Length(grid)) + ' ' + IntToStr(Length(grid[0])));  // expect: 7 50 40
   v := 5;
   v := Unassigned;
   if VarIsEmpty(v) then Print('unassigned');  // expect: unassigned
