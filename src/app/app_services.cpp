@@ -43,7 +43,7 @@ void guardedPart(std::string_view part, Fn&& fn)
 AppServices::AppServices(ServiceSettings settings) : m_settings(std::move(settings))
 {
     m_launch = [](const std::string& url) { return LaunchURL(url, false); };
-    m_context.host = this;
+    m_context.hosts = {this, this, this, this, this};
     m_scriptServices = std::make_unique<AppScriptServices>(*this);
     m_context.services = m_scriptServices.get();
     m_context.session = m_scriptServices.get();

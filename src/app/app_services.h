@@ -2,7 +2,7 @@
 // "app", the language, the user record, audio, the interface list with the
 // main interface, and the request thread over the XMPP client. The main
 // window creates and frees them by part name in its fixed order; the
-// interfaces reach the application through IInterfaceHost.
+// interfaces reach the application through its roles (interface_seams.h).
 #pragma once
 
 #include "app/app_views.h"
@@ -34,14 +34,24 @@ class TConfigParam;
 class TLang;
 class TUserInfo;
 
-class AppServices final : public MainFormHost, public IInterfaceHost {
+class AppServices final : public MainFormParts,
+                          public MainFormVoice,
+                          public MainFormSession,
+                          public MainFormGames,
+                          public MainFormUpdates,
+                          public ISessionHost,
+                          public IWindowHost,
+                          public ISpeechHost,
+                          public IDownloadHost,
+                          public IProgramFactory {
 public:
     explicit AppServices(ServiceSettings settings = ServiceSettings::fromEnvironment());
     ~AppServices() override;
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // MainFormHost
+    // The main window's roles.
+    MainFormHost formHost() { return {*this, *this, *this, *this, *this}; }
     void attach(TMainForm& form) override { m_form = &form; }
     void detach(TMainForm& form) override;
     void create(std::string_view part) override;
@@ -67,36 +77,44 @@ public:
     InstallerStart startInstaller(const std::string& path, bool silent) override;
     void installerStarted(const std::string& path) override;
 
-    // IInterfaceHost
+    // ISessionHost
     TRequest* requestManager() override;
     std::uint32_t userId() const override;
     bool userInvisible() const override;
     std::string accountName() const override;
     bool updaterExists() const override;
-    std::string lang(std::string_view key) override { return m_langView.get(key); }
-    void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
-    void queueMessage(MessageBoxRequest box) override;
-    void dropMessagesOf(const TCustomInterf* owner) override;
-    void blockedMessageResult(int button) override;
-    DownloadResult download(const std::string& url, const std::string& target) override;
-    std::unique_ptr<IScriptProgram> createProgram() override;
-    std::unique_ptr<TCustomInterf> createInterface(std::string_view kind, std::string_view name,
-                                                   TCustomInterf& starter) override;
-    PackFn packer() override;
-    UnpackFn unpacker() override;
-    std::string langNumber(std::string_view key, std::int64_t number) override;
-    ScriptObjectRegistry& registry() override { return m_registry; }
-    TickSource& ticks() override { return m_ticks; }
-    void speak(std::string_view text) override { m_speech.speak(text, false); }
-    void delayNextSpeech() override;
-    void openUrl(const QUrl& url) override;
-    QWidget* mainWindow() override;
-    QWidget* mainMenuBar() override;
-    QAction* findMainWindowAction(std::string_view name) override;
     bool connected() const override;
     TUserPresence ownPresence() const override;
     void setOwnPresence(TUserPresence presence) override;
     void disconnect() override;
+    void blockedMessageResult(int button) override;
+
+    // IWindowHost
+    void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
+    void queueMessage(MessageBoxRequest box) override;
+    void dropMessagesOf(const TCustomInterf* owner) override;
+    void openUrl(const QUrl& url) override;
+    QWidget* mainWindow() override;
+    QWidget* mainMenuBar() override;
+    QAction* findMainWindowAction(std::string_view name) override;
+
+    // ISpeechHost
+    std::string lang(std::string_view key) override { return m_langView.get(key); }
+    std::string langNumber(std::string_view key, std::int64_t number) override;
+    void speak(std::string_view text) override { m_speech.speak(text, false); }
+    void delayNextSpeech() override;
+
+    // IDownloadHost
+    DownloadResult download(const std::string& url, const std::string& target) override;
+    PackFn packer() override;
+    UnpackFn unpacker() override;
+
+    // IProgramFactory
+    std::unique_ptr<IScriptProgram> createProgram() override;
+    std::unique_ptr<TCustomInterf> createInterface(std::string_view kind, std::string_view name,
+                                                   TCustomInterf& starter) override;
+    ScriptObjectRegistry& registry() override { return m_registry; }
+    TickSource& ticks() override { return m_ticks; }
 
     // Builds the screen reader's parts (tests give recording back ends); by
     // default speech-dispatcher, the accessibility bus and our own voice.

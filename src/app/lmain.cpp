@@ -40,7 +40,7 @@ QPushButton* makeButton(QWidget* parent, const char* name)
 
 } // namespace
 
-TMainForm::TMainForm(MainFormHost& host, const SteadyClock& clock)
+TMainForm::TMainForm(MainFormHost host, const SteadyClock& clock)
     : m_host(host), m_clock(clock), m_hotKey(std::make_unique<GlobalHotKey>())
 {
     setObjectName(QStringLiteral("TMainForm"));
@@ -52,7 +52,7 @@ TMainForm::TMainForm(MainFormHost& host, const SteadyClock& clock)
 TMainForm::~TMainForm()
 {
     Shutdown();
-    m_host.detach(*this);
+    m_host.parts.detach(*this);
 }
 
 void TMainForm::buildActions()
@@ -186,38 +186,38 @@ QString TMainForm::selectedFriend() const
 // The application-wide objects come to life in this order; later ones use earlier ones.
 void TMainForm::FormCreate()
 {
-    m_host.attach(*this);
+    m_host.parts.attach(*this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             AppActivate();
         else
             AppDeactivate();
     });
-    m_host.create("event_wait_thread");
+    m_host.parts.create("event_wait_thread");
     RegisterShowHotKey();
-    m_host.create("system_language");
-    m_host.create("script_objects");
-    m_host.create("folders");
-    m_host.create("audio");
-    m_messages = std::make_unique<MessageQueue>(m_host.lang(), m_host.sounds(), m_host.speech());
-    m_host.create("interface_list");
-    m_host.create("notifications");
+    m_host.parts.create("system_language");
+    m_host.parts.create("script_objects");
+    m_host.parts.create("folders");
+    m_host.parts.create("audio");
+    m_messages = std::make_unique<MessageQueue>(m_host.voice.lang(), m_host.voice.sounds(), m_host.voice.speech());
+    m_host.parts.create("interface_list");
+    m_host.parts.create("notifications");
     for (const char* part : {"painter", "speech", "lang", "sounds", "recorder", "config"})
-        m_host.create(part);
+        m_host.parts.create(part);
     removeLeftoverInstaller();
     for (const char* part : {"sounds_volume", "lang_init", "user", "main_interf", "request", "developer"})
-        m_host.create(part);
+        m_host.parts.create(part);
     SetTextControls();
 }
 
 void TMainForm::removeLeftoverInstaller()
 {
-    const std::string path = m_host.deleteFileSetting();
+    const std::string path = m_host.updates.deleteFileSetting();
     if (path.empty())
         return;
-    if (!RemoveLeftoverInstaller(path, m_host.tempFolder()))
+    if (!RemoveLeftoverInstaller(path, m_host.updates.tempFolder()))
         writeLog("Left-over installer not removed: " + path);
-    m_host.clearDeleteFileSetting();
+    m_host.updates.clearDeleteFileSetting();
 }
 
 void TMainForm::RegisterShowHotKey()
@@ -228,7 +228,7 @@ void TMainForm::RegisterShowHotKey()
 
 void TMainForm::SetTextControls()
 {
-    const LangSource& lang = m_host.lang();
+    const LangSource& lang = m_host.voice.lang();
     UpdateTitle();
     UpdateStatusBar();
     const auto text = [&](std::string_view key) { return QString::fromStdString(lang.get(key)); };
@@ -242,12 +242,12 @@ void TMainForm::SetTextControls()
     for (QPushButton* b : {bQuit, bHide, bCancel})
         b->setAccessibleName(b->text());
     statusBar()->setAccessibleName(text("_app_speak_statusbar"));
-    m_host.refreshTexts(m_wasShown);
+    m_host.parts.refreshTexts(m_wasShown);
 }
 
 void TMainForm::UpdateTitle()
 {
-    const QString title = QString::fromStdString(GetAppTitle(m_host.lang(), m_host.titleFacts()));
+    const QString title = QString::fromStdString(GetAppTitle(m_host.voice.lang(), m_host.session.titleFacts()));
     setWindowTitle(title);
     QGuiApplication::setApplicationDisplayName(title);
     UpdateTrayIcon(m_wasShown ? 3 : 1, title);
@@ -264,7 +264,7 @@ void TMainForm::UpdateTrayIcon(int kind, const QString& hint)
 
 void TMainForm::UpdateStatusBar(int runits)
 {
-    const auto texts = StatusBarTexts(m_host.lang(), m_host.statusUser(), runits);
+    const auto texts = StatusBarTexts(m_host.voice.lang(), m_host.session.statusUser(), runits);
     for (std::size_t i = 0; i < 3; ++i) {
         m_panels[i]->setText(QString::fromStdString(texts[i]));
         m_panels[i]->setAccessibleName(m_panels[i]->text());
@@ -305,7 +305,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
 
 void TMainForm::bCancelClick()
 {
-    m_host.speech().speak("cancel", true);
+    m_host.voice.speech().speak("cancel", true);
 }
 
 void TMainForm::aHideExecute()
@@ -340,7 +340,7 @@ void TMainForm::setAppClosing()
     if (m_appClosing)
         return;
     m_appClosing = true;
-    m_host.closing();
+    m_host.parts.closing();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -348,9 +348,9 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_wasShown) {
         m_wasShown = true;
-        m_host.showLoginForm(false);
-    } else if (m_host.readyState() == ReadyState::Online) {
-        m_host.ping();
+        m_host.session.showLoginForm(false);
+    } else if (m_host.session.readyState() == ReadyState::Online) {
+        m_host.session.ping();
     }
 }
 
@@ -364,9 +364,9 @@ void TMainForm::RequestStatusChanged(UserPresence presence)
 void TMainForm::doUserRunitsChange(int newValue, int delta, bool announce)
 {
     if (announce) {
-        m_host.speech().speak(RunitsAnnouncement(m_host.lang(), newValue, delta), false);
+        m_host.voice.speech().speak(RunitsAnnouncement(m_host.voice.lang(), newValue, delta), false);
         if (delta != 0)
-            m_host.sounds().play(delta > 0 ? "ruplus.ogg" : "ruminus.ogg");
+            m_host.voice.sounds().play(delta > 0 ? "ruplus.ogg" : "ruminus.ogg");
     }
     UpdateStatusBar(newValue);
 }
@@ -376,15 +376,15 @@ void TMainForm::doUserRunitsChange(int newValue, int delta, bool announce)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     hide();
-    if (!m_shutDown && !m_signOutOverdue && m_host.requestConnected()) {
+    if (!m_shutDown && !m_signOutOverdue && m_host.session.requestConnected()) {
         event->ignore();
-        if (m_appClosing || m_host.readyState() < ReadyState::Online) {
+        if (m_appClosing || m_host.session.readyState() < ReadyState::Online) {
             setAppClosing();
-            m_host.requestDisconnect();
+            m_host.session.requestDisconnect();
         } else {
-            m_host.sounds().play("friend_offline.ogg");
-            m_host.speech().speak(m_host.lang().get("_app_userstatus_offline"), false);
-            m_host.requestDisconnect();
+            m_host.voice.sounds().play("friend_offline.ogg");
+            m_host.voice.speech().speak(m_host.voice.lang().get("_app_userstatus_offline"), false);
+            m_host.session.requestDisconnect();
             setAppClosing();
         }
         if (!m_signOutTimer->isActive())
@@ -406,13 +406,13 @@ void TMainForm::Shutdown()
     // The request thread is joined before the objects it uses are freed.
     for (const char* part : {"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang",
                              "user", "config", "recorder", "painter", "temp_folder"})
-        m_host.destroy(part);
+        m_host.parts.destroy(part);
     TrayIcon->hide();
-    m_host.destroy("interface_list");
+    m_host.parts.destroy("interface_list");
     // The queue itself stays until the window goes: late callers find it empty.
     m_messages->Clear();
-    m_host.destroy("message_queue");
-    m_host.destroy("developer");
+    m_host.parts.destroy("message_queue");
+    m_host.parts.destroy("developer");
 }
 
 } // namespace qv

@@ -46,32 +46,17 @@ struct UpdateOffer {
     std::int64_t size = 0;
 };
 
-// What the main window wires but other subsystems build. create() and destroy()
-// are called with the names of the parts, in the window's creation and shutdown
-// order (see TMainForm::FormCreate and TMainForm::Shutdown).
-class MainFormHost {
+// What the main window needs from the application, by role; the application
+// implements each, tests fake them one at a time.
+
+// The parts the window wires but other subsystems build. create() and
+// destroy() are called with the names of the parts, in the window's creation
+// and shutdown order (see TMainForm::FormCreate and TMainForm::Shutdown).
+class MainFormParts {
 public:
-    virtual ~MainFormHost() = default;
+    virtual ~MainFormParts() = default;
     virtual void create(std::string_view part) = 0;
     virtual void destroy(std::string_view part) = 0;
-
-    virtual const LangSource& lang() = 0;
-    virtual SoundPlayer& sounds() = 0;
-    virtual SpeechOutput& speech() = 0;
-
-    // The request channel: connected, and asked to sign out.
-    virtual bool requestConnected() = 0;
-    virtual ReadyState readyState() = 0;
-    virtual void requestDisconnect() = 0;
-    virtual TitleFacts titleFacts() = 0;
-    virtual StatusUser statusUser() = 0;
-    // The built-in "init" interface (the sign-in form).
-    virtual void showLoginForm(bool withParameter) = 0;
-    // init/"deletefile": read, and cleared and saved.
-    virtual std::string deleteFileSetting() = 0;
-    virtual void clearDeleteFileSetting() = 0;
-    virtual std::string tempFolder() = 0;
-
     // Called before the first part is created: the host may keep the window.
     virtual void attach(TMainForm&) {}
     // Called when the window goes (after its shutdown, which runs only when it was shown).
@@ -81,22 +66,70 @@ public:
     // The window's texts changed language: every interface updates its own
     // texts, and once shown the friends list is rebuilt.
     virtual void refreshTexts(bool /*shown*/) {}
+    // The main interface as the owner of the window's own questions: they go with it.
+    virtual MessageOwner* mainMessageOwner() { return nullptr; }
+};
+
+// The language, the application's sounds and speech.
+class MainFormVoice {
+public:
+    virtual ~MainFormVoice() = default;
+    virtual const LangSource& lang() = 0;
+    virtual SoundPlayer& sounds() = 0;
+    virtual SpeechOutput& speech() = 0;
+};
+
+// The request channel and the signed-in user as the window shows them.
+class MainFormSession {
+public:
+    virtual ~MainFormSession() = default;
+    // The request channel: connected, and asked to sign out.
+    virtual bool requestConnected() = 0;
+    virtual ReadyState readyState() = 0;
+    virtual void requestDisconnect() = 0;
+    virtual TitleFacts titleFacts() = 0;
+    virtual StatusUser statusUser() = 0;
+    // The built-in "init" interface (the sign-in form).
+    virtual void showLoginForm(bool withParameter) = 0;
     // Keeps the session alive after the window came back.
     virtual void ping() {}
+};
+
+// The open table games.
+class MainFormGames {
+public:
+    virtual ~MainFormGames() = default;
     // Open table games that have started with the user seated as a player.
     virtual int runningGames() { return 0; }
     // Leaves those games (each table closes and leaves its game).
     virtual void closeRunningGames() {}
     // The user's away flag in every open table game.
     virtual void setAwayInGames(bool) {}
-    // The main interface as the owner of the window's own questions: they go with it.
-    virtual MessageOwner* mainMessageOwner() { return nullptr; }
-    // The client update: what was announced, how it is fetched, and the installer start.
+};
+
+// The client update: what was announced, how it is fetched, the installer
+// start, and the installer left from the last one.
+class MainFormUpdates {
+public:
+    virtual ~MainFormUpdates() = default;
     virtual UpdateOffer updateOffer() { return {}; }
     virtual DownloadPolicy updatePolicy();
     virtual InstallerStart startInstaller(const std::string& path, bool silent) = 0;
     // The installer started: the next start removes it.
     virtual void installerStarted(const std::string& path) = 0;
+    // init/"deletefile": read, and cleared and saved.
+    virtual std::string deleteFileSetting() = 0;
+    virtual void clearDeleteFileSetting() = 0;
+    virtual std::string tempFolder() = 0;
+};
+
+// The roles the window reaches, each of them living as long as the window.
+struct MainFormHost {
+    MainFormParts& parts;
+    MainFormVoice& voice;
+    MainFormSession& session;
+    MainFormGames& games;
+    MainFormUpdates& updates;
 };
 
 class TMainForm : public QMainWindow {
@@ -108,7 +141,7 @@ public:
     // The application has been in the background this long before the user is away at the tables.
     static constexpr std::chrono::seconds AwayAfter{10};
 
-    explicit TMainForm(MainFormHost& host, const SteadyClock& clock = SteadyClock::system());
+    explicit TMainForm(MainFormHost host, const SteadyClock& clock = SteadyClock::system());
     ~TMainForm() override;
 
     // Brings the window in front of other windows and activates it; a minimised
@@ -197,7 +230,7 @@ private:
 
     void showWindowError(const std::string& text);
 
-    MainFormHost& m_host;
+    MainFormHost m_host;
     const SteadyClock& m_clock;
     std::optional<std::chrono::steady_clock::time_point> m_deactivatedAt;
     bool m_appActive = true;

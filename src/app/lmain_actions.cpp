@@ -7,7 +7,7 @@
 
 namespace qv {
 
-DownloadPolicy MainFormHost::updatePolicy()
+DownloadPolicy MainFormUpdates::updatePolicy()
 {
     DownloadPolicy policy;
     policy.httpsOnly = true;
@@ -17,14 +17,14 @@ DownloadPolicy MainFormHost::updatePolicy()
 
 void TMainForm::aQuitExecute()
 {
-    const int games = m_host.runningGames();
+    const int games = m_host.games.runningGames();
     if (games == 0) {
         setAppClosing();
         close();
         return;
     }
-    const LangSource& lang = m_host.lang();
-    m_messages->QueueMessage(m_host.mainMessageOwner(), lang.getNumDecl("_app_question_close_all_games", 1, games),
+    const LangSource& lang = m_host.voice.lang();
+    m_messages->QueueMessage(m_host.parts.mainMessageOwner(), lang.getNumDecl("_app_question_close_all_games", 1, games),
                              {lang.get("_app_ok"), lang.get("_app_cancel")},
                              [this](int button) { QuitGamesResult(button); }, mtQuestion, {});
 }
@@ -34,7 +34,7 @@ void TMainForm::QuitGamesResult(int button)
 {
     if (button != 0)
         return;
-    m_host.closeRunningGames();
+    m_host.games.closeRunningGames();
     close();
 }
 
@@ -43,7 +43,7 @@ void TMainForm::AppActivate()
     m_deactivatedAt.reset();
     m_appActive = true;
     if (!m_appClosing)
-        m_host.setAwayInGames(false);
+        m_host.games.setAwayInGames(false);
 }
 
 void TMainForm::AppDeactivate()
@@ -59,13 +59,13 @@ void TMainForm::EvrySecondTimer()
     if (m_clock.now() - *m_deactivatedAt <= AwayAfter)
         return;
     m_deactivatedAt.reset();
-    m_host.setAwayInGames(!m_appActive);
+    m_host.games.setAwayInGames(!m_appActive);
 }
 
 void TMainForm::showWindowError(const std::string& text)
 {
-    const LangSource& lang = m_host.lang();
-    m_messages->ShowMessage(m_host.mainMessageOwner(), text, {lang.get("_app_close")}, nullptr, mtError, {});
+    const LangSource& lang = m_host.voice.lang();
+    m_messages->ShowMessage(m_host.parts.mainMessageOwner(), text, {lang.get("_app_close")}, nullptr, mtError, {});
 }
 
 // The installer comes over https only, must have the announced size, and is
@@ -73,34 +73,34 @@ void TMainForm::showWindowError(const std::string& text)
 // the program keeps running.
 bool TMainForm::doUpdateClient()
 {
-    const UpdateOffer offer = m_host.updateOffer();
+    const UpdateOffer offer = m_host.updates.updateOffer();
     if (!offer.exists)
         return false;
-    if (m_host.tempFolder().empty()) {
+    if (m_host.updates.tempFolder().empty()) {
         writeLog("Client update: no temporary folder to download into");
         return false;
     }
-    const std::string target = InstallerTarget(m_host.tempFolder());
+    const std::string target = InstallerTarget(m_host.updates.tempFolder());
     {
-        TDownloaderForm downloader(this, m_host.lang(), {offer.url, offer.size}, target, "_app_downloader",
-                                   m_host.updatePolicy());
+        TDownloaderForm downloader(this, m_host.voice.lang(), {offer.url, offer.size}, target, "_app_downloader",
+                                   m_host.updates.updatePolicy());
         if (downloader.exec() != QDialog::Accepted || !PathIsFile(target)) {
             const HttpGetResult& result = downloader.downloadResult();
             if (result.outcome != HttpGetOutcome::Stopped) {
                 writeLog("Client update not downloaded: " + result.detail);
-                showWindowError(m_host.lang().get("_app_error_failure") + "\n" + result.detail);
+                showWindowError(m_host.voice.lang().get("_app_error_failure") + "\n" + result.detail);
             }
             return false;
         }
     }
-    const InstallerStart start = m_host.startInstaller(target, offer.silent);
+    const InstallerStart start = m_host.updates.startInstaller(target, offer.silent);
     if (!start.started) {
         writeLog("Client installer not started: " + start.error);
-        RemoveLeftoverInstaller(target, m_host.tempFolder());
-        showWindowError(m_host.lang().get("_app_error_failure") + "\n" + start.error);
+        RemoveLeftoverInstaller(target, m_host.updates.tempFolder());
+        showWindowError(m_host.voice.lang().get("_app_error_failure") + "\n" + start.error);
         return false;
     }
-    m_host.installerStarted(target);
+    m_host.updates.installerStarted(target);
     close();
     return true;
 }

@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     GuardedApplication app(argc, argv);
     qv::AppServices services;
-    qv::TMainForm mainForm(services);
+    qv::TMainForm mainForm(services.formHost());
     // The log exists once the window has set the folders up.
     if (!instanceProblem.empty())
         qv::writeLog(instanceProblem);

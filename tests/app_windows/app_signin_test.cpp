@@ -152,7 +152,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
     AppServices services(m_settings);
     useRecordedSpeech(services);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     ASSERT_NE(services.bridge(), nullptr);
     services.bridge()->Login("alice", "secret");
@@ -220,7 +220,7 @@ TEST_F(AppSignIn, SignInConformance)
 
     AppServices services(m_settings);
     useRecordedSpeech(services);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     form.activateWindow();
     ASSERT_NE(services.bridge(), nullptr);
@@ -257,7 +257,7 @@ TEST_F(AppSignIn, AWrongPasswordStopsAndIsTold)
     m_fake.start();
 
     AppServices services(m_settings);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "wrong");
     ASSERT_TRUE(test::waitUntil([&] { return form.messages().window() && form.messages().window()->isVisible(); }))
@@ -277,7 +277,7 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     m_settings.port = std::to_string(port);
 
     AppServices services(m_settings);
-    TMainForm form(services);
+    TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "secret");
     const auto errors = [&] {
@@ -306,7 +306,7 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
             opened.push_back(url);
             return true;
         });
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         form.show();
         services.bridge()->Login("alice", "secret");
         services.blockedMessageResult(button);
@@ -335,7 +335,7 @@ TEST_F(AppSignIn, TheSettingsAreLoadedAndTheLeftOverInstallerGoesOnlyFromTheTemp
         SCOPED_TRACE(named);
         writeSettings(named);
         AppServices services(m_settings);
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         EXPECT_EQ(services.initText("deletefile"), "") << "the setting is cleared whatever it named";
         EXPECT_DOUBLE_EQ(services.initParam("audiodevice_out_volume")->AsFloat(), 0.5);
         EXPECT_EQ(readFile(Dirs.Data + "/config/app.ini").find(named), std::string::npos) << "and saved";
@@ -348,7 +348,7 @@ TEST_F(AppSignIn, AWindowThatNeverShowedLeavesTheServicesInOrder)
 {
     AppServices services(m_settings);
     {
-        TMainForm form(services);
+        TMainForm form(services.formHost());
         services.bridge()->Login("alice", "secret");
         ASSERT_NE(services.mainInterf(), nullptr);
     }

@@ -1,6 +1,6 @@
 #include "app/connection_status.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/Downloader.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
 #include "support/wait.h"
 

@@ -1,7 +1,7 @@
 #include "app/friend_rules.h"
 #include "app/friends_list.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/invisibility_cap.h"
 #include "core/userinfo.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/client_update.h"
 #include "app/lmain.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
 
 #include <QFile>
@@ -19,8 +19,8 @@ using Host = FakeMainFormHost;
 TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
 {
     Host host;
-    host.games = 1;
-    TMainForm form(host);
+    host.games.games = 1;
+    TMainForm form(host.roles());
     form.show();
     form.aQuitExecute();
     ASSERT_EQ(form.messages().waiting().size(), 1u);
@@ -32,17 +32,17 @@ TEST(MainFormActions, QuitWithRunningGamesAsksFirst)
 
     box.ResultMethod(1);
     EXPECT_TRUE(form.isVisible()) << "the second button keeps everything";
-    EXPECT_EQ(host.gamesClosed, 0);
+    EXPECT_EQ(host.games.gamesClosed, 0);
     box.ResultMethod(0);
-    EXPECT_EQ(host.gamesClosed, 1);
+    EXPECT_EQ(host.games.gamesClosed, 1);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(host.destroyed.empty()) << "not connected: the shutdown runs at once";
+    EXPECT_FALSE(host.parts.destroyed.empty()) << "not connected: the shutdown runs at once";
 }
 
 TEST(MainFormActions, QuitWithoutGamesClosesAtOnce)
 {
     Host host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
     form.aQuitExecute();
     EXPECT_TRUE(form.appClosing());
@@ -54,18 +54,18 @@ TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
 {
     Host host;
     ManualClock clock;
-    TMainForm form(host, clock);
+    TMainForm form(host.roles(), clock);
     form.show();
     form.AppDeactivate();
     clock.advance(TMainForm::AwayAfter);
     form.EvrySecondTimer();
-    EXPECT_TRUE(host.away.empty()) << "ten seconds are not yet more than ten";
+    EXPECT_TRUE(host.games.away.empty()) << "ten seconds are not yet more than ten";
     clock.advance(std::chrono::seconds(1));
     form.EvrySecondTimer();
     form.EvrySecondTimer();
-    EXPECT_EQ(host.away, std::vector<bool>{true}) << "once per stay in the background";
+    EXPECT_EQ(host.games.away, std::vector<bool>{true}) << "once per stay in the background";
     form.AppActivate();
-    EXPECT_EQ(host.away, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.games.away, (std::vector<bool>{true, false}));
     EXPECT_TRUE(form.appActive());
 }
 
@@ -74,8 +74,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_temp.isValid());
-        host.temp = m_temp.path().toStdString();
-        host.policy.caFile = server.caFile();
+        host.updates.temp = m_temp.path().toStdString();
+        host.updates.policy.caFile = server.caFile();
         server.route("/setup", HttpReply(200, installer));
         server.route("/short", HttpReply(200, installer.substr(0, 10)));
         server.route("/missing", HttpReply(404, "no"));
@@ -83,7 +83,7 @@ protected:
 
     void offer(const std::string& path, bool silent = true, std::int64_t size = -1)
     {
-        host.offer = {true, silent, server.url(path), size < 0 ? std::int64_t(installer.size()) : size};
+        host.updates.offer = {true, silent, server.url(path), size < 0 ? std::int64_t(installer.size()) : size};
     }
 
     std::string shownError(TMainForm& form) const
@@ -100,13 +100,13 @@ protected:
 
 TEST_F(ClientUpdate, TheInstallerStartsAndTheWindowCloses)
 {
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
     offer("/setup");
     EXPECT_TRUE(form.doUpdateClient());
-    const std::string target = InstallerTarget(host.temp);
-    EXPECT_EQ(host.installers, (std::vector<std::pair<std::string, bool>>{{target, true}}));
-    EXPECT_EQ(host.startedInstaller, target) << "the next start removes it";
+    const std::string target = InstallerTarget(host.updates.temp);
+    EXPECT_EQ(host.updates.installers, (std::vector<std::pair<std::string, bool>>{{target, true}}));
+    EXPECT_EQ(host.updates.startedInstaller, target) << "the next start removes it";
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -127,39 +127,39 @@ TEST_F(ClientUpdate, FailuresStartNothingAndTellTheUser)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host local;
-        local.temp = host.temp;
-        local.policy = host.policy;
-        TMainForm form(local);
+        local.updates.temp = host.updates.temp;
+        local.updates.policy = host.updates.policy;
+        TMainForm form(local.roles());
         form.show();
-        local.offer = {true, false, server.url(c.path), c.size < 0 ? std::int64_t(installer.size()) : c.size};
+        local.updates.offer = {true, false, server.url(c.path), c.size < 0 ? std::int64_t(installer.size()) : c.size};
         if (c.plainHttp)
-            local.offer.url.replace(0, 5, "http");
+            local.updates.offer.url.replace(0, 5, "http");
         EXPECT_FALSE(form.doUpdateClient());
-        EXPECT_TRUE(local.installers.empty());
-        EXPECT_TRUE(local.startedInstaller.empty());
+        EXPECT_TRUE(local.updates.installers.empty());
+        EXPECT_TRUE(local.updates.startedInstaller.empty());
         EXPECT_TRUE(form.isVisible());
         EXPECT_NE(shownError(form).find("_app_error_failure"), std::string::npos);
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.temp))));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.updates.temp))));
     }
 }
 
 TEST_F(ClientUpdate, AnInstallerThatCannotRunKeepsTheProgramRunning)
 {
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
     offer("/setup", false);
-    host.installerStart = {false, "the installer is a Windows program and cannot run here"};
+    host.updates.installerStart = {false, "the installer is a Windows program and cannot run here"};
     EXPECT_FALSE(form.doUpdateClient());
-    EXPECT_EQ(host.installers.size(), 1u);
-    EXPECT_TRUE(host.startedInstaller.empty()) << "nothing to remove at the next start, nothing stored";
+    EXPECT_EQ(host.updates.installers.size(), 1u);
+    EXPECT_TRUE(host.updates.startedInstaller.empty()) << "nothing to remove at the next start, nothing stored";
     EXPECT_TRUE(form.isVisible());
     EXPECT_NE(shownError(form).find("Windows program"), std::string::npos);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.temp))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(InstallerTarget(host.updates.temp))));
 }
 
 TEST_F(ClientUpdate, NoAnnouncedUpdateDoesNothing)
 {
-    TMainForm form(host);
+    TMainForm form(host.roles());
     EXPECT_FALSE(form.doUpdateClient());
     EXPECT_EQ(server.connections(), 0);
 }

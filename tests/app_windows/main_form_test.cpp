@@ -1,7 +1,7 @@
 #include "app/client_update.h"
 #include "app/lmain.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
 #include "support/wait.h"
 
@@ -42,75 +42,75 @@ TEST(MainForm, CreationAndShutdownOrder)
 {
     FakeHost host;
     {
-        TMainForm form(host);
-        EXPECT_EQ(host.created,
+        TMainForm form(host.roles());
+        EXPECT_EQ(host.parts.created,
                   (Parts{"event_wait_thread", "system_language", "script_objects", "folders", "audio",
                          "interface_list", "notifications", "painter", "speech", "lang", "sounds", "recorder", "config",
                          "sounds_volume", "lang_init", "user", "main_interf", "request", "developer"}));
         EXPECT_EQ(form.size(), QSize(772, 610));
-        EXPECT_TRUE(host.loginForms.empty());
+        EXPECT_TRUE(host.session.loginForms.empty());
         form.show();
         form.show();
-        EXPECT_EQ(host.loginForms, std::vector<bool>{false}) << "the sign-in form starts on the first showing only";
+        EXPECT_EQ(host.session.loginForms, std::vector<bool>{false}) << "the sign-in form starts on the first showing only";
         form.close();
-        EXPECT_EQ(host.destroyed,
+        EXPECT_EQ(host.parts.destroyed,
                   (Parts{"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang", "user",
                          "config", "recorder", "painter", "temp_folder", "interface_list", "message_queue",
                          "developer"}));
     }
-    EXPECT_EQ(host.destroyed.size(), 15u) << "the shutdown runs once";
+    EXPECT_EQ(host.parts.destroyed.size(), 15u) << "the shutdown runs once";
 }
 
 TEST(MainForm, NoShutdownWhenNeverShown)
 {
     FakeHost host;
-    { TMainForm form(host); }
-    EXPECT_TRUE(host.destroyed.empty());
+    { TMainForm form(host.roles()); }
+    EXPECT_TRUE(host.parts.destroyed.empty());
 }
 
 TEST(MainForm, ClosingWhileSignedInSignsOutFirst)
 {
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
-    host.connected = true;
-    host.state = ReadyState::Online;
+    host.session.connected = true;
+    host.session.state = ReadyState::Online;
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.appClosing());
-    EXPECT_TRUE(host.destroyed.empty());
+    EXPECT_TRUE(host.parts.destroyed.empty());
     form.close(); // a second request meanwhile
-    EXPECT_EQ(host.sound.played, std::vector<std::string>{"friend_offline.ogg"});
-    EXPECT_EQ(host.voice.spoken, std::vector<std::string>{"_app_userstatus_offline"});
-    EXPECT_EQ(host.disconnects, 2);
-    host.connected = false;
+    EXPECT_EQ(host.voice.sound.played, std::vector<std::string>{"friend_offline.ogg"});
+    EXPECT_EQ(host.voice.speaker.spoken, std::vector<std::string>{"_app_userstatus_offline"});
+    EXPECT_EQ(host.session.disconnects, 2);
+    host.session.connected = false;
     form.RequestStatusChanged(UserPresence::Offline);
     form.RequestStatusChanged(UserPresence::Offline);
-    EXPECT_TRUE(test::waitUntil([&] { return !host.destroyed.empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !host.parts.destroyed.empty(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.destroyed.size(), 15u);
+    EXPECT_EQ(host.parts.destroyed.size(), 15u);
 }
 
 TEST(MainForm, SignOutThatNeverEndsClosesAfterTheWait)
 {
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
-    host.connected = true;
-    host.state = ReadyState::Connecting;
+    host.session.connected = true;
+    host.session.state = ReadyState::Connecting;
     form.close();
-    EXPECT_TRUE(host.voice.spoken.empty()) << "not yet online: no offline announcement";
+    EXPECT_TRUE(host.voice.speaker.spoken.empty()) << "not yet online: no offline announcement";
     ASSERT_TRUE(form.signOutTimer()->isActive());
     EXPECT_EQ(form.signOutTimer()->interval(), int(TMainForm::SignOutWait.count()));
     emit form.signOutTimer()->timeout({}); // the stepped clock reaches the limit
-    EXPECT_EQ(host.destroyed.size(), 15u);
+    EXPECT_EQ(host.parts.destroyed.size(), 15u);
 }
 
 
 TEST(MainForm, ButtonsActionsAndKeys)
 {
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
     EXPECT_EQ(form.bQuit->accessibleName(), QStringLiteral("_app_quit"));
     EXPECT_EQ(form.bHide->accessibleName(), QStringLiteral("_app_hide"));
@@ -141,7 +141,7 @@ TEST(MainForm, ButtonsActionsAndKeys)
         if (c.esc == form.bQuit)
             QObject::connect(form.bQuit, &QPushButton::clicked, form.aQuit, &QAction::trigger);
     }
-    EXPECT_EQ(host.voice.spoken, std::vector<std::string>{"cancel"});
+    EXPECT_EQ(host.voice.speaker.spoken, std::vector<std::string>{"cancel"});
 
     QTest::keyClick(form.bHide, Qt::Key_Space);
     EXPECT_FALSE(form.isVisible());
@@ -159,26 +159,26 @@ TEST(MainForm, ButtonsActionsAndKeys)
 TEST(MainForm, TitleStatusBarAndLanguage)
 {
     FakeHost host;
-    host.language.texts["_app_title"] = "Nuvik Vuvav";
-    TMainForm form(host);
+    host.voice.language.texts["_app_title"] = "Nuvik Vuvav";
+    TMainForm form(host.roles());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav"));
     EXPECT_EQ(form.statusPanel(0), QStringLiteral("-"));
     EXPECT_EQ(form.statusPanel(1), QStringLiteral(";"));
-    host.user = {1, "Ann", 105};
-    host.facts.channelExists = true;
-    host.facts.signedIn = true;
-    host.facts.state = ReadyState::Online;
-    host.facts.role = 1;
-    host.facts.presence = UserPresence::Online;
+    host.session.user = {1, "Ann", 105};
+    host.session.facts.channelExists = true;
+    host.session.facts.signedIn = true;
+    host.session.facts.state = ReadyState::Online;
+    host.session.facts.role = 1;
+    host.session.facts.presence = UserPresence::Online;
     form.doUserRunitsChange(110, 5, true);
     EXPECT_EQ(form.statusPanel(0), QStringLiteral("Ann"));
     EXPECT_EQ(form.statusPanel(1), QStringLiteral("_app_runits_of:110"));
-    EXPECT_EQ(host.sound.played, std::vector<std::string>{"ruplus.ogg"});
+    EXPECT_EQ(host.voice.sound.played, std::vector<std::string>{"ruplus.ogg"});
     form.doUserRunitsChange(100, -10, false);
-    EXPECT_EQ(host.sound.played.size(), 1u) << "a change from a reply header only updates the status bar";
+    EXPECT_EQ(host.voice.sound.played.size(), 1u) << "a change from a reply header only updates the status bar";
     form.RequestStatusChanged(UserPresence::Online);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuvik Vuvav - _app_userrole_user (_app_userstatus_online)"));
-    host.language.texts["_app_quit"] = "Beenden";
+    host.voice.language.texts["_app_quit"] = "Beenden";
     form.SetTextControls();
     EXPECT_EQ(form.bQuit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(form.bQuit->accessibleName(), QStringLiteral("Beenden"));
@@ -187,7 +187,7 @@ TEST(MainForm, TitleStatusBarAndLanguage)
 TEST(MainForm, FriendsListIsReadOnlyAndReportsByKeyboard)
 {
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     form.show();
     form.friends().put("ann", "Ann", "online");
     form.friends().put("bob", "Bob", "away");
@@ -228,10 +228,10 @@ TEST(MainForm, LeftoverInstallerIsOnlyDeletedInsideTheTemporaryFolder)
 
     // At start-up the setting is cleared whatever it named.
     FakeHost host;
-    host.temp = t;
-    host.deleteFile = outside.toStdString();
-    TMainForm form(host);
-    EXPECT_TRUE(host.deleteFileCleared);
+    host.updates.temp = t;
+    host.updates.deleteFile = outside.toStdString();
+    TMainForm form(host.roles());
+    EXPECT_TRUE(host.updates.deleteFileCleared);
     EXPECT_TRUE(QFile::exists(outside));
 }
 
@@ -255,7 +255,7 @@ TEST(MainForm, HotKeyIsAbsentWithoutAnXServer)
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     EXPECT_FALSE(form.hotKeyRegistered());
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
@@ -264,7 +264,7 @@ TEST(MainForm, HotKeyIsAbsentWithoutAnXServer)
 TEST(MainForm, BringToFrontShowsAHiddenWindowAndRestoresAMinimisedOne)
 {
     FakeHost host;
-    TMainForm form(host);
+    TMainForm form(host.roles());
     ASSERT_FALSE(form.isVisible());
     form.BringToFront();
     EXPECT_TRUE(form.isVisible());

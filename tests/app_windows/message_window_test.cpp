@@ -1,6 +1,6 @@
 #include "app/message_queue.h"
 
-#include "fake_ports.h"
+#include "fakes/main_form_hosts.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

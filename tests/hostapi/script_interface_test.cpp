@@ -4,7 +4,7 @@
 // of calls that must be refused, each with the outcome a user gets.
 #include "api_world.h"
 #include "core/resources.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/controls/crosscontrols_basic.h"
@@ -70,7 +70,7 @@ struct ScriptInterface : test::PumpedWorld {
 
     void SetUp() override
     {
-        host.realEngine = true;
+        host.factory.realEngine = true;
         context.services = &services;
         context.session = &services;
         PumpedWorld::SetUp();
@@ -79,13 +79,13 @@ struct ScriptInterface : test::PumpedWorld {
     {
         std::string text = package(script);
         main->ParsePackage(text);
-        ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.messages.empty() ? "" : host.messages[0].text);
+        ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
         request->ProcessQueues();
     }
     std::vector<std::string> errors() const
     {
         std::vector<std::string> texts;
-        for (const auto& m : host.messages)
+        for (const auto& m : host.windows.messages)
             if (m.type == TMessageType::mtError) {
                 // "place: unit", CR, the message, CR, the position.
                 const auto lines = splitLines(m.text);
@@ -135,7 +135,7 @@ TEST_F(ScriptInterface, AFormOfEveryControlAndEveryServiceObject)
     runMain(FormScript);
     EXPECT_TRUE(errors().empty()) << errors()[0];
     // The root panel, eleven controls and the timer, under the interface's name.
-    EXPECT_EQ(host.objects.objectsOf(main->UniqueName()).size(), 13u);
+    EXPECT_EQ(host.factory.objects.objectsOf(main->UniqueName()).size(), 13u);
     auto* ok = qobject_cast<TButton*>(main->FindControlByName("ok"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->button()->text(), "<ok>");
@@ -151,10 +151,10 @@ TEST_F(ScriptInterface, AFormOfEveryControlAndEveryServiceObject)
     request->XmppReqOn("100", "svc", test::fakePack("fine"), "result");
 
     // The message box asks its question; the chosen button comes back.
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].buttons, (std::vector<std::string>{"yes", "no"}));
-    EXPECT_EQ(host.messages[0].type, TMessageType::mtQuestion);
-    host.messages[0].result(1);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].buttons, (std::vector<std::string>{"yes", "no"}));
+    EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtQuestion);
+    host.windows.messages[0].result(1);
 
     EXPECT_EQ(services.spoken(), (std::vector<std::string>{"Hello", "friend", "clicked anna", "reply fine", "1"}));
     EXPECT_TRUE(main->audioManager()->GetSound("click.ogg")->IsPlaying());
@@ -180,7 +180,7 @@ std::string compiledBuiltIn(const std::string& source)
 
 TEST_F(ScriptInterface, ABuiltInInterfaceSignsInAndDumpsItsCompiledForm)
 {
-    host.online = false;
+    host.session.online = false;
     AddResource("QVS", "signin_test", compiledBuiltIn(R"(
 begin
   self.Login('anna', 'pw');
@@ -189,7 +189,7 @@ begin
   if self.DECryptPassword(self.ENCryptPassword('pw')) = 'pw' then Speech.Text('stored');
 end.)"));
     main->Start("signin_test", {});
-    ASSERT_TRUE(pumpUntil(*main, S::Executed)) << (host.messages.empty() ? "" : host.messages[0].text);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     EXPECT_FALSE(main->Online);
     EXPECT_TRUE(errors().empty()) << errors()[0];
     EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
@@ -231,7 +231,7 @@ TEST_F(ScriptInterface, BadCallsTable)
     engine::TfsScript& script = *main->Script->engineScript();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
-        host.messages.clear();
+        host.windows.messages.clear();
         fixture.xmpp.sent.clear();
         script.callProcedure(c.procedure, {});
         request->SyncStep();
@@ -247,7 +247,7 @@ TEST_F(ScriptInterface, BadCallsTable)
     EXPECT_EQ(services.spoken(), std::vector<std::string>{"a_b"});
 
     // A freed control: a script error of the calling procedure, not of the host.
-    host.messages.clear();
+    host.windows.messages.clear();
     EXPECT_FALSE(script.callProcedure("FreedControl", {}));
     EXPECT_NE(script.errorMessage().find("freed"), std::string::npos) << script.errorMessage();
 }

@@ -2,7 +2,7 @@
 // hashed, and its hash sent with the next "get".
 #include "app/http_get.h"
 #include "core/glob.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/interfaces/content_archive.h"
 #include "support/loopback_http.h"
 
@@ -33,7 +33,7 @@ struct ContentDownload : ::testing::Test, test::InterfaceWorld {
     void SetUp() override
     {
         setUpWorld(&fixture.request);
-        host.downloader = [](const std::string& url, const std::string& target) {
+        host.downloads.downloader = [](const std::string& url, const std::string& target) {
             PartFileSink sink(target);
             std::atomic<bool> stop{false};
             HttpGetOptions options;

@@ -1,7 +1,7 @@
 // Packages whose main script is JScript, C++Script or BasicScript, each using
 // a unit written in another dialect: the interface builds its controls, binds
 // events by procedure name and runs them, as a PascalScript package does.
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 
 #include "scripthost/controls/crosscontrols_basic.h"
 
@@ -75,7 +75,7 @@ std::string package(const DialectPackage& p)
 struct DialectPackages : test::PumpedWorld, ::testing::WithParamInterface<DialectPackage> {
     void SetUp() override
     {
-        host.realEngine = true;
+        host.factory.realEngine = true;
         PumpedWorld::SetUp();
     }
 };
@@ -84,9 +84,9 @@ TEST_P(DialectPackages, MainScriptWithAUnitOfAnotherDialectRuns)
 {
     std::string text = package(GetParam());
     main->ParsePackage(text);
-    ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.messages.empty() ? "" : host.messages[0].text);
+    ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     request->ProcessQueues();
-    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+    EXPECT_TRUE(host.windows.messages.empty()) << host.windows.messages[0].text;
     EXPECT_EQ(main->Title, "reply hi initialized");
 
     auto* ok = qobject_cast<TButton*>(main->FindControlByName("ok"));

@@ -2,7 +2,7 @@
 // used unit and interface strings, built-ins run from their compiled form, and
 // the error report of a failing main block.
 #include "core/resources.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/api/engine_program.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using S = InterfaceState;
 struct EngineInterf : test::PumpedWorld {
     void SetUp() override
     {
-        host.realEngine = true;
+        host.factory.realEngine = true;
         PumpedWorld::SetUp();
     }
     bool runToExecuted() { return pumpUntil(*main, S::Executed); }
@@ -32,7 +32,7 @@ TEST_F(EngineInterf, PackageWithUnitAndStringsRuns)
                        "lng=1\r\nGreeting = Hello // shown at the top\r\n[INTERF_END]";
     main->ParsePackage(text);
     ASSERT_TRUE(runToExecuted());
-    EXPECT_TRUE(host.messages.empty()) << (host.messages.empty() ? "" : host.messages[0].text);
+    EXPECT_TRUE(host.windows.messages.empty()) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
     EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
     EXPECT_TRUE(fs::exists(compiled / "util.qvs"));
@@ -47,7 +47,7 @@ TEST_F(EngineInterf, BuiltInRunsFromItsCompiledForm)
     AddResource("QVS", "reminding", compiled);
     main->Start("reminding", {});
     ASSERT_TRUE(runToExecuted());
-    EXPECT_TRUE(host.messages.empty()) << (host.messages.empty() ? "" : host.messages[0].text);
+    EXPECT_TRUE(host.windows.messages.empty()) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     EXPECT_FALSE(fs::exists(Dirs.Developer));
 }
 
@@ -57,9 +57,9 @@ TEST_F(EngineInterf, RunTimeErrorIsReportedInOneForm)
                        "[INTERF_END]";
     main->ParsePackage(text);
     ASSERT_TRUE(runToExecuted());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.messages[0].text.starts_with("InterfaceRun: Main Unit\rDivision by zero\r2:"))
-        << host.messages[0].text;
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_TRUE(host.windows.messages[0].text.starts_with("InterfaceRun: Main Unit\rDivision by zero\r2:"))
+        << host.windows.messages[0].text;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // engine: a main program that builds controls on its root panel, events that
 // call script procedures, restart and close freeing the interface's objects,
 // and the look-ups across the interface list.
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/controls/script_menus.h"
@@ -54,14 +54,14 @@ struct InterfControls : test::PumpedWorld {
 
     void SetUp() override
     {
-        host.realEngine = true;
-        host.menuBarWidget = &menuBar;
+        host.factory.realEngine = true;
+        host.windows.menuBarWidget = &menuBar;
         PumpedWorld::SetUp();
     }
 
     std::size_t objectsOf(const TCustomInterf& i) const
     {
-        return host.objects.objectsOf(i.UniqueName()).size();
+        return host.factory.objects.objectsOf(i.UniqueName()).size();
     }
     engine::TfsScript& script(TCustomInterf& i) { return *i.Script->engineScript(); }
     QPushButton* button(TCustomInterf& i, const char* name)
@@ -69,7 +69,7 @@ struct InterfControls : test::PumpedWorld {
         auto* b = qobject_cast<TButton*>(i.FindControlByName(name));
         return b ? b->button() : nullptr;
     }
-    std::string firstMessage() const { return host.messages.empty() ? "" : host.messages[0].text; }
+    std::string firstMessage() const { return host.windows.messages.empty() ? "" : host.windows.messages[0].text; }
 
     // A dialog in its own window, run from a package until it is shown.
     QWidget dialogWindow, dialogPanel;
@@ -97,7 +97,7 @@ struct InterfControls : test::PumpedWorld {
 TEST_F(InterfControls, MainProgramBuildsControlsWhoseEventsRunScriptProcedures)
 {
     runMain();
-    EXPECT_TRUE(host.messages.empty()) << firstMessage();
+    EXPECT_TRUE(host.windows.messages.empty()) << firstMessage();
     // The root panel, a label and two buttons, all under the interface's name.
     EXPECT_EQ(objectsOf(*main), 4u);
     ASSERT_NE(main->rootPanel(), nullptr);
@@ -137,7 +137,7 @@ TEST_F(InterfControls, ClicksWhileAnInterfaceLoadsAskToWait)
     EXPECT_TRUE(main->IsInterfaceLoading());
     button(*main, "ok")->click();
     EXPECT_EQ(main->Title, "reply hi initialized");
-    EXPECT_EQ(host.spoken, std::vector<std::string>{"<_app_please_wait>"});
+    EXPECT_EQ(host.speech.spoken, std::vector<std::string>{"<_app_please_wait>"});
     loading.Closing = true;
     EXPECT_FALSE(main->IsInterfaceLoading());
 }
@@ -180,18 +180,18 @@ TEST_F(InterfControls, StaleControlHandleAfterRestartIsACleanScriptError)
     request->ProcessQueues();
     ASSERT_TRUE(script(dialog).callProcedure("Keep", {})) << script(dialog).errorMessage();
     button(dialog, "use")->click();
-    ASSERT_TRUE(host.messages.empty()) << firstMessage();
-    EXPECT_EQ(host.objects.objectsOf(dialog.UniqueName()).size(), 3u);
+    ASSERT_TRUE(host.windows.messages.empty()) << firstMessage();
+    EXPECT_EQ(host.factory.objects.objectsOf(dialog.UniqueName()).size(), 3u);
 
     button(*main, "again")->click();
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
-    EXPECT_EQ(host.objects.objectsOf(dialog.UniqueName()).size(), 2u);
+    EXPECT_EQ(host.factory.objects.objectsOf(dialog.UniqueName()).size(), 2u);
     ASSERT_TRUE(pumpUntil(*main, S::Running));
     request->ProcessQueues();
     button(dialog, "use")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("freed"), std::string::npos) << firstMessage();
-    EXPECT_EQ(host.messages[0].owner, &dialog);
+    EXPECT_EQ(host.windows.messages[0].owner, &dialog);
 }
 
 TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
@@ -204,17 +204,17 @@ TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
                                            "begin TButton.Create(self, 'x'); TTimer.Create(100, nil, true);"
                                            " self.onClose := @Closed; end.");
     const std::string unique = dialog.UniqueName();
-    EXPECT_EQ(host.objects.objectsOf(unique).size(), 3u);
+    EXPECT_EQ(host.factory.objects.objectsOf(unique).size(), 3u);
     EXPECT_EQ(main->FindInterfaceSelf("DLGS_Note"), dialog.rootPanel());
-    EXPECT_EQ(host.clock.runningCount(), 1);
+    EXPECT_EQ(host.factory.clock.runningCount(), 1);
 
     const IPumpInterface* gone = &dialog;
     dialog.CloseInterface();
     EXPECT_EQ(main->FindInterfaceSelf("dlgs_note"), nullptr);
     request->ProcessQueues();
     EXPECT_EQ(list.find("dlgs_note"), nullptr);
-    EXPECT_TRUE(host.objects.objectsOf(unique).empty());
-    EXPECT_EQ(host.clock.runningCount(), 0);
+    EXPECT_TRUE(host.factory.objects.objectsOf(unique).empty());
+    EXPECT_EQ(host.factory.clock.runningCount(), 0);
     EXPECT_EQ(main->StartName, "dlgs/after") << firstMessage();
     const auto& queue = request->interfaceQueue();
     EXPECT_EQ(std::find(queue.begin(), queue.end(), gone), queue.end());
@@ -228,19 +228,19 @@ procedure Missing; begin TButton.Create(self, 'late', lpMatchParent, lp24px, nil
 procedure BadRule; begin TLabel.Create(self, 'bad', -1); end;
 begin TButton.Create(self, 'ok', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Boom'); end.)");
     button(*main, "ok")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("Division by zero"), std::string::npos) << firstMessage();
 
-    host.messages.clear();
+    host.windows.messages.clear();
     script(*main).callProcedure("Missing", {});
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_TRUE(firstMessage().starts_with("TControl.")) << firstMessage();
     EXPECT_NE(firstMessage().find("Method event not found: NoSuch"), std::string::npos);
     EXPECT_EQ(main->FindControlByName("late"), nullptr);
 
-    host.messages.clear();
+    host.windows.messages.clear();
     script(*main).callProcedure("BadRule", {});
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("Invalid layout rule: -1"), std::string::npos) << firstMessage();
     EXPECT_EQ(main->FindControlByName("bad"), nullptr);
 }
@@ -255,19 +255,19 @@ begin
 end.)");
     script(*main).limits().maxSteps = 100000; // the default takes seconds in a sanitizer build
     button(*main, "spin")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("Interface \"" + main->Name + "\": the script ran too long"), std::string::npos)
         << firstMessage();
-    host.messages.clear();
+    host.windows.messages.clear();
     button(*main, "again")->click();
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("still here"), std::string::npos) << firstMessage();
 }
 
 TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
 {
     runMain("begin self.Start('init'); end.");
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_TRUE(firstMessage().starts_with("TSelf.START: Main Unit\r<_app_error_script_is_not_initialized>"))
         << firstMessage();
     EXPECT_NE(main->State, S::StartRequested);
@@ -308,22 +308,22 @@ TEST_F(InterfControls, OwnPresenceFollowsTheOpenTables)
          TUserPresence::psWait},
     };
     for (const auto& c : cases) {
-        host.presence = TUserPresence::psOffline;
+        host.session.presence = TUserPresence::psOffline;
         int n = 0;
         for (const auto& g : c.games) {
             const std::string name = "tgam_t" + std::to_string(n++);
             list.add(name, std::make_unique<FakeGame>(context, name, g));
         }
         main->UpdateMyPresence();
-        EXPECT_EQ(host.presence, c.expected) << c.what;
+        EXPECT_EQ(host.session.presence, c.expected) << c.what;
         while (list.size() > 1)
             list.free(list.at(list.size() - 1));
     }
     // Unchanged presence is not set again.
-    host.presences.clear();
+    host.session.presences.clear();
     main->UpdateMyPresence();
     main->UpdateMyPresence();
-    EXPECT_EQ(host.presences.size(), 0u);
+    EXPECT_EQ(host.session.presences.size(), 0u);
 }
 
 TEST_F(InterfControls, LogoutAsksWhileGamesRunAndClosesEverythingElse)
@@ -332,23 +332,23 @@ TEST_F(InterfControls, LogoutAsksWhileGamesRunAndClosesEverythingElse)
                                                                                                   true, true}));
     list.add("tgam_b", std::make_unique<FakeGame>(context, "tgam_b", TableGameStatus{}));
     main->Logout();
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "<_app_question_close_all_games>#1");
-    EXPECT_EQ(host.messages[0].type, TMessageType::mtQuestion);
-    host.messages[0].result(1);
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "<_app_question_close_all_games>#1");
+    EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtQuestion);
+    host.windows.messages[0].result(1);
     EXPECT_FALSE(game.Closing);
-    EXPECT_EQ(host.disconnects, 0);
-    host.messages[0].result(0);
+    EXPECT_EQ(host.session.disconnects, 0);
+    host.windows.messages[0].result(0);
     EXPECT_TRUE(game.Closing);
     EXPECT_TRUE(list.find("tgam_b")->Closing);
     EXPECT_FALSE(main->Closing);
-    EXPECT_EQ(host.disconnects, 1);
+    EXPECT_EQ(host.session.disconnects, 1);
 
     // Without running games it signs out at once.
-    host.messages.clear();
+    host.windows.messages.clear();
     main->Logout();
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.disconnects, 2);
+    EXPECT_TRUE(host.windows.messages.empty());
+    EXPECT_EQ(host.session.disconnects, 2);
 }
 
 TEST_F(InterfControls, OpenWindowOfTheSameInterfaceIsTheLastOneNotClosing)

@@ -1,6 +1,6 @@
 #include "core/glob.h"
 #include "core/resources.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "scripthost/interfaces/interface_cache.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST_F(InterfTest, UnknownBuiltInAndBadStartNamesRaise)
         main->StartName = name;
         EXPECT_THROW(main->DoStart(name), std::runtime_error) << name;
     }
-    EXPECT_TRUE(host.created.empty());
+    EXPECT_TRUE(host.factory.created.empty());
 }
 
 TEST_F(InterfTest, UnknownBuiltInStartDoesNotHoldUpThePump)
@@ -70,13 +70,13 @@ TEST_F(InterfTest, UnknownBuiltInStartDoesNotHoldUpThePump)
 
 TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
 {
-    host.user = 0;
+    host.session.user = 0;
     main->Start("dlgs/Chat", {});
     main->ReloadByStartName();
     EXPECT_EQ(main->State, S::WaitingForServer);
-    EXPECT_TRUE(host.created.empty());
+    EXPECT_TRUE(host.factory.created.empty());
 
-    host.user = 5;
+    host.session.user = 5;
     main->Start("DLGS/Chat", {"1"});
     main->ReloadByStartName();
     ASSERT_EQ(list.size(), 2u);
@@ -84,12 +84,12 @@ TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
     EXPECT_EQ(list.at(1)->StartName, "DLGS/Chat");
     EXPECT_TRUE(main->Params.empty());
 
-    host.invisible = true;
+    host.session.invisible = true;
     main->Start("tgam/chess", {"new"});
     main->ReloadByStartName();
     EXPECT_EQ(list.size(), 2u);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "<_app_error_cap_invisible>");
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "<_app_error_cap_invisible>");
 }
 
 const char* const PackageWithUnit = "hello\r\n[INTERF_BEGIN]\r\nmain.pas=2\r\nuses util.js\r\nbegin end.\r\n"
@@ -147,22 +147,22 @@ TEST_F(InterfTest, ForeignCompiledMainFallsBackToSource)
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     EXPECT_EQ(program(*main).runs, 1);
     EXPECT_EQ(program(*main).syntax, "JScript");
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.windows.messages.empty());
 }
 
 TEST_F(InterfTest, CompileErrorsAndCompilerCrashesHandBackFailure)
 {
     for (const char* source : {"syntax error", "throw"}) {
         main->State = S::Created;
-        host.messages.clear();
+        host.windows.messages.clear();
         std::string text = std::string("[INTERF_BEGIN]\r\nmain.pas=1\r\n") + source + "\r\n[INTERF_END]";
         main->ParsePackage(text);
         ASSERT_TRUE(pumpUntil(*main, S::Executed)) << source;
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_TRUE(host.messages[0].text.starts_with("InterfaceRun: Main Unit\r")) << host.messages[0].text;
+        ASSERT_EQ(host.windows.messages.size(), 1u);
+        EXPECT_TRUE(host.windows.messages[0].text.starts_with("InterfaceRun: Main Unit\r")) << host.windows.messages[0].text;
         EXPECT_EQ(program(*main).runs, 0);
     }
-    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine crashed\r3:5");
+    EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rengine crashed\r3:5");
 }
 
 TEST_F(InterfTest, FaultWhileRunningTheBuiltProgramIsContained)
@@ -173,17 +173,17 @@ TEST_F(InterfTest, FaultWhileRunningTheBuiltProgramIsContained)
     // the interface does not stay in Compiling, which the pump passes over.
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     EXPECT_EQ(program(*main).runs, 1);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rengine fault\r3:5");
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rengine fault\r3:5");
 
     // The same fault on a restart: reported, and the restart is done with.
-    host.messages.clear();
+    host.windows.messages.clear();
     main->State = S::RestartRequested;
     request->AddInterface(main);
     request->ProcessQueues();
     EXPECT_EQ(main->State, S::Executed);
     EXPECT_EQ(program(*main).runs, 2);
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages.size(), 1u);
 }
 
 TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
@@ -191,12 +191,12 @@ TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
     std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
     main->ParsePackage(text);
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
-    EXPECT_EQ(host.messages[0].buttons, std::vector<std::string>{"<_app_close>"});
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
+    EXPECT_EQ(host.windows.messages[0].buttons, std::vector<std::string>{"<_app_close>"});
     EXPECT_FALSE(main->Closing);
     EXPECT_TRUE(request->interfaceQueue().empty());
-    host.messages[0].result(0);
+    host.windows.messages[0].result(0);
     EXPECT_EQ(main->State, S::Failed);
     request->ProcessQueues();
     EXPECT_EQ(fixture.xmpp.disconnects, std::vector<bool>{false});
@@ -215,7 +215,7 @@ TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
     EXPECT_FALSE(fs::exists(cache));
     request->ProcessQueues();
     EXPECT_EQ(list.size(), 1u); // freed by the pump
-    EXPECT_TRUE(host.messages.empty()); // its error box went with it
+    EXPECT_TRUE(host.windows.messages.empty()); // its error box went with it
 }
 
 TEST_F(InterfTest, CacheWrittenAfterRunAndReused)
@@ -244,8 +244,8 @@ TEST_F(InterfTest, BadBundleFailsThePackageCleanly)
     main->ParsePackage(text);
     EXPECT_TRUE(main->Texts.empty());
     EXPECT_NE(main->State, S::ContentReady);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.messages[0].text.starts_with("ParsePackage: Main Unit\r"));
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_TRUE(host.windows.messages[0].text.starts_with("ParsePackage: Main Unit\r"));
 }
 
 TEST_F(InterfTest, StartWaitsForARunningCompile)

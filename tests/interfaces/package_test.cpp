@@ -3,7 +3,7 @@
 #include "scripthost/interfaces/interface_package.h"
 #include "scripthost/interfaces/interface_states.h"
 #include "scripthost/interfaces/text_manager.h"
-#include "service_fakes.h"
+#include "fakes/request_fakes.h"
 
 #include <gtest/gtest.h>
 

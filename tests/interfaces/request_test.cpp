@@ -1,6 +1,6 @@
 #include "service/request/request.h"
 #include "service/request/sign_in.h"
-#include "service_fakes.h"
+#include "fakes/request_fakes.h"
 
 #include <gtest/gtest.h>
 

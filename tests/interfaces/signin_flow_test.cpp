@@ -2,7 +2,7 @@
 // server: the sign-in request goes out byte for byte, its reply's headers are
 // applied, and the main interface's package in its body is compiled and run.
 #include "core/packing.h"
-#include "interf_fakes.h"
+#include "fakes/interface_world.h"
 #include "service/request_channel.h"
 #include "service/request/sign_in.h"
 #include "service/xmpp_fixture.h"
@@ -25,7 +25,7 @@ struct SignInFlow : test::XmppFixture, test::InterfaceWorld, ISignInHost {
     std::string deviceId() override { return "DEVICE-1"; }
     void setEnabledControls(bool, bool, bool, bool) override {}
     void receiveMainPackage(std::string& body) override { main->ParsePackage(body); }
-    void queueMainInterface() override { host.request->AddInterface(main); }
+    void queueMainInterface() override { host.session.request->AddInterface(main); }
     void setLoggedIn() override { log.push_back("loggedin"); }
     void afterSignIn() override { log.push_back("online"); }
     void signInFailed() override { log.push_back("failed"); }

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "fakes/script_objects.h"
 
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "fakes/script_objects.h"
 #include "support/hostile_names.h"
 
 #include "core/resources.h"

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "fakes/script_objects.h"
 
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/controls/script_timer.h"

@@ -4,7 +4,7 @@
 // will register them (only the members these tests use).
 #pragma once
 
-#include "fakes.h"
+#include "fakes/script_objects.h"
 
 #include "engine/script.h"
 #include "scripthost/controls/crosscontrols_basic.h"

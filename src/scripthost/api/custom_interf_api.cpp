@@ -82,7 +82,7 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
                 }
             };
     }
-    host().queueMessage(std::move(request));
+    windows().queueMessage(std::move(request));
     // The message queue numbers its boxes; the host does not hand the number back.
     return 0;
 }

@@ -141,7 +141,7 @@ void InterfaceApi::registerControls()
     ports.registry = &i.registry();
     ports.uniqueName = [&i] { return i.UniqueName(); };
     ports.mayFocus = [&i] { return i.isShowing(); };
-    ports.delayNextSpeech = [&i] { i.host().delayNextSpeech(); };
+    ports.delayNextSpeech = [&i] { i.speech().delayNextSpeech(); };
     m_controls = std::make_unique<ControlsApi>(std::move(ports));
     m_controls->bind(m_bindings);
     registerPart("controls");

@@ -69,7 +69,7 @@ TReqResultEvent requestEvent(HostCall& c, const Variant& proc)
 }
 
 // Opens an http(s) address in the browser; false for any other.
-bool openInBrowser(IInterfaceHost& host, const std::string& address)
+bool openInBrowser(IWindowHost& host, const std::string& address)
 {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
@@ -116,7 +116,7 @@ void SelfApi::bindSession(ApiBindings& b) const
     b.method(self, "OpenAppSecureSettings", [](HostCall&) { return Variant(true); });
     b.method(self, "Login", [&i, session](HostCall& c) {
         // Only the built-in interfaces sign in, and only while not connected.
-        if (!i.Online && session && i.requests() && !i.host().connected())
+        if (!i.Online && session && i.requests() && !i.session().connected())
             session->login(c.args[0].toString(), c.args[1].toString());
         return Variant::null();
     });
@@ -129,7 +129,7 @@ void SelfApi::bindSession(ApiBindings& b) const
     IScriptServices* services = m_services;
     const AudioApi& audio = m_audio;
     b.method(self, "Authorize", [&i, session, services, &audio](HostCall&) {
-        if (!i.Online || !session || !i.requests() || !i.host().connected())
+        if (!i.Online || !session || !i.requests() || !i.session().connected())
             return Variant::null();
         if (i.IsInterfaceLoading()) {
             i.sayText("_app_please_wait");
@@ -143,7 +143,7 @@ void SelfApi::bindSession(ApiBindings& b) const
         return Variant::null();
     });
     b.method(self, "Logout", [&i](HostCall&) {
-        if (i.Online && i.requests() && i.host().connected())
+        if (i.Online && i.requests() && i.session().connected())
             i.Logout();
         return Variant::null();
     });
@@ -180,7 +180,7 @@ void SelfApi::bindRequests(ApiBindings& b) const
     b.method(self, "removeFromFriend", queueFriend('-'));
     b.method(self, "OpenUrl", [&i, services = m_services](HostCall& c) {
         const std::string url = c.args[0].toString();
-        return Variant(services ? services->openUrl(i, url) : openInBrowser(i.host(), url));
+        return Variant(services ? services->openUrl(i, url) : openInBrowser(i.windows(), url));
     });
     TAudioRecorder* recorder = m_services ? m_services->recorder() : nullptr;
     b.method(self, "RecordStart", [recorder](HostCall&) { return recorder ? Variant(recorder->Start()) : Variant(false); });
@@ -195,7 +195,7 @@ void SelfApi::bindInterface(ApiBindings& b) const
     // Start, Restart and Update need a program that has run its main block.
     auto mustHaveRun = [&i](std::string_view method) {
         if (i.State < InterfaceState::Executed)
-            throw TScriptError(formatOne(i.host().lang("_app_error_script_is_not_initialized"), method));
+            throw TScriptError(formatOne(i.speech().lang("_app_error_script_is_not_initialized"), method));
     };
     b.method(self, "Init", [](HostCall& c) { return c.self; });
     b.method(self, "isShowing", [&i](HostCall&) { return Variant(i.isShowing()); });
@@ -224,7 +224,7 @@ void SelfApi::bindInterface(ApiBindings& b) const
         panel(c).fireEvent(SelfEvent::Update);
         return Variant();
     });
-    b.method(self, "ClientUpdateExists", [&i](HostCall&) { return Variant(i.host().updaterExists()); });
+    b.method(self, "ClientUpdateExists", [&i](HostCall&) { return Variant(i.session().updaterExists()); });
     b.method(self, "isDebuggable", [](HostCall&) { return Variant(false); });
     b.method(self, "Close", [&i](HostCall& c) {
         if (!i.Window)

@@ -51,8 +51,8 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     if (!isPlainName(Name))
         throw std::invalid_argument(notFound(Name));
     ++context.nextId;
-    UserIdAtCreation = host().userId();
-    Script = host().createProgram();
+    UserIdAtCreation = session().userId();
+    Script = factory().createProgram();
     Script->setSyntaxType(ScriptLanguage);
     // Errors of script procedures run by events are reported like any other.
     // Spent step and memory budgets name the interface.
@@ -88,7 +88,7 @@ void TCustomInterf::forgetEverywhere()
         r->RemoveInterface(this);
         r->DropRequests(ID);
     }
-    host().dropMessagesOf(this);
+    windows().dropMessagesOf(this);
 }
 
 bool TCustomInterf::move(InterfEvent event)
@@ -151,7 +151,7 @@ bool TCustomInterf::DoStart(const std::string& name)
 bool TCustomInterf::startNamed(const std::string& name)
 {
     move(InterfEvent::StartNamed);
-    if (host().userId() == 0)
+    if (session().userId() == 0)
         return false;
     MainScriptName = "main";
     const auto slash = name.find('/');
@@ -162,12 +162,12 @@ bool TCustomInterf::startNamed(const std::string& name)
         throw std::runtime_error(notFound(StartName));
     if (kind != "dlgs" && kind != "tgam")
         return false;
-    if (kind == "tgam" && host().userInvisible() && !Params.empty() && Params.front() == "new") {
-        host().queueMessage({this, host().lang("_app_error_cap_invisible"), {host().lang("_app_close")},
+    if (kind == "tgam" && session().userInvisible() && !Params.empty() && Params.front() == "new") {
+        windows().queueMessage({this, speech().lang("_app_error_cap_invisible"), {speech().lang("_app_close")},
                              TMessageType::mtError, {}, {}});
         return false;
     }
-    auto created = host().createInterface(kind, rest, *this);
+    auto created = factory().createInterface(kind, rest, *this);
     if (!created)
         return false;
     created->StartName = StartName;
@@ -180,7 +180,7 @@ void TCustomInterf::ProcessState()
 {
     if (State == InterfaceState::Closing || Closing)
         return;
-    if (isMainInterface() && host().updaterExists() && State != InterfaceState::CompileRequested
+    if (isMainInterface() && session().updaterExists() && State != InterfaceState::CompileRequested
         && State != InterfaceState::Executed) {
         Start("updater", {});
         return;
@@ -211,7 +211,7 @@ void TCustomInterf::processContentReady()
         return;
     }
     if (Window && ParentPanel) {
-        if (host().userId() > 0) {
+        if (session().userId() > 0) {
             if (!move(InterfEvent::ReadySignedIn))
                 return;
             Prepare({});
@@ -220,12 +220,12 @@ void TCustomInterf::processContentReady()
             DoStart("activate");
         } else {
             move(InterfEvent::ReadyBlocked);
-            std::string text = host().lang("_app_account_blocked");
+            std::string text = speech().lang("_app_account_blocked");
             if (const auto at = text.find("%s"); at != std::string::npos)
                 text.erase(at, 2);
-            host().queueMessage({this, text, {host().lang("_app_yes"), host().lang("_app_no")},
+            windows().queueMessage({this, text, {speech().lang("_app_yes"), speech().lang("_app_no")},
                                  TMessageType::mtError, {},
-                                 [this](int button) { host().blockedMessageResult(button); }});
+                                 [this](int button) { session().blockedMessageResult(button); }});
         }
     } else if (!Closing) {
         move(InterfEvent::ReadyNoWindow);
@@ -352,13 +352,13 @@ void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, cons
 {
     switch (status) {
     case TReqStatus::rsSend:
-        host().setEnabledControls(false, false, true, false);
+        windows().setEnabledControls(false, false, true, false);
         break;
     case TReqStatus::rsReply:
-        host().setEnabledControls(true, true, false, false);
+        windows().setEnabledControls(true, true, false, false);
         break;
     case TReqStatus::rsFail:
-        host().setEnabledControls(true, false, false, true);
+        windows().setEnabledControls(true, false, false, true);
         fireOnFailure();
         break;
     }
@@ -378,8 +378,8 @@ std::string TCustomInterf::GameServerModeToString(int mode) const
         "_app_server_status_new",     "_app_server_status_hidden",  "_app_server_status_waiting",
         "_app_server_status_replacing", "_app_server_status_playing", "_app_server_status_closed"};
     if (mode < 0 || mode >= static_cast<int>(keys.size()))
-        return host().lang("_app_server_status_error");
-    return host().lang(keys[static_cast<std::size_t>(mode)]);
+        return speech().lang("_app_server_status_error");
+    return speech().lang(keys[static_cast<std::size_t>(mode)]);
 }
 
 const std::string* TCustomInterf::InterfaceString(std::string_view key) const

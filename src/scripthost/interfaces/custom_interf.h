@@ -49,7 +49,7 @@ struct TableGameStatus {
 // What every interface shares: the application, the interface list and the
 // counter that numbers interfaces (the first, the main interface, gets 0).
 struct InterfaceContext {
-    IInterfaceHost* host = nullptr;
+    InterfaceHosts hosts;
     InterfaceList* list = nullptr;
     std::int32_t nextId = 0;
     // The application-wide objects and the session behind the host API; none
@@ -234,9 +234,13 @@ public:
     std::string CompiledCode;
 
 protected:
-    IInterfaceHost& host() const { return *m_context.host; }
+    ISessionHost& session() const { return *m_context.hosts.session; }
+    IWindowHost& windows() const { return *m_context.hosts.windows; }
+    ISpeechHost& speech() const { return *m_context.hosts.speech; }
+    IDownloadHost& downloads() const { return *m_context.hosts.downloads; }
+    IProgramFactory& factory() const { return *m_context.hosts.factory; }
     InterfaceList& interfaceList() const { return *m_context.list; }
-    TRequest* requests() const { return m_context.host->requestManager(); }
+    TRequest* requests() const { return session().requestManager(); }
 
     // The host API of every interface, in its fixed order, with the root
     // panel and the window menu; RegisterSelf comes last.

@@ -177,7 +177,7 @@ void TCustomInterf::compilerDone(bool succeeded, const std::string& error)
 void TCustomInterf::AfterCompile(bool success)
 {
     if (success) {
-        host().setEnabledControls(true, Online, false, true);
+        windows().setEnabledControls(true, Online, false, true);
         if (!runMainBlock()) {
             DeleteCacheFiles();
             Texts.Clear();

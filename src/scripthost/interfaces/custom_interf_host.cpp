@@ -27,19 +27,19 @@ TSelf* TCustomInterf::rootPanel() const
 
 ScriptObjectRegistry& TCustomInterf::registry()
 {
-    return host().registry();
+    return factory().registry();
 }
 
 TickSource& TCustomInterf::ticks()
 {
-    return host().ticks();
+    return factory().ticks();
 }
 
 std::string TCustomInterf::lookupCaption(const std::string& key)
 {
     if (const std::string* own = InterfaceString(key))
         return *own;
-    return host().lang(key);
+    return speech().lang(key);
 }
 
 EventHandler TCustomInterf::findScriptEvent(std::string_view procedure)
@@ -54,12 +54,12 @@ EventHandler TCustomInterf::findScriptEvent(std::string_view procedure)
 
 void TCustomInterf::sayText(std::string_view key)
 {
-    host().speak(lookupCaption(std::string(key)));
+    speech().speak(lookupCaption(std::string(key)));
 }
 
 void TCustomInterf::openUrl(const QUrl& url)
 {
-    host().openUrl(url);
+    windows().openUrl(url);
 }
 
 void TCustomInterf::reportError(std::string_view message)
@@ -70,12 +70,12 @@ void TCustomInterf::reportError(std::string_view message)
 
 QAction* TCustomInterf::findMainWindowAction(std::string_view name)
 {
-    return host().findMainWindowAction(name);
+    return windows().findMainWindowAction(name);
 }
 
 QWidget* TCustomInterf::actionOwner()
 {
-    return host().mainWindow();
+    return windows().mainWindow();
 }
 
 bool TCustomInterf::IsInterfaceLoading() const
@@ -90,7 +90,7 @@ bool TCustomInterf::IsInterfaceLoading() const
 
 QWidget* TCustomInterf::menuBar() const
 {
-    return isMainInterface() ? host().mainMenuBar() : nullptr;
+    return isMainInterface() ? windows().mainMenuBar() : nullptr;
 }
 
 void TCustomInterf::createRootPanel()
@@ -175,8 +175,8 @@ void TCustomInterf::showWindow()
 {
     if (TSelf* panel = rootPanel())
         panel->setVisible(true);
-    if (Window && !Window->isVisible() && Window != host().mainWindow()) {
-        host().delayNextSpeech();
+    if (Window && !Window->isVisible() && Window != windows().mainWindow()) {
+        speech().delayNextSpeech();
         Window->show();
     }
 }
@@ -184,7 +184,7 @@ void TCustomInterf::showWindow()
 void TCustomInterf::SetTitle(const std::string& text)
 {
     Title = text;
-    if (Window && Window != host().mainWindow())
+    if (Window && Window != windows().mainWindow())
         Window->setWindowTitle(QString::fromStdString(text));
 }
 
@@ -207,12 +207,12 @@ QWidget* TCustomInterf::FindOpenWindow() const
 
 TControl* TCustomInterf::FindScriptControl(const QWidget* control) const
 {
-    return control ? host().registry().findScriptControl(control) : nullptr;
+    return control ? factory().registry().findScriptControl(control) : nullptr;
 }
 
 TControl* TCustomInterf::FindControlByName(std::string_view name) const
 {
-    for (TScriptObject* object : host().registry().objectsOf(UniqueName())) {
+    for (TScriptObject* object : factory().registry().objectsOf(UniqueName())) {
         auto* control = qobject_cast<TControl*>(object);
         if (control && !control->isDisposed() && control->GetName() == name)
             return control;
@@ -233,8 +233,8 @@ void TCustomInterf::Logout()
         LogoutConfirmed(0);
         return;
     }
-    host().queueMessage({this, host().langNumber("_app_question_close_all_games", games),
-                         {host().lang("_app_yes"), host().lang("_app_no")}, TMessageType::mtQuestion, {},
+    windows().queueMessage({this, speech().langNumber("_app_question_close_all_games", games),
+                         {speech().lang("_app_yes"), speech().lang("_app_no")}, TMessageType::mtQuestion, {},
                          [this](int button) { LogoutConfirmed(button); }});
 }
 
@@ -245,7 +245,7 @@ void TCustomInterf::LogoutConfirmed(int button)
     // Closing queues each interface for the pump; none is freed here.
     for (std::size_t i = 1; i < interfaceList().size(); ++i)
         interfaceList().at(i)->CloseInterface();
-    host().disconnect();
+    session().disconnect();
 }
 
 void TCustomInterf::UpdateMyPresence()
@@ -267,8 +267,8 @@ void TCustomInterf::UpdateMyPresence()
             && game->serverMode != 5)
             presence = TUserPresence::psAway;
     }
-    if (presence != host().ownPresence())
-        host().setOwnPresence(presence);
+    if (presence != session().ownPresence())
+        session().setOwnPresence(presence);
 }
 
 std::string TCustomInterf::Test() const
@@ -283,7 +283,7 @@ void TCustomInterf::showReport(const std::string& report)
     writeLog(report);
     if (Updating)
         return;
-    host().queueMessage({this, report, {host().lang("_app_close")}, TMessageType::mtError, {},
+    windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {},
                          [this](int button) { ScriptErrorClosed(button); }});
 }
 

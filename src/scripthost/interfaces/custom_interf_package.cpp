@@ -80,7 +80,7 @@ void TCustomInterf::ParsePackage(std::string& text)
     } else if (Initialized && ReplyChanged && hasRootPanel()) {
         fireOnReply();
     }
-    host().setEnabledControls(true, true, false, false);
+    windows().setEnabledControls(true, true, false, false);
 }
 
 bool TCustomInterf::UnpackPackageLines()
@@ -103,7 +103,7 @@ std::string TCustomInterf::cacheFile(const std::string& suffix) const
 {
     if (Dirs.Cache.empty())
         return {};
-    const auto folder = userCacheFolder(Dirs.Cache, m_context.host->accountName());
+    const auto folder = userCacheFolder(Dirs.Cache, session().accountName());
     return folder ? (*folder / (Name + suffix)).string() : std::string();
 }
 
@@ -114,7 +114,7 @@ std::string TCustomInterf::LoadPackageCache()
     const std::string file = cacheFile(".interface");
     if (file.empty() || !fs::exists(file))
         return "*";
-    const std::string contents = ReadCacheFile(file, host().unpacker());
+    const std::string contents = ReadCacheFile(file, downloads().unpacker());
     PackageLines = splitLines(contents);
     return contents.empty() ? "*" : PackageHash(contents);
 }
@@ -130,14 +130,14 @@ void TCustomInterf::SavePackageCache()
     }
     if (PackageCopy.empty())
         return;
-    WriteCacheFile(file, joinLines(PackageCopy), host().packer());
+    WriteCacheFile(file, joinLines(PackageCopy), downloads().packer());
     PackageCopy.clear();
 }
 
 std::string TCustomInterf::LoadReplyCache()
 {
     const std::string file = cacheFile(CacheKey + ".data");
-    return file.empty() ? std::string() : ReadCacheFile(file, host().unpacker());
+    return file.empty() ? std::string() : ReadCacheFile(file, downloads().unpacker());
 }
 
 void TCustomInterf::SaveReplyCache(const std::string& text)
@@ -150,7 +150,7 @@ void TCustomInterf::SaveReplyCache(const std::string& text)
     if (text.empty())
         removeFile(file);
     else
-        WriteCacheFile(file, text, host().packer());
+        WriteCacheFile(file, text, downloads().packer());
 }
 
 void TCustomInterf::DeleteCacheFiles()
@@ -173,7 +173,7 @@ void TCustomInterf::processContentDownload()
         return;
     }
     const std::string target = (fs::path(Dirs.Temp) / file).string();
-    if (host().download(Content.url, target) != DownloadResult::Ok) {
+    if (downloads().download(Content.url, target) != DownloadResult::Ok) {
         removeFile(target);
         move(InterfEvent::DownloadFailed);
         return;

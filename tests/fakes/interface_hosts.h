@@ -1,27 +1,25 @@
-// Fakes for an interface's seams: an engine program whose "compiled form" is
-// its source behind a tag, and an application host that records what it is
-// asked to do.
+// Fakes of the application's roles as an interface sees them, one per role so
+// that a test replaces only the one it is about; FakeInterfaceHosts bundles a
+// recording fake of each, and an engine program whose "compiled form" is its
+// source behind a tag.
 #pragma once
 
-#include "core/glob.h"
-#include "fakes.h"
-#include "scripthost/interfaces/custom_interf.h"
-#include "scripthost/api/engine_program.h"
-#include "scripthost/interfaces/interface_list.h"
 #include "service/request/request_text.h"
-#include "service_fakes.h"
+#include "fakes/request_fakes.h"
+#include "fakes/script_objects.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/interface_seams.h"
 
-#include "support/wait.h"
-
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -98,24 +96,40 @@ struct FakeProgram : IScriptProgram {
     std::string compiledText() const override { return "QVS:" + loaded; }
 };
 
-struct FakeInterfaceHost : IInterfaceHost {
+struct FakeSession : ISessionHost {
     TRequest* request = nullptr;
     std::uint32_t user = 5;
     bool invisible = false;
     bool updater = false;
-    std::vector<MessageBoxRequest> messages;
-    std::vector<std::string> controls;
-    std::vector<FakeProgram*> programs;
-    std::function<DownloadResult(const std::string&, const std::string&)> downloader;
-    std::vector<std::pair<std::string, std::string>> created;
-    InterfaceContext* context = nullptr;
+    bool online = true;
+    TUserPresence presence = TUserPresence::psOnline;
+    std::vector<TUserPresence> presences;
+    int disconnects = 0;
+    std::vector<int> blockedAnswers;
 
     TRequest* requestManager() override { return request; }
     std::uint32_t userId() const override { return user; }
     bool userInvisible() const override { return invisible; }
     std::string accountName() const override { return "Anna"; }
     bool updaterExists() const override { return updater; }
-    std::string lang(std::string_view key) override { return "<" + std::string(key) + ">"; }
+    bool connected() const override { return online; }
+    TUserPresence ownPresence() const override { return presence; }
+    void setOwnPresence(TUserPresence p) override
+    {
+        presence = p;
+        presences.push_back(p);
+    }
+    void disconnect() override { ++disconnects; }
+    void blockedMessageResult(int button) override { blockedAnswers.push_back(button); }
+};
+
+struct FakeWindows : IWindowHost {
+    std::vector<MessageBoxRequest> messages;
+    std::vector<std::string> controls; // "qhce" as 0/1 per call
+    std::vector<std::string> opened;
+    QWidget mainWindowWidget;
+    QWidget* menuBarWidget = nullptr;
+
     void setEnabledControls(bool q, bool h, bool c, bool e) override
     {
         controls.push_back(std::string() + char('0' + q) + char('0' + h) + char('0' + c) + char('0' + e));
@@ -125,12 +139,46 @@ struct FakeInterfaceHost : IInterfaceHost {
     {
         std::erase_if(messages, [owner](const auto& m) { return m.owner == owner; });
     }
-    void blockedMessageResult(int) override {}
+    void openUrl(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
+    QWidget* mainWindow() override { return &mainWindowWidget; }
+    QWidget* mainMenuBar() override { return menuBarWidget; }
+    QAction* findMainWindowAction(std::string_view) override { return nullptr; }
+};
+
+// Every key reads "<key>"; number forms "<key>#n".
+struct FakeSpeechHost : ISpeechHost {
+    std::vector<std::string> spoken;
+    int speechDelays = 0;
+
+    std::string lang(std::string_view key) override { return "<" + std::string(key) + ">"; }
+    std::string langNumber(std::string_view key, std::int64_t n) override
+    {
+        return lang(key) + "#" + std::to_string(n);
+    }
+    void speak(std::string_view text) override { spoken.emplace_back(text); }
+    void delayNextSpeech() override { ++speechDelays; }
+};
+
+struct FakeDownloads : IDownloadHost {
+    std::function<DownloadResult(const std::string&, const std::string&)> downloader;
+
     DownloadResult download(const std::string& url, const std::string& target) override
     {
         return downloader ? downloader(url, target) : DownloadResult::Failed;
     }
+    PackFn packer() override { return fakePack; }
+    UnpackFn unpacker() override { return fakeUnpack; }
+};
+
+// Makes fake programs (or real engine ones), plain interfaces for every kind
+// a script starts, and keeps script objects in a fake registry on a stepped clock.
+struct FakeFactory : IProgramFactory {
     bool realEngine = false;
+    std::vector<FakeProgram*> programs;
+    std::vector<std::pair<std::string, std::string>> created;
+    InterfaceContext* context = nullptr;
+    FakeRegistry objects;
+    SteppedTickSource clock;
 
     std::unique_ptr<IScriptProgram> createProgram() override
     {
@@ -147,102 +195,19 @@ struct FakeInterfaceHost : IInterfaceHost {
         return std::make_unique<TCustomInterf>(*context, std::string(kind) + "_" + std::string(name), nullptr,
                                                nullptr);
     }
-    PackFn packer() override { return fakePack; }
-    UnpackFn unpacker() override { return fakeUnpack; }
-
-    // The main window's side of the controls.
-    FakeRegistry objects;
-    SteppedTickSource clock;
-    QWidget mainWindowWidget;
-    std::vector<std::string> spoken, opened;
-    int speechDelays = 0;
-    bool online = true;
-    TUserPresence presence = TUserPresence::psOnline;
-    std::vector<TUserPresence> presences;
-    int disconnects = 0;
-
-    std::string langNumber(std::string_view key, std::int64_t n) override
-    {
-        return lang(key) + "#" + std::to_string(n);
-    }
     ScriptObjectRegistry& registry() override { return objects; }
     TickSource& ticks() override { return clock; }
-    void speak(std::string_view text) override { spoken.emplace_back(text); }
-    void delayNextSpeech() override { ++speechDelays; }
-    void openUrl(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
-    QWidget* mainWindow() override { return &mainWindowWidget; }
-    QWidget* menuBarWidget = nullptr;
-    QWidget* mainMenuBar() override { return menuBarWidget; }
-    QAction* findMainWindowAction(std::string_view) override { return nullptr; }
-    bool connected() const override { return online; }
-    TUserPresence ownPresence() const override { return presence; }
-    void setOwnPresence(TUserPresence p) override
-    {
-        presence = p;
-        presences.push_back(p);
-    }
-    void disconnect() override { ++disconnects; }
 };
 
-// The pump's host on top of an interface list.
-struct ListPumpHost : FakePumpHost {
-    InterfaceList* list = nullptr;
-    void freeInterface(IPumpInterface* i) override { list->free(static_cast<TCustomInterf*>(i)); }
-};
+// One recording fake of every role.
+struct FakeInterfaceHosts {
+    FakeSession session;
+    FakeWindows windows;
+    FakeSpeechHost speech;
+    FakeDownloads downloads;
+    FakeFactory factory;
 
-// A main interface in a temporary data folder, with the fake host around it.
-struct InterfaceWorld {
-    QTemporaryDir dir;
-    FakeInterfaceHost host;
-    InterfaceList list;
-    InterfaceContext context{&host, &list, 0};
-    QWidget window, panel;
-    TCustomInterf* main = nullptr;
-
-    void setUpWorld(TRequest* request)
-    {
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        Dirs.Cache = root + "/data/cache";
-        Dirs.Developer = root + "/data/developer";
-        std::filesystem::create_directories(Dirs.Temp);
-        host.request = request;
-        host.context = &context;
-        main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));
-    }
-    void tearDownWorld()
-    {
-        list.clear();
-        Dirs = TDirs{};
-    }
-};
-
-// The world with a request thread whose pump frees interfaces from the list.
-struct PumpedWorld : ::testing::Test, InterfaceWorld {
-    ListPumpHost pumpHost;
-    RequestFixture fixture;
-    std::unique_ptr<TRequest> request;
-
-    void SetUp() override
-    {
-        pumpHost.list = &list;
-        RequestWiring w = fixture.wiring();
-        w.host = &pumpHost;
-        request = std::make_unique<TRequest>(w);
-        setUpWorld(request.get());
-    }
-    void TearDown() override { tearDownWorld(); }
-
-    // Runs pump cycles until the interface reaches the state (or 50 cycles).
-    bool pumpUntil(const TCustomInterf& i, InterfaceState state)
-    {
-        for (int n = 0; n < 50 && i.State != state; ++n) {
-            request->ProcessQueues();
-            waitUntil([&] { return !i.IsCompiling(); });
-        }
-        return i.State == state;
-    }
+    InterfaceHosts hosts() { return {&session, &windows, &speech, &downloads, &factory}; }
 };
 
 } // namespace qv::test

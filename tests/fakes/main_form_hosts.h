@@ -1,4 +1,5 @@
-// Recording stand-ins for the language, sounds and speech.
+// Recording stand-ins for the language, sounds and speech, and for the roles
+// the main window reaches.
 #pragma once
 
 #include "app/app_ports.h"
@@ -45,34 +46,69 @@ public:
     }
 };
 
-// A main-window host that records what the window asks of it.
-class FakeMainFormHost : public qv::MainFormHost {
+// Recording fakes of the main window's roles, one per role, and a bundle of all.
+class FakeParts : public qv::MainFormParts {
+public:
+    std::vector<std::string> created, destroyed;
+    void create(std::string_view part) override { created.emplace_back(part); }
+    void destroy(std::string_view part) override { destroyed.emplace_back(part); }
+};
+
+class FakeVoice : public qv::MainFormVoice {
 public:
     FakeLang language;
     FakeSounds sound;
-    FakeSpeech voice;
-    std::vector<std::string> created, destroyed;
+    FakeSpeech speaker;
+    const qv::LangSource& lang() override { return language; }
+    qv::SoundPlayer& sounds() override { return sound; }
+    qv::SpeechOutput& speech() override { return speaker; }
+};
+
+class FakeFormSession : public qv::MainFormSession {
+public:
     bool connected = false;
     qv::ReadyState state = qv::ReadyState::Offline;
     int disconnects = 0;
     std::vector<bool> loginForms;
-    std::string deleteFile;
-    bool deleteFileCleared = false;
-    std::string temp;
     qv::TitleFacts facts;
     qv::StatusUser user;
-
-    void create(std::string_view part) override { created.emplace_back(part); }
-    void destroy(std::string_view part) override { destroyed.emplace_back(part); }
-    const qv::LangSource& lang() override { return language; }
-    qv::SoundPlayer& sounds() override { return sound; }
-    qv::SpeechOutput& speech() override { return voice; }
     bool requestConnected() override { return connected; }
     qv::ReadyState readyState() override { return state; }
     void requestDisconnect() override { ++disconnects; }
     qv::TitleFacts titleFacts() override { return facts; }
     qv::StatusUser statusUser() override { return user; }
     void showLoginForm(bool withParameter) override { loginForms.push_back(withParameter); }
+};
+
+class FakeGames : public qv::MainFormGames {
+public:
+    int games = 0;
+    int gamesClosed = 0;
+    std::vector<bool> away;
+    int runningGames() override { return games; }
+    void closeRunningGames() override { ++gamesClosed; }
+    void setAwayInGames(bool value) override { away.push_back(value); }
+};
+
+class FakeUpdates : public qv::MainFormUpdates {
+public:
+    std::vector<std::pair<std::string, bool>> installers;
+    qv::InstallerStart installerStart{true, {}};
+    std::string startedInstaller;
+    qv::UpdateOffer offer;
+    qv::DownloadPolicy policy = MainFormUpdates::updatePolicy();
+    std::string deleteFile;
+    bool deleteFileCleared = false;
+    std::string temp;
+
+    qv::UpdateOffer updateOffer() override { return offer; }
+    qv::DownloadPolicy updatePolicy() override { return policy; }
+    qv::InstallerStart startInstaller(const std::string& path, bool silent) override
+    {
+        installers.emplace_back(path, silent);
+        return installerStart;
+    }
+    void installerStarted(const std::string& path) override { startedInstaller = path; }
     std::string deleteFileSetting() override { return deleteFile; }
     void clearDeleteFileSetting() override
     {
@@ -80,26 +116,17 @@ public:
         deleteFile.clear();
     }
     std::string tempFolder() override { return temp; }
-    qv::InstallerStart startInstaller(const std::string& path, bool silent) override
-    {
-        installers.emplace_back(path, silent);
-        return installerStart;
-    }
-    void installerStarted(const std::string& path) override { startedInstaller = path; }
-    int runningGames() override { return games; }
-    void closeRunningGames() override { ++gamesClosed; }
-    void setAwayInGames(bool value) override { away.push_back(value); }
-    qv::UpdateOffer updateOffer() override { return offer; }
-    qv::DownloadPolicy updatePolicy() override { return policy; }
+};
 
-    std::vector<std::pair<std::string, bool>> installers;
-    qv::InstallerStart installerStart{true, {}};
-    std::string startedInstaller;
-    int games = 0;
-    int gamesClosed = 0;
-    std::vector<bool> away;
-    qv::UpdateOffer offer;
-    qv::DownloadPolicy policy = MainFormHost::updatePolicy();
+class FakeMainFormHost {
+public:
+    FakeParts parts;
+    FakeVoice voice;
+    FakeFormSession session;
+    FakeGames games;
+    FakeUpdates updates;
+
+    qv::MainFormHost roles() { return {parts, voice, session, games, updates}; }
 };
 
 } // namespace qvtest

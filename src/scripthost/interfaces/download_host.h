@@ -1,0 +1,25 @@
+// What the package and cache handling of an interface needs from the
+// application: the download window for content archives, and the codec of
+// the cache files.
+#pragma once
+
+#include "scripthost/interfaces/interface_cache.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+enum class DownloadResult : std::uint8_t { Ok, Failed, Cancelled };
+
+class IDownloadHost {
+public:
+    virtual ~IDownloadHost() = default;
+
+    // The modal download window: fetches url into target.
+    virtual DownloadResult download(const std::string& url, const std::string& target) = 0;
+    virtual PackFn packer() = 0;
+    virtual UnpackFn unpacker() = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,46 @@
+// The main window and its message queue as an interface sees them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QUrl;
+class QWidget;
+
+namespace qv {
+
+class TCustomInterf;
+
+enum class TMessageType : std::uint8_t { mtInformation = 0, mtQuestion = 1, mtError = 2 };
+
+// A message box as the message queue takes it.
+struct MessageBoxRequest {
+    TCustomInterf* owner = nullptr;
+    std::string text;
+    std::vector<std::string> buttons;
+    TMessageType type = TMessageType::mtInformation;
+    std::string title;
+    std::function<void(int button)> result;
+};
+
+class IWindowHost {
+public:
+    virtual ~IWindowHost() = default;
+
+    virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) = 0;
+    virtual void queueMessage(MessageBoxRequest box) = 0;
+    virtual void dropMessagesOf(const TCustomInterf* owner) = 0;
+    // Opens an http(s) link in the user's browser.
+    virtual void openUrl(const QUrl& url) = 0;
+    // The main window: owner of window-wide actions, and its menu bar (none
+    // while it has none) on which the main interface's menu is built.
+    virtual QWidget* mainWindow() = 0;
+    virtual QWidget* mainMenuBar() = 0;
+    virtual QAction* findMainWindowAction(std::string_view name) = 0;
+};
+
+} // namespace qv
