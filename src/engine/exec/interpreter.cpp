@@ -311,7 +311,17 @@ Flow Interpreter::exec(const Ex& e)
 void Interpreter::assignOther(const Ex& e)
 {
     Variant v = eval(*e.kids[1]);
-    assign(*e.kids[0], e.coerce == TypeKind::Variant ? std::move(v) : coerceTo(e.coerce, v));
+    if (e.coerce != TypeKind::Variant) v = coerceTo(e.coerce, v);
+    const Ex& target = *e.kids[0];
+    // An item of arrays held by a variable (a[i], r.x, a[i].x): stored in place.
+    // The value is known first, so nothing can resize the arrays on the way.
+    if (target.op == Op::Index && pureIndexes(target)) {
+        if (Variant* item = storage(target)) {
+            *item = std::move(v);
+            return;
+        }
+    }
+    assign(target, std::move(v));
 }
 
 void Interpreter::addToLocal(Variant& v, const Variant& k)

@@ -60,6 +60,7 @@ private:
     void bindEvent(const MemberRec& m, const Variant& recv, const Variant& proc);
     Variant* storage(const Ex& target);
     const Variant* place(const Ex& e);
+    static bool pureIndexes(const Ex& e);
     void chainIndexes(const Ex& e, std::vector<Variant>& out);
     Variant* itemForWrite(Variant& array, std::int64_t ix);
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);

@@ -235,6 +235,8 @@ static bool pureChain(const Ex& e)
     return pureChain(*e.kids[0]);
 }
 
+bool Interpreter::pureIndexes(const Ex& e) { return pureChain(e); }
+
 // The index values along a chain a[i][j, k], outermost first.
 void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
 {
