@@ -9,7 +9,6 @@
 
 namespace qv {
 
-Q_LOGGING_CATEGORY(lcSpeech, "qv.speech", QtWarningMsg)
 
 std::string LangView::get(std::string_view key) const
 {
@@ -45,7 +44,6 @@ void SoundView::play(std::string_view fileName)
 
 void SpeechView::speak(std::string_view text, bool interrupt)
 {
-    qCDebug(lcSpeech).noquote() << (interrupt ? "speak!" : "speak:") << QString::fromUtf8(text.data(), qsizetype(text.size()));
     if (m_reader)
         m_reader->Speak(std::string(text), interrupt);
 }

@@ -14,7 +14,6 @@ class ScreenReader;
 class TAudioManager;
 class TLang;
 
-Q_DECLARE_LOGGING_CATEGORY(lcSpeech)
 
 class LangView final : public LangSource {
 public:

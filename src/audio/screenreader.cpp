@@ -4,6 +4,8 @@
 #include "audio/speech/speechd_backend.h"
 #include "core/funcs.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -212,6 +214,10 @@ void ScreenReader::outputReset()
     SetSpeechMode(static_cast<int>(m_mode));
 }
 
+// Every spoken text, whoever speaks it, so a session can be followed in a log
+// without a screen reader ("QT_LOGGING_RULES=qv.speech.debug=true").
+Q_LOGGING_CATEGORY(lcSpeech, "qv.speech", QtWarningMsg)
+
 void ScreenReader::Speak(const std::string& text, bool interrupt)
 {
     if (m_delayNext) {
@@ -219,6 +225,7 @@ void ScreenReader::Speak(const std::string& text, bool interrupt)
         SpeakLater(text, false, 10);
         return;
     }
+    qCDebug(lcSpeech).noquote() << (interrupt ? "speak!" : "speak:") << QString::fromStdString(text);
     if (m_mode == TSpeechMode::disabled)
         return;
     Worker::Item item;

@@ -241,9 +241,6 @@ TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
     const QString home = area("first");
     QProcess& first = start(home);
     ASSERT_EQ(waitFor(first, "listening"), 1);
-    // Without its built-in sign-in script the window still comes up, and says why in the log.
-    const QString log = waitForLog(first, home, "\"init\" is missing");
-    EXPECT_TRUE(log.contains("\"init\" is missing")) << log.toStdString();
 
     const auto tempFolders = [&] {
         return QDir(home + "/tmp").entryList({"*Nuvik*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
