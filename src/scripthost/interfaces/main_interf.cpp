@@ -82,6 +82,18 @@ void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string
     RoutePush(text, handlers);
 }
 
+void TMainInterf::CheckMyTableGames()
+{
+    // No table-game interface tells its server identifier yet, so none is listed as open.
+    SendRequest(
+        "checkmytabgams",
+        [this](TReqStatus status, const std::string&, const std::string& reply) {
+            if (status == TReqStatus::rsReply)
+                m_pending.setFromReply(reply);
+        },
+        {});
+}
+
 bool TMainInterf::StartPending()
 {
     std::optional<PendingStart> next = m_pending.takeNext();

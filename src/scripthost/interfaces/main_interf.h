@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 
 namespace qv {
 
 class TMenu;
+enum class SelfEvent : std::uint8_t;
 
 class TMainInterf : public TCustomInterf {
 public:
@@ -36,8 +38,10 @@ public:
     void FriendClicked();
     void FriendSelected();
 
-    // The reply to "checkmytabgams"; StartPending starts one game from it and
-    // says whether it did.
+    // Asks the service, once after sign-in, which table games still run for the
+    // user besides the open ones; StartPending starts one of them per call and
+    // says whether it started one.
+    void CheckMyTableGames();
     void SetPendingStarts(std::string_view reply) { m_pending.setFromReply(reply); }
     bool StartPending();
 
