@@ -1,5 +1,6 @@
 // The engine over a manual sink: the mixer pulled frame by frame.
 #include "audio_fixtures.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -235,10 +236,7 @@ TEST(Engine, TheNoSoundDeviceStillEndsSounds)
     const auto bytes = wavBytes(constant(2205, 100), 44100); // 50 ms
     const Handle channel = e.sampleGetChannel(e.sampleLoadMemory(bytes));
     ASSERT_TRUE(e.channelPlay(channel, true));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (e.channelIsActive(channel) != ActiveState::Stopped && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(e.channelIsActive(channel), ActiveState::Stopped);
+    EXPECT_TRUE(qv::test::waitUntil([&] { return e.channelIsActive(channel) == ActiveState::Stopped; }));
 }
 
 } // namespace

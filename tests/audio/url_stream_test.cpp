@@ -2,6 +2,7 @@
 #include "audio/audio_recorder.h"
 #include "audio_fixtures.h"
 #include "support/loopback_http.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -93,15 +94,10 @@ TEST(UrlStream, StartsBeforeTheBodyHasCome)
     const Handle stream = m.engine->streamCreateUrl(server.url("/held.wav"));
     ASSERT_NE(stream, 0u);
     m.engine->channelPlay(stream, true);
-    bool heard = false;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!heard && std::chrono::steady_clock::now() < until) {
+    EXPECT_TRUE(qv::test::waitUntil([&] {
         const auto out = m.pull(256);
-        heard = std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; });
-        if (!heard)
-            std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_TRUE(heard);
+        return std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+    }));
     server.release();
     EXPECT_EQ(playToEnd(m, stream).end, ActiveState::Stopped);
 }
@@ -158,9 +154,7 @@ TEST(UrlStream, FreeingStopsTheCallbackAtOnce)
         ++calls;
     });
     ASSERT_NE(stream, 0u);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (calls == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return calls > 0; }));
     EXPECT_TRUE(m.engine->streamFree(stream));
     freed = true;
     EXPECT_FALSE(m.engine->streamFree(stream));

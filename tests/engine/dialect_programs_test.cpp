@@ -127,5 +127,33 @@ TEST_P(DialectProgram, PrintsWhatItExpects)
 INSTANTIATE_TEST_SUITE_P(Dialects, DialectProgram, ::testing::ValuesIn(programs()),
                          [](const auto& info) { return testName(info.param); });
 
+// Faults each front-end reports, at the place of the fault.
+TEST(DialectErrors, NameTheFaultAndItsPlace)
+{
+    struct Case {
+        const char* dialect;
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"JScript", "var s = \"open;", "Unterminated string at 1:9"},
+        {"JScript", "if (1 == 1) { Print('a');", "Expected '}' but found end of text at 1:26"},
+        {"JScript", "var x = 1 ? 2 : 3;", "Expected ';' but found '?' at 1:11"},
+        {"C++Script", "int i; for (i = 0; i < 3; i++) switch (i) { case 1: if (i) break; Print('x'); continue; }",
+         "A switch with 'break' inside an arm cannot also 'continue' at 1:32"},
+        {"C++Script", "/* never closed", "Unterminated comment at 1:1"},
+        {"BasicScript", "If 1 = 1 Then\n  Print(\"a\")\n", "Expected 'end' but found end of text at 3:1"},
+        {"BasicScript", "Dim a\nFor Each a In b\nNext", "'For Each' is not supported; count with 'For ... To' at 2:5"},
+        {"BasicScript", "Print(\"a\") Print(\"b\")", "This expression cannot be called at 1:1"},
+        {"Klingon", "x", "Unknown script dialect 'Klingon' at 1:1"},
+    };
+    for (const auto& c : cases) {
+        TfsScript script;
+        script.setSyntaxType(c.dialect);
+        PrintHost host;
+        host.install(script);
+        EXPECT_EQ(runSource(script, c.source), c.error) << c.dialect << ": " << c.source;
+    }
+}
+
 }  // namespace
 }  // namespace qv::engine::test

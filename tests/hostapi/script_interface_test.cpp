@@ -102,7 +102,9 @@ begin
 end;
 procedure Clicked(Sender: TObject); begin Speech.Text('clicked ' + ed.Text); end;
 procedure Chosen(Sender: TObject; Button: Byte); begin Speech.INum(Button); end;
+procedure Notified(Sender: TObject); begin Speech.Text('notified'); end;
 begin
+  self.OnNotification := @Notified;
   TLabel.Create(self, 'name_label');
   ed := TEdit.Create(self, 'name');
   ed.Text := 'anna';
@@ -156,7 +158,11 @@ TEST_F(ScriptInterface, AFormOfEveryControlAndEveryServiceObject)
     EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtQuestion);
     host.windows.messages[0].result(1);
 
-    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"Hello", "friend", "clicked anna", "reply fine", "1"}));
+    // The main interface's own event.
+    main->rootPanel()->fireEvent(SelfEvent::Notification);
+
+    EXPECT_EQ(services.spoken(),
+              (std::vector<std::string>{"Hello", "friend", "clicked anna", "reply fine", "1", "notified"}));
     EXPECT_TRUE(main->audioManager()->GetSound("click.ogg")->IsPlaying());
     EXPECT_EQ(services.config.Sections("form").FindParam("count")->AsInt(), 2);
     EXPECT_EQ(services.world().notifications.GetItems("news").Message(), "hello");

@@ -116,7 +116,9 @@ TEST_F(InterfTest, PackageWithMainPasAndAJScriptUnit)
 
 // The compiled copies go where the interface was when compiling started, even
 // when it goes offline meanwhile: the compiler thread must not follow Online.
-TEST_F(InterfTest, CompiledCopiesStayWhereCompilingStarted)
+// The compile works on its own copies: what the main thread changes while it
+// runs (the folder through going offline, the package's texts) never reaches it.
+TEST_F(InterfTest, CompileKeepsWhatItWasGivenWhenItStarted)
 {
     std::promise<void> entered, resume;
     std::future<void> started = entered.get_future();
@@ -132,8 +134,11 @@ TEST_F(InterfTest, CompiledCopiesStayWhereCompilingStarted)
         request->ProcessQueues();
     ASSERT_TRUE(test::waitUntil(isStarted));
     main->GoOffline();
+    main->Texts.Clear();
     resume.set_value();
     ASSERT_TRUE(test::waitUntil([&] { return !main->IsCompiling(); }));
+    EXPECT_EQ(program(*main).unitTexts.size(), 1u);
+    EXPECT_FALSE(program(*main).unitTexts.at(0).empty()) << "the unit comes from the compile's own copy";
     const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
     EXPECT_TRUE(fs::exists(compiled / "main.qvs"));
     EXPECT_TRUE(fs::exists(compiled / "util.qvs"));

@@ -154,6 +154,7 @@ NodePtr BasicParser::parseRoutine()
     auto body = make(NodeKind::Block);
     parseStatements(*body, {"end"});
     expectEnd(function ? "function" : "sub");
+    if (function) returnsToResult(*body);
     m_scope = outer;
     r->add(std::move(body));
     return r;
@@ -316,7 +317,7 @@ NodePtr BasicParser::parseIf()
         do {
             if (!atStatementEnd() && !m_tok.isWord("else")) b->add(parseStatement());
         } while (accept(":"));
-        n->add(std::move(b));
+        n->add(unwrapSingle(std::move(b)));
         if (elsePart || !acceptWord("else")) break;
     }
     return n;
@@ -329,7 +330,7 @@ NodePtr BasicParser::parseIfBlock(NodePtr cond)
     n->add(std::move(cond));
     auto then = make(NodeKind::Block);
     parseStatements(*then, {"else", "elseif", "end"});
-    n->add(std::move(then));
+    n->add(unwrapSingle(std::move(then)));
     if (acceptWord("elseif")) {
         NodePtr next = parseExpr();
         expectWord("then");
@@ -339,7 +340,7 @@ NodePtr BasicParser::parseIfBlock(NodePtr cond)
     if (acceptWord("else")) {
         auto otherwise = make(NodeKind::Block);
         parseStatements(*otherwise, {"end"});
-        n->add(std::move(otherwise));
+        n->add(unwrapSingle(std::move(otherwise)));
     }
     expectEnd("if");
     return n;
@@ -375,7 +376,7 @@ NodePtr BasicParser::parseWhile()
     auto body = make(NodeKind::Block);
     parseStatements(*body, {"wend", "end"});
     if (!acceptWord("wend")) expectEnd("while");
-    n->add(std::move(body));
+    n->add(unwrapSingle(std::move(body)));
     return n;
 }
 
@@ -443,7 +444,7 @@ NodePtr BasicParser::parseSelect()
         } while (accept(","));
         auto body = make(NodeKind::Block);
         parseStatements(*body, {"case", "end"});
-        arm->add(std::move(body));
+        arm->add(unwrapSingle(std::move(body)));
         n->add(std::move(arm));
     }
     expectEnd("select");
@@ -518,7 +519,7 @@ NodePtr BasicParser::parseJump()
 NodePtr BasicParser::parseAssignOrCall()
 {
     SourcePos pos = m_tok.pos;
-    NodePtr target = parsePrimary();
+    NodePtr target = parseTarget();
     if (accept("=")) return assignNode(std::move(target), parseExpr());
     for (const auto& [token, op] : kCompound)
         if (accept(token)) return compoundAssign(std::move(target), std::string(op), parseExpr());
@@ -550,51 +551,30 @@ NodePtr BasicParser::parseNot()
     return parseBinary(kTightLevels);
 }
 
-// unary -> ('-'|'+') unary | 'AddressOf' ident | 'New' ident ['(' args ')'] | primary
+// unary -> ('-'|'+') unary | 'AddressOf' ident | 'New' ident ['(' args ')'] | member | primary
 NodePtr BasicParser::parseUnary()
 {
     DepthGuard guard(*this);
-    if (m_tok.is("-") || m_tok.is("+")) {
-        auto u = make(NodeKind::Unary);
-        u->text = m_tok.text;
-        shift();
-        u->add(parseUnary());
-        return u;
-    }
+    if (m_tok.is("-") || m_tok.is("+")) return parsePrefix(m_tok.text);
     if (m_tok.isWord("addressof")) {
         auto a = make(NodeKind::AddrOf);
         shift();
         a->text = expectIdent("a routine name");
         return a;
     }
-    if (m_tok.isWord("new")) {
-        SourcePos pos = m_tok.pos;
-        shift();
-        NodePtr create = createNode(expectIdent("a class name"), pos);
-        return parseDesignator(m_tok.is("(") ? std::move(create) : callNode(std::move(create)));
-    }
-    return parsePrimary();
+    if (m_tok.isWord("new")) return parseNew();
+    return parseTarget();
 }
 
-// primary -> literal | name | '.' name | '(' expr ')' | '[' [expr {',' expr}] ']', then the postfix chain
-NodePtr BasicParser::parsePrimary()
+// target -> '.' ident | primary, then the postfix chain
+// ".Add" inside "With" is the With object's member, as a bare name is in PascalScript.
+NodePtr BasicParser::parseTarget()
 {
-    if (accept("(")) {
-        NodePtr e = parseExpr();
-        expect(")");
-        return parseDesignator(std::move(e));
-    }
-    if (m_tok.is("[")) return parseDesignator(parseArrayLiteral());
-    if (accept(".")) {
-        // ".Add" inside "With": the With object's member, as a bare name is in PascalScript
-        if (m_tok.kind != TokKind::Ident) fail("a member name");
-        NodePtr member = nameNode(m_tok.text, m_tok.pos);
-        shift();
-        return parseDesignator(std::move(member));
-    }
-    NodePtr n = parseLiteralOrName();
-    if (!n) fail("an expression");
-    return parseDesignator(std::move(n));
+    if (!accept(".")) return parsePrimary();
+    if (m_tok.kind != TokKind::Ident) fail("a member name");
+    NodePtr member = nameNode(m_tok.text, m_tok.pos);
+    shift();
+    return parseDesignator(std::move(member));
 }
 
 }  // namespace qv::engine

@@ -48,7 +48,7 @@ private:
     NodePtr parseExpr() override;
     NodePtr parseNot();
     NodePtr parseUnary() override;
-    NodePtr parsePrimary();
+    NodePtr parseTarget();
 
     BasicLexer m_lexer;
     DeclaredNames* m_scope = nullptr;  // where Dim puts its variables: the unit or the routine being read

@@ -52,13 +52,6 @@ bool endsArm(const std::vector<NodePtr>& body)
     return k == NodeKind::Break || k == NodeKind::Exit || k == NodeKind::Raise || k == NodeKind::Continue;
 }
 
-// A block of one statement is that statement (a loop's init must be seen as an assignment).
-NodePtr single(NodePtr block)
-{
-    if (block->kind == NodeKind::Block && block->kids.size() == 1) return std::move(block->kids[0]);
-    return block;
-}
-
 }  // namespace
 
 CParser::CParser(std::string_view source, std::int32_t firstLine, CFlavor flavor)
@@ -88,6 +81,7 @@ NodePtr CParser::parseUnit()
     }
     if (!main->kids.empty()) unit->add(std::move(main));
     routineNamesToReferences(*unit);
+    if (m_flavor == CFlavor::JScript) inferObjectTypes(*unit);
     return unit;
 }
 
@@ -149,6 +143,7 @@ NodePtr CParser::parseFunction(bool typedResult)
     m_scope = outer;
     if (!typedResult) r->ival = returnsValue(*body) ? 1 : 0;
     if (r->ival) {
+        returnsToResult(*body);
         // A variable named "result" in a function is its result.
         std::erase_if(r->kids, [](const NodePtr& k) { return k->kind == NodeKind::VarDecl && equalsNoCase(k->text, "result"); });
     }
@@ -303,8 +298,8 @@ NodePtr CParser::parseIf()
     expect("(");
     n->add(parseExpr());
     expect(")");
-    n->add(parseStatement());
-    if (acceptWord("else")) n->add(parseStatement());
+    n->add(unwrapSingle(parseStatement()));
+    if (acceptWord("else")) n->add(unwrapSingle(parseStatement()));
     return n;
 }
 
@@ -316,7 +311,7 @@ NodePtr CParser::parseWhile()
     expect("(");
     n->add(parseExpr());
     expect(")");
-    n->add(parseStatement());
+    n->add(unwrapSingle(parseStatement()));
     return n;
 }
 
@@ -343,7 +338,7 @@ NodePtr CParser::parseFor()
     shift();
     expect("(");
     NodePtr init, cond, step;
-    if (!m_tok.is(";")) init = single(atDeclaration() ? parseVariables() : parseSimpleStatement());
+    if (!m_tok.is(";")) init = unwrapSingle(atDeclaration() ? parseVariables() : parseSimpleStatement());
     expect(";");
     if (!m_tok.is(";")) cond = parseExpr();
     expect(";");
@@ -480,41 +475,16 @@ NodePtr CParser::parseExpr()
 NodePtr CParser::parseUnary()
 {
     DepthGuard guard(*this);
-    if (m_tok.is("!") || m_tok.is("~") || m_tok.is("-") || m_tok.is("+")) {
-        auto u = make(NodeKind::Unary);
-        u->text = m_tok.is("-") || m_tok.is("+") ? m_tok.text : "not";
-        shift();
-        u->add(parseUnary());
-        return u;
-    }
+    if (m_tok.is("!") || m_tok.is("~")) return parsePrefix("not");
+    if (m_tok.is("-") || m_tok.is("+")) return parsePrefix(m_tok.text);
     if (m_flavor == CFlavor::CppScript && m_tok.is("&")) {
         auto a = make(NodeKind::AddrOf);
         shift();
         a->text = expectIdent("a function name");
         return a;
     }
-    if (m_tok.isWord("new")) {
-        // new TStringList(...) is TStringList.Create(...)
-        SourcePos pos = m_tok.pos;
-        shift();
-        NodePtr create = createNode(expectIdent("a class name"), pos);
-        return parseDesignator(m_tok.is("(") ? std::move(create) : callNode(std::move(create)));
-    }
+    if (m_tok.isWord("new")) return parseNew();  // new TStringList(...) is TStringList.Create(...)
     return parsePrimary();
-}
-
-// primary -> literal | name | '(' expr ')' | '[' [expr {',' expr}] ']', then the postfix chain
-NodePtr CParser::parsePrimary()
-{
-    if (accept("(")) {
-        NodePtr e = parseExpr();
-        expect(")");
-        return parseDesignator(std::move(e));
-    }
-    if (m_tok.is("[")) return parseDesignator(parseArrayLiteral());
-    NodePtr n = parseLiteralOrName();
-    if (!n) fail("an expression");
-    return parseDesignator(std::move(n));
 }
 
 }  // namespace qv::engine

@@ -47,7 +47,6 @@ private:
     // Expressions
     NodePtr parseExpr() override;
     NodePtr parseUnary() override;
-    NodePtr parsePrimary();
 
     CLexer m_lexer;
     CFlavor m_flavor;

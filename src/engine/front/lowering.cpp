@@ -3,6 +3,7 @@
 #include "engine/front/lexer.h"
 
 #include <functional>
+#include <map>
 
 namespace qv::engine {
 
@@ -56,6 +57,12 @@ NodePtr notNode(NodePtr operand)
     u->text = "not";
     u->add(std::move(operand));
     return u;
+}
+
+NodePtr unwrapSingle(NodePtr block)
+{
+    if (block->kind == NodeKind::Block && block->kids.size() == 1) return std::move(block->kids[0]);
+    return block;
 }
 
 NodePtr callNode(NodePtr callee)
@@ -145,7 +152,7 @@ NodePtr whileLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, Source
         inner->add(std::move(step));
         body = std::move(inner);
     }
-    loop->add(std::move(body));
+    loop->add(unwrapSingle(std::move(body)));
     outer->add(std::move(loop));
     return outer;
 }
@@ -163,7 +170,7 @@ NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool dow
     f->ival = down ? 1 : 0;
     f->add(nameNode(counter, pos));
     f->add(std::move(last));
-    f->add(std::move(body));
+    f->add(unwrapSingle(std::move(body)));
     outer->add(std::move(f));
     if (fixCounter) {
         auto fix = std::make_unique<Node>(NodeKind::If, pos);
@@ -280,6 +287,79 @@ bool returnsValue(const Node& body)
     for (const auto& k : body.kids)
         if (returnsValue(*k)) return true;
     return false;
+}
+
+namespace {
+
+bool isValueReturn(const Node& n) { return n.kind == NodeKind::Exit && n.kids.size() == 1; }
+
+bool endsInValueReturn(const Node& n)
+{
+    if (n.kind == NodeKind::Block) return !n.kids.empty() && endsInValueReturn(*n.kids.back());
+    return isValueReturn(n);
+}
+
+NodePtr setResult(NodePtr exit)
+{
+    return assignNode(nameNode("Result", exit->pos), std::move(exit->kids[0]));
+}
+
+// A branch of an if at the end of a path: its own ends are ends too.
+void branchToResult(NodePtr& branch)
+{
+    if (isValueReturn(*branch)) branch = setResult(std::move(branch));
+    else if (branch->kind == NodeKind::Block) returnsToResult(*branch);
+    else if (branch->kind == NodeKind::If) {
+        for (std::size_t i = 1; i < branch->kids.size(); ++i) branchToResult(branch->kids[i]);
+    }
+}
+
+}  // namespace
+
+void returnsToResult(Node& body)
+{
+    auto& kids = body.kids;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Node& s = *kids[i];
+        bool last = i + 1 == kids.size();
+        if (!last && s.kind == NodeKind::If && s.kids.size() == 2 && endsInValueReturn(*s.kids[1])) {
+            auto rest = std::make_unique<Node>(NodeKind::Block, kids[i + 1]->pos);
+            for (std::size_t j = i + 1; j < kids.size(); ++j) rest->add(std::move(kids[j]));
+            kids.resize(i + 1);
+            s.add(std::move(rest));
+            last = true;
+        }
+        if (last) branchToResult(kids[i]);
+    }
+}
+
+void inferObjectTypes(Node& unit)
+{
+    // The class each variable is created from; "" once anything else is assigned to it.
+    std::map<std::string, std::string> created;
+    std::function<void(const Node&)> collect = [&](const Node& n) {
+        if (n.kind == NodeKind::Assign && n.kids[0]->kind == NodeKind::Name) {
+            const Node* v = n.kids[1].get();
+            if (v->kind == NodeKind::Call && v->kids.size() >= 1) v = v->kids[0].get();
+            bool create = v->kind == NodeKind::Member && equalsNoCase(v->text, "Create") &&
+                          v->kids[0]->kind == NodeKind::Name;
+            std::string key = toLower(n.kids[0]->text);
+            std::string cls = create ? v->kids[0]->text : "";
+            auto [it, fresh] = created.emplace(key, cls);
+            if (!fresh && !equalsNoCase(it->second, cls)) it->second.clear();
+        }
+        for (const auto& k : n.kids) collect(*k);
+    };
+    collect(unit);
+    std::function<void(Node&)> retype = [&](Node& n) {
+        if (n.kind == NodeKind::VarDecl && n.kids.size() == 1 && n.kids[0]->kind == NodeKind::TypeRef &&
+            n.kids[0]->text == "Variant") {
+            auto it = created.find(toLower(n.text));
+            if (it != created.end() && !it->second.empty()) n.kids[0]->text = it->second;
+        }
+        for (auto& k : n.kids) retype(*k);
+    };
+    retype(unit);
 }
 
 void routineNamesToReferences(Node& unit)

@@ -17,6 +17,8 @@ NodePtr assignNode(NodePtr target, NodePtr value);
 // target op= value, as target := target op value.
 NodePtr compoundAssign(NodePtr target, std::string op, NodePtr value);
 NodePtr notNode(NodePtr operand);
+// A block of one statement is that statement: one step less for every run of a loop body.
+NodePtr unwrapSingle(NodePtr block);
 NodePtr callNode(NodePtr callee);
 // "new T" in every dialect: T.Create
 NodePtr createNode(std::string className, SourcePos pos);
@@ -41,6 +43,16 @@ NodePtr tryNode(NodePtr body, NodePtr handler, NodePtr last, SourcePos pos);
 
 // True when a return in the body gives a value (the routine is a function).
 bool returnsValue(const Node& body);
+
+// In a function's body, "return v" at the end of a path sets Result and falls
+// off the end, and the statements after "if (c) {... return v;}" become its
+// else branch: the tree a PascalScript function would have, without jumps.
+void returnsToResult(Node& body);
+
+// A JScript variable whose every assignment creates an object of one class
+// ("sl = new TStringList") takes that class as its type, so its members bind
+// when the program is built, as they do for a typed PascalScript variable.
+void inferObjectTypes(Node& unit);
 
 // Names of routines the unit declares, used as values rather than called,
 // become references (as "@Name" in PascalScript): "button.OnClick = Clicked".

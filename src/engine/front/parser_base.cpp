@@ -1,12 +1,10 @@
 #include "engine/front/parser_base.h"
 
+#include "engine/front/lowering.h"
+
 namespace qv::engine {
 
 namespace {
-
-// Bounds the depth of the tree (nesting and operator chains alike), so that
-// every recursive walk over it stays well inside a thread's stack.
-constexpr int kMaxDepth = 500;
 
 std::string describe(const Token& t)
 {
@@ -72,28 +70,35 @@ std::string ParserBase::expectIdent(const char* what)
     return s;
 }
 
+std::string_view ParserBase::operatorAt(const OperatorLevel& level) const
+{
+    for (const auto& [token, treeOp] : level.ops)
+        if (m_tok.is(token) || m_tok.isWord(token)) return treeOp;
+    return {};
+}
+
+NodePtr ParserBase::binaryWith(std::string_view op, NodePtr left, const std::function<NodePtr()>& right)
+{
+    auto b = make(NodeKind::Binary);
+    b->text = std::string(op);
+    shift();
+    b->add(std::move(left));
+    b->add(right());
+    return b;
+}
+
 NodePtr ParserBase::parseBinary(std::span<const OperatorLevel> levels, const std::function<NodePtr()>& operand,
                                 std::size_t level)
 {
     if (level == levels.size()) return operand ? operand() : parseUnary();
-    NodePtr left = parseBinary(levels, operand, level + 1);
+    auto next = [&] { return parseBinary(levels, operand, level + 1); };
+    NodePtr left = next();
     DepthRestore restore{m_depth, m_depth};
     for (;;) {
-        std::string_view op;
-        for (const auto& [token, treeOp] : levels[level].ops) {
-            if (m_tok.is(token) || m_tok.isWord(token)) {
-                op = treeOp;
-                break;
-            }
-        }
+        std::string_view op = operatorAt(levels[level]);
         if (op.empty()) return left;
         if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
-        auto b = make(NodeKind::Binary);
-        b->text = std::string(op);
-        shift();
-        b->add(std::move(left));
-        b->add(parseBinary(levels, operand, level + 1));
-        left = std::move(b);
+        left = binaryWith(op, std::move(left), next);
     }
 }
 
@@ -112,6 +117,8 @@ NodePtr ParserBase::parseDesignator(NodePtr base)
             shift();
             m->add(std::move(base));
             base = std::move(m);
+        } else if (acceptDereference()) {
+            continue;
         } else if (m_tok.is("[") || m_tok.is("(")) {
             bool index = m_tok.is("[");
             auto n = make(index ? NodeKind::Index : NodeKind::Call);
@@ -177,6 +184,36 @@ NodePtr ParserBase::parseLiteralOrName()
     }
     shift();
     return n;
+}
+
+NodePtr ParserBase::parsePrimary()
+{
+    if (accept("(")) {
+        NodePtr e = parseExpr();
+        expect(")");
+        return parseDesignator(std::move(e));
+    }
+    if (m_tok.is("[")) return parseDesignator(parseArrayLiteral());
+    NodePtr n = parseLiteralOrName();
+    if (!n) fail("an expression");
+    return parseDesignator(std::move(n));
+}
+
+NodePtr ParserBase::parseNew()
+{
+    SourcePos pos = m_tok.pos;
+    shift();
+    NodePtr create = createNode(expectIdent("a class name"), pos);
+    return parseDesignator(m_tok.is("(") ? std::move(create) : callNode(std::move(create)));
+}
+
+NodePtr ParserBase::parsePrefix(std::string op)
+{
+    auto u = make(NodeKind::Unary);
+    u->text = std::move(op);
+    shift();
+    u->add(parseUnary());
+    return u;
 }
 
 }  // namespace qv::engine

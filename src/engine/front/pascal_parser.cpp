@@ -8,28 +8,11 @@ namespace qv::engine {
 
 namespace {
 
-// Bounds the depth of the tree (nesting and operator chains alike), so that
-// every recursive walk over it stays well inside a thread's stack.
-constexpr int kMaxDepth = 500;
-
 constexpr std::array<std::string_view, 41> kKeywords = {
     "and", "array", "begin", "case", "const", "div", "do", "downto", "else", "end", "except", "finally",
     "for", "function", "if", "in", "is", "mod", "nil", "not", "of", "or", "procedure", "program", "raise",
     "repeat", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
     "constructor", "unit", "as"};
-
-std::string describe(const Token& t)
-{
-    switch (t.kind) {
-    case TokKind::End: return "end of text";
-    case TokKind::Ident: return "'" + t.text + "'";
-    case TokKind::Int: return "number " + std::to_string(t.ival);
-    case TokKind::Float: return "number";
-    case TokKind::Str: return "string";
-    case TokKind::Sym: return "'" + t.text + "'";
-    }
-    return "?";
-}
 
 }  // namespace
 
@@ -38,54 +21,13 @@ bool isPascalKeyword(std::string_view lower)
     return std::find(kKeywords.begin(), kKeywords.end(), lower) != kKeywords.end();
 }
 
-PascalParser::DepthGuard::DepthGuard(PascalParser& p) : m_p(p)
-{
-    if (++m_p.m_depth > kMaxDepth) throw SyntaxError("Nesting too deep", m_p.m_tok.pos);
-}
-
-PascalParser::PascalParser(std::string_view source, std::int32_t firstLine) : m_lex(source, firstLine)
+PascalParser::PascalParser(std::string_view source, std::int32_t firstLine)
+    : ParserBase(m_lex), m_lex(source, firstLine)
 {
     shift();
 }
 
-void PascalParser::shift() { m_tok = m_lex.next(); }
-
-bool PascalParser::accept(std::string_view sym)
-{
-    if (!m_tok.is(sym)) return false;
-    shift();
-    return true;
-}
-
-bool PascalParser::acceptWord(std::string_view kw)
-{
-    if (!m_tok.isWord(kw)) return false;
-    shift();
-    return true;
-}
-
-void PascalParser::fail(const std::string& expected) const
-{
-    throw SyntaxError("Expected " + expected + " but found " + describe(m_tok), m_tok.pos);
-}
-
-void PascalParser::expect(std::string_view sym)
-{
-    if (!accept(sym)) fail("'" + std::string(sym) + "'");
-}
-
-void PascalParser::expectWord(std::string_view kw)
-{
-    if (!acceptWord(kw)) fail("'" + std::string(kw) + "'");
-}
-
-std::string PascalParser::expectIdent(const char* what)
-{
-    if (m_tok.kind != TokKind::Ident || isPascalKeyword(m_tok.lower)) fail(what);
-    std::string s = m_tok.text;
-    shift();
-    return s;
-}
+bool PascalParser::isKeyword(std::string_view lower) const { return isPascalKeyword(lower); }
 
 // unit -> ['program' ident ';' | 'unit' ident ';'] {uses | var | const | routine} [block '.']
 NodePtr PascalParser::parseUnit()
@@ -616,76 +558,31 @@ NodePtr PascalParser::parseWith()
 
 namespace {
 
-// Binary operators by precedence level, loosest first; symbols and words.
-struct OperatorLevel {
-    std::initializer_list<std::string_view> symbols;
-    std::initializer_list<std::string_view> words;
-};
-constexpr int kRelationLevel = 0, kAddingLevel = 1, kMultiplyingLevel = 2;
-const OperatorLevel kOperatorLevels[] = {
-    {{"=", "<>", "<", ">", "<=", ">="}, {"in", "is"}},
-    {{"+", "-"}, {"or", "xor"}},
-    {{"*", "/"}, {"div", "mod", "and", "shl", "shr", "as"}},
+// Binary operators by precedence level, as the tree names them.
+const OperatorLevel kRelations = {
+    {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}, {"in", "in"}, {"is", "is"}}};
+const OperatorLevel kSimpleLevels[] = {
+    {{{"+", "+"}, {"-", "-"}, {"or", "or"}, {"xor", "xor"}}},
+    {{{"*", "*"}, {"/", "/"}, {"div", "div"}, {"mod", "mod"}, {"and", "and"}, {"shl", "shl"}, {"shr", "shr"}, {"as", "as"}}},
 };
 
 } // namespace
-
-// The current token's operator text when it is a binary operator of the level, else "".
-std::string PascalParser::binaryOperator(int level) const
-{
-    const OperatorLevel& ops = kOperatorLevels[level];
-    for (auto symbol : ops.symbols)
-        if (m_tok.is(symbol)) return m_tok.text;
-    for (auto word : ops.words)
-        if (m_tok.isWord(word)) return m_tok.lower;
-    return {};
-}
-
-// Consumes the operator token and joins both operands under it.
-NodePtr PascalParser::binaryNode(std::string op, NodePtr left, NodePtr (PascalParser::*right)())
-{
-    auto b = make(NodeKind::Binary);
-    b->text = std::move(op);
-    shift();
-    b->add(std::move(left));
-    b->add((this->*right)());
-    return b;
-}
-
-// A left-associative chain of one level's operators over operands of the next level.
-NodePtr PascalParser::parseOperatorChain(int level, NodePtr (PascalParser::*operand)())
-{
-    NodePtr left = (this->*operand)();
-    int saved = m_depth;
-    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
-    for (;;) {
-        std::string op = binaryOperator(level);
-        if (op.empty()) return left;
-        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
-        left = binaryNode(std::move(op), std::move(left), operand);
-    }
-}
 
 // expr -> simple [('='|'<>'|'<'|'>'|'<='|'>='|'in'|'is') simple]
 NodePtr PascalParser::parseExpr()
 {
     DepthGuard guard(*this);
     NodePtr left = parseSimple();
-    std::string op = binaryOperator(kRelationLevel);
+    std::string_view op = operatorAt(kRelations);
     if (op.empty()) return left;
-    return binaryNode(std::move(op), std::move(left), &PascalParser::parseSimple);
+    return binaryWith(op, std::move(left), [this] { return parseSimple(); });
 }
 
 // simple -> term {('+'|'-'|'or'|'xor') term}
+// term   -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr'|'as') factor}
 NodePtr PascalParser::parseSimple()
 {
-    return parseOperatorChain(kAddingLevel, &PascalParser::parseTerm);
-}
-
-// term -> factor {('*'|'/'|'div'|'mod'|'and'|'shl'|'shr'|'as') factor}
-NodePtr PascalParser::parseTerm()
-{
-    return parseOperatorChain(kMultiplyingLevel, &PascalParser::parseFactor);
+    return parseBinary(kSimpleLevels);
 }
 
 // factor -> 'not' factor | '-' factor | '+' factor | '@' ident | literal | '(' expr ')' | '[' set ']' | designator
@@ -745,55 +642,6 @@ NodePtr PascalParser::parseFactor()
     case TokKind::End: fail("an expression");
     }
     return parseDesignator(std::move(base));
-}
-
-// designator -> base {'.' ident | '[' exprs ']' | '(' args ')' | '^'}
-NodePtr PascalParser::parseDesignator(NodePtr base)
-{
-    int saved = m_depth;
-    struct Restore { int& d; int v; ~Restore() { d = v; } } restore{m_depth, saved};
-    for (;;) {
-        if ((m_tok.is(".") || m_tok.is("[") || m_tok.is("(")) && ++m_depth > kMaxDepth)
-            throw SyntaxError("Expression too deep", m_tok.pos);
-        if (m_tok.is(".")) {
-            auto m = make(NodeKind::Member);
-            shift();
-            if (m_tok.kind != TokKind::Ident) fail("a member name");  // keywords are fine after "."
-            m->pos = m_tok.pos;
-            m->text = m_tok.text;
-            shift();
-            m->add(std::move(base));
-            base = std::move(m);
-        } else if (m_tok.is("[")) {
-            auto ix = make(NodeKind::Index);
-            shift();
-            ix->pos = base->pos;  // a call or an index is placed where its callee starts
-            ix->add(std::move(base));
-            parseArgs(*ix, "]");
-            base = std::move(ix);
-        } else if (m_tok.is("(")) {
-            auto c = make(NodeKind::Call);
-            shift();
-            c->pos = base->pos;
-            c->add(std::move(base));
-            parseArgs(*c, ")");
-            base = std::move(c);
-        } else if (m_tok.is("^")) {
-            shift();  // dereference: objects are references already
-        } else {
-            return base;
-        }
-    }
-}
-
-void PascalParser::parseArgs(Node& call, std::string_view closer)
-{
-    if (!accept(closer)) {
-        do {
-            call.add(parseExpr());
-        } while (accept(","));
-        expect(closer);
-    }
 }
 
 // elem -> expr ['..' expr]   (case labels and set elements)

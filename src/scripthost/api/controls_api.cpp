@@ -2,6 +2,7 @@
 
 #include "engine/script.h"
 #include "scripthost/api/object_registry.h"
+#include "scripthost/api/host_objects.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
@@ -32,14 +33,6 @@ T& obj(HostCall& c)
 std::string procedureArg(const Variant& v)
 {
     return v.isString() ? v.toString() : std::string();
-}
-
-int intArg(const Variant& v)
-{
-    const std::int64_t value = v.toInt();
-    if (value < INT32_MIN || value > INT32_MAX)
-        throw TScriptError("Number out of range: " + std::to_string(value));
-    return static_cast<int>(value);
 }
 
 PositionSet setArg(const Variant& v, int count)
@@ -96,7 +89,7 @@ ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::siz
     l.visible = c.args[at + 5].toBool();
     if (withEnabled)
         l.enabled = c.args[at + 6].toBool();
-    l.tag = intArg(c.args[tagAt]);
+    l.tag = ScriptInt(c.args[tagAt]);
     return l;
 }
 
@@ -160,16 +153,16 @@ void ControlsApi::bindTimer(ApiBindings& b) const
 {
     ControlHost* host = m_ports.host;
     b.method("TTimer", "Create", [this, host](HostCall& c) {
-        return adopt(std::make_unique<TTimer>(host, intArg(c.args[0]), procedureArg(c.args[1]), c.args[2].toBool()));
+        return adopt(std::make_unique<TTimer>(host, ScriptInt(c.args[0]), procedureArg(c.args[1]), c.args[2].toBool()));
     });
     b.method("TTimer", "Free", freeMethod<TTimer>());
     b.event("TTimer", "onTimer", eventSetter(&TTimer::setOnTimer));
     prop<TTimer>(b, "TTimer", "Interval", [](TTimer& t) { return t.interval(); },
-                 [](TTimer& t, const Variant& v) { t.setInterval(intArg(v)); });
+                 [](TTimer& t, const Variant& v) { t.setInterval(ScriptInt(v)); });
     prop<TTimer>(b, "TTimer", "Enabled", [](TTimer& t) { return t.enabled(); },
                  [](TTimer& t, const Variant& v) { t.setEnabled(v.toBool()); });
     prop<TTimer>(b, "TTimer", "Tag", [](TTimer& t) { return t.tag(); },
-                 [](TTimer& t, const Variant& v) { t.setTag(intArg(v)); });
+                 [](TTimer& t, const Variant& v) { t.setTag(ScriptInt(v)); });
 }
 
 void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) const
@@ -180,15 +173,15 @@ void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) con
             [](C& x, const Variant& v) { x.setBackgroundColor(colourArg(v)); });
     prop<C>(b, cls, "FontColor", [](C& x) { return x.fontColor(); },
             [](C& x, const Variant& v) { x.setFontColor(colourArg(v)); });
-    prop<C>(b, cls, "FontSize", [](C& x) { return x.fontSize(); }, [](C& x, const Variant& v) { x.setFontSize(intArg(v)); });
+    prop<C>(b, cls, "FontSize", [](C& x) { return x.fontSize(); }, [](C& x, const Variant& v) { x.setFontSize(ScriptInt(v)); });
     prop<C>(b, cls, "Visible", [](C& x) { return x.visible(); }, [](C& x, const Variant& v) { x.setVisible(v.toBool()); });
     prop<C>(b, cls, "Enabled", [](C& x) { return x.enabled(); }, [](C& x, const Variant& v) { x.setEnabled(v.toBool()); });
-    prop<C>(b, cls, "Tag", [](C& x) { return x.tag(); }, [](C& x, const Variant& v) { x.setTag(intArg(v)); });
+    prop<C>(b, cls, "Tag", [](C& x) { return x.tag(); }, [](C& x, const Variant& v) { x.setTag(ScriptInt(v)); });
     const auto margin = [&b, &cls](const char* name, int Margins::*side) {
         prop<C>(b, cls, name, [side](C& x) { return x.margins().*side; },
                 [side](C& x, const Variant& v) {
                     Margins m = x.margins();
-                    m.*side = intArg(v);
+                    m.*side = ScriptInt(v);
                     x.setMargins(m);
                 });
     };
@@ -304,7 +297,7 @@ void ControlsApi::bindTextControls(ApiBindings& b) const
         prop<T>(b, cls, "Alignment", [](T& x) { return static_cast<int>(x.alignment()); },
                 [](T& x, const Variant& v) { x.setAlignment(alignmentArg(v)); });
         prop<T>(b, cls, "maxLength", [](T& x) { return x.maxLength(); },
-                [](T& x, const Variant& v) { x.setMaxLength(intArg(v)); });
+                [](T& x, const Variant& v) { x.setMaxLength(ScriptInt(v)); });
         prop<T>(b, cls, "Password", [](T& x) { return x.password(); },
                 [](T& x, const Variant& v) { x.setPassword(v.toBool()); });
         prop<T>(b, cls, "NumbersOnly", [](T& x) { return x.numbersOnly(); },
@@ -330,7 +323,7 @@ void ControlsApi::bindLists(ApiBindings& b) const
 {
     b.property("TComboBox", "Text", [](HostCall& c) { return Variant(obj<TComboBox>(c).text()); }, {});
     prop<TComboBox>(b, "TComboBox", "ItemIndex", [](TComboBox& x) { return x.itemIndex(); },
-                    [](TComboBox& x, const Variant& v) { x.setItemIndex(intArg(v)); });
+                    [](TComboBox& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.method("TComboBox", "Add", [](HostCall& c) { return Variant(obj<TComboBox>(c).Add(c.args[0].toString())); });
     b.event("TComboBox", "onSelect", eventSetter(&TComboBox::setOnSelect));
 
@@ -346,7 +339,7 @@ void ControlsApi::bindLists(ApiBindings& b) const
     prop<L>(b, "TListView", "Checkboxes", [](L& x) { return x.checkboxes(); },
             [](L& x, const Variant& v) { x.setCheckboxes(v.toBool()); });
     prop<L>(b, "TListView", "ItemIndex", [](L& x) { return x.itemIndex(); },
-            [](L& x, const Variant& v) { x.setItemIndex(intArg(v)); });
+            [](L& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.property("TListView", "Count", [](HostCall& c) { return Variant(obj<L>(c).count()); });
     const auto texts = [](const Variant& item) {
         std::vector<std::string> out;
@@ -364,22 +357,22 @@ void ControlsApi::bindLists(ApiBindings& b) const
     b.method("TListView", "BeginUpdate", [](HostCall& c) { obj<L>(c).BeginUpdate(); return Variant(); });
     b.method("TListView", "EndUpdate", [](HostCall& c) { obj<L>(c).EndUpdate(); return Variant(); });
     b.method("TListView", "Clear", [](HostCall& c) { obj<L>(c).Clear(); return Variant(); });
-    b.method("TListView", "Delete", [](HostCall& c) { obj<L>(c).Delete(intArg(c.args[0])); return Variant(); });
+    b.method("TListView", "Delete", [](HostCall& c) { obj<L>(c).Delete(ScriptInt(c.args[0])); return Variant(); });
     b.indexed(
-        "TListView", "Items", [](HostCall& c) { return Variant(obj<L>(c).item(intArg(c.args[0]))); },
+        "TListView", "Items", [](HostCall& c) { return Variant(obj<L>(c).item(ScriptInt(c.args[0]))); },
         [texts](HostCall& c) {
-            obj<L>(c).setItem(intArg(c.args[0]), texts(c.args[1]));
+            obj<L>(c).setItem(ScriptInt(c.args[0]), texts(c.args[1]));
             return Variant();
         });
     b.indexed(
         "TListView", "Objects",
         [](HostCall& c) {
-            QObject* data = obj<L>(c).object(intArg(c.args[0]));
+            QObject* data = obj<L>(c).object(ScriptInt(c.args[0]));
             auto* object = qobject_cast<TScriptObject*>(data);
             return object ? object->scriptValue() : Variant::nil();
         },
         [](HostCall& c) {
-            obj<L>(c).setObject(intArg(c.args[0]), ScriptObjectOf(c.script, c.args[1]));
+            obj<L>(c).setObject(ScriptInt(c.args[0]), ScriptObjectOf(c.script, c.args[1]));
             return Variant();
         });
     b.event("TListView", "onSelect", eventSetter(&L::setOnSelect));
@@ -387,7 +380,7 @@ void ControlsApi::bindLists(ApiBindings& b) const
     b.event("TListView", "onChecked", eventSetter(&L::setOnChecked));
 
     prop<TTrackBar>(b, "TTrackBar", "Value", [](TTrackBar& x) { return x.value(); },
-                    [](TTrackBar& x, const Variant& v) { x.setValue(intArg(v)); });
+                    [](TTrackBar& x, const Variant& v) { x.setValue(ScriptInt(v)); });
     b.event("TTrackBar", "onChanged", eventSetter(&TTrackBar::setOnChanged));
 }
 
@@ -423,7 +416,7 @@ void ControlsApi::bindMenus(ApiBindings& b) const
     prop<TMenuItem>(b, "TMenuItem", "Enabled", [](TMenuItem& x) { return x.enabled(); },
                     [](TMenuItem& x, const Variant& v) { x.setEnabled(v.toBool()); });
     prop<TMenuItem>(b, "TMenuItem", "Tag", [](TMenuItem& x) { return x.tag(); },
-                    [](TMenuItem& x, const Variant& v) { x.setTag(intArg(v)); });
+                    [](TMenuItem& x, const Variant& v) { x.setTag(ScriptInt(v)); });
     b.property("TMenuItem", "getSelf", [](HostCall& c) { return obj<TMenuItem>(c).scriptValue(); });
     b.event("TMenuItem", "onClick", eventSetter(&TMenuItem::setOnClick));
     b.method("TMenu", "AddSubmenu", [](HostCall& c) {
@@ -431,7 +424,7 @@ void ControlsApi::bindMenus(ApiBindings& b) const
         if (menu.menuKind() != TMenu::Kind::MainMenu)
             throw TScriptError("Context menu do not have addSubmenu function!");
         return menu.AddSubmenu(ScriptObjectOf<TMenuItem>(c.script, c.args[0]), c.args[1].toString(), c.args[2].toBool(),
-                               c.args[3].toBool(), intArg(c.args[4]))
+                               c.args[3].toBool(), ScriptInt(c.args[4]))
             ->scriptValue();
     });
     const auto addItem = [](bool withAction) {
@@ -442,8 +435,8 @@ void ControlsApi::bindMenus(ApiBindings& b) const
             o.enabled = c.args[5].toBool();
             o.checked = c.args[6].toBool();
             o.radio = c.args[7].toBool();
-            o.radioIndex = intArg(c.args[8]);
-            o.tag = intArg(c.args[9]);
+            o.radioIndex = ScriptInt(c.args[8]);
+            o.tag = ScriptInt(c.args[9]);
             TMenu& menu = obj<TMenu>(c);
             TMenuItem* parent = ScriptObjectOf<TMenuItem>(c.script, c.args[0]);
             TMenuItem* item = withAction ? menu.AddItemA(parent, c.args[1].toString(), procedureArg(c.args[3]), o)

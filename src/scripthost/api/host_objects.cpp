@@ -4,6 +4,8 @@
 #include "engine/script.h"
 #include "scripthost/api/script_object.h"
 
+#include <cstdint>
+
 namespace qv {
 
 void* HostObjectOf(const engine::Variant& value, std::string_view cls)
@@ -20,6 +22,14 @@ void* HostObjectOf(const engine::Variant& value, std::string_view cls)
     if (cell->native || cell->owner != engine::Ownership::Host || LowerCase(cell->className) != LowerCase(cls))
         throw TScriptError("Invalid object: " + cell->className);
     return cell->instance;
+}
+
+int ScriptInt(const engine::Variant& value)
+{
+    const std::int64_t number = value.toInt();
+    if (number < INT32_MIN || number > INT32_MAX)
+        throw TScriptError("Number out of range: " + std::to_string(number));
+    return static_cast<int>(number);
 }
 
 std::shared_ptr<engine::TfsCustomEvent> ScriptEventByName(engine::TfsScript& script, const engine::Variant& name,

@@ -36,6 +36,9 @@ T& HostObjectRef(const engine::Variant& value, std::string_view cls)
     return *object;
 }
 
+// A script number as a 32-bit integer; a wider one is a script error.
+int ScriptInt(const engine::Variant& value);
+
 // A script procedure as an event adapter: none for "" and "0" (and for values
 // that are no text); "Method event not found: " and the name when the program
 // has no such procedure.

@@ -1,6 +1,7 @@
 #include "scripthost/api/images_api.h"
 
 #include "engine/script.h"
+#include "scripthost/api/host_objects.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/drawing/colour_index.h"
 #include "scripthost/drawing/image_manager.h"
@@ -12,14 +13,6 @@ namespace {
 
 using engine::HostCall;
 using engine::Variant;
-
-int intArg(const Variant& v)
-{
-    const std::int64_t value = v.toInt();
-    if (value < INT32_MIN || value > INT32_MAX)
-        throw TScriptError("Number out of range: " + std::to_string(value));
-    return static_cast<int>(value);
-}
 
 TBitMapImage& image(HostCall& c)
 {
@@ -80,7 +73,7 @@ void ImagesApi::bindPainter(ApiBindings& b) const
     b.method("TPainter", "DrawText", [p](HostCall& c) {
         const std::string text = c.args[0].toString();
         try {
-            p->DrawText(text, intArg(c.args[1]), intArg(c.args[2]));
+            p->DrawText(text, ScriptInt(c.args[1]), ScriptInt(c.args[2]));
         } catch (const std::exception& e) {
             // The place names the arguments too: "TPainter.DRAWTEXT(text,x,y)".
             throw TScriptError(std::string(e.what()) + " (" + text + "," + c.args[1].toString() + ","
@@ -89,29 +82,29 @@ void ImagesApi::bindPainter(ApiBindings& b) const
         return Variant();
     });
     b.method("TPainter", "DrawBitmap", call([p, bitmap](HostCall& c) {
-                 p->DrawBitmap(bitmap(c, 0), intArg(c.args[1]), intArg(c.args[2]));
+                 p->DrawBitmap(bitmap(c, 0), ScriptInt(c.args[1]), ScriptInt(c.args[2]));
              }));
     b.method("TPainter", "DrawStretchBitmap", call([p, bitmap](HostCall& c) {
-                 p->DrawStretchBitmap(bitmap(c, 0), intArg(c.args[1]), intArg(c.args[2]), intArg(c.args[3]),
-                                      intArg(c.args[4]));
+                 p->DrawStretchBitmap(bitmap(c, 0), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]),
+                                      ScriptInt(c.args[4]));
              }));
     b.method("TPainter", "drawRectangle", call([p](HostCall& c) {
-                 p->drawRectangle(intArg(c.args[0]), intArg(c.args[1]), intArg(c.args[2]), intArg(c.args[3]));
+                 p->drawRectangle(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
              }));
     b.method("TPainter", "drawOval", call([p](HostCall& c) {
-                 p->drawOval(intArg(c.args[0]), intArg(c.args[1]), intArg(c.args[2]), intArg(c.args[3]));
+                 p->drawOval(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
              }));
     b.method("TPainter", "drawLine", call([p](HostCall& c) {
-                 p->drawLine(intArg(c.args[0]), intArg(c.args[1]), intArg(c.args[2]), intArg(c.args[3]));
+                 p->drawLine(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
              }));
     b.method("TPainter", "drawPoint",
-             call([p](HostCall& c) { p->drawPoint(intArg(c.args[0]), intArg(c.args[1])); }));
+             call([p](HostCall& c) { p->drawPoint(ScriptInt(c.args[0]), ScriptInt(c.args[1])); }));
     b.property(
         "TPainter", "PaintStrokeWidth", [p](HostCall&) { return Variant(p->paintStrokeWidth()); },
-        call([p](HostCall& c) { p->setPaintStrokeWidth(intArg(c.args[0])); }));
+        call([p](HostCall& c) { p->setPaintStrokeWidth(ScriptInt(c.args[0])); }));
     b.property(
         "TPainter", "PaintTextSize", [p](HostCall&) { return Variant(p->paintTextSize()); },
-        call([p](HostCall& c) { p->setPaintTextSize(intArg(c.args[0])); }));
+        call([p](HostCall& c) { p->setPaintTextSize(ScriptInt(c.args[0])); }));
     b.property(
         "TPainter", "PaintStyle", [p](HostCall&) { return Variant(static_cast<int>(p->paintStyle())); },
         call([p](HostCall& c) {

@@ -166,8 +166,17 @@ void InterfaceApi::registerMenusAndRoster()
 
 void InterfaceApi::registerSelf()
 {
-    SelfApi(m_interf, m_services, m_session, *m_audio, *m_config, *m_user).bind(m_bindings);
+    const SelfApi self(m_interf, m_services, m_session, *m_audio, *m_config, *m_user);
+    self.bind(m_bindings);
     registerPart("self");
+    // The main interface and the dialogs add their members after the base ones.
+    if (m_interf.isMainInterface()) {
+        self.bindMainMembers(m_bindings);
+        registerPart("self.main");
+    } else if (m_interf.Name.starts_with("dlgs_")) {
+        self.bindDialogMembers(m_bindings);
+        registerPart("self.dialog");
+    }
 }
 
 } // namespace qv

@@ -275,6 +275,38 @@ void SelfApi::bindProperties(ApiBindings& b) const
     b.property(self, "Result", [](HostCall& c) { return ToScriptValue(panel(c).result()); });
 }
 
+void SelfApi::bindMainMembers(ApiBindings& b) const
+{
+    const std::string self(Self);
+    static constexpr std::array<std::pair<const char*, SelfEvent>, 4> events{{
+        {"OnFriendClick", SelfEvent::FriendClick},
+        {"OnFriendSelect", SelfEvent::FriendSelect},
+        {"OnNotification", SelfEvent::Notification},
+        {"OnRunits", SelfEvent::Runits},
+    }};
+    for (const auto& [name, which] : events) {
+        b.event(self, name, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+            panel(c).setEvent(which, ScriptEventHandler(std::move(adapter)));
+        });
+    }
+    // Like OnMainMenu, each assignment adds a handler.
+    b.event(self, "OnFriendsMenu", [](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+        if (EventHandler handler = ScriptEventHandler(std::move(adapter)))
+            panel(c).addFriendsMenuHandler(std::move(handler));
+    });
+}
+
+void SelfApi::bindDialogMembers(ApiBindings& b) const
+{
+    TCustomInterf& i = m_interf;
+    b.property(
+        std::string(Self), "StatusBar", [&i](HostCall&) { return Variant(i.StatusText); },
+        [&i](HostCall& c) {
+            i.SetStatusText(c.args[0].toString());
+            return Variant();
+        });
+}
+
 void SelfApi::bindEvents(ApiBindings& b) const
 {
     const std::string self(Self);

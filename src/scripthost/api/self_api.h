@@ -23,6 +23,9 @@ public:
     SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, const AudioApi& audio,
             const ConfigApi& config, const UserInfoApi& user);
     void bind(ApiBindings& bindings) const;
+    // The members the main interface and the dialogs add after the base ones.
+    void bindMainMembers(ApiBindings& bindings) const;
+    void bindDialogMembers(ApiBindings& bindings) const;
 
 private:
     void bindSession(ApiBindings& b) const;

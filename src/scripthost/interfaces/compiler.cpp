@@ -28,10 +28,10 @@ void TCompiler::start()
 
 void TCompiler::run()
 {
-    bool succeeded = false;
+    CompileResult result;
     std::string error;
     try {
-        succeeded = m_step();
+        result = m_step();
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
@@ -39,12 +39,12 @@ void TCompiler::run()
     }
     QMetaObject::invokeMethod(
         m_context,
-        [shared = m_shared, done = m_done, succeeded, error] {
+        [shared = m_shared, done = m_done, result = std::move(result), error] {
             shared->Compiling.store(false);
             if (shared->discarded.load())
                 return;
             try {
-                done(succeeded, error); // runs in the event loop: nothing may escape
+                done(result, error); // runs in the event loop: nothing may escape
             } catch (const std::exception& e) {
                 writeLog(std::string("Compiler hand-back failed: ") + e.what());
             } catch (...) {

@@ -3,6 +3,8 @@
 // main thread. An error on the thread is a failed compile, never a lost one.
 #pragma once
 
+#include "scripthost/interfaces/compile_job.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -15,10 +17,11 @@ namespace qv {
 
 class TCompiler : public QThread {
 public:
-    using Step = std::function<bool()>;
+    // The step owns its job: it reads nothing the main thread may change.
+    using Step = std::function<CompileResult()>;
     // done runs on context's thread with the result and, when the step threw,
     // the error's text; it does not run once context is gone or after discard().
-    using Done = std::function<void(bool succeeded, const std::string& error)>;
+    using Done = std::function<void(const CompileResult& result, const std::string& error)>;
 
     TCompiler(Step step, QObject* context, Done done);
     ~TCompiler() override;

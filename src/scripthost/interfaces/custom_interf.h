@@ -277,13 +277,10 @@ private:
     void startCompiler();
     // The folder of the compiled copies for developers; empty for none.
     std::string compiledFolder() const;
-    void compilerDone(bool succeeded, const std::string& error);
+    void compilerDone(const CompileResult& result, const std::string& error);
     // Runs the main block; false, with the error reported, when it raised.
     bool runMainBlock();
-    bool compileStep();
     void registerLngConstants();
-    void scriptGetUnit(const std::string& unitName, std::string& unitText);
-    void scriptGetILUnit(const std::string& unitName, std::string& unitText);
     std::string cacheFile(const std::string& suffix) const;
     bool startNamed(const std::string& name);
     void waitForCompiler();
@@ -300,9 +297,6 @@ private:
     // A compiled main script that failed to load falls back to this source.
     std::string m_fallbackSource, m_fallbackLanguage;
     std::string m_compileError;
-    // Where the compiler thread writes compiled scripts, taken on the main
-    // thread when compiling starts: GoOnline/GoOffline may change Online meanwhile.
-    std::string m_compiledFolder;
     QPointer<TSelf> m_self;
     std::unique_ptr<TAudioManager> m_audio;
     std::unique_ptr<TImageManager> m_images;

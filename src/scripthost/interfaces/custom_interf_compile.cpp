@@ -4,59 +4,12 @@
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_cache.h"
 #include "scripthost/interfaces/script_error.h"
-#include "core/outside_names.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 
 namespace qv {
-
-namespace {
-
-struct MainScript {
-    const char* file;
-    const char* dialect;
-};
-
-// Source main scripts, first match wins ("main.qvs" is looked for before).
-constexpr std::array<MainScript, 4> SourceMainScripts{{{"main.pas", "PascalScript"},
-                                                      {"main.cpp", "C++Script"},
-                                                      {"main.vb", "BasicScript"},
-                                                      {"main.js", "JScript"}}};
-
-std::string dialectOfExtension(const std::string& unitName)
-{
-    const auto dot = unitName.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    const std::string ext = TTextManager::normalName(unitName.substr(dot));
-    for (const auto& [file, dialect] : SourceMainScripts) {
-        if (std::string_view(file).substr(4) == ext)
-            return dialect;
-    }
-    return {};
-}
-
-void writeCompiled(const std::string& path, const std::string& compiled)
-{
-    if (path.empty())
-        return;
-    // The developer copy is a convenience; failing to write it stops nothing.
-    if (!writeFileAtomic(path, compiled))
-        writeLog("Cannot write the compiled script " + path);
-}
-
-std::string compiledPath(const std::string& folder, const std::string& fileName)
-{
-    if (folder.empty() || !isPlainName(fileName))
-        return {};
-    auto path = std::filesystem::path(folder) / fileName;
-    path.replace_extension(".qvs");
-    return path.string();
-}
-
-} // namespace
 
 void TCustomInterf::Prepare(const std::string& name)
 {
@@ -80,16 +33,12 @@ void TCustomInterf::Prepare(const std::string& name)
             break;
         }
     }
-    auto getUnit = [this](const std::string& unit, std::string& text) { scriptGetUnit(unit, text); };
-    auto getILUnit = [this](const std::string& unit, std::string& text) { scriptGetILUnit(unit, text); };
     if (Texts.Exists("main.qvs")) {
-        Script->setUnitHandlers({}, getILUnit);
         CompiledCode = Texts.text("main.qvs");
         m_fallbackSource = source;
         m_fallbackLanguage = language;
         return;
     }
-    Script->setUnitHandlers(getUnit, {});
     if (!source.empty()) {
         ScriptLanguage = language;
         // The program's dialect follows its main script, so a "main.js" runs as JScript.
@@ -112,50 +61,30 @@ void TCustomInterf::startCompiler()
 {
     if (!move(InterfEvent::CompilerStarted))
         return;
-    m_compiledFolder = compiledFolder();
+    CompileJob job;
+    job.interfaceName = Name;
+    job.compiled = std::move(CompiledCode);
+    CompiledCode.clear();
+    job.fallbackSource = m_fallbackSource;
+    job.fallbackDialect = m_fallbackLanguage;
+    job.dialect = ScriptLanguage;
+    job.mainScriptName = MainScriptName;
+    job.texts = Texts.copyTexts();
+    // Taken now: GoOnline/GoOffline may change Online while the compile runs.
+    job.compiledFolder = compiledFolder();
     Compiler = std::make_unique<TCompiler>(
-        [this] { return compileStep(); }, m_handBack.get(),
-        [this](bool succeeded, const std::string& error) { compilerDone(succeeded, error); });
+        [job = std::move(job), &program = *Script] { return RunCompileJob(job, program); }, m_handBack.get(),
+        [this](const CompileResult& result, const std::string& error) { compilerDone(result, error); });
     Compiler->start();
 }
 
-// Runs on the compiler thread; the main thread leaves this interface alone
-// while it is in state Compiling.
-bool TCustomInterf::compileStep()
-{
-    bool ok = false;
-    auto compileSource = [this] {
-        std::string compiled;
-        if (!Script->compileToCompiled(compiled))
-            return false;
-        writeCompiled(compiledPath(m_compiledFolder, MainScriptName), compiled);
-        return Script->build();
-    };
-    if (!CompiledCode.empty()) {
-        ok = Script->loadCompiled(CompiledCode);
-        if (!ok && !m_fallbackSource.empty()) {
-            writeLog(Name + ": the compiled main script cannot be loaded (" + Script->errorMessage()
-                     + "); compiling its source instead");
-            ScriptLanguage = m_fallbackLanguage;
-            Script->setSyntaxType(ScriptLanguage);
-            Script->setSource(m_fallbackSource);
-            Script->setUnitHandlers(
-                [this](const std::string& unit, std::string& text) { scriptGetUnit(unit, text); }, {});
-            ok = compileSource();
-        }
-    } else {
-        ok = compileSource();
-    }
-    CompiledCode.clear();
-    return ok;
-}
-
-void TCustomInterf::compilerDone(bool succeeded, const std::string& error)
+void TCustomInterf::compilerDone(const CompileResult& result, const std::string& error)
 {
     if (!error.empty())
         writeLog(Name + ": compiler: " + error);
     Compiler.reset();
     m_compileError = error;
+    ScriptLanguage = result.dialect;
     if (Closing || State == InterfaceState::Closing)
         return;
     if (Updating) {
@@ -163,7 +92,7 @@ void TCustomInterf::compilerDone(bool succeeded, const std::string& error)
         return;
     }
     try {
-        AfterCompile(succeeded && error.empty());
+        AfterCompile(result.succeeded && error.empty());
     } catch (const std::exception& e) {
         writeLog(Name + ": after compiling: " + e.what());
     } catch (...) {
@@ -234,31 +163,6 @@ void TCustomInterf::ScriptErrorClosed(int)
         r->AddInterface(this);
 }
 
-void TCustomInterf::scriptGetUnit(const std::string& unitName, std::string& unitText)
-{
-    if (!Texts.Exists(unitName))
-        return;
-    std::string text = Texts.text(unitName);
-    const std::string dialect = dialectOfExtension(unitName);
-    if (!dialect.empty() && dialect != ScriptLanguage)
-        text = "#language " + dialect + "\r" + text;
-    unitText = text;
-    std::string compiled;
-    if (Script->compileUnit(unitText, compiled) && isPlainName(TTextManager::normalName(unitName)))
-        writeCompiled(compiledPath(m_compiledFolder, TTextManager::normalName(unitName)), compiled);
-}
-
-void TCustomInterf::scriptGetILUnit(const std::string& unitName, std::string& unitText)
-{
-    std::string name = unitName;
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    name += ".qvs";
-    if (Texts.Exists(name))
-        unitText = Texts.text(name);
-}
-
 std::string TCustomInterf::compiledFolder() const
 {
     if (Dirs.Developer.empty())
@@ -274,7 +178,7 @@ std::string TCustomInterf::compiledFolder() const
 
 std::string TCustomInterf::CompiledScriptFile(const std::string& fileName) const
 {
-    return compiledPath(compiledFolder(), fileName);
+    return CompiledCopyPath(compiledFolder(), fileName);
 }
 
 } // namespace qv

@@ -51,6 +51,14 @@ std::string TTextManager::text(std::string_view name) const
     return out;
 }
 
+std::map<std::string, std::string, std::less<>> TTextManager::copyTexts() const
+{
+    std::map<std::string, std::string, std::less<>> texts;
+    for (const auto& [name, lines] : Files)
+        texts.emplace(name, text(name));
+    return texts;
+}
+
 std::vector<LngString> ReadLngStrings(TextLines& lng)
 {
     std::vector<LngString> strings;

@@ -2,6 +2,7 @@
 // memory by name from unpacking until the program is built.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
     // The file's text: its lines each followed by CR LF; empty when absent.
     std::string text(std::string_view name) const;
     const TextLines* find(std::string_view name) const;
+
+    // Every file's text by name, copied (for a compile on another thread).
+    std::map<std::string, std::string, std::less<>> copyTexts() const;
 
     static std::string normalName(std::string_view name);
 
