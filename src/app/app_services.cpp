@@ -19,8 +19,10 @@
 #include "core/resources.h"
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/interfaces/main_interf.h"
 
 #include <exception>
+#include <utility>
 
 namespace qv {
 
@@ -109,6 +111,10 @@ void AppServices::create(std::string_view part)
             createMainInterface();
         } else if (part == "request") {
             m_bridge = std::make_unique<RequestBridge>(*this, *m_form, m_settings);
+            m_bridge->onServerMessage = [this](const std::string& from, const std::string& text) {
+                if (auto* main = dynamic_cast<TMainInterf*>(m_main))
+                    main->DoServerMessage(from, text);
+            };
             m_bridge->start();
         }
     });
@@ -270,8 +276,43 @@ void AppServices::createUser()
 
 void AppServices::createMainInterface()
 {
-    auto main = std::make_unique<TCustomInterf>(m_context, "mwnd_qv", m_form, m_form->RightPanel);
+    auto main = std::make_unique<TMainInterf>(m_context, m_form, m_form->RightPanel, m_form->FriendsMenu);
+    main->pushHandlers() = mainPushHandlers();
     m_main = &m_interfaces->add("mwnd_qv", std::move(main));
+    // The friends list's events reach whichever main interface is current.
+    const auto forward = [this](void (TMainInterf::*event)()) {
+        return [this, event](const QString&) {
+            if (auto* main = dynamic_cast<TMainInterf*>(m_main))
+                (main->*event)();
+        };
+    };
+    QObject::connect(m_form, &TMainForm::friendClicked, m_form, forward(&TMainInterf::FriendClicked));
+    QObject::connect(m_form, &TMainForm::friendSelected, m_form, forward(&TMainInterf::FriendSelected));
+    QObject::connect(m_form, &TMainForm::friendsMenuRequested, m_form, forward(&TMainInterf::RebuildFriendsMenu));
+}
+
+PushHandlers AppServices::mainPushHandlers()
+{
+    PushHandlers h;
+    h.presenceOnSite = [this](const std::string& user) {
+        if (m_bridge)
+            m_bridge->PresenceOnSite(user);
+    };
+    h.unreadNotifications = [this](std::uint32_t count) {
+        if (TConfigParam* p = initParam("count_unread_notifications"))
+            p->SetValue(count);
+    };
+    h.runits = [this](std::int32_t total, std::int32_t change) {
+        if (m_form)
+            m_form->doUserRunitsChange(total, change, true);
+        if (!m_user)
+            return;
+        // The window has announced the pushed change; the record only takes the total.
+        auto announce = std::exchange(m_user->OnRunitsChange, {});
+        m_user->UpdateRunits(total, false);
+        m_user->OnRunitsChange = std::move(announce);
+    };
+    return h;
 }
 
 void AppServices::saveConfig()

@@ -11,6 +11,7 @@
 #include "app/lmain.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_list.h"
+#include "scripthost/interfaces/push_router.h"
 #include "scripthost/drawing/tick_source.h"
 #include "service/xmpp/service_settings.h"
 
@@ -157,6 +158,8 @@ private:
     void createConfig();
     void createUser();
     void createMainInterface();
+    // What the service's pushes change outside the main interface.
+    PushHandlers mainPushHandlers();
     void applySettingHandlers();
     void doLanguageChanged(TConfigParam& param);
     void doAudioDeviceOutChanged();

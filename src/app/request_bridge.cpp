@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/interfaces/content_archive.h"
+#include "scripthost/interfaces/main_interf.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "service/request/request_text.h"
 
@@ -431,6 +432,12 @@ void RequestBridge::afterSignIn()
                 list->at(i)->GoOnline();
     m_form.UpdateStatusBar();
     RefreshFriends();
+}
+
+bool RequestBridge::startPending()
+{
+    auto* main = dynamic_cast<TMainInterf*>(m_app.mainInterf());
+    return main && main->StartPending();
 }
 
 void RequestBridge::signInFailed()

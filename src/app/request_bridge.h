@@ -62,12 +62,12 @@ public:
 
     // The answers to a friend request: "+name" added, "-name" removed.
     std::function<void(const std::string&)> onFriendAdded, onFriendRemoved;
-    // A server push for the main interface (its router is not wired in yet).
+    // A server push for the main interface's router.
     std::function<void(const std::string& from, const std::string& msg)> onServerMessage;
 
     // IPumpHost
     bool appClosing() const override;
-    bool startPending() override { return false; }
+    bool startPending() override;
     void playStartSound() override;
     bool showNextMessage() override;
     void freeInterface(IPumpInterface* interf) override;

@@ -45,6 +45,7 @@ TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidge
     , Window(window)
     , ParentPanel(parentPanel)
     , m_context(context)
+    , m_cacheFiles(std::make_unique<InterfaceCacheFiles>(Name, *context.hosts.session, *context.hosts.downloads))
     , m_handBack(std::make_unique<QObject>())
 {
     // The name becomes folders for content, cache and compiled scripts.

@@ -7,6 +7,7 @@
 
 #include "scripthost/interfaces/compiler.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/interfaces/interface_cache_files.h"
 #include "scripthost/interfaces/interface_package.h"
 #include "scripthost/interfaces/interface_seams.h"
 #include "scripthost/interfaces/interface_states.h"
@@ -281,7 +282,6 @@ private:
     // Runs the main block; false, with the error reported, when it raised.
     bool runMainBlock();
     void registerLngConstants();
-    std::string cacheFile(const std::string& suffix) const;
     bool startNamed(const std::string& name);
     void waitForCompiler();
     // Leaves the pump queue, drops its requests and its messages.
@@ -292,6 +292,8 @@ private:
     void showReport(const std::string& report);
 
     InterfaceContext& m_context;
+    // The interface's package and reply cache files.
+    std::unique_ptr<InterfaceCacheFiles> m_cacheFiles;
     // Queued hand-backs (compile results) die with this object.
     std::unique_ptr<QObject> m_handBack;
     // A compiled main script that failed to load falls back to this source.

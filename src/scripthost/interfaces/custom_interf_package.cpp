@@ -99,64 +99,45 @@ bool TCustomInterf::UnpackPackageLines()
     return false;
 }
 
-std::string TCustomInterf::cacheFile(const std::string& suffix) const
-{
-    if (Dirs.Cache.empty())
-        return {};
-    const auto folder = userCacheFolder(Dirs.Cache, session().accountName());
-    return folder ? (*folder / (Name + suffix)).string() : std::string();
-}
-
 std::string TCustomInterf::LoadPackageCache()
 {
     if (isMainInterface())
         return "*";
-    const std::string file = cacheFile(".interface");
-    if (file.empty() || !fs::exists(file))
+    const std::optional<std::string> contents = m_cacheFiles->readPackage();
+    if (!contents)
         return "*";
-    const std::string contents = ReadCacheFile(file, downloads().unpacker());
-    PackageLines = splitLines(contents);
-    return contents.empty() ? "*" : PackageHash(contents);
+    PackageLines = splitLines(*contents);
+    return contents->empty() ? "*" : PackageHash(*contents);
 }
 
 void TCustomInterf::SavePackageCache()
 {
-    const std::string file = cacheFile(".interface");
-    if (file.empty())
-        return;
     if (!CacheAllowed) {
-        removeFile(file);
+        m_cacheFiles->removePackage();
         return;
     }
     if (PackageCopy.empty())
         return;
-    WriteCacheFile(file, joinLines(PackageCopy), downloads().packer());
+    m_cacheFiles->writePackage(joinLines(PackageCopy));
     PackageCopy.clear();
 }
 
 std::string TCustomInterf::LoadReplyCache()
 {
-    const std::string file = cacheFile(CacheKey + ".data");
-    return file.empty() ? std::string() : ReadCacheFile(file, downloads().unpacker());
+    return m_cacheFiles->readReply(CacheKey);
 }
 
 void TCustomInterf::SaveReplyCache(const std::string& text)
 {
     if (!CacheAllowed || isTableGame())
         return;
-    const std::string file = cacheFile(CacheKey + ".data");
-    if (file.empty())
-        return;
-    if (text.empty())
-        removeFile(file);
-    else
-        WriteCacheFile(file, text, downloads().packer());
+    m_cacheFiles->writeReply(CacheKey, text);
 }
 
 void TCustomInterf::DeleteCacheFiles()
 {
-    removeFile(cacheFile(CacheKey + ".data"));
-    removeFile(cacheFile(".interface"));
+    m_cacheFiles->removeReply(CacheKey);
+    m_cacheFiles->removePackage();
     PackageLines.clear();
     PackageCopy.clear();
 }

@@ -1,0 +1,106 @@
+#include "scripthost/interfaces/main_interf.h"
+
+#include "scripthost/api/interface_api.h"
+#include "scripthost/api/main_interf_api.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/controls/script_menus.h"
+
+namespace qv {
+
+TMainInterf::TMainInterf(InterfaceContext& context, QWidget* window, QWidget* parentPanel, QMenu* friendsMenu)
+    : TCustomInterf(context, "mwnd_qv", window, parentPanel), m_friendsNative(friendsMenu)
+{
+}
+
+TMainInterf::~TMainInterf()
+{
+    FriendsMenu.reset();
+}
+
+void TMainInterf::DoRestart()
+{
+    TCustomInterf::DoRestart();
+    RebuildFriendsMenu();
+}
+
+void TMainInterf::FreeControls()
+{
+    FriendsMenu.reset();
+    TCustomInterf::FreeControls();
+}
+
+void TMainInterf::AfterCompile(bool success)
+{
+    TCustomInterf::AfterCompile(success);
+    if (success)
+        RebuildFriendsMenu();
+}
+
+void TMainInterf::RegisterSelf()
+{
+    TCustomInterf::RegisterSelf();
+    if (InterfaceApi* api = hostApi()) {
+        BindMainPanelEvents(api->bindings());
+        api->registerPart("self.main");
+    }
+}
+
+void TMainInterf::RebuildFriendsMenu()
+{
+    TSelf* panel = rootPanel();
+    if (!panel || !m_friendsNative)
+        return;
+    if (!FriendsMenu)
+        FriendsMenu = std::make_unique<TMenu>(m_friendsNative.data(), TMenu::Kind::Context, this);
+    panel->DoFriendsMenu(*FriendsMenu);
+}
+
+void TMainInterf::FriendClicked()
+{
+    fire(SelfEvent::FriendClick);
+}
+
+void TMainInterf::FriendSelected()
+{
+    fire(SelfEvent::FriendSelect);
+}
+
+void TMainInterf::fire(SelfEvent which)
+{
+    if (TSelf* panel = rootPanel())
+        panel->fireEvent(which);
+}
+
+void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string& text)
+{
+    PushHandlers handlers = m_push;
+    handlers.runits = [this](std::int32_t total, std::int32_t change) {
+        if (m_push.runits)
+            m_push.runits(total, change);
+        fire(SelfEvent::Runits);
+    };
+    RoutePush(text, handlers);
+}
+
+void TMainInterf::CheckMyTableGames()
+{
+    // No table-game interface tells its server identifier yet, so none is listed as open.
+    SendRequest(
+        "checkmytabgams",
+        [this](TReqStatus status, const std::string&, const std::string& reply) {
+            if (status == TReqStatus::rsReply)
+                m_pending.setFromReply(reply);
+        },
+        {});
+}
+
+bool TMainInterf::StartPending()
+{
+    std::optional<PendingStart> next = m_pending.takeNext();
+    if (!next)
+        return false;
+    Start(next->name, {"open", next->argument});
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,57 @@
+// The interface that lives in the main window for the whole run ("mwnd_qv"):
+// the base interface plus the friends list's menu and events, the service's
+// pushes and the table games still running for the user.
+#pragma once
+
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/push_router.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+namespace qv {
+
+class TMenu;
+enum class SelfEvent : std::uint8_t;
+
+class TMainInterf : public TCustomInterf {
+public:
+    TMainInterf(InterfaceContext& context, QWidget* window, QWidget* parentPanel, QMenu* friendsMenu);
+    ~TMainInterf() override;
+
+    void DoRestart() override;
+    void FreeControls() override;
+    void AfterCompile(bool success) override;
+    void RegisterSelf() override;
+
+    // The pushes' effects outside the interface; the main window sets them.
+    PushHandlers& pushHandlers() { return m_push; }
+    // A push from the service: the main interface's lines here, the runits
+    // also on the panel's OnRunits.
+    void DoServerMessage(const std::string& from, const std::string& text);
+
+    // The friends list's events, fired by the main window.
+    void RebuildFriendsMenu();
+    void FriendClicked();
+    void FriendSelected();
+
+    // Asks the service, once after sign-in, which table games still run for the
+    // user besides the open ones; StartPending starts one of them per call and
+    // says whether it started one.
+    void CheckMyTableGames();
+    void SetPendingStarts(std::string_view reply) { m_pending.setFromReply(reply); }
+    bool StartPending();
+
+private:
+    void fire(SelfEvent which);
+
+    QPointer<QMenu> m_friendsNative;
+    std::unique_ptr<TMenu> FriendsMenu;
+    PushHandlers m_push;
+    PendingStarts m_pending;
+};
+
+} // namespace qv

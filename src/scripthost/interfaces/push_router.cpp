@@ -1,0 +1,144 @@
+#include "scripthost/interfaces/push_router.h"
+
+#include "core/funcs_text.h"
+#include "core/log.h"
+#include "core/outside_names.h"
+
+#include <array>
+#include <charconv>
+
+namespace qv {
+
+namespace {
+
+std::optional<std::int32_t> readInt(std::string_view text)
+{
+    const std::string trimmed = Trim(text);
+    std::int32_t value = 0;
+    const char* end = trimmed.data() + trimmed.size();
+    const auto [ptr, ec] = std::from_chars(trimmed.data(), end, value);
+    if (trimmed.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+void dropLine(std::string_view line, std::string_view why)
+{
+    writeLog("Push line dropped (" + std::string(why) + "): " + std::string(line.substr(0, 200)));
+}
+
+void routeRunits(std::string_view line, const std::string& value, const PushHandlers& h)
+{
+    const std::size_t slash = value.find('/');
+    if (slash == std::string::npos)
+        return;
+    const std::optional<std::int32_t> total = readInt(std::string_view(value).substr(0, slash));
+    std::string_view rest = std::string_view(value).substr(slash + 1);
+    rest = rest.substr(0, rest.find('/'));
+    const std::optional<std::int32_t> change = readInt(rest);
+    if (!total || !change) {
+        dropLine(line, "not a number");
+        return;
+    }
+    if (h.runits)
+        h.runits(*total, *change);
+}
+
+void routeNotifications(const std::string& value, const PushHandlers& h)
+{
+    if (!h.unreadNotifications)
+        return;
+    h.unreadNotifications(0);
+    const std::optional<std::int32_t> count = readInt(value);
+    h.unreadNotifications(count && *count > 0 ? static_cast<std::uint32_t>(*count) : 0u);
+}
+
+// Handles the first line when it is one of the main interface's own; false otherwise.
+bool routeOwnLine(const std::string& line, const PushHandlers& h)
+{
+    const std::size_t eq = line.find('=');
+    const std::string keyword = line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    const auto call = [&](const std::function<void(const std::string&)>& handler) {
+        if (handler)
+            handler(Trim(value));
+    };
+    if (keyword == "presenceonsite")
+        call(h.presenceOnSite);
+    else if (keyword == "newnotifications")
+        routeNotifications(value, h);
+    else if (keyword == "runits")
+        routeRunits(line, value, h);
+    else if (keyword == "updnickfriend")
+        call(h.friendNickChanged);
+    else if (keyword == "addfriend")
+        call(h.friendAdded);
+    else if (keyword == "remfriend")
+        call(h.friendRemoved);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool IsTablePushKeyword(std::string_view keyword)
+{
+    static constexpr std::array<std::string_view, 14> keywords{
+        "noagreedraw", "tgamwait", "tgambot", "outplrstgame", "starttgame", "sendcmd", "changeuser", "tgsm",
+        "tgam_changeconf", "updtmngr", "msgvc", "msgtxt", "tgam_user_offline", "tgam_userconnect"};
+    for (std::string_view k : keywords)
+        if (k == keyword)
+            return true;
+    return false;
+}
+
+void RoutePush(std::string_view text, const PushHandlers& handlers)
+{
+    std::deque<std::string> lines;
+    for (std::string& line : Explode("\n", text)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    while (!lines.empty()) {
+        const std::string& first = lines.front();
+        const std::string keyword = first.substr(0, first.find('='));
+        if (IsTablePushKeyword(keyword) && handlers.tablePush) {
+            const std::size_t before = lines.size();
+            handlers.tablePush(lines);
+            // A table handler must take at least its own line.
+            if (lines.size() == before)
+                lines.pop_front();
+            continue;
+        }
+        if (!routeOwnLine(first, handlers) && !first.empty())
+            dropLine(first, "no handler");
+        lines.pop_front();
+    }
+}
+
+void PendingStarts::setFromReply(std::string_view reply)
+{
+    const std::string trimmed = Trim(reply);
+    if (!trimmed.empty() && trimmed != "no")
+        m_list = trimmed;
+}
+
+std::optional<PendingStart> PendingStarts::takeNext()
+{
+    TStringArray entries = Explode("|", m_list);
+    m_list.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TStringArray parts = Explode("#", entries[i]);
+        if (parts.size() != 2 || !isPlainName(parts[0])) {
+            writeLog("A pending start was dropped: " + entries[i].substr(0, 200));
+            continue;
+        }
+        m_list = implode("|", TStringArray(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end()));
+        return PendingStart{parts[0], parts[1]};
+    }
+    return std::nullopt;
+}
+
+} // namespace qv

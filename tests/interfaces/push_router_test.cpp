@@ -1,0 +1,109 @@
+#include "scripthost/interfaces/push_router.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// Every handler writes what it received into one trace, in call order.
+struct Trace {
+    std::vector<std::string> calls;
+
+    PushHandlers handlers()
+    {
+        PushHandlers h;
+        h.presenceOnSite = [this](const std::string& s) { calls.push_back("site " + s); };
+        h.unreadNotifications = [this](std::uint32_t n) { calls.push_back("notif " + std::to_string(n)); };
+        h.runits = [this](std::int32_t t, std::int32_t c) {
+            calls.push_back("runits " + std::to_string(t) + " " + std::to_string(c));
+        };
+        h.friendNickChanged = [this](const std::string& s) { calls.push_back("nick " + s); };
+        h.friendAdded = [this](const std::string& s) { calls.push_back("add " + s); };
+        h.friendRemoved = [this](const std::string& s) { calls.push_back("rem " + s); };
+        h.tablePush = [this](std::deque<std::string>& lines) {
+            calls.push_back("table " + lines.front());
+            lines.pop_front();
+        };
+        return h;
+    }
+};
+
+struct PushCase {
+    const char* push;
+    std::vector<std::string> expected;
+};
+
+TEST(PushRouter, LinesReachTheirHandlersInOrder)
+{
+    const std::vector<PushCase> cases{
+        {"presenceonsite= anna \n", {"site anna"}},
+        {"newnotifications=7", {"notif 0", "notif 7"}},
+        {"newnotifications=many", {"notif 0", "notif 0"}},
+        {"newnotifications=-3", {"notif 0", "notif 0"}},
+        {"runits=120/-5\nremfriend=bob", {"runits 120 -5", "rem bob"}},
+        {"runits=120", {}},
+        {"runits=abc/5\nremfriend=bob", {"rem bob"}},
+        {"runits=99999999999/1", {}},
+        {"updnickfriend=Ann#anna", {"nick Ann#anna"}},
+        {"addfriend=Ann@#anna\r\naddfriend=Bob@$bob", {"add Ann@#anna", "add Bob@$bob"}},
+        {"unknown=1\n\nremfriend=x", {"rem x"}},
+        {"Runits=1/1", {}},
+        {"tgsm=12;hello\nrunits=5/1", {"table tgsm=12;hello", "runits 5 1"}},
+        {"remfriend", {"rem "}},
+        {"", {}},
+    };
+    for (const PushCase& c : cases) {
+        Trace trace;
+        EXPECT_NO_THROW(RoutePush(c.push, trace.handlers())) << c.push;
+        EXPECT_EQ(trace.calls, c.expected) << c.push;
+    }
+}
+
+TEST(PushRouter, TableLinesWithoutATableOrUnconsumedAreDropped)
+{
+    Trace trace;
+    PushHandlers h = trace.handlers();
+    h.tablePush = [](std::deque<std::string>&) {}; // takes nothing: must not loop
+    RoutePush("msgtxt=3;hi\nremfriend=bob", h);
+    EXPECT_EQ(trace.calls, std::vector<std::string>{"rem bob"});
+
+    h.tablePush = nullptr;
+    RoutePush("starttgame=3\nremfriend=ann", h);
+    EXPECT_EQ(trace.calls, (std::vector<std::string>{"rem bob", "rem ann"}));
+}
+
+TEST(PendingStarts, StartsOneWellFormedEntryPerCall)
+{
+    PendingStarts pending;
+    pending.setFromReply("  durak#17|broken|../evil#1|poker#x#y|chess#42 ");
+    auto first = pending.takeNext();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "durak");
+    EXPECT_EQ(first->argument, "17");
+    auto second = pending.takeNext();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, "chess");
+    EXPECT_EQ(second->argument, "42");
+    EXPECT_FALSE(pending.takeNext());
+    EXPECT_TRUE(pending.empty());
+}
+
+TEST(PendingStarts, OnlyMalformedEntriesStartNothing)
+{
+    PendingStarts pending;
+    pending.setFromReply("broken|a/b#1");
+    EXPECT_FALSE(pending.empty());
+    EXPECT_FALSE(pending.takeNext());
+    EXPECT_TRUE(pending.empty());
+
+    pending.setFromReply(" no ");
+    EXPECT_TRUE(pending.empty());
+    pending.setFromReply("");
+    EXPECT_TRUE(pending.empty());
+}
+
+} // namespace
+} // namespace qv
