@@ -4,7 +4,7 @@
 // headers are applied to a real user record. A payload starting with "P:" is
 // read by the tests' readable packing, any other by the real one.
 #include "../fuzz_fields.h"
-#include "interfaces/service_fakes.h"
+#include "fakes/request_fakes.h"
 
 #include <cstdlib>
 #include <string>
