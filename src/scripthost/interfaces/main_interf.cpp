@@ -1,7 +1,5 @@
 #include "scripthost/interfaces/main_interf.h"
 
-#include "scripthost/api/interface_api.h"
-#include "scripthost/api/main_interf_api.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 
@@ -34,15 +32,6 @@ void TMainInterf::AfterCompile(bool success)
     TCustomInterf::AfterCompile(success);
     if (success)
         RebuildFriendsMenu();
-}
-
-void TMainInterf::RegisterSelf()
-{
-    TCustomInterf::RegisterSelf();
-    if (InterfaceApi* api = hostApi()) {
-        BindMainPanelEvents(api->bindings());
-        api->registerPart("self.main");
-    }
 }
 
 void TMainInterf::RebuildFriendsMenu()

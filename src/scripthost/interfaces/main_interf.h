@@ -25,7 +25,6 @@ public:
     void DoRestart() override;
     void FreeControls() override;
     void AfterCompile(bool success) override;
-    void RegisterSelf() override;
 
     // The pushes' effects outside the interface; the main window sets them.
     PushHandlers& pushHandlers() { return m_push; }
