@@ -4,13 +4,12 @@
 // that stops it, and a program named like a PascalScript one in scripts/ must
 // expect the same lines. Each runs from source and from its compiled form.
 
-#include "test_host.h"
+#include "program_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace qv::engine::test {
 namespace {
@@ -29,42 +28,6 @@ struct Program {
 };
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.path.filename().string(); }
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Expectation {
-    std::vector<std::string> lines;
-    std::string error;
-};
-
-Expectation expectationsOf(const std::string& source)
-{
-    Expectation e;
-    std::istringstream in(source);
-    std::string line;
-    auto tail = [&](const std::string& marker, std::string& out) {
-        for (const char* comment : {"// ", "' "}) {
-            auto at = line.find(comment + marker);
-            if (at == std::string::npos) continue;
-            out = line.substr(at + std::string(comment).size() + marker.size());
-            while (!out.empty() && (out.back() == '\r' || out.back() == ' ')) out.pop_back();
-            return true;
-        }
-        return false;
-    };
-    while (std::getline(in, line)) {
-        std::string text;
-        if (tail("expect: ", text)) e.lines.push_back(text);
-        else if (tail("error: ", text)) e.error = text;
-    }
-    return e;
-}
 
 std::vector<Program> programs()
 {
@@ -90,38 +53,14 @@ TEST_P(DialectProgram, PrintsWhatItExpects)
 {
     const Program& p = GetParam();
     std::string source = readAll(p.path);
-    Expectation want = expectationsOf(source);
+    Expectation want = expectationsOf(source, {"// ", "' "});
     fs::path twin = fs::path(QV_ENGINE_SCRIPTS) / (p.path.stem().string() + ".pas");
     if (fs::exists(twin)) {
-        EXPECT_EQ(want.lines, expectationsOf(readAll(twin)).lines) << "differs from " << twin;
+        EXPECT_EQ(want.lines, expectationsOf(readAll(twin), {"// ", "' "}).lines) << "differs from " << twin;
     }
-
-    PrintHost host;
-    TfsScript script;
-    script.setSyntaxType(p.dialect);
-    host.install(script);
-    EXPECT_EQ(runSource(script, source), want.error);
-    EXPECT_EQ(host.lines, want.lines);
 
     // The compiled form is the dialect-neutral tree: it runs the same.
-    TfsScript compiler;
-    compiler.setSyntaxType(p.dialect);
-    PrintHost unused;
-    unused.install(compiler);
-    compiler.setLines(source);
-    std::ostringstream compiled;
-    if (!compiler.compile(compiled)) {
-        EXPECT_FALSE(want.error.empty()) << compiler.errorMessage();
-        return;
-    }
-    PrintHost again;
-    TfsScript loaded;
-    again.install(loaded);
-    std::istringstream in(compiled.str());
-    ASSERT_TRUE(loaded.loadCompiled(in)) << loaded.errorMessage();
-    bool ran = loaded.execute();
-    EXPECT_EQ(ran ? std::string() : loaded.errorMessage() + " at " + loaded.errorPos(), want.error);
-    EXPECT_EQ(again.lines, want.lines);
+    expectProgramRuns(source, p.dialect, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DialectProgram, ::testing::ValuesIn(programs()),
