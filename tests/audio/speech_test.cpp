@@ -202,14 +202,24 @@ TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
         EXPECT_EQ(line.find("VOLUME"), std::string::npos) << line;
 }
 
-TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
+// Without a daemon texts are dropped quietly; a daemon that starts later is
+// found on the first text two seconds after the last try, not on every text.
+TEST(SpeechDispatcher, NoDaemonIsSilentAndFoundWhenItStarts)
 {
     const ScratchDir scratch;
-    const auto& dir = scratch.path();
-    auto backend = speech::makeSpeechdBackend((dir / "none.sock").string());
+    const auto socket = scratch.path() / "speechd.sock";
+    ManualClock clock;
+    auto backend = speech::makeSpeechdBackend(socket.string(), clock);
     backend->speak("nobody listens");
     backend->cancel();
-    SUCCEED();
+
+    audio::test::FakeSpeechd daemon(socket);
+    backend->speak("too soon");
+    clock.advance(std::chrono::seconds(2));
+    backend->speak("heard");
+    ASSERT_TRUE(daemon.waitForLine("heard"));
+    for (const std::string& line : daemon.lines())
+        EXPECT_NE(line, "too soon");
 }
 
 TEST(Espeak, SynthesisesAudibleSamples)
