@@ -186,5 +186,35 @@ TEST_F(BuiltInForms, RegisterAndRemindingOpenTheirPagesAndComeBackWithTheirButto
     }
 }
 
+// Every control of both forms of "init" lies inside the panel the interface
+// is given, on a wide and on a narrow one, so none is cut off on screen.
+TEST_F(BuiltInForms, BothFormsFitTheirPanel)
+{
+    const auto outside = [this] {
+        std::vector<std::string> cut;
+        for (QWidget* w : panel.findChildren<QWidget*>()) {
+            if (w->isHidden() || w->objectName().isEmpty() || !w->isVisibleTo(&panel))
+                continue;
+            const QRect r(w->mapTo(&panel, QPoint(0, 0)), w->size());
+            if (!panel.rect().contains(r))
+                cut.push_back(w->objectName().toStdString() + " at " + std::to_string(r.x()) + ","
+                              + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+                              + std::to_string(r.height()));
+        }
+        return cut;
+    };
+    for (const QSize size : {QSize(900, 600), QSize(560, 420)}) {
+        SCOPED_TRACE(size.width());
+        panel.resize(size);
+        start("init");
+        ASSERT_NE(button("_app_continue"), nullptr);
+        EXPECT_EQ(outside(), std::vector<std::string>{});
+        button("_app_continue")->click();
+        runUntilShown();
+        ASSERT_NE(edit("username"), nullptr);
+        EXPECT_EQ(outside(), std::vector<std::string>{});
+    }
+}
+
 } // namespace
 } // namespace qv
