@@ -280,8 +280,33 @@ void TControl::arrangeChildren()
     fitToContent();
 }
 
+void TControl::refitChildren()
+{
+    if (!m_native)
+        return;
+    const auto width = static_cast<std::uint32_t>(std::max(0, m_native->width()));
+    const auto height = static_cast<std::uint32_t>(std::max(0, m_native->height()));
+    bool changed = false;
+    for (const auto &c : m_children) {
+        if (!c || !c->m_plan || !c->native() || c->native()->parentWidget() != m_native)
+            continue;
+        const AnchorPlan plan = PlanLayout(c->layoutRequest(), width, height);
+        if (plan != *c->m_plan) {
+            c->m_plan = plan;
+            c->m_autoSize = plan.autoSize;
+            changed = true;
+        }
+    }
+    if (changed)
+        arrangeChildren();
+}
+
 bool TControl::eventFilter(QObject *watched, QEvent *event)
 {
+    // A child's natural size changed (new text, the font it got once shown):
+    // its size follows, and the children are placed again.
+    if (watched == m_native && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        refitChildren();
     if (watched == m_native && event->type() != QEvent::Resize)
         return nativeEvent(event);
     // Anchors stay live: a parent that changes size moves its anchored children.

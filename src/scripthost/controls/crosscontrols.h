@@ -128,6 +128,8 @@ private:
     // A panel that wraps its content plans itself again once its children
     // moved, and its parent places it anew.
     void fitToContent();
+    // Plans the children again from their current natural sizes.
+    void refitChildren();
     void removeChild(TControl *child);
 
     QPointer<QWidget> m_native;
