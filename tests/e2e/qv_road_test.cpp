@@ -38,18 +38,34 @@ std::string lineOf(const std::string& text, const std::string& key)
     return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
 }
 
+// Each test starts its own local service; a user's data folder is ready.
+class QvRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string problem = service.start();
+        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
+    }
+
+    std::string dataHome() const { return home.path().toStdString(); }
+    // The user chose "don't show again" and remembered the password.
+    void remember(const std::string& name) { rememberSignIn(dataHome(), name, service.accounts()[name]); }
+    QvOptions options(const std::string& instance, const std::string& display = "")
+    {
+        return {"qv-e2e-" + instance + "-" + service.settings().port, display, {}};
+    }
+
+    LocalService service;
+    QTemporaryDir home;
+};
+
 } // namespace
 
-TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
+TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 {
-    LocalService service;
-    const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-    QTemporaryDir home;
-    const std::string dataHome = home.path().toStdString();
-    rememberSignIn(dataHome, "alice", service.accounts()["alice"]);
+    remember("alice");
 
-    QvProcess qv(service, dataHome, {"qv-e2e-" + service.settings().port, "", {}});
+    QvProcess qv(service, dataHome(), options("road"));
     const bool decided = waitUntil(
         [&] {
             return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running();
@@ -60,7 +76,7 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     ASSERT_TRUE(decided && qv.logHas("Authorization by alice"))
         << stuckAt("signing in with the remembered password") << qv.output() << qv.log() << service.log();
 
-    const std::string content = dataHome + "/Nuvik.Vuvav/content/mwnd_qv";
+    const std::string content = dataHome() + "/Nuvik.Vuvav/content/mwnd_qv";
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(content + "/.hsh"); }))
         << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
@@ -80,18 +96,13 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.output();
 }
 
-TEST(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
+TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
 {
-    LocalService service;
-    const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
     VirtualDisplay display;
     if (!display.problem().empty())
         GTEST_SKIP() << display.problem();
-    QTemporaryDir home;
-    const std::string dataHome = home.path().toStdString();
     const std::string password = service.accounts()["alice"];
-    QvProcess qv(service, dataHome, {"qv-e2e-keys-" + service.settings().port, display.name(), {}});
+    QvProcess qv(service, dataHome(), options("keys", display.name()));
 
     // The first start shows the settings form, the language first.
     ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
@@ -109,7 +120,7 @@ TEST(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     ASSERT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in by keyboard") << qv.report()
                                                    << service.log();
     EXPECT_TRUE(qv.saidSince(mark, "Connecting") && qv.saidSince(mark, "Log in")) << qv.report();
-    EXPECT_EQ(lineOf(settingsText(dataHome), "username"), "username=alice");
+    EXPECT_EQ(lineOf(settingsText(dataHome()), "username"), "username=alice");
     EXPECT_TRUE(waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Online)") != std::string::npos; },
                           StepLimit))
         << stuckAt("seeing that qv is online") << display.windowTitleOf(qv.pid());
@@ -133,21 +144,16 @@ TEST(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.report();
 }
 
-TEST(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
+TEST_F(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
 {
-    LocalService service;
-    const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-    QTemporaryDir aliceHome, bobHome;
-    rememberSignIn(aliceHome.path().toStdString(), "alice", service.accounts()["alice"]);
+    QTemporaryDir bobHome;
+    remember("alice");
     rememberSignIn(bobHome.path().toStdString(), "bob", service.accounts()["bob"]);
-    const std::string port = service.settings().port;
 
-    QvProcess alice(service, aliceHome.path().toStdString(), {"qv-e2e-alice-" + port, "", {}});
+    QvProcess alice(service, dataHome(), options("alice"));
     ASSERT_TRUE(hears(alice, "Welcome, Alice")) << stuckAt("alice signing in") << alice.report();
     std::size_t mark = alice.spoken().size();
-    auto bob = std::make_unique<QvProcess>(service, bobHome.path().toStdString(),
-                                           QvOptions{"qv-e2e-bob-" + port, "", {}});
+    auto bob = std::make_unique<QvProcess>(service, bobHome.path().toStdString(), options("bob"));
     ASSERT_TRUE(hears(*bob, "Welcome, Bob")) << stuckAt("bob signing in beside alice") << bob->report();
     EXPECT_TRUE(hears(alice, "Bob Online", mark)) << stuckAt("alice hearing bob come online") << alice.report();
 
@@ -158,17 +164,12 @@ TEST(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
     EXPECT_TRUE(alice.quit()) << alice.report();
 }
 
-TEST(QvRoad, AServiceThatGoesAwayIsAnnouncedAndQvSignsInAgainWhenItReturns)
+TEST_F(QvRoad, AServiceThatGoesAwayIsAnnouncedAndQvSignsInAgainWhenItReturns)
 {
-    LocalService service;
-    const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-    QTemporaryDir home;
-    const std::string dataHome = home.path().toStdString();
-    rememberSignIn(dataHome, "alice", service.accounts()["alice"]);
-    QvProcess qv(service, dataHome, {"qv-e2e-fault-" + service.settings().port, "", {}});
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("fault"));
     ASSERT_TRUE(hears(qv, "Welcome, Alice")) << stuckAt("signing in") << qv.report();
-    const std::string settings = settingsText(dataHome);
+    const std::string settings = settingsText(dataHome());
 
     std::size_t mark = qv.spoken().size();
     ASSERT_EQ(service.stop().exitCode, 0);
@@ -181,21 +182,17 @@ TEST(QvRoad, AServiceThatGoesAwayIsAnnouncedAndQvSignsInAgainWhenItReturns)
     EXPECT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in again by itself") << qv.report();
     // Nothing of the user's settings was lost on the way.
     for (const std::string key : {"username", "userpw", "remember_password", "init"})
-        EXPECT_EQ(lineOf(settingsText(dataHome), key), lineOf(settings, key)) << key;
+        EXPECT_EQ(lineOf(settingsText(dataHome()), key), lineOf(settings, key)) << key;
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
 
-TEST(QvRoad, ACertificateForAnotherNameIsRefusedAndNeverSignsIn)
+TEST_F(QvRoad, ACertificateForAnotherNameIsRefusedAndNeverSignsIn)
 {
-    LocalService service;
-    ASSERT_EQ(service.start(), "") << stuckAt("starting the local service");
     ASSERT_EQ(service.stop().exitCode, 0);
     ASSERT_EQ(service.certifyAnotherName("other.example"), "");
     ASSERT_EQ(service.start(), "") << stuckAt("starting the local service with another certificate");
-    QTemporaryDir home;
-    const std::string dataHome = home.path().toStdString();
-    rememberSignIn(dataHome, "alice", service.accounts()["alice"]);
-    QvProcess qv(service, dataHome, {"qv-e2e-cert-" + service.settings().port, "", {}});
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("cert"));
     EXPECT_TRUE(hears(qv, "The secure connection to the server failed"))
         << stuckAt("hearing why qv cannot connect") << qv.report();
     EXPECT_TRUE(waitUntil([&] { return qv.logHas("Signing in has stopped"); }, StepLimit)) << qv.report();
