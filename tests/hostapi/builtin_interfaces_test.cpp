@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "fake_script_services.h"
 #include "fakes/interface_world.h"
+#include "scripthost/interfaces/main_interf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -300,6 +302,33 @@ TEST_F(BuiltInForms, ActivationAnswersEachReplyOfTheService)
     EXPECT_EQ(host.session.disconnects, 1);
 }
 
+// Showing the main interface puts the invisibility cap on for staff who chose
+// to stay invisible, through the user record's setter; it never takes it off.
+TEST_F(BuiltInForms, ShowingTheMainInterfacePutsTheStoredCapOnForStaff)
+{
+    QMenu friendsMenu;
+    list.clear();
+    auto& shown = static_cast<TMainInterf&>(
+        list.add("mwnd_qv", std::make_unique<TMainInterf>(context, &window, &panel, &friendsMenu)));
+    struct Case {
+        std::uint8_t role;
+        bool setting, wearing, allow, expected;
+    };
+    for (const Case& c : {Case{2, true, false, true, true}, Case{3, true, false, true, true},
+                          Case{1, true, false, true, false}, Case{2, false, false, true, false},
+                          Case{2, false, true, true, true}, Case{2, true, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.role) + " " + std::to_string(c.setting) + std::to_string(c.wearing));
+        TUserInfo& user = services.world().user;
+        user.Role = c.role;
+        user.SetInvisibleSilent(c.wearing);
+        user.OnInvisibleChanging = [&c](TUserInfo&, bool& allow) { allow = c.allow; };
+        init().FindParam("invisible")->SetValue(TConfigValue(c.setting));
+        shown.ShowInterface();
+        EXPECT_EQ(user.Invisible(), c.expected);
+    }
+}
+
 } // namespace
 } // namespace qv
+
 
