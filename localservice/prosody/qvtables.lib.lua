@@ -228,7 +228,9 @@ function tables:leave_all(username)
 	end
 end
 
--- "get": params are the user record, then "new" or the number of the table to join.
+-- "get": params are the user record, then "new", or the number of the table to
+-- join, alone or after a word ("join", "open": the main interface reopens the
+-- tables the user is at with "open" and the number).
 function tables:open(user, game, params)
 	local record, why = own_record(user, params[1]);
 	if not record then
@@ -243,7 +245,7 @@ function tables:open(user, game, params)
 		self:log("info", "%s opened table %d of %s", user.name, tab.id, game);
 		return tab:open_reply(user.name, "new");
 	end
-	local id = number(params[2]);
+	local id = number(params[2]) or number(params[3]);
 	local tab = id and self.tables[id];
 	if not tab or tab.game ~= game then
 		return { (id or 0) .. "|server-removed" };

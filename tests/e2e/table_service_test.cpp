@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -158,7 +160,7 @@ protected:
     // bob joins alice's table; the reply's lines.
     std::vector<std::string> joinTable(const std::string& id)
     {
-        std::vector<std::string> reply = ask(*bob, "get", {bobRecord(), id});
+        std::vector<std::string> reply = ask(*bob, "get", {bobRecord(), "join", id});
         EXPECT_EQ(push(*alice, "seeing bob join the table"),
                   std::vector<std::string>{"tgam_userconnect=" + id + "|" + bobRecord()});
         return reply;
@@ -180,6 +182,10 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
 {
     const std::string id = openTable();
     ASSERT_EQ(ask(*alice, "saveconf", {id, Settings}), std::vector<std::string>{"ok=" + id + "|saved|"});
+    // The main interface finds the tables that wait for players.
+    const std::vector<std::string> listed = lines(bob->request("mwnd/qv", "tables", {}).value_or(""));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), id + "|stones|Stones, table " + id + "|Alice|2|1"), listed.end())
+        << stuckAt("finding alice's table");
 
     // A newcomer gets the settings, the mode, the manager and everybody present.
     const std::vector<std::string> joined = joinTable(id);
@@ -333,10 +339,20 @@ TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
     EXPECT_EQ(push(*alice, "seeing bob go"), std::vector<std::string>{"tgam_user_offline=" + id + "/102/bob"});
     EXPECT_EQ(push(*alice, "becoming the manager again"), std::vector<std::string>{"updtmngr=" + id + "/101#alice"});
 
-    // The last user leaves: the table is gone for anybody who comes back to it.
-    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    // Signed in again, bob's main interface reopens the table with "open" and its number.
     bob = signedIn("bob");
     ASSERT_TRUE(bob);
+    const std::vector<std::string> reopened = ask(*bob, "get", {bobRecord(), "open", id});
+    ASSERT_FALSE(reopened.empty());
+    EXPECT_EQ(reopened[0].rfind(id + "|join|", 0), 0u) << reopened[0];
+    EXPECT_EQ(push(*alice, "seeing bob come back"),
+              std::vector<std::string>{"tgam_userconnect=" + id + "|" + bobRecord()});
+    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    EXPECT_EQ(push(*bob, "seeing alice go"), std::vector<std::string>{"tgam_user_offline=" + id + "/101/alice"});
+    EXPECT_EQ(push(*bob, "becoming the manager"), std::vector<std::string>{"updtmngr=" + id + "/102#bob"});
+
+    // The last user leaves: the table is gone for anybody who comes back to it.
+    EXPECT_EQ(ask(*bob, "goout", {id}), std::vector<std::string>{"ok=" + id});
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), id}), std::vector<std::string>{id + "|server-removed"});
     EXPECT_EQ(ask(*bob, "updtgamconn", {bobRecord(), "open", id}), std::vector<std::string>{id + "|server-removed"});
 }
