@@ -24,12 +24,16 @@ namespace {
 
 const std::string Game = "tgam/stones";
 
+// A user record as a client sends it; the names are the demo account's unless
+// the client claims others.
 std::string userRecord(std::uint32_t id, const std::string& name, const std::string& nick, bool viewerOnly)
 {
     TUserInfo user("en");
     user.ID = id;
     user.name = name;
     user.NickName = nick;
+    user.FirstName = nick;
+    user.LastName = "Demo";
     user.SetViewerOnly(viewerOnly);
     return user.SaveToString();
 }
@@ -39,9 +43,9 @@ std::string aliceRecord(bool viewerOnly = false)
     return userRecord(101, "alice", "Alice", viewerOnly);
 }
 
-std::string bobRecord(bool viewerOnly = true)
+std::string bobRecord(bool viewerOnly = true, const std::string& nick = "Bob")
 {
-    return userRecord(102, "bob", "Bob", viewerOnly);
+    return userRecord(102, "bob", nick, viewerOnly);
 }
 
 std::vector<std::string> lines(const std::string& text)
@@ -303,7 +307,11 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     EXPECT_EQ(ask(*bob, "goout", {"x" + id}), std::vector<std::string>{"err"});
 
     const std::string refused = "no=" + id + "|The settings were not accepted: ";
-    for (const std::string& text : {std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
+    std::string tooManySections = "{tgam_stones,[";
+    for (int i = 0; i < 129; ++i)
+        tooManySections += (i ? ",{s" : "{s") + std::to_string(i) + ",[{x,1}]}";
+    tooManySections += "]}.";
+    for (const std::string& text : {tooManySections, std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
                                     std::string("{tgam_other,[{i__,[{stones,21}]}]}."),
                                     std::string("{tgam_stones,[{r__,[{hand,1}]}]}."),
                                     std::string("{tgam_stones,[{i__,[{stones,21}]}."),
@@ -339,10 +347,12 @@ TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
     EXPECT_EQ(push(*alice, "seeing bob go"), std::vector<std::string>{"tgam_user_offline=" + id + "/102/bob"});
     EXPECT_EQ(push(*alice, "becoming the manager again"), std::vector<std::string>{"updtmngr=" + id + "/101#alice"});
 
-    // Signed in again, bob's main interface reopens the table with "open" and its number.
+    // Signed in again, bob's main interface reopens the table with "open" and
+    // its number; the names others see are those of bob's account, whatever
+    // the client claims.
     bob = signedIn("bob");
     ASSERT_TRUE(bob);
-    const std::vector<std::string> reopened = ask(*bob, "get", {bobRecord(), "open", id});
+    const std::vector<std::string> reopened = ask(*bob, "get", {bobRecord(true, "Alice"), "open", id});
     ASSERT_FALSE(reopened.empty());
     EXPECT_EQ(reopened[0].rfind(id + "|join|", 0), 0u) << reopened[0];
     EXPECT_EQ(push(*alice, "seeing bob come back"),
