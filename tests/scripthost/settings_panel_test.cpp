@@ -96,6 +96,8 @@ TEST_F(SettingsPanelTest, RowsChainDownwardAcrossSections)
     ASSERT_EQ(combos.size(), 1u);
     EXPECT_EQ(combos[0]->items(), (std::vector<std::string>{"slow", "fast"}));
     EXPECT_EQ(combos[0]->itemIndex(), 1);
+    EXPECT_EQ(combos[0]->native()->accessibleName(), "speed"); // named after its label, not its item
+    EXPECT_EQ(edits[0]->native()->accessibleName().toStdString(), labels[0]->caption());
     // The combo box sits to the right of its label, on the same top line.
     EXPECT_GE(combos[0]->native()->x(), labels[1]->native()->geometry().right());
     EXPECT_EQ(combos[0]->native()->y(), labels[1]->native()->y());
