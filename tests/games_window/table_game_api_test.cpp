@@ -298,7 +298,10 @@ end.)"), "");
     game.Reset();
     game.OnOver(game);
     api->release();
-    game.OnStart(game);
+    EXPECT_FALSE(game.OnStart) << "the game's events no longer reach the script";
+    engine::Variant sender = engine::Variant::nil();
+    EXPECT_FALSE(script.callProcedure("Title", std::span<engine::Variant>(&sender, 1)));
+    reports.push_back(script.errorMessage());
     EXPECT_TRUE(printed.empty());
     ASSERT_EQ(reports.size(), 2u);
     for (const std::string& report : reports)

@@ -157,11 +157,26 @@ TableGameApi::~TableGameApi()
     m_state->config = nullptr;
 }
 
+// The game's events that scripts set; none of them outlives the program's API.
+static void clearScriptEvents(TGame& g)
+{
+    g.OnCheckConfig = {}, g.OnConfig = {}, g.onBeforeStart = {}, g.OnCommand = {}, g.onPlayersOut = {};
+    for (TGame::TNotifyEvent* e : {&g.OnStart, &g.OnReady, &g.OnOver, &g.OnError, &g.OnStatus, &g.OnConfigLoaded,
+                                   &g.onRegisterOtherParams})
+        *e = {};
+    for (TGame::TSeatEvent* e : {&g.OnVirtualPlayer, &g.onActivePlayerChanged, &g.OnGiveUp, &g.OnManagerChanged,
+                                 &g.onPlayerConnect, &g.onPlayerDisconnect})
+        *e = {};
+    for (TGame::TSectionEvent* e : {&g.onRegisterConfigParams, &g.onRegisterPlayerParams, &g.onRegisterPrivateParams})
+        *e = {};
+}
+
 void TableGameApi::release()
 {
     if (!m_state->game)
         return;
     m_state->config->forget(*m_state->game);
+    clearScriptEvents(*m_state->game);
     m_state->game->OnSectionFreeing = {};
     m_state->game = nullptr;
     m_state->users.clear();
