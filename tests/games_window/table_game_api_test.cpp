@@ -8,9 +8,11 @@
 #include "core/funcs_values.h"
 #include "engine/script.h"
 #include "fakes/game_owner_fake.h"
+#include "fakes/interface_world.h"
 #include "scripthost/api/api_registrar.h"
 #include "scripthost/api/config_api.h"
 #include "scripthost/api/functions_api.h"
+#include "scripthost/api/interface_api.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,53 @@ end.)"), "");
     ASSERT_EQ(reports.size(), 2u);
     for (const std::string& report : reports)
         EXPECT_NE(report.find("freed"), std::string::npos) << report;
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The table's parts go in after the base API of an interface and live as long
+// as that API: once it is gone, the game's events reach no script.
+struct TableGameInInterface : ::testing::Test, InterfaceWorld {
+    FakeGameOwner owner;
+    TGame game{owner, "tgam_chess"};
+    FakeTableHost table;
+    engine::TfsScript script;
+
+    void SetUp() override { setUpWorld(nullptr); }
+    void TearDown() override { tearDownWorld(); }
+};
+
+TEST_F(TableGameInInterface, RegisteredAfterTheBaseAndReleasedWithIt)
+{
+    auto api = std::make_unique<InterfaceApi>(*main, script, nullptr, nullptr, nullptr, nullptr);
+    api->registerTypes();
+    api->registerServices();
+    api->registerControls();
+    api->registerMenusAndRoster();
+    const engine::ObjectAnchor panel(&table, "TSelf");
+    api->bindings().object("self", panel.value());
+    api->registerSelf();
+    TableGameApi::registerInto(*api, game, table, {});
+    script.setLines(R"(
+procedure Command(Sender: TObject; Params: array of Variant);
+begin
+  game.SendCommand(sc_to_viewers, Params);
+end;
+begin
+  game.onCommand := @Command;
+  self.GoToChat;
+end.)");
+    ASSERT_TRUE(script.build() && script.execute()) << script.errorMessage();
+    game.MainSection().SetParam("realCountPlayers", std::int32_t{1});
+    game.MainSection().SetParam("countPlayers", std::int32_t{1});
+    game.OnCommand(*game.GetPlayer(1), {Value("hello")});
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"chat", "command 2 hello"}));
+    api.reset();
+    EXPECT_FALSE(game.OnCommand);
 }
 
 } // namespace
