@@ -467,49 +467,47 @@ void TableGameApi::bindGameEvents(ApiBindings& b)
     bindNotifyEvents(b);
 }
 
+namespace {
+
+// An event whose script procedure receives one sender: the game, a seat or a
+// section, made by sender from the event's argument.
+template <typename Handler, typename MakeSender>
+void bindSenderEvent(ApiBindings& b, const WeakState& weak, const char* name, Handler TGame::*field,
+                     MakeSender sender)
+{
+    b.event(Game, name, [weak, field, sender](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> a) {
+        const StatePtr s = weak.lock();
+        if (!s)
+            return;
+        if (!a) {
+            s->liveGame().*field = {};
+            return;
+        }
+        s->liveGame().*field = [a, &script = c.script, weak, sender](auto&&... args) {
+            if (const StatePtr live = weak.lock()) {
+                Variant values[1] = {sender(*live, args...)};
+                callScript(a, script, values);
+            }
+        };
+    });
+}
+
+} // namespace
+
 void TableGameApi::bindNotifyEvents(ApiBindings& b)
 {
-    using Adapter = std::shared_ptr<engine::TfsCustomEvent>;
     const WeakState weak = m_state;
-    // The sender of each: the game, a seat, or a section.
-    const auto gameEvent = [&b, weak](const char* name, TGame::TNotifyEvent TGame::*field) {
-        b.event(Game, name, [weak, field](HostCall& c, Adapter a) {
-            const StatePtr s = weak.lock();
-            if (!s)
-                return;
-            s->liveGame().*field = !a ? TGame::TNotifyEvent() : [a, &script = c.script, weak](TGame&) {
-                if (const StatePtr live = weak.lock()) {
-                    Variant args[1] = {live->gameAnchor ? live->gameAnchor->value() : Variant::nil()};
-                    callScript(a, script, args);
-                }
-            };
+    const auto gameEvent = [&b, &weak](const char* name, TGame::TNotifyEvent TGame::*field) {
+        bindSenderEvent(b, weak, name, field, [](const State& s, TGame&) {
+            return s.gameAnchor ? s.gameAnchor->value() : Variant::nil();
         });
     };
-    const auto seatEvent = [&b, weak](const char* name, TGame::TSeatEvent TGame::*field) {
-        b.event(Game, name, [weak, field](HostCall& c, Adapter a) {
-            const StatePtr s = weak.lock();
-            if (!s)
-                return;
-            s->liveGame().*field = !a ? TGame::TSeatEvent() : [a, &script = c.script, weak](TPlayer* seat) {
-                if (const StatePtr live = weak.lock()) {
-                    Variant args[1] = {live->seatValue(seat)};
-                    callScript(a, script, args);
-                }
-            };
-        });
+    const auto seatEvent = [&b, &weak](const char* name, TGame::TSeatEvent TGame::*field) {
+        bindSenderEvent(b, weak, name, field, [](const State& s, TPlayer* seat) { return s.seatValue(seat); });
     };
-    const auto sectionEvent = [&b, weak](const char* name, TGame::TSectionEvent TGame::*field) {
-        b.event(Game, name, [weak, field](HostCall& c, Adapter a) {
-            const StatePtr s = weak.lock();
-            if (!s)
-                return;
-            s->liveGame().*field = !a ? TGame::TSectionEvent() : [a, &script = c.script, weak](TConfigSection& section) {
-                if (const StatePtr live = weak.lock()) {
-                    Variant args[1] = {live->sectionValue(section)};
-                    callScript(a, script, args);
-                }
-            };
-        });
+    const auto sectionEvent = [&b, &weak](const char* name, TGame::TSectionEvent TGame::*field) {
+        bindSenderEvent(b, weak, name, field,
+                        [](const State& s, TConfigSection& section) { return s.sectionValue(section); });
     };
     gameEvent("onStart", &TGame::OnStart);
     gameEvent("onReady", &TGame::OnReady);
@@ -528,7 +526,7 @@ void TableGameApi::bindNotifyEvents(ApiBindings& b)
     sectionEvent("onRegisterPlayerParams", &TGame::onRegisterPlayerParams);
     sectionEvent("onRegisterPrivateParams", &TGame::onRegisterPrivateParams);
     // The game has no such event; the script may still assign it.
-    b.event(Game, "onPrepare", [](HostCall&, Adapter) {});
+    b.event(Game, "onPrepare", [](HostCall&, std::shared_ptr<engine::TfsCustomEvent>) {});
 }
 
 } // namespace qv
