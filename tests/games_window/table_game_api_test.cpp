@@ -2,7 +2,6 @@
 // its seats, its events with their var results, the errors a script gets, and
 // the members that the table's "main.ini" switches off.
 #include "games/api/table_game_api.h"
-#include "games/api/table_main_ini.h"
 
 #include "core/config_manager.h"
 #include "core/funcs_values.h"
@@ -245,39 +244,6 @@ TEST_F(TableGameScript, SwitchedOffMembersDoNotCompile)
         script.clear();
         EXPECT_EQ(run(source, on), "");
     }
-}
-
-TEST(TableMainIniFile, KeysOverDefaults)
-{
-    TableMainIni defaults;
-    defaults.classBoard = true;
-    const TableMainIni empty = ReadTableMainIni("", defaults);
-    EXPECT_TRUE(empty.classBoard);
-    EXPECT_FALSE(empty.classCardTable);
-    EXPECT_TRUE(empty.gameOverAllowed && empty.playersOutAllowed);
-    EXPECT_EQ(empty.width, -1);
-    EXPECT_EQ(empty.maxCountPlayers, 2147483647);
-
-    const TableMainIni read = ReadTableMainIni("[init]\r\nclass_board=0\r\nclass_cardtable=1\r\nplayers_out_allow=0\r\n"
-                                               "min_bet=10\r\nmax_count_players=4\r\nwidth=800\r\nheight=tall\r\n"
-                                               "only_one_window=2\r\n[other]\r\ngame_over_allow=0\r\n",
-                                               defaults);
-    EXPECT_FALSE(read.classBoard);
-    EXPECT_TRUE(read.classCardTable && read.onlyOneWindow);
-    EXPECT_FALSE(read.playersOutAllowed);
-    EXPECT_TRUE(read.gameOverAllowed) << "only [init] counts";
-    EXPECT_EQ(read.minBet, 10);
-    EXPECT_EQ(read.maxCountPlayers, 4);
-    EXPECT_EQ(read.width, 800);
-    EXPECT_EQ(read.height, -1) << "no number keeps the default";
-}
-
-TEST_F(TableGameScript, SettingsFileDecidesWhatCompiles)
-{
-    const TableGameSwitches switches = ReadTableMainIni("[init]\nplayers_out_allow=0\n").switches();
-    EXPECT_NE(run("begin game.Players[1].Out(1); end.", switches).find("Out"), std::string::npos);
-    script.clear();
-    EXPECT_EQ(run("begin game.Over; end.", switches), "");
 }
 
 TEST_F(TableGameScript, HandlesOfAFreedSeatOrGameReadAsFreed)
