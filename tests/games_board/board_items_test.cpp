@@ -118,3 +118,48 @@ TEST_F(Items, DeleteRefusesBadIndicesAndADeferredClickOutlivesNoItem)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Scripts that free the board, clear it or delete the item from inside the
+// board's own events: the code that fired the event must never touch freed
+// memory (the sanitizer build checks it), and nothing is left behind.
+TEST_F(Items, ScriptsThatFreeWhatIsBusyLeaveNothingDangling)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Items&)> act;
+    };
+    const std::vector<Case> cases{
+        {"free the board", [](Items& w) { w.board->free(); }},
+        {"clear the board", [](Items& w) { w.board->Clear(); }},
+        {"clear the region", [](Items& w) { w.hand->Clear(); }},
+        {"delete the item", [](Items& w) { w.hand->Delete(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        hand->add("a", 0, 0, 20, 20, {}, {})->caption = "A";
+        hand->add("b", 30, 0, 20, 20, {}, {})->caption = "B";
+        board->Refresh();
+        board->setDefault(hand);
+        QPointer<TBoard> alive(board);
+        hand->onFocusItem = EventHandler([this, &c](EventArgs&) { c.act(*this); });
+        hand->OnClickItem = EventHandler([this, &c](EventArgs&) { c.act(*this); });
+        key(Qt::Key_Right);
+        if (alive) {
+            hand->onFocusItem = {};
+            key(Qt::Key_Right);
+            key(Qt::Key_Return);
+            env->runPostedClick();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (alive) {
+            EXPECT_LE(board->count(), 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::test

@@ -118,12 +118,24 @@ void TBoard::Clear()
         std::unique_ptr<TBoardRegion> r = std::move(m_regions.back());
         m_regions.pop_back();
         r->Clear();
-        DisposeScriptObject(std::move(r));
+        dispose(std::move(r));
     }
     m_regionText.clear();
     m_itemText.clear();
     if (!m_destroying)
         focusMoved();
+}
+
+void TBoard::dispose(std::unique_ptr<TScriptObject> object)
+{
+    if (!object)
+        return;
+    if (m_busy == 0) {
+        DisposeScriptObject(std::move(object));
+        return;
+    }
+    object->markDisposed();
+    object.release()->deleteLater();
 }
 
 TBoardRegion *TBoard::RegionAt(int x, int y) const
@@ -148,6 +160,7 @@ void TBoard::SetFocused(TBoardRegion *target)
     const int at = indexOf(target);
     if (at < 0 || !target->visible || at == m_focused)
         return;
+    Busy busy(*this);
     m_focused = at;
     QPointer<TBoardRegion> alive(target);
     target->AnnounceCaption(true);
@@ -232,6 +245,7 @@ void TBoard::Refresh(bool finish, bool reportPositions, bool duringAnimation)
 {
     if (m_destroying || isDisposed() || !m_resizedOnce || (animating() && !duringAnimation))
         return;
+    Busy busy(*this);
     QPointer<TBoard> alive(this);
     const auto gone = [&] { return !alive || isDisposed() || m_destroying; };
     fire(OnRefresh);
@@ -256,6 +270,7 @@ void TBoard::Refresh(bool finish, bool reportPositions, bool duringAnimation)
 
 void TBoard::Resized(int oldWidth, int oldHeight, int width, int height)
 {
+    Busy busy(*this);
     m_resizedOnce = true;
     m_inResize = true;
     TSurface::Resized(oldWidth, oldHeight, width, height);
@@ -278,6 +293,7 @@ bool TBoard::nativeEvent(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         m_keyModifiers = static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier;
+    Busy busy(*this);
     const bool swallowed = TSurface::nativeEvent(event);
     // Screen readers move on from the board's widget to what has the focus in it.
     if (event->type() == QEvent::FocusIn && !isDisposed())

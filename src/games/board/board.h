@@ -77,6 +77,24 @@ public:
     // Records and (in special mode) speaks an announcement of a region or an item.
     void Announce(TBoardRegion &region, TBoardItem *item, const std::string &text, bool interrupt);
     bool repaintOnData() const { return m_repaintOnData; }
+
+    // Held while the board or one of its regions and items runs a script
+    // event: a script that frees the board, clears it or deletes a region or
+    // an item meanwhile only marks them; they go once control is back in the
+    // event loop, so the code that fired the event never touches freed memory.
+    class Busy {
+    public:
+        explicit Busy(TBoard &board) : m_board(board), m_scope(board) { ++board.m_busy; }
+        ~Busy() { --m_board.m_busy; }
+        Busy(const Busy &) = delete;
+        Busy &operator=(const Busy &) = delete;
+
+    private:
+        TBoard &m_board;
+        EventScope m_scope;
+    };
+    // Frees a region or an item now, or, while busy, once control is back in the loop.
+    void dispose(std::unique_ptr<TScriptObject> object);
     bool destroying() const { return m_destroying; }
 
     // The board's refresh: region and item events, repaints, placements.
@@ -130,6 +148,7 @@ private:
     bool m_inResize = false;
     bool m_destroying = false;
     bool m_notifyQueued = false;
+    int m_busy = 0;
     std::string m_regionText, m_itemText;
 };
 

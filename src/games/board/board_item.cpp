@@ -42,6 +42,12 @@ TBoardItem::TBoardItem(TBoardRegion &owner, std::string_view name, BoardPlace pl
 
 TBoardItem::~TBoardItem() = default;
 
+EventArgs TBoardItem::fireOnBoard(const EventHandler &handler, EventArgs args)
+{
+    TBoard::Busy busy(board());
+    return fire(handler, std::move(args));
+}
+
 TBoard &TBoardItem::board() const
 {
     return m_owner.board();
@@ -75,7 +81,7 @@ bool TBoardItem::focusable(bool ask)
         return false;
     if (!ask || !OnCanFocus)
         return true;
-    EventArgs args = fire(OnCanFocus, {true});
+    EventArgs args = fireOnBoard(OnCanFocus, {true});
     return !args.empty() && std::holds_alternative<bool>(args[0]) && std::get<bool>(args[0]);
 }
 
@@ -90,9 +96,9 @@ void TBoardItem::Repaint()
         return;
     m_place.changed = false;
     if (OnPaint)
-        fire(OnPaint);
+        fireOnBoard(OnPaint);
     else
-        fire(m_owner.OnPaintItem);
+        fireOnBoard(m_owner.OnPaintItem);
 }
 
 void TBoardItem::setFocus()
@@ -124,19 +130,19 @@ void TBoardItem::PerformClick(bool byKeyboard)
         return;
     if (!byKeyboard && !m_obj)
         board().environment().playSound("click.ogg");
-    fire(handler);
+    fireOnBoard(handler);
 }
 
 void TBoardItem::NotifyDelete()
 {
     if (board().destroying() || m_place.moving || m_place.added || !m_place.hasContent())
         return;
-    fire(OnDelete ? OnDelete : m_owner.OnDeleteItem);
+    fireOnBoard(OnDelete ? OnDelete : m_owner.OnDeleteItem);
 }
 
 void TBoardItem::RefreshEvent()
 {
-    fire(OnRefresh ? OnRefresh : m_owner.OnRefreshItem);
+    fireOnBoard(OnRefresh ? OnRefresh : m_owner.OnRefreshItem);
 }
 
 void TBoardItem::PaintOn(QPainter &painter, int regionLeft, int regionTop) const
@@ -155,7 +161,7 @@ void TBoardItem::UpdatePlacement(bool reportPositions)
     if (m_place.hasContent() && !m_place.moving) {
         if (m_place.left != m_place.oldLeft || m_place.top != m_place.oldTop) {
             if (reportPositions)
-                fire(onPosition ? onPosition : m_owner.onPositionItem, {m_place.oldLeft, m_place.oldTop});
+                fireOnBoard(onPosition ? onPosition : m_owner.onPositionItem, {m_place.oldLeft, m_place.oldTop});
             m_place.oldLeft = m_place.left;
             m_place.oldTop = m_place.top;
             m_place.added = false;

@@ -93,6 +93,9 @@ public:
     // Repaint when changed; report the first or a new position.
     void UpdatePlacement(bool reportPositions);
 
+    // Fires one of this item's events with its board held busy.
+    EventArgs fireOnBoard(const EventHandler &handler, EventArgs args = {});
+
     EventHandler onFocus, OnCanFocus, onPosition, onClick, OnPaint, OnDelete, OnRefresh;
 
 private:

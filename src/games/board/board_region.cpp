@@ -63,7 +63,15 @@ TBoardRegion::TBoardRegion(TBoard &board, std::string_view name, BoardPlace plac
 
 TBoardRegion::~TBoardRegion()
 {
-    Clear();
+    // The board may be gone already: the items go without it.
+    for (auto &item : m_items)
+        DisposeScriptObject(std::move(item));
+}
+
+EventArgs TBoardRegion::fireOnBoard(const EventHandler &handler, EventArgs args)
+{
+    TBoard::Busy busy(m_board);
+    return fire(handler, std::move(args));
 }
 
 int TBoardRegion::index() const
@@ -122,7 +130,7 @@ bool TBoardRegion::itemExists(const TScriptObject *object) const
 void TBoardRegion::freeItem(std::unique_ptr<TBoardItem> item)
 {
     m_board.forgetPressed(item.get());
-    DisposeScriptObject(std::move(item));
+    m_board.dispose(std::move(item));
 }
 
 void TBoardRegion::Delete(int index)
@@ -303,7 +311,7 @@ void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosi
     std::string s = Trim(target.caption);
     const EventHandler &event = target.onFocus ? target.onFocus : onFocusItem;
     if (event) {
-        EventArgs args = target.fire(event, {s});
+        EventArgs args = target.fireOnBoard(event, {s});
         if (!args.empty() && std::holds_alternative<std::string>(args[0]))
             s = std::get<std::string>(args[0]);
     }
@@ -320,7 +328,7 @@ void TBoardRegion::AnnounceCaption(bool interrupt)
 {
     std::string s = caption;
     if (onFocus) {
-        EventArgs args = fire(onFocus, {s});
+        EventArgs args = fireOnBoard(onFocus, {s});
         if (!args.empty() && std::holds_alternative<std::string>(args[0]))
             s = std::get<std::string>(args[0]);
     }
@@ -349,7 +357,7 @@ void TBoardRegion::Repaint()
     if (!m_place.bitmap)
         return;
     m_place.changed = false;
-    fire(OnPaint);
+    fireOnBoard(OnPaint);
 }
 
 void TBoardRegion::RefreshEvents(bool duringAnimation)
@@ -357,7 +365,7 @@ void TBoardRegion::RefreshEvents(bool duringAnimation)
     if (m_board.destroying() || (m_board.animating() && !duringAnimation))
         return;
     QPointer<TBoardRegion> alive(this);
-    fire(OnRefresh);
+    fireOnBoard(OnRefresh);
     for (const auto &item : snapshot(m_items)) {
         if (!alive || isDisposed() || m_board.destroying())
             return;
@@ -376,7 +384,7 @@ void TBoardRegion::UpdatePlacement(bool reportPositions)
     if (m_place.hasContent() && !m_place.moving) {
         if (m_place.left != m_place.oldLeft || m_place.top != m_place.oldTop) {
             if (reportPositions)
-                fire(onPosition, {m_place.oldLeft, m_place.oldTop});
+                fireOnBoard(onPosition, {m_place.oldLeft, m_place.oldTop});
             m_place.oldLeft = m_place.left;
             m_place.oldTop = m_place.top;
             m_place.added = false;

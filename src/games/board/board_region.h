@@ -80,6 +80,9 @@ public:
     void UpdatePlacement(bool reportPositions);
     void PaintOn(class QPainter &painter) const;
 
+    // Fires one of this region's events with its board held busy.
+    EventArgs fireOnBoard(const EventHandler &handler, EventArgs args = {});
+
     EventHandler onFocus, onFocusItem, onPosition, onPositionItem, OnClickItem, OnPaint, OnPaintItem, OnDelete,
         OnDeleteItem, OnRefresh, OnRefreshItem;
 
