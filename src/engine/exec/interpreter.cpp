@@ -195,7 +195,7 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     g.leave();
     if (r.hasVarParams) {
         for (std::size_t i = 0; i < given; ++i)
-            if (callEx.writesBack(i)) assign(*callEx.kids[i], std::move(frame[i]));
+            if (callEx.writesBack(i)) assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
     }
     m_stmt = savedStmt;
     return result;
@@ -218,16 +218,16 @@ Flow Interpreter::exec(const Ex& e)
     case Op::Assign: {
         m_stmt = &e;
         const Ex& target = *e.kids[0];
-        if (target.op == Op::Local) {
+        if (target.op == Op::Local || target.op == Op::Global) {
             std::int64_t n;
             if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
                 evalSmallInt(*e.kids[1], n)) {
-                m_fp[target.slot] = Variant(n);
+                rootOf(target) = Variant(n);
                 return Flow::Normal;
             }
             Variant v = eval(*e.kids[1]);
             if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
-            m_fp[target.slot] = std::move(v);
+            rootOf(target) = std::move(v);
         } else {
             assignOther(e);
         }
@@ -310,12 +310,19 @@ Flow Interpreter::exec(const Ex& e)
 // Out of line, so that exec's own frame stays small.
 void Interpreter::assignOther(const Ex& e)
 {
-    Variant v = eval(*e.kids[1]);
-    if (e.coerce != TypeKind::Variant) v = coerceTo(e.coerce, v);
+    const Ex& value = *e.kids[1];
+    std::int64_t n;
+    Variant v;
+    if (value.intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) && evalSmallInt(value, n)) {
+        v = Variant(n);
+    } else {
+        v = eval(value);
+        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
+    }
     const Ex& target = *e.kids[0];
     // An item of arrays held by a variable (a[i], r.x, a[i].x): stored in place.
     // The value is known first, so nothing can resize the arrays on the way.
-    if (target.op == Op::Index && pureIndexes(target)) {
+    if (target.op == Op::Index && (target.pureItem || pureIndexes(target))) {
         if (Variant* item = storage(target)) {
             *item = std::move(v);
             return;
@@ -531,7 +538,7 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
             return x.type() == VType::Int32;
         }
         if (k.op == Op::Index) {  // an array item or record field, read in place
-            const Variant* x = place(k);
+            const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
             if (!x || x->type() != VType::Int32) return false;
             v = x->rawInt();
             return true;
@@ -680,7 +687,9 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
     case Op::Index:
-        if (const Variant* p = place(e)) return *p;
+        if (e.pureItem) {
+            if (const Variant* p = itemPlace(e)) return *p;
+        }
         return indexGet(e);
     default: return evalOther(e);
     }
@@ -784,6 +793,11 @@ Variant Interpreter::evalOther(const Ex& e)
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
     case Op::SetLength: execSetLength(e); return Variant();
+    case Op::ShareArray: {
+        Variant v = eval(*e.kids[0]);
+        v.shareArray();
+        return v;
+    }
     case Op::Sqrt: {
         double r = std::sqrt(eval(*e.kids[0]).toDouble());
         if (!std::isfinite(r)) fail("Invalid floating point operation", "EInvalidOp");

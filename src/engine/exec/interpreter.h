@@ -63,6 +63,45 @@ private:
     static bool pureIndexes(const Ex& e);
     void chainIndexes(const Ex& e, std::vector<Variant>& out);
     Variant* itemForWrite(Variant& array, std::int64_t ix);
+    // An index of a pure item (see Ex::pureItem): small integers read in place.
+    std::int64_t indexOf(const Ex& k)
+    {
+        if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) return m_fp[k.slot].rawInt();
+        if (k.op == Op::Global && m_globals[static_cast<std::size_t>(k.slot)].type() == VType::Int32)
+            return m_globals[static_cast<std::size_t>(k.slot)].rawInt();
+        if (k.op == Op::Const && k.k.type() == VType::Int32) return k.k.rawInt();
+        return indexOfSlow(k);
+    }
+    std::int64_t indexOfSlow(const Ex& k);
+    [[noreturn]] void indexOutOfRange(std::int64_t ix) const;
+    Variant& rootOf(const Ex& item) { return item.op == Op::Local ? m_fp[item.slot] : m_globals[static_cast<std::size_t>(item.slot)]; }
+    // The stored item a pure Index node names, or null when the way leads through something not an array.
+    const Variant* itemPlace(const Ex& e)
+    {
+        const Variant* base = &rootOf(*e.kids[0]);
+        for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
+            if (base->type() != VType::Array) return nullptr;
+            std::int64_t ix = indexOf(**k);
+            const std::vector<Variant>& items = base->rawArray()->items;
+            if (static_cast<std::uint64_t>(ix) >= items.size()) indexOutOfRange(ix);
+            base = &items[static_cast<std::size_t>(ix)];
+        }
+        return base;
+    }
+    // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
+    Variant* itemStorage(const Ex& e)
+    {
+        Variant* base = &rootOf(*e.kids[0]);
+        for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
+            if (base->type() != VType::Array) return nullptr;
+            std::int64_t ix = indexOf(**k);
+            ArrayRep* rep = base->rawArray();
+            if (static_cast<std::uint64_t>(ix) >= rep->items.size()) indexOutOfRange(ix);
+            std::vector<Variant>& items = rep->refs == 1 || rep->byReference ? rep->items : base->mutableItems();
+            base = &items[static_cast<std::size_t>(ix)];
+        }
+        return base;
+    }
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;

@@ -232,7 +232,13 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         site.upperName = toUpper(memberName);
         e->add(std::move(recv.ex));
         if (args) {
-            for (std::size_t i = 1; i < args->kids.size(); ++i) e->add(expr(*args->kids[i]).ex);
+            // Which parameters are var is known only at run time: every argument keeps its type.
+            site.writeBack.push_back(0);
+            for (std::size_t i = 1; i < args->kids.size(); ++i) {
+                Typed a = expr(*args->kids[i]);
+                site.writeBack.push_back(writeBackCode(a.type));
+                e->add(std::move(a.ex));
+            }
             site.parens = true;
         }
         return {std::move(e), m_variant};
@@ -418,8 +424,8 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+                call.site->writeBack[base + i] = writeBackCode(a.type);
                 call.add(lvalueCheck(std::move(a), argNode));
-                call.site->writeBack[base + i] = 1;
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
                 TypeKind k = argumentKind(p);
@@ -480,10 +486,10 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) {
+                e->site->writeBack[i] = writeBackCode(a.type);
                 e->add(lvalueCheck(std::move(a), argNode));
-                e->site->writeBack[i] = 1;
             } else {
-                e->add(std::move(a.ex));
+                e->add(r.dynamicArrayParams[i] ? shareArray(std::move(a.ex)) : std::move(a.ex));
             }
         } else if (r.defaults[i]) {
             std::uint16_t saved = m_unit;
@@ -538,7 +544,26 @@ TypePtr Resolver::addIndexes(Ex& e, TypePtr t, const Node& n)
         e.add(arrayIndex(expr(*n.kids[i]), t, *n.kids[i]));
         t = indexedType(t, m_variant, m_char);
     }
+    markPureItem(e);
     return t;
+}
+
+// a[i].x[j] over pure indexes becomes one node (a, i, x, j): the interpreter
+// walks it in one loop. Several indexes of one node select nested arrays in
+// turn, so the meaning is the same.
+void Resolver::markPureItem(Ex& e)
+{
+    Ex& base = *e.kids[0];
+    bool pure = base.op == Op::Local || base.op == Op::Global || (base.op == Op::Index && base.pureItem);
+    for (std::size_t i = 1; pure && i < e.kids.size(); ++i) {
+        const Ex& k = *e.kids[i];
+        pure = k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.intTree;
+    }
+    e.pureItem = pure;
+    if (!pure || base.op != Op::Index) return;
+    std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) flat.push_back(std::move(e.kids[i]));
+    e.kids = std::move(flat);
 }
 
 Typed Resolver::index(const Node& n)

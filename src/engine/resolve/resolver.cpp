@@ -145,7 +145,9 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
         routine->modes.push_back(static_cast<ParamMode>(k->ival));
         if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
-        routine->paramTypes.push_back(resolveType(typeNode, false)->kind);
+        TypePtr type = resolveType(typeNode, false);
+        routine->paramTypes.push_back(type->kind);
+        routine->dynamicArrayParams.push_back(isDynamicArray(type));
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
     routine->paramCount = routine->modes.size();
@@ -316,9 +318,10 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     auto s = make(Op::Assign, n);
     s->add(lvalueCheck(std::move(lhs), target));
     Typed rhs = expr(*n.kids[1]);
-    // "a := nil" empties a dynamic array.
-    bool dynamicArray = ltype && ltype->kind == TypeKind::Array && ltype->staticCount < 0 && !ltype->isRecord && !ltype->isSet;
+    // "a := nil" empties a dynamic array; any other array stored in one becomes shared.
+    bool dynamicArray = isDynamicArray(ltype);
     if (dynamicArray && rhs.ex->op == Op::Const && rhs.ex->k.isObject() && !rhs.ex->k.rawCell()) rhs.ex->k = Variant();
+    else if (dynamicArray) rhs.ex = shareArray(std::move(rhs.ex));
     if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
         fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
@@ -333,7 +336,7 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         return inc;
     }
     // "s := s + x" appends in place instead of copying s each time.
-    if ((l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
+    if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
         rhs.ex->kids[0]->slot == l->slot) {
         auto app = make(Op::AppendTo, n);
         app->coerce = s->coerce;

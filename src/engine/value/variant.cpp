@@ -211,6 +211,17 @@ void Variant::setLength(std::size_t n, const Variant& fill)
     m_u.a->items.resize(n, fill);
 }
 
+void Variant::shareArray()
+{
+    if (m_type != VType::Array || m_u.a->byReference) return;
+    if (m_u.a->refs > 1) {
+        auto* copy = new ArrayRep{1, true, m_u.a->items};
+        --m_u.a->refs;
+        m_u.a = copy;
+    }
+    m_u.a->byReference = true;
+}
+
 std::string& Variant::mutableString()
 {
     if (m_type != VType::String) {

@@ -113,6 +113,9 @@ public:
     // SetLength: a string to n code points (blanks added), anything else to a
     // dynamic array of n items (fill added) that no other holder shares.
     void setLength(std::size_t n, const Variant& fill);
+    // An array stored into a dynamic array variable: from now on every holder
+    // shares it (a copy is made first when a value array is held elsewhere).
+    void shareArray();
     // The string, unshared, for in-place edits.
     std::string& mutableString();
 
