@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -51,6 +52,11 @@ public:
 
     ApiRegistrar& registrar() { return m_registrar; }
     ApiBindings& bindings() { return m_bindings; }
+    // The configuration's binder, which serves other managers' sections too.
+    ConfigApi& config() { return *m_config; }
+    // A binder of a higher layer (a table game's) that lives as long as this
+    // API and goes before the binders above.
+    void keep(std::shared_ptr<void> binder) { m_kept.push_back(std::move(binder)); }
 
 private:
     TCustomInterf& m_interf;
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<SpeechApi> m_speech;
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 } // namespace qv
