@@ -5,6 +5,7 @@
 #include "engine/exec/program.h"
 #include "engine/host/lookup.h"
 #include "engine/limits.h"
+#include "engine/value/object_memory.h"
 
 #include <span>
 
@@ -40,6 +41,16 @@ private:
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
     bool evalSmallInt(const Ex& e, std::int64_t& out);
+    bool smallOperand(const Ex& k, std::int64_t& out);
+    // A number on its way through evalNum: a 32-bit integer or a Double.
+    struct Num {
+        bool isInt;
+        std::int64_t i;
+        double d;
+        double real() const { return isInt ? static_cast<double>(i) : d; }
+    };
+    bool evalNum(const Ex& e, Num& out);
+    bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
@@ -97,8 +108,11 @@ private:
             std::int64_t ix = indexOf(**k);
             ArrayRep* rep = base->rawArray();
             if (static_cast<std::uint64_t>(ix) >= rep->items.size()) indexOutOfRange(ix);
-            std::vector<Variant>& items = rep->refs == 1 || rep->byReference ? rep->items : base->mutableItems();
-            base = &items[static_cast<std::size_t>(ix)];
+            if (rep->refs != 1 && !rep->byReference) {  // a value array held elsewhere as well: this holder's own copy
+                base->mutableItems();
+                hold(*base);
+            }
+            base = &base->rawArray()->items[static_cast<std::size_t>(ix)];
         }
         return base;
     }
@@ -125,7 +139,15 @@ private:
     const Frame* enclosingFrameOf(const Routine& r) const;
     Variant& outerSlot(const Ex& e);
 
+    // A string or array a variable takes counts against the program's budget.
+    void hold(const Variant& v)
+    {
+        if (v.type() == VType::String || v.type() == VType::Array) holdSlow(v);
+    }
+    void holdSlow(const Variant& v);
+
     TfsScript& m_script;
+    ObjectMemory& m_memory;
     Program& m_program;
     const Lookup& m_lookup;
     const Limits& m_limits;
@@ -138,8 +160,9 @@ private:
     std::uint64_t m_steps = 0;
     void step()
     {
-        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) stepsSpent();
+        if (++m_steps > m_stepCap) stepsSpent();
     }
+    std::uint64_t m_stepCap = UINT64_MAX;  // maxSteps of the current run, or no limit
     const char* m_stackBase = nullptr;
     std::vector<ScriptError> m_exceptions;  // being handled, innermost last
 };

@@ -252,7 +252,9 @@ Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
     if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
     ArrayRep* rep = array.rawArray();
     if (rep->refs == 1 || rep->byReference) return &rep->items[static_cast<std::size_t>(ix)];  // nothing to copy
-    return &array.mutableItems()[static_cast<std::size_t>(ix)];
+    Variant* item = &array.mutableItems()[static_cast<std::size_t>(ix)];
+    hold(array);
+    return item;
 }
 
 std::int64_t Interpreter::indexOfSlow(const Ex& k)
@@ -314,6 +316,7 @@ const Variant* Interpreter::place(const Ex& e)
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global || target.op == Op::Index) hold(v);
     switch (target.op) {
     case Op::Local: m_fp[target.slot] = std::move(v); return;
     case Op::Outer: outerSlot(target) = std::move(v); return;
@@ -392,6 +395,7 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
         std::size_t e = utf8Offset(s, static_cast<std::size_t>(ix));
         s.replace(b, e - b, piece.empty() ? std::string(1, '\0') : piece.substr(0, utf8Offset(piece, 1)));
+        hold(*slot);
     } else if (slot->isObject()) {
         const MemberRec* dp = nullptr;
         if (liveInstance(*slot)) {

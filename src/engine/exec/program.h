@@ -67,6 +67,8 @@ struct Ex {
     bool downto = false;                  // For
     std::int16_t hops = 0;                // Outer, CallScript (see Op)
     bool intTree = false;                 // arithmetic over variables and integer constants only (see evalSmallInt)
+    bool numTree = false;                 // +, -, *, /, negation and Sqrt over numbers read from variables and
+                                          // constants (see evalNum)
     bool pureItem = false;                // Index: an item of arrays held by a local or global variable, every
                                           // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

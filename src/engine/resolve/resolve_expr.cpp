@@ -464,6 +464,7 @@ Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::si
     if (standardSqrt && &f == standardSqrt->function.get() && args && args->kids.size() == firstArg + 1) {
         auto e = make(Op::Sqrt, at);
         e->add(expr(*args->kids[firstArg]).ex);
+        markNumTree(*e);
         return {std::move(e), m_double};
     }
     auto e = make(Op::CallHost, at);
@@ -698,7 +699,22 @@ Typed Resolver::binary(const Node& n)
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);
+    markNumTree(*e);
     return {std::move(e), t};
+}
+
+// Number arithmetic over variables and constants may take the interpreter's
+// shortcut that makes no Variant on the way (see Interpreter::evalNum).
+void Resolver::markNumTree(Ex& e)
+{
+    auto leaf = [](const Ex& k) {
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Index && k.pureItem) || k.intTree || k.numTree ||
+               (k.op == Op::Const && (k.k.type() == VType::Int32 || k.k.type() == VType::Double));
+    };
+    bool binary = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::FDiv;
+    bool unary = e.op == Op::Neg || e.op == Op::Sqrt;
+    e.numTree = (binary && e.kids.size() == 2 && leaf(*e.kids[0]) && leaf(*e.kids[1])) ||
+                (unary && e.kids.size() == 1 && leaf(*e.kids[0]));
 }
 
 Typed Resolver::unary(const Node& n)
@@ -716,6 +732,7 @@ Typed Resolver::unary(const Node& n)
     }
     auto e = make(op, n);
     e->add(std::move(v.ex));
+    markNumTree(*e);
     return {std::move(e), v.type};
 }
 

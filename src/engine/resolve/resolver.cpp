@@ -190,7 +190,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
         if (k->kind == NodeKind::Routine) resolveRoutine(*k, *m_declared.at(k.get()), &scope);
     }
     m_scope = &scope;
-    routine.body = block(*r.kids.back());
+    routine.body = single(block(*r.kids.back()));
     m_scope = saved;
 }
 
@@ -237,10 +237,17 @@ std::unique_ptr<Ex> Resolver::block(const Node& n)
     return b;
 }
 
+// A block of one statement runs as that statement: one step less per run.
+std::unique_ptr<Ex> Resolver::single(std::unique_ptr<Ex> block)
+{
+    if (block->kids.size() != 1) return block;
+    return std::move(block->kids[0]);
+}
+
 std::unique_ptr<Ex> Resolver::statement(const Node& n)
 {
     switch (n.kind) {
-    case NodeKind::Block: return block(n);
+    case NodeKind::Block: return single(block(n));
     case NodeKind::Assign: checkShape(n, 2, 2); return assign(n);
     case NodeKind::ExprStmt: {
         checkShape(n, 1, 1);

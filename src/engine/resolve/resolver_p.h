@@ -130,6 +130,8 @@ public:
     std::unique_ptr<Ex> arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
     std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
     void markIntTree(Ex& e) const;
+    static void markNumTree(Ex& e);
+    static std::unique_ptr<Ex> single(std::unique_ptr<Ex> block);
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
