@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/request_bridge.h"
 #include "core/log.h"
+#include "games/api/board_api.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
 
@@ -123,6 +124,12 @@ bool AppScriptServices::updateClient()
 {
     TMainForm* form = m_app.form();
     return form && form->doUpdateClient();
+}
+
+void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool)
+{
+    // The card table builds on the board, so both kinds get the board classes.
+    BindBoardApi(interf, api, this);
 }
 
 } // namespace qv
