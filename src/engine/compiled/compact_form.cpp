@@ -283,18 +283,17 @@ private:
         }
         if (peek() == '(') {
             get();
-            // Children gather in a list kept per depth, then move in at their exact count.
-            if (m_gather.size() <= static_cast<std::size_t>(depth)) m_gather.resize(static_cast<std::size_t>(depth) + 1);
+            // Children gather on one stack shared by all depths, then move in at their exact count.
+            const std::size_t first = m_gather.size();
             while (peek() != ')') {
                 if (peek() == kEnd) fail("the text ends inside a node");
                 NodePtr kid = node(depth + 1);
-                m_gather[static_cast<std::size_t>(depth)].push_back(std::move(kid));
+                m_gather.push_back(std::move(kid));
             }
             get();
-            auto& gathered = m_gather[static_cast<std::size_t>(depth)];
-            n->kids.reserve(gathered.size());
-            for (auto& k : gathered) n->kids.push_back(std::move(k));
-            gathered.clear();
+            n->kids.reserve(m_gather.size() - first);
+            for (std::size_t i = first; i < m_gather.size(); ++i) n->kids.push_back(std::move(m_gather[i]));
+            m_gather.resize(first);
         }
         return n;
     }
@@ -303,7 +302,7 @@ private:
     const CompiledLimits& m_limits;
     std::size_t m_nodes = 0;
     std::int64_t m_line = 0;
-    std::vector<std::vector<NodePtr>> m_gather;
+    std::vector<NodePtr> m_gather;
 };
 
 bool looksLikeXml(int first) { return first == '<' || first == 0xEF; }

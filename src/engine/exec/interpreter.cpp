@@ -251,6 +251,17 @@ Flow Interpreter::exec(const Ex& e)
         }
         return Flow::Normal;
     }
+    case Op::AddToItem: {
+        m_stmt = &e;
+        Variant* item = itemStorage(*e.kids[0]);
+        if (item && item->type() == VType::Int32) {
+            std::int64_t sum = item->rawInt() + e.k.rawInt();
+            *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);  // an Integer wraps
+        } else {
+            assignOther(e);
+        }
+        return Flow::Normal;
+    }
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
@@ -341,7 +352,7 @@ void Interpreter::assignOther(const Ex& e)
     // An item of arrays held by a variable (a[i], r.x, a[i].x): stored in place.
     // The value is known first, so nothing can resize the arrays on the way.
     if (target.op == Op::Index && (target.pureItem || pureIndexes(target))) {
-        if (Variant* item = storage(target)) {
+        if (Variant* item = target.pureItem ? itemStorage(target) : storage(target)) {
             hold(v);
             *item = std::move(v);
             return;
@@ -541,6 +552,15 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
 // divisions by zero or negatives) it answers false and the caller takes the
 // general path, which computes the same again and reports any fault. The tree
 // reads only variables and constants, so computing it twice changes nothing.
+// Out of line, so that evalSmallInt's own frame stays small.
+bool Interpreter::itemInt(const Ex& k, std::int64_t& out)
+{
+    const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
+    if (!x || x->type() != VType::Int32) return false;
+    out = x->rawInt();
+    return true;
+}
+
 bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
 {
     // Leaves inline: one call per operator, none per operand.
@@ -559,12 +579,7 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
             v = x.rawInt();
             return x.type() == VType::Int32;
         }
-        if (k.op == Op::Index) {  // an array item or record field, read in place
-            const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
-            if (!x || x->type() != VType::Int32) return false;
-            v = x->rawInt();
-            return true;
-        }
+        if (k.op == Op::Index) return itemInt(k, v);  // an array item or record field, read in place
         return evalSmallInt(k, v);
     };
     std::int64_t a, b;
@@ -921,6 +936,15 @@ Variant Interpreter::evalOther(const Ex& e)
         Variant v = eval(*e.kids[0]);
         v.shareArray();
         return v;
+    }
+    case Op::Length: {
+        // A variable is measured where it is, not copied.
+        const Ex& k = *e.kids[0];
+        Variant held;
+        const Variant& v = k.op == Op::Local || k.op == Op::Global ? rootOf(k) : (held = eval(k));
+        if (v.isArray()) return Variant(static_cast<std::int64_t>(v.arraySize()));
+        if (v.isNullish()) return Variant(0);
+        return Variant(static_cast<std::int64_t>(textLength(v)));
     }
     case Op::Sqrt: {
         double r = std::sqrt(eval(*e.kids[0]).toDouble());

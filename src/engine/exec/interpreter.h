@@ -42,6 +42,7 @@ private:
     bool evalBool(const Ex& e);
     bool evalSmallInt(const Ex& e, std::int64_t& out);
     bool smallOperand(const Ex& k, std::int64_t& out);
+    bool itemInt(const Ex& k, std::int64_t& out);
     // A number on its way through evalNum: a 32-bit integer or a Double.
     struct Num {
         bool isInt;

@@ -25,6 +25,7 @@ enum class Op : std::uint8_t {
     Neg, Not,
     AddLocalConst,   // local + constant, the hot path of counters
     AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
+    AddToItem,       // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
     CallScript,      // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
     CallHost,        // ref=FunctionRec; kids: arguments
     CallMethod,      // ref=MemberRec; kids: receiver, arguments
@@ -43,6 +44,7 @@ enum class Op : std::uint8_t {
     SetEq, SetNe,    // sets: the same elements, in any order
     SetLength,       // kids: target, length [, fill of new items]
     Sqrt,            // kids: value (the standard Sqrt, without a host call)
+    Length,          // kids: value (the standard Length, without a host call)
     ShareArray,      // kids: value stored into a dynamic array variable (becomes a shared reference)
     // statements
     Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,

@@ -319,7 +319,9 @@ void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
 // the variable's width; a local Integer with a constant step, one in-place step.
 Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
 {
-    if (callNode.kids.size() < 2 || callNode.kids.size() > 3 || callNode.kids[1]->kind != NodeKind::Name) return {};
+    if (callNode.kids.size() < 2 || callNode.kids.size() > 3) return {};
+    if (callNode.kids[1]->kind == NodeKind::Index || callNode.kids[1]->kind == NodeKind::Member) return itemIntrinsic(callNode, key);
+    if (callNode.kids[1]->kind != NodeKind::Name) return {};
     const Node& var = *callNode.kids[1];
     NameSym s = findName(var);
     bool variable = s.kind == NameSym::Kind::Local || s.kind == NameSym::Kind::Outer || s.kind == NameSym::Kind::Global;
@@ -342,6 +344,29 @@ Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
     a->coerce = s.type->kind;
     a->add(symbolValue(s, var, nullptr).ex);
     a->add(std::move(sum));
+    wrap->add(std::move(a));
+    return {std::move(wrap), m_variant};
+}
+
+// Inc and Dec of an integer item of arrays held by a variable (Inc(a[i]),
+// Inc(r.Count, 2)): "item := item + step", which reads and writes one item.
+Typed Resolver::itemIntrinsic(const Node& callNode, const std::string& key)
+{
+    const Node& var = *callNode.kids[1];
+    Typed target = expr(var);
+    if (target.ex->op != Op::Index || !target.ex->pureItem || !target.type || !isIntKind(target.type->kind)) return {};
+    Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
+    auto sum = make(key == "inc" ? Op::Add : Op::Sub, callNode);
+    sum->add(expr(var).ex);  // the same item again: its indexes only read variables and constants
+    sum->add(std::move(step.ex));
+    markIntTree(*sum);
+    markNumTree(*sum);
+    auto a = make(Op::Assign, callNode);
+    a->coerce = target.type->kind;
+    a->add(std::move(target.ex));
+    a->add(std::move(sum));
+    addsToItself(*a);
+    auto wrap = make(Op::Block, callNode);  // ExprStmt takes a Block as a statement
     wrap->add(std::move(a));
     return {std::move(wrap), m_variant};
 }
@@ -459,11 +484,11 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
 
 Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at)
 {
-    // The standard Sqrt (not one a host registered in its place) runs inline.
-    const LibraryItem* standardSqrt = standardLibrary()->find("sqrt");
-    if (standardSqrt && &f == standardSqrt->function.get() && args && args->kids.size() == firstArg + 1) {
-        auto e = make(Op::Sqrt, at);
+    // The standard Sqrt and Length run inline.
+    if ((&f == m_standardSqrt || &f == m_standardLength) && args && args->kids.size() == firstArg + 1) {
+        auto e = make(&f == m_standardSqrt ? Op::Sqrt : Op::Length, at);
         e->add(expr(*args->kids[firstArg]).ex);
+        if (e->op == Op::Length) return {std::move(e), m_integer};
         markNumTree(*e);
         return {std::move(e), m_double};
     }

@@ -1,4 +1,5 @@
 #include "engine/resolve/resolver_p.h"
+#include "engine/script.h"
 
 #include "engine/value/text.h"
 #include "engine/value/object.h"
@@ -42,6 +43,8 @@ void Resolver::run()
     m_bool = basicType(TypeKind::Bool, "Boolean");
     m_double = basicType(TypeKind::Double, "Double");
     m_string = basicType(TypeKind::String, "String");
+    if (const LibraryItem* sqrt = standardLibrary()->find("sqrt")) m_standardSqrt = sqrt->function.get();
+    if (const LibraryItem* length = standardLibrary()->find("length")) m_standardLength = length->function.get();
     for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
     // Used units first, so their names exist when the main unit is declared.
     for (std::size_t i = m_units.size(); i-- > 0;) {
@@ -333,6 +336,10 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
         s->coerce = ltype->kind;
+    s->add(std::move(rhs.ex));
+    if (addsToItself(*s)) return s;
+    rhs.ex = std::move(s->kids[1]);
+    s->kids.pop_back();
     // Counter updates of a local integer ("i := i + 1") skip the generic path.
     Ex* l = s->kids[0].get();
     if (l->op == Op::Local && s->coerce == TypeKind::Int && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == Op::Local &&
@@ -353,6 +360,43 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     }
     s->add(std::move(rhs.ex));
     return s;
+}
+
+// Two trees that name the same item: variables, small integer constants and
+// integer arithmetic over them, nothing that could differ between two readings.
+static bool sameItemTree(const Ex& a, const Ex& b)
+{
+    if (a.op != b.op || a.slot != b.slot || a.hops != b.hops || a.kids.size() != b.kids.size()) return false;
+    switch (a.op) {
+    case Op::Local:
+    case Op::Global: break;
+    case Op::Const:
+        if (a.k.type() != VType::Int32 || b.k.type() != VType::Int32 || a.k.rawInt() != b.k.rawInt()) return false;
+        break;
+    case Op::Index:
+        if (!a.pureItem || !b.pureItem) return false;
+        break;
+    default:
+        if (!a.intTree || !b.intTree) return false;
+        break;
+    }
+    for (std::size_t i = 0; i < a.kids.size(); ++i)
+        if (!sameItemTree(*a.kids[i], *b.kids[i])) return false;
+    return true;
+}
+
+// "a[i].x := a[i].x + k" (or - k) of an integer item: one walk to the item, added in place.
+bool Resolver::addsToItself(Ex& assign)
+{
+    const Ex& target = *assign.kids[0];
+    const Ex& value = *assign.kids[1];
+    if (target.op != Op::Index || !target.pureItem || (value.op != Op::Add && value.op != Op::Sub)) return false;
+    if (assign.coerce != TypeKind::Int && assign.coerce != TypeKind::Variant) return false;
+    const Ex& step = *value.kids[1];
+    if (step.op != Op::Const || step.k.type() != VType::Int32 || !sameItemTree(target, *value.kids[0])) return false;
+    assign.op = Op::AddToItem;
+    assign.k = Variant(value.op == Op::Add ? step.k.rawInt() : -step.k.rawInt());
+    return true;
 }
 
 std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)

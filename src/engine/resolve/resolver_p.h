@@ -132,6 +132,8 @@ public:
     void markIntTree(Ex& e) const;
     static void markNumTree(Ex& e);
     static std::unique_ptr<Ex> single(std::unique_ptr<Ex> block);
+    static bool addsToItself(Ex& assign);
+    Typed itemIntrinsic(const Node& callNode, const std::string& key);
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
@@ -175,6 +177,8 @@ public:
     TypePtr m_bool;
     TypePtr m_double;
     TypePtr m_string;
+    const FunctionRec* m_standardSqrt = nullptr;    // the standard library's own, run inline (not
+    const FunctionRec* m_standardLength = nullptr;  // ones a host registered in their place)
     std::unordered_map<std::string, TypePtr> m_basicTypes;  // by the name as written
 };
 
