@@ -251,17 +251,7 @@ Flow Interpreter::exec(const Ex& e)
         }
         return Flow::Normal;
     }
-    case Op::AddToItem: {
-        m_stmt = &e;
-        Variant* item = itemStorage(*e.kids[0]);
-        if (item && item->type() == VType::Int32) {
-            std::int64_t sum = item->rawInt() + e.k.rawInt();
-            *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);  // an Integer wraps
-        } else {
-            assignOther(e);
-        }
-        return Flow::Normal;
-    }
+    case Op::AddToItem: m_stmt = &e; addToItem(e); return Flow::Normal;
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
@@ -552,15 +542,6 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
 // divisions by zero or negatives) it answers false and the caller takes the
 // general path, which computes the same again and reports any fault. The tree
 // reads only variables and constants, so computing it twice changes nothing.
-// Out of line, so that evalSmallInt's own frame stays small.
-bool Interpreter::itemInt(const Ex& k, std::int64_t& out)
-{
-    const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
-    if (!x || x->type() != VType::Int32) return false;
-    out = x->rawInt();
-    return true;
-}
-
 bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
 {
     // Leaves inline: one call per operator, none per operand.
@@ -611,22 +592,15 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
 // computes it again; the tree reads only variables and constants.
 bool Interpreter::numLeaf(const Ex& k, Num& v)
 {
-    const Variant* x;
-    switch (k.op) {
-    case Op::Local: x = &m_fp[k.slot]; break;
-    case Op::Global: x = &m_globals[static_cast<std::size_t>(k.slot)]; break;
-    case Op::Const: x = &k.k; break;
-    case Op::Index:
-        x = k.pureItem ? itemPlace(k) : nullptr;
-        if (!x) return false;
-        break;
-    default:
+    if (!isLeaf(k)) {
         if (k.intTree && evalSmallInt(k, v.i)) {
             v.isInt = true;
             return true;
         }
         return k.numTree && evalNum(k, v);
     }
+    const Variant* x = leafValue(k);
+    if (!x) return false;
     if (x->type() == VType::Int32) {
         v.isInt = true;
         v.i = x->rawInt();
@@ -733,17 +707,9 @@ bool compareBy(Op op, T x, T y)
 // A small integer operand read without making a Variant (variables, constants, integer trees, items).
 inline bool Interpreter::smallOperand(const Ex& k, std::int64_t& out)
 {
-    const Variant* x;
-    switch (k.op) {
-    case Op::Local: x = &m_fp[k.slot]; break;
-    case Op::Global: x = &m_globals[static_cast<std::size_t>(k.slot)]; break;
-    case Op::Const: x = &k.k; break;
-    case Op::Index:
-        x = k.pureItem ? itemPlace(k) : nullptr;
-        if (!x) return false;
-        break;
-    default: return k.intTree && evalSmallInt(k, out);
-    }
+    if (!isLeaf(k)) return k.intTree && evalSmallInt(k, out);
+    const Variant* x = leafValue(k);
+    if (!x) return false;
     out = x->rawInt();
     return x->type() == VType::Int32;
 }

@@ -43,6 +43,7 @@ private:
     bool evalSmallInt(const Ex& e, std::int64_t& out);
     bool smallOperand(const Ex& k, std::int64_t& out);
     bool itemInt(const Ex& k, std::int64_t& out);
+    void addToItem(const Ex& e);
     // A number on its way through evalNum: a 32-bit integer or a Double.
     struct Num {
         bool isInt;
@@ -99,6 +100,21 @@ private:
             base = &items[static_cast<std::size_t>(ix)];
         }
         return base;
+    }
+    // Leaves of the shortcut evaluators: variables, constants and pure items.
+    static bool isLeaf(const Ex& k)
+    {
+        return k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.op == Op::Index;
+    }
+    // The value a leaf names, where it is; null for an item whose way leads through something not an array.
+    const Variant* leafValue(const Ex& k)
+    {
+        switch (k.op) {
+        case Op::Local: return &m_fp[k.slot];
+        case Op::Global: return &m_globals[static_cast<std::size_t>(k.slot)];
+        case Op::Const: return &k.k;
+        default: return place(k);  // out of line: the evaluators that call this stay small
+        }
     }
     // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
     Variant* itemStorage(const Ex& e)

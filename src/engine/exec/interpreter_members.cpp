@@ -257,6 +257,26 @@ Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
     return item;
 }
 
+// Here, apart from the evaluation functions, so that their frames stay small.
+bool Interpreter::itemInt(const Ex& k, std::int64_t& out)
+{
+    const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
+    if (!x || x->type() != VType::Int32) return false;
+    out = x->rawInt();
+    return true;
+}
+
+void Interpreter::addToItem(const Ex& e)
+{
+    Variant* item = itemStorage(*e.kids[0]);
+    if (item && item->type() == VType::Int32) {
+        std::int64_t sum = item->rawInt() + e.k.rawInt();
+        *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);  // an Integer wraps
+        return;
+    }
+    assignOther(e);
+}
+
 std::int64_t Interpreter::indexOfSlow(const Ex& k)
 {
     std::int64_t n;
