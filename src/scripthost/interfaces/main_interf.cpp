@@ -1,5 +1,8 @@
 #include "scripthost/interfaces/main_interf.h"
 
+#include "core/log.h"
+#include "scripthost/interfaces/interface_list.h"
+
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 
@@ -68,19 +71,41 @@ void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string
             m_push.runits(total, change);
         fire(SelfEvent::Runits);
     };
+    if (!handlers.tablePush)
+        handlers.tablePush = [this](std::deque<std::string>& lines) { routeTablePush(lines); };
     RoutePush(text, handlers);
+}
+
+void TMainInterf::routeTablePush(std::deque<std::string>& lines)
+{
+    // A table that has no server yet (id 0) never takes a push.
+    const std::optional<std::int32_t> id = TablePushServerId(lines.front());
+    if (id && *id != 0) {
+        for (std::size_t i = 0; i < interfaceList().size(); ++i) {
+            TCustomInterf* table = interfaceList().at(i);
+            if (table != this && table->isTableGame() && table->tableServerId() == *id) {
+                table->handleTablePush(lines);
+                return;
+            }
+        }
+    }
+    writeLog("A table push was dropped: " + lines.front().substr(0, 200));
+    lines.pop_front();
 }
 
 void TMainInterf::CheckMyTableGames()
 {
-    // No table-game interface tells its server identifier yet, so none is listed as open.
+    std::vector<std::string> open;
+    for (std::size_t i = 0; i < interfaceList().size(); ++i)
+        if (interfaceList().at(i)->isTableGame())
+            open.push_back(std::to_string(interfaceList().at(i)->tableServerId()));
     SendRequest(
         "checkmytabgams",
         [this](TReqStatus status, const std::string&, const std::string& reply) {
             if (status == TReqStatus::rsReply)
                 m_pending.setFromReply(reply);
         },
-        {});
+        open);
 }
 
 bool TMainInterf::StartPending()
