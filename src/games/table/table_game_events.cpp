@@ -4,6 +4,7 @@
 
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
+#include "games/state/game_card_table.h"
 
 namespace qv {
 
@@ -55,7 +56,15 @@ void TTableGameInterf::virtualPlayerMove(std::int64_t seatNumber, const std::str
     MyIndex = static_cast<std::int32_t>(seatNumber);
     config.replace(head.size(), 3, "v__");
     Game->ApplyText(config);
-    Game->OnVirtualPlayer(Game->GetPlayer(seatNumber));
+    TPlayer* seat = Game->GetPlayer(seatNumber);
+    const auto fire = [this, seat] {
+        if (Game->OnVirtualPlayer)
+            Game->OnVirtualPlayer(seat);
+    };
+    if (Game->CardTable() && seat)
+        Game->CardTable()->botMove(*seat, fire);
+    else
+        fire();
     MyIndex = ownSeatIndex();
 }
 

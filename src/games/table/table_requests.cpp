@@ -229,7 +229,7 @@ void TTableGameInterf::OverGame()
 void TTableGameInterf::OfferDraw()
 {
     const std::int64_t now = factory().ticks().nowMs();
-    if (LastDrawOffer != 0 && now - LastDrawOffer < DrawOfferPauseMs) {
+    if (LastDrawOffer && now - *LastDrawOffer < DrawOfferPauseMs) {
         windows().queueMessage({this, speech().lang("_app_error_draw_too_often"), {speech().lang("_app_close")},
                                 TMessageType::mtError, {}, {}});
         return;
@@ -261,7 +261,7 @@ void TTableGameInterf::DrawAnswer(int button)
     const bool agree = button == 0;
     SendRequest("drawtgame", result(&TTableGameInterf::drawResult), {agree ? "1" : "0"});
     if (agree)
-        LastDrawOffer = std::max<std::int64_t>(1, factory().ticks().nowMs());
+        LastDrawOffer = factory().ticks().nowMs();
 }
 
 } // namespace qv

@@ -162,7 +162,7 @@ public:
     bool drawBoxOpen() const override { return DrawBoxID != 0; }
     void askDrawQuestion(const std::string& text) override;
     void closeDrawBox() override;
-    void resetLastDrawOffer() override { LastDrawOffer = 0; }
+    void resetLastDrawOffer() override { LastDrawOffer.reset(); }
     void gameStarted() override;
     void gameStopped() override;
     bool sendConfig() override { return SendConfig(); }
@@ -192,8 +192,8 @@ public:
     bool SettingsConfirmed = false;
     std::uint8_t ServerMode = gsmNew;
     bool SettingsPageBuilt = false;
-    // Milliseconds on the tick clock of the own last draw offer; 0 for never.
-    std::int64_t LastDrawOffer = 0;
+    // Milliseconds on the tick clock of the own last draw offer; none for never.
+    std::optional<std::int64_t> LastDrawOffer;
 
 private:
     // Opening and the open reply.

@@ -108,7 +108,13 @@ void TMainInterf::routeTablePush(std::deque<std::string>& lines)
         }
     }
     writeLog("A table push was dropped: " + lines.front().substr(0, 200));
+    // The lines that belong to it go too: they are no pushes of their own.
+    const std::string keyword = lines.front().substr(0, lines.front().find('='));
     lines.pop_front();
+    if (keyword == "tgam_changeconf" && !lines.empty())
+        lines.pop_front();
+    else if (keyword == "sendcmd" || keyword == "tgambot" || keyword == "msgtxt" || keyword == "msgvc")
+        lines.clear();
 }
 
 void TMainInterf::CheckMyTableGames()

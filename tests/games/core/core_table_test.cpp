@@ -296,6 +296,25 @@ TEST_F(TableWorld, ACommandReachesEverySeatFromTheSendersSeat)
     EXPECT_EQ(received, (std::vector<std::string>{"tgam_chess:p__1:move:5", "tgam_chess:p__1:move:5"}));
 }
 
+TEST_F(TableWorld, TheManagerMovesForABotWithTheBotsPrivatePart)
+{
+    TTableGameInterf& a = aliceCreates();
+    a.Game->onRegisterPrivateParams = [](TConfigSection& s) { s.RegisterRemoteParam("cards", cpStr, std::string()); };
+    std::vector<std::string> moves;
+    a.Game->OnVirtualPlayer = [&](TPlayer* seat) {
+        moves.push_back(seat->Name + ":" + std::to_string(a.MyIndex) + ":" +
+                        a.Game->Sections("v__").FindParam("cards")->AsString());
+    };
+    alice.push("tgam_changeconf=42\r\n" + TwoSeats);
+    alice.push("tgambot=42/2\r\n{tgam_chess,[{r__,[{cards,\"AS KS\"}]}]}.");
+    alice.push("tgambot=42/2\r\n{tgam_chess,[{i__,[{speed,9}]}]}."); // not a private part: ignored
+    alice.push("tgambot=42/3\r\n{tgam_chess,[{r__,[{cards,\"2C\"}]}]}.");   // no such seat
+    EXPECT_EQ(moves, std::vector<std::string>{"p__2:2:AS KS"});
+    EXPECT_EQ(a.MyIndex, 1);
+    EXPECT_EQ(a.Game->Private().FindParam("cards")->AsString(), "");
+    EXPECT_EQ(speedOf(a), 3);
+}
+
 TEST_F(TableWorld, HostCommandsCountOnlyFromTheManager)
 {
     TTableGameInterf& a = aliceCreates();
@@ -348,6 +367,46 @@ TEST_F(TableWorld, AGameStartsOnceAndEndsWithAPauseBeforeThePreparePage)
     EXPECT_EQ(alice.host.factory.clock.runningCount(), 0);
     alice.host.factory.clock.advance(10000);
     EXPECT_EQ(views->selection.managers.size(), told + 1);
+}
+
+TEST_F(TableWorld, ADrawIsOfferedAgainOnlyAfterFiveMinutes)
+{
+    TTableGameInterf& a = aliceCreates();
+    bobJoins();
+    for (TableSeat* s : {&alice, &bob}) {
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    }
+    service.settle(3);
+    auto& boxes = alice.host.windows.messages;
+    boxes.clear();
+    a.OfferDraw();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "<_app_offer_draw_my>");
+    boxes.back().result(0); // agreed
+    service.settle(3);
+    EXPECT_EQ(service.log.back().second.params, (std::vector<std::string>{"42", "1"}));
+    EXPECT_EQ(a.DrawBoxID, 0u);
+    alice.host.factory.clock.advance(299 * 1000);
+    a.OfferDraw();
+    EXPECT_EQ(boxes.back().text, "<_app_error_draw_too_often>");
+    alice.host.factory.clock.advance(1000);
+    a.OfferDraw();
+    EXPECT_EQ(boxes.back().text, "<_app_offer_draw_my>");
+}
+
+TEST_F(TableWorld, ASecondTableOfAOneWindowGameTakesTheFirstTablesWindow)
+{
+    service.package = "[INTERF_BEGIN]\r\nmain.pas=1\r\nbegin end.\r\nmain.ini=2\r\n[init]\r\nonly_one_window=1\r\n";
+    TTableGameInterf& first = alice.open("chess", {"new"});
+    service.settle();
+    TTableGameForm* window = first.windowController().window();
+    ASSERT_NE(window, nullptr);
+    TTableGameInterf& second = alice.open("chess", {"open", "7"});
+    service.settle();
+    EXPECT_EQ(second.windowController().window(), window);
+    ASSERT_EQ(alice.table(), &second); // the first table was freed
+    EXPECT_EQ(alice.list.size(), 2u);
 }
 
 TEST_F(TableWorld, ClosingWhileTheTableCompilesWaitsAndTellsTheServer)
@@ -445,6 +504,14 @@ TEST_F(TableWorld, HostilePushLinesAreDroppedWithoutEffect)
         EXPECT_EQ(snapshot(b), before) << line;
         EXPECT_EQ(commands, 0) << line;
     }
+    // The lines of an event no table takes are no pushes of their own.
+    int runits = 0;
+    bob.main->pushHandlers().runits = [&](std::int32_t, std::int32_t) { ++runits; };
+    bob.push("sendcmd=99|alice\r\nrunits=5/1");
+    bob.push("tgam_changeconf=0\r\nrunits=5/1");
+    EXPECT_EQ(runits, 0);
+    bob.push("runits=5/1");
+    EXPECT_EQ(runits, 1);
     for (const char* line : {"tgsm=0/2", "tgam_changeconf=0\r\n{tgam_chess,[{i__,[{bet,5}]}]}."}) {
         carol.push(line);
         EXPECT_EQ(snapshot(c), cBefore) << line;
