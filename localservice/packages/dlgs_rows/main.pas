@@ -129,12 +129,13 @@ begin
   if Ending = 0 then
     Exit;
   Finished := True;
+  // After the move that ended it, not over it.
   if Ending = 1 then
-    Speech.Text(Lang.get('rows_you_win'), True)
+    Speech.Text(Lang.get('rows_you_win'))
   else if Ending = 2 then
-    Speech.Text(Lang.get('rows_computer_wins'), True)
+    Speech.Text(Lang.get('rows_computer_wins'))
   else
-    Speech.Text(Lang.get('rows_draw'), True);
+    Speech.Text(Lang.get('rows_draw'));
 end;
 
 procedure CellClicked(Sender: TObject);
