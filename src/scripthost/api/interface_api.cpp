@@ -15,6 +15,7 @@
 #include "scripthost/api/script_services.h"
 #include "scripthost/api/self_api.h"
 #include "scripthost/api/speech_lang_api.h"
+#include "scripthost/api/surface_api.h"
 #include "scripthost/api/userinfo_api.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/drawing/painter.h"
@@ -151,6 +152,7 @@ void InterfaceApi::registerDrawing(bool board, bool cards)
 {
     if (!board && !cards)
         return;
+    SurfaceApi().bind(m_bindings);
     registerPart("surface");
     registerPart("board");
     if (cards)
