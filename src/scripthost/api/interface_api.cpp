@@ -11,6 +11,7 @@
 #include "scripthost/api/images_api.h"
 #include "scripthost/api/notifications.h"
 #include "scripthost/api/notifications_api.h"
+#include "scripthost/api/roster_api.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/api/self_api.h"
@@ -141,7 +142,7 @@ void InterfaceApi::registerControls()
     ports.host = &i;
     ports.registry = &i.registry();
     ports.uniqueName = [&i] { return i.UniqueName(); };
-    ports.mayFocus = [&i] { return i.isShowing(); };
+    ports.mayFocus = [&i] { return i.isShowing() && !i.messageShowing(); };
     ports.delayNextSpeech = [&i] { i.speech().delayNextSpeech(); };
     m_controls = std::make_unique<ControlsApi>(std::move(ports));
     m_controls->bind(m_bindings);
@@ -163,12 +164,14 @@ void InterfaceApi::registerMenusAndRoster()
 {
     m_controls->bindMenus(m_bindings);
     registerPart("menus");
+    m_roster = std::make_unique<RosterApi>(m_session);
+    m_roster->bind(m_bindings);
     registerPart("roster");
 }
 
 void InterfaceApi::registerSelf()
 {
-    const SelfApi self(m_interf, m_services, m_session, *m_audio, *m_config, *m_user);
+    const SelfApi self(m_interf, m_services, m_session, SelfParts{*m_audio, *m_config, *m_user, *m_roster});
     self.bind(m_bindings);
     registerPart("self");
     // The main interface and the dialogs add their members after the base ones.

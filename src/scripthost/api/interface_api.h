@@ -21,6 +21,7 @@ class IScriptServices;
 class IScriptSession;
 class ImagesApi;
 class LangApi;
+class RosterApi;
 class SpeechApi;
 class TAudioManager;
 class TCustomInterf;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<SpeechApi> m_speech;
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
+    std::unique_ptr<RosterApi> m_roster;
 };
 
 } // namespace qv
