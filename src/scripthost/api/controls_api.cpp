@@ -311,6 +311,7 @@ void ControlsApi::bindTextControls(ApiBindings& b) const
 void ControlsApi::bindLists(ApiBindings& b) const
 {
     b.property("TComboBox", "Text", [](HostCall& c) { return Variant(obj<TComboBox>(c).text()); }, {});
+    b.property("TComboBox", "Items", [](HostCall& c) { return obj<TComboBox>(c).itemsValue(); });
     prop<TComboBox>(b, "TComboBox", "ItemIndex", [](TComboBox& x) { return x.itemIndex(); },
                     [](TComboBox& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.method("TComboBox", "Add", [](HostCall& c) { return Variant(obj<TComboBox>(c).Add(c.args[0].toString())); });
