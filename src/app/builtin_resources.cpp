@@ -2,6 +2,7 @@
 
 #include "core/lang.h"
 #include "core/resources.h"
+#include "games/cards/card_images.h"
 
 #include <QFile>
 #include <QString>
@@ -26,6 +27,7 @@ void addFromQtResource(std::string_view type, std::string_view name)
 void AddBuiltInResources()
 {
     LangUnitInit();
+    cards::AddCardImageResources();
     for (std::string_view name : BuiltInInterfaces)
         addFromQtResource("QVS", name);
 }

@@ -12,7 +12,7 @@ inline constexpr std::array<std::string_view, 5> BuiltInInterfaces = {
     "init", "register", "reminding", "updater", "activate",
 };
 
-// Adds the English text ("LNG"/"en") and then the built-in interface scripts
+// Adds the English text ("LNG"/"en"), the card images ("BMP"), and then the built-in interface scripts
 // ("QVS"/name) that the build placed among the Qt resources under
 // ":/builtin/QVS/<name>". A script the build does not carry is left out.
 void AddBuiltInResources();

@@ -18,10 +18,10 @@ namespace qv {
 // texts and settings changes.
 struct ScreenReader::Worker {
     struct Item {
-        enum Kind { Text, Configure } kind = Text;
+        enum Kind { Text, Configure, Voice } kind = Text;
         std::string text;
         bool interrupt = false;
-        // Configure:
+        // Configure (and Voice: settings only):
         TSpeechMode mode = TSpeechMode::disabled;
         std::function<std::unique_ptr<speech::SpeechBackend>()> makeReader;
         std::function<std::unique_ptr<speech::SpeechBackend>()> makeOwn;
@@ -91,9 +91,14 @@ struct ScreenReader::Worker {
         if (wantsOwn && item.makeOwn)
             own = item.makeOwn();
         readerAtSwitch = mode == TSpeechMode::auto_ && readerRunning();
+        setVoice(item.settings);
+    }
+
+    void setVoice(const SpeechSettings& settings)
+    {
         for (auto* b : {reader.get(), own.get()}) {
             if (b)
-                b->setVoice(item.settings.volume, item.settings.rate);
+                b->setVoice(settings.volume, settings.rate);
         }
     }
 
@@ -128,6 +133,8 @@ struct ScreenReader::Worker {
             try {
                 if (item.kind == Item::Configure)
                     configure(item);
+                else if (item.kind == Item::Voice)
+                    setVoice(item.settings);
                 else
                     say(item);
             } catch (...) {
@@ -202,10 +209,22 @@ void ScreenReader::SetSpeechMode(int mode)
     m_worker->push(std::move(item));
 }
 
+// A new mode builds new back ends; a new volume or rate goes to the ones that
+// speak now, after the text they are saying, so a slider never cuts a sentence.
 void ScreenReader::applySettings(const SpeechSettings& settings)
 {
+    const bool sameMode = settings.speechMode == static_cast<int>(m_mode);
     m_settings = settings;
-    SetSpeechMode(settings.speechMode);
+    if (!sameMode) {
+        SetSpeechMode(settings.speechMode);
+        return;
+    }
+    if (m_parts.engine && m_voiceStream)
+        m_parts.engine->channelSetAttribute(m_voiceStream, audio::Attribute::Volume, static_cast<float>(settings.volume));
+    Worker::Item item;
+    item.kind = Worker::Item::Voice;
+    item.settings = settings;
+    m_worker->push(std::move(item));
 }
 
 void ScreenReader::outputReset()

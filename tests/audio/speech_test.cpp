@@ -84,6 +84,45 @@ TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
     EXPECT_EQ(rec.events(), more);
 }
 
+// Moving the rate or volume slider while a text is spoken changes the voice of
+// the back end that speaks: it is neither rebuilt nor silenced mid-sentence.
+TEST(ScreenReader, AVoiceChangeKeepsTheBackEndAndItsSentence)
+{
+    struct Voiced : Forward {
+        Voiced(RecordingBackend& to, std::vector<double>& rates) : Forward(to), m_rates(rates) {}
+        void setVoice(double, double rate) override { m_rates.push_back(rate); }
+        std::vector<double>& m_rates;
+    };
+    RecordingBackend rec;
+    std::vector<double> rates;
+    int built = 0;
+    ScreenReaderParts parts;
+    parts.makeReaderBackend = [&] {
+        ++built;
+        return std::make_unique<Voiced>(rec, rates);
+    };
+    parts.probe = std::make_unique<FixedProbe>(true);
+    ScreenReader sr(std::move(parts));
+    SpeechSettings settings;
+    settings.speechMode = 1;
+    sr.applySettings(settings);
+    sr.Speak("a long sentence", false);
+    settings.rate = 1.5;
+    sr.applySettings(settings);
+    settings.volume = 0.25;
+    sr.applySettings(settings);
+    ASSERT_TRUE(sr.waitIdle());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(rec.events(), (std::vector<Event>{{Event::Speak, "a long sentence"}}));
+    ASSERT_FALSE(rates.empty());
+    EXPECT_EQ(rates.back(), 1.5);
+
+    settings.speechMode = 2; // a new mode does build anew
+    sr.applySettings(settings);
+    ASSERT_TRUE(sr.waitIdle());
+    EXPECT_EQ(built, 2);
+}
+
 TEST(ScreenReader, DelayedNextSpeechIsOneTextThatDoesNotInterrupt)
 {
     Readers r(true);
@@ -163,14 +202,24 @@ TEST(SpeechDispatcher, KeepsTheReadersOwnVolume)
         EXPECT_EQ(line.find("VOLUME"), std::string::npos) << line;
 }
 
-TEST(SpeechDispatcher, NoDaemonIsSilentAndHarmless)
+// Without a daemon texts are dropped quietly; a daemon that starts later is
+// found on the first text two seconds after the last try, not on every text.
+TEST(SpeechDispatcher, NoDaemonIsSilentAndFoundWhenItStarts)
 {
     const ScratchDir scratch;
-    const auto& dir = scratch.path();
-    auto backend = speech::makeSpeechdBackend((dir / "none.sock").string());
+    const auto socket = scratch.path() / "speechd.sock";
+    ManualClock clock;
+    auto backend = speech::makeSpeechdBackend(socket.string(), clock);
     backend->speak("nobody listens");
     backend->cancel();
-    SUCCEED();
+
+    audio::test::FakeSpeechd daemon(socket);
+    backend->speak("too soon");
+    clock.advance(std::chrono::seconds(2));
+    backend->speak("heard");
+    ASSERT_TRUE(daemon.waitForLine("heard"));
+    for (const std::string& line : daemon.lines())
+        EXPECT_NE(line, "too soon");
 }
 
 TEST(Espeak, SynthesisesAudibleSamples)

@@ -50,7 +50,7 @@ private:
 
 class SpeechdBackend : public SpeechBackend {
 public:
-    explicit SpeechdBackend(std::string socketPath) : m_socketPath(std::move(socketPath)) {}
+    SpeechdBackend(std::string socketPath, const SteadyClock& clock) : m_socketPath(std::move(socketPath)), m_clock(clock) {}
     ~SpeechdBackend() override
     {
         SigpipeGuard guard;
@@ -93,7 +93,7 @@ private:
         if (m_connection)
             return sendVoice();
         // Without a daemon every text would try again: wait a little between tries.
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = m_clock.now();
         if (m_failedAt && now - *m_failedAt < std::chrono::seconds(2))
             return false;
         char* error = nullptr;
@@ -150,14 +150,17 @@ private:
     SPDConnection* m_connection = nullptr;
     int m_rate = 0;
     bool m_voiceSent = false;
-    std::optional<std::chrono::steady_clock::time_point> m_failedAt;
+    const SteadyClock& m_clock;
+    std::optional<SteadyClock::TimePoint> m_failedAt;
 };
 
 class AccessibilityBusProbe : public ReaderProbe {
 public:
+    explicit AccessibilityBusProbe(const SteadyClock& clock) : m_clock(clock) {}
+
     bool readerRunning() override
     {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = m_clock.now();
         if (m_asked && now - m_askedAt < std::chrono::seconds(2))
             return m_running;
         m_asked = true;
@@ -175,16 +178,20 @@ public:
 private:
     bool m_asked = false;
     bool m_running = false;
-    std::chrono::steady_clock::time_point m_askedAt;
+    const SteadyClock& m_clock;
+    SteadyClock::TimePoint m_askedAt;
 };
 
 } // namespace
 
-std::unique_ptr<SpeechBackend> makeSpeechdBackend(std::string socketPath)
+std::unique_ptr<SpeechBackend> makeSpeechdBackend(std::string socketPath, const SteadyClock& clock)
 {
-    return std::make_unique<SpeechdBackend>(std::move(socketPath));
+    return std::make_unique<SpeechdBackend>(std::move(socketPath), clock);
 }
 
-std::unique_ptr<ReaderProbe> makeAccessibilityBusProbe() { return std::make_unique<AccessibilityBusProbe>(); }
+std::unique_ptr<ReaderProbe> makeAccessibilityBusProbe(const SteadyClock& clock)
+{
+    return std::make_unique<AccessibilityBusProbe>(clock);
+}
 
 } // namespace qv::speech

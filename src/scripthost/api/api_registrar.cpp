@@ -53,13 +53,14 @@ HostHandler nothing()
 std::string ApiPlaceWord(std::string_view cls)
 {
     // Classes reported under the word of their family.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> families{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> families{{
         {"tsound", "TAudioManager"},      {"tnotifications", "TNotification"},
         {"tconfigparam", "TConfigManager"}, {"tconfigsection", "TConfigManager"},
         {"ttimer", "TControl"},           {"tsurfaceanimation", "TSurface"},
         {"tmenuitem", "TMenu"},           {"tbitmapimage", "TImageManager"},
         {"tbutton", "TControl"},          {"tcheckbox", "TControl"},
         {"tlabel", "TControl"},           {"tpanel", "TControl"},
+        {"tplayer", "TGame"},
     }};
     static constexpr std::array<std::string_view, 8> otherControls{
         "tedit", "tmemo", "thtmlviewer", "tdateedit", "tcombobox", "tlistview", "ttrackbar", "tcontrol"};
@@ -225,8 +226,9 @@ void ApiRegistrar::registerMember(const ApiItem& item, const ApiBinding* binding
         m_class->addMethod(item.text, guarded(word, handler));
         break;
     case ApiItemKind::Property: {
-        // The interface panel names its accessors in its reports.
-        const bool self = LowerCase(item.owner) == "tself";
+        // The interface panel and the game name their accessors in their reports.
+        const std::string owner = LowerCase(item.owner);
+        const bool self = owner == "tself" || owner == "tgame";
         HostHandler setter;
         if (!item.readOnly)
             setter = guarded(self ? word + "set." : word, binding && binding->setter ? binding->setter : nothing());

@@ -8,6 +8,8 @@
 #include "scripthost/api/script_object.h"
 #include "scripthost/api/value_conversion.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -31,23 +33,84 @@ bool sectionOf(const TConfigManager& manager, const void* object)
     return false;
 }
 
+TConfigParam* paramOf(const TConfigSection& section, const void* object)
+{
+    for (int p = 0; p < section.Count(); ++p)
+        if (&section.Param(p) == object)
+            return &section.Param(p);
+    return nullptr;
+}
+
 TConfigParam* paramOf(const TConfigManager& manager, const void* object)
 {
-    for (int i = 0; i < manager.count(); ++i) {
-        const TConfigSection& section = manager.Section(i);
-        for (int p = 0; p < section.Count(); ++p)
-            if (&section.Param(p) == object)
-                return &section.Param(p);
-    }
+    for (int i = 0; i < manager.count(); ++i)
+        if (TConfigParam* found = paramOf(manager.Section(i), object))
+            return found;
     return nullptr;
 }
 
 } // namespace
 
 ConfigApi::ConfigApi(TConfigManager* manager)
-    : m_manager(manager),
-      m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TConfigManager") : nullptr)
+    : m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TConfigManager") : nullptr),
+      m_sectionClasses{"tconfigsection"}
 {
+    if (manager)
+        m_served.push_back({manager, m_anchor->value()});
+}
+
+void ConfigApi::serve(TConfigManager& manager, Variant managerValue, std::string sectionClass)
+{
+    forget(manager);
+    m_served.push_back({&manager, std::move(managerValue)});
+    if (!sectionClass.empty())
+        m_sectionClasses.push_back(LowerCase(sectionClass));
+}
+
+void ConfigApi::forget(const TConfigManager& manager)
+{
+    for (int i = 0; i < manager.count(); ++i)
+        forgetSection(manager.Section(i));
+    std::erase_if(m_served, [&manager](const Served& s) { return s.manager == &manager; });
+}
+
+void ConfigApi::forgetSection(const TConfigSection& section)
+{
+    std::erase_if(m_handles, [&section](const auto& entry) {
+        const void* object = entry.first.first;
+        return object == &section || paramOf(section, object);
+    });
+    std::erase_if(m_enumLists, [&section](const auto& entry) { return paramOf(section, entry.first) != nullptr; });
+}
+
+bool ConfigApi::isSection(const void* object) const
+{
+    return std::any_of(m_served.begin(), m_served.end(),
+                       [object](const Served& s) { return sectionOf(*s.manager, object); });
+}
+
+TConfigParam* ConfigApi::liveParam(const void* object) const
+{
+    for (const Served& s : m_served)
+        if (TConfigParam* found = paramOf(*s.manager, object))
+            return found;
+    return nullptr;
+}
+
+TConfigManager& ConfigApi::managerOf(const HostCall& c) const
+{
+    for (const Served& s : m_served)
+        if (s.manager == c.instance)
+            return *s.manager;
+    throw TScriptError("Object was freed: TConfigManager");
+}
+
+Variant ConfigApi::ownerValue(const TConfigSection& section) const
+{
+    for (const Served& s : m_served)
+        if (s.manager == &section.Owner)
+            return s.value;
+    return Variant::nil();
 }
 
 ConfigApi::~ConfigApi() = default;
@@ -59,7 +122,7 @@ Variant ConfigApi::managerValue() const
 
 Variant ConfigApi::handle(void* object, const char* cls)
 {
-    auto& anchor = m_handles[object];
+    auto& anchor = m_handles[{object, cls}];
     // A new object where a dropped one of another class lived gets a new
     // anchor; the old handles read as freed.
     if (!anchor || anchor->cell()->className != cls)
@@ -67,9 +130,9 @@ Variant ConfigApi::handle(void* object, const char* cls)
     return anchor->value();
 }
 
-Variant ConfigApi::sectionValue(TConfigSection& section)
+Variant ConfigApi::sectionValue(TConfigSection& section, const char* cls)
 {
-    return handle(&section, "TConfigSection");
+    return handle(&section, cls);
 }
 
 Variant ConfigApi::paramValue(TConfigParam& param)
@@ -79,8 +142,12 @@ Variant ConfigApi::paramValue(TConfigParam& param)
 
 TConfigSection* ConfigApi::section(const Variant& value) const
 {
-    void* object = HostObjectOf(value, "TConfigSection");
-    if (object && !sectionOf(*m_manager, object))
+    // A seat's handle carries its own class; any class the sections travel under will do.
+    const engine::ObjCell* cell = value.isObject() ? value.rawCell() : nullptr;
+    const bool known = cell && std::find(m_sectionClasses.begin(), m_sectionClasses.end(),
+                                         LowerCase(cell->className)) != m_sectionClasses.end();
+    void* object = HostObjectOf(value, known ? cell->className : std::string("TConfigSection"));
+    if (object && !isSection(object))
         throw TScriptError("Object was freed: TConfigSection");
     return static_cast<TConfigSection*>(object);
 }
@@ -90,7 +157,7 @@ TConfigParam* ConfigApi::param(const Variant& value) const
     void* object = HostObjectOf(value, "TConfigParam");
     if (!object)
         return nullptr;
-    TConfigParam* live = paramOf(*m_manager, object);
+    TConfigParam* live = liveParam(object);
     if (!live)
         throw TScriptError("Object was freed: TConfigParam");
     return live;
@@ -105,7 +172,7 @@ Variant ConfigApi::enumsValue(TConfigSection& section, const std::string& name)
     if (!list) {
         const void* object = param;
         list = std::make_unique<HostStringList>(HostStringList::overVector([this, object]() -> std::vector<std::string>& {
-            TConfigParam* live = paramOf(*m_manager, object);
+            TConfigParam* live = liveParam(object);
             if (!live)
                 throw TScriptError("Object was freed: TStrings");
             return live->EnumItems;
@@ -117,8 +184,6 @@ Variant ConfigApi::enumsValue(TConfigSection& section, const std::string& name)
 void ConfigApi::bind(ApiBindings& b)
 {
     b.object("Config", managerValue());
-    if (!m_manager)
-        return;
     bindParams(b);
     bindParamEvents(b);
     bindSections(b);
@@ -216,7 +281,7 @@ void ConfigApi::bindSections(ApiBindings& b)
             throw TScriptError("Object is nil");
         return *s;
     };
-    b.property("TConfigSection", "Owner", [this](HostCall&) { return managerValue(); });
+    b.property("TConfigSection", "Owner", [this, self](HostCall& c) { return ownerValue(self(c)); });
     b.property("TConfigSection", "Name", [self](HostCall& c) { return Variant(self(c).Name); });
     b.property("TConfigSection", "Count", [self](HostCall& c) { return Variant(self(c).Count()); });
     const auto registerParam = [this, self](bool local) {
@@ -256,30 +321,31 @@ void ConfigApi::bindSections(ApiBindings& b)
 
 void ConfigApi::bindManager(ApiBindings& b)
 {
-    TConfigManager* m = m_manager;
-    b.property("TConfigManager", "count", [m](HostCall&) { return Variant(m->count()); });
-    b.property("TConfigManager", "Name", [m](HostCall&) { return Variant(m->Name); });
+    const auto m = [this](HostCall& c) -> TConfigManager& { return managerOf(c); };
+    b.property("TConfigManager", "count", [m](HostCall& c) { return Variant(m(c).count()); });
+    b.property("TConfigManager", "Name", [m](HostCall& c) { return Variant(m(c).Name); });
     b.property("TConfigManager", "PrivateSerializedParams",
-               [m](HostCall&) { return Variant(m->PrivateSerializedParams); });
+               [m](HostCall& c) { return Variant(m(c).PrivateSerializedParams); });
     b.property("TConfigManager", "StatusChangedEventSerialized",
-               [m](HostCall&) { return Variant(m->StatusChangedEventSerialized()); });
+               [m](HostCall& c) { return Variant(m(c).StatusChangedEventSerialized()); });
     b.property(
         "TConfigManager", "StatusChangedEventWhenSerialized",
-        [m](HostCall&) { return Variant(m->StatusChangedEventWhenSerialized); },
+        [m](HostCall& c) { return Variant(m(c).StatusChangedEventWhenSerialized); },
         [m](HostCall& c) {
-            m->StatusChangedEventWhenSerialized = c.args[0].toBool();
+            m(c).StatusChangedEventWhenSerialized = c.args[0].toBool();
             return Variant();
         });
     b.method("TConfigManager", "Load", [m](HostCall& c) {
-        m->Load(c.args[0].toBool());
+        m(c).Load(c.args[0].toBool());
         return Variant();
     });
-    b.method("TConfigManager", "Save", [m](HostCall&) {
-        m->Save();
+    b.method("TConfigManager", "Save", [m](HostCall& c) {
+        m(c).Save();
         return Variant();
     });
-    b.indexed("TConfigManager", "Sections",
-              [this, m](HostCall& c) { return sectionValue(m->Sections(CollapseUnderscores(c.args[0].toString()))); });
+    b.indexed("TConfigManager", "Sections", [this, m](HostCall& c) {
+        return sectionValue(m(c).Sections(CollapseUnderscores(c.args[0].toString())));
+    });
 }
 
 } // namespace qv

@@ -1,9 +1,10 @@
 // The script object "Config": the application's configuration manager with
 // its sections and parameters. Scripts hold sections and parameters as weak
-// handles that this object makes; a handle is checked against the manager on
-// every use, so a section the manager has dropped is a script error, never a
-// dangling pointer. Event handlers a script leaves on a parameter do nothing
-// once its program is cleared or freed.
+// handles that this object makes; a handle is checked against the managers it
+// serves on every use, so a section a manager has dropped is a script error,
+// never a dangling pointer. Event handlers a script leaves on a parameter do
+// nothing once its program is cleared or freed. Other managers (a table
+// game's state) are served through the same members, under their own classes.
 #pragma once
 
 #include "engine/value/object.h"
@@ -12,6 +13,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -30,8 +34,18 @@ public:
     void bind(ApiBindings& bindings);
 
     engine::Variant managerValue() const;
-    engine::Variant sectionValue(TConfigSection& section);
+    // A section's handle; seats travel under a class descending from TConfigSection.
+    engine::Variant sectionValue(TConfigSection& section, const char* cls = "TConfigSection");
     engine::Variant paramValue(TConfigParam& param);
+
+    // Serves another manager: its script object is managerValue (of a class
+    // descending from TConfigManager); sectionClass, when given, is a class
+    // its sections may also travel under.
+    void serve(TConfigManager& manager, engine::Variant managerValue, std::string sectionClass = {});
+    // The manager is going away: its handles and its sections' read as freed.
+    void forget(const TConfigManager& manager);
+    // The section is being freed: handles to it and its parameters read as freed.
+    void forgetSection(const TConfigSection& section);
 
     // The live section or parameter behind a handle (nil gives null).
     TConfigSection* section(const engine::Variant& handle) const;
@@ -43,12 +57,22 @@ private:
     void bindSections(ApiBindings& b);
     void bindManager(ApiBindings& b);
     engine::Variant handle(void* object, const char* cls);
+    TConfigManager& managerOf(const engine::HostCall& c) const;
+    engine::Variant ownerValue(const TConfigSection& section) const;
+    bool isSection(const void* object) const;
+    TConfigParam* liveParam(const void* object) const;
+
+    struct Served {
+        TConfigManager* manager;
+        engine::Variant value;
+    };
     // The item names of a section's parameter as a TStrings, one list a parameter.
     engine::Variant enumsValue(TConfigSection& section, const std::string& name);
 
-    TConfigManager* m_manager;
     std::unique_ptr<engine::ObjectAnchor> m_anchor;
-    std::map<const void*, std::unique_ptr<engine::ObjectAnchor>> m_handles;
+    std::vector<Served> m_served;
+    std::vector<std::string> m_sectionClasses;
+    std::map<std::pair<const void*, std::string>, std::unique_ptr<engine::ObjectAnchor>> m_handles;
     std::map<const void*, std::unique_ptr<HostStringList>> m_enumLists;
 };
 

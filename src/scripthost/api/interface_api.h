@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -52,6 +53,11 @@ public:
 
     ApiRegistrar& registrar() { return m_registrar; }
     ApiBindings& bindings() { return m_bindings; }
+    // The configuration's binder, which serves other managers' sections too.
+    ConfigApi& config() { return *m_config; }
+    // A binder of a higher layer (a table game's) that lives as long as this
+    // API and goes before the binders above.
+    void keep(std::shared_ptr<void> binder) { m_kept.push_back(std::move(binder)); }
 
 private:
     TCustomInterf& m_interf;
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
     std::unique_ptr<RosterApi> m_roster;
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 } // namespace qv

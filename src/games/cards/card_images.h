@@ -1,0 +1,14 @@
+// The built-in card images (faces, jokers, backs, empty places, masks and
+// shades), entered into the resource table as bitmaps ("BMP") under the names
+// the image manager derives from a card's image file: cards\default\01c.bmp is
+// "CARDS_DEFAULT_01C_BMP".
+#pragma once
+
+namespace qv::cards {
+
+inline constexpr int BuiltInCardImageCount = 73;
+
+// Adds every built-in card image; returns how many were added.
+int AddCardImageResources();
+
+} // namespace qv::cards

@@ -1,0 +1,87 @@
+// The window of one game table: a top-level window of its own (its own task
+// bar entry) with a menu bar for the table script's menu, the pages game,
+// chat and prepare (the prepare page holds either the table's settings or
+// the player selection), and a status bar whose one panel the table writes
+// and the user can press to move to the next page.
+//
+// Everything is reachable without a mouse: the page tabs take no focus (the
+// table decides which pages may be shown), Ctrl+Tab and Ctrl+Shift+Tab ask the
+// table for the next and the prior page, and the status panel is a button in
+// the focus chain after the page's controls.
+#pragma once
+
+#include "games/window/table_pages.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+
+namespace qv {
+
+class ITableWindowOwner;
+
+class TTableGameForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The layout's size; a table's "main.ini" may ask for another.
+    static constexpr int LayoutWidth = 610;
+    static constexpr int LayoutHeight = 673;
+    static constexpr int StatusPanelWidth = 320;
+
+    explicit TTableGameForm(ITableWindowOwner* owner);
+    ~TTableGameForm() override;
+
+    // The table lets go of the window (it is being freed, or another table
+    // of the same game takes the window over).
+    void detach() { m_owner = nullptr; }
+    void attach(ITableWindowOwner* owner) { m_owner = owner; }
+    ITableWindowOwner* owner() const { return m_owner; }
+
+    // Caption and page captions in the user's language.
+    void SetTextControls();
+    // Shows page m with the tabs that go with it.
+    void SetMode(TablePage m);
+    TablePage Mode() const { return m_mode; }
+
+    // A width and height from the table's settings file; -1 keeps the
+    // layout's. The window never grows beyond the screen it is on.
+    void applyStoredSize(int width, int height);
+
+    QWidget* mainPanel() const { return m_mainPanel; }
+    QWidget* chatPanel() const { return m_chatPanel; }
+    QWidget* preparePanel() const { return m_preparePanel; }
+    QWidget* configPanel() const { return m_configPanel; }
+    QMenuBar* mainMenu() const;
+    QTabWidget* pages() const { return m_pages; }
+
+    std::string statusText() const;
+    void setStatusText(const std::string& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildPages();
+    void buildStatusBar();
+    void buildShortcuts();
+    void keepOnScreen();
+
+    ITableWindowOwner* m_owner;
+    TablePage m_mode = TablePage::Chat;
+    TableTabs m_tabs;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_tabGame = nullptr;
+    QWidget* m_tabChat = nullptr;
+    QWidget* m_tabPrepare = nullptr;
+    QWidget* m_mainPanel = nullptr;
+    QWidget* m_chatPanel = nullptr;
+    QWidget* m_preparePanel = nullptr;
+    QWidget* m_configPanel = nullptr;
+    QPushButton* m_statusPanel = nullptr;
+};
+
+} // namespace qv

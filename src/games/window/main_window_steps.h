@@ -1,0 +1,20 @@
+// The main window steps back behind a table while the table shows, and comes
+// back when the last table (or dialog) has closed. Both go through the main
+// window's own "hide" and "show" actions, so the tray, the hot key and the
+// actions' states stay as the user left them.
+#pragma once
+
+namespace qv {
+
+class IWindowHost;
+class InterfaceList;
+
+// Runs the main window's hide action when it is offered (the window shows).
+void StepMainWindowBack(IWindowHost& windows);
+
+// After an interface left the list: when only the main interface is left and
+// the application is not closing, runs the show action when it is offered
+// (the window was hidden).
+void BringMainWindowBack(IWindowHost& windows, const InterfaceList& list);
+
+} // namespace qv

@@ -1,0 +1,165 @@
+#include "games/window/table_window_controller.h"
+
+#include "games/window/ltablegame.h"
+
+namespace qv {
+
+TableWindowController::TableWindowController(ITableWindowTable& table) : m_table(table) {}
+
+TableWindowController::~TableWindowController()
+{
+    closeWindow();
+}
+
+TTableGameForm& TableWindowController::openWindow()
+{
+    if (!m_window)
+        m_window = new TTableGameForm(this);
+    return *m_window;
+}
+
+void TableWindowController::adoptWindow(TTableGameForm& window)
+{
+    closeWindow();
+    m_window = &window;
+    window.attach(this);
+    window.SetTextControls();
+}
+
+TTableGameForm* TableWindowController::releaseWindow()
+{
+    TTableGameForm* window = m_window.data();
+    if (window)
+        window->detach();
+    m_window = nullptr;
+    return window;
+}
+
+void TableWindowController::closeWindow()
+{
+    if (TTableGameForm* window = releaseWindow()) {
+        // Later, not now: the window may be inside one of its own handlers,
+        // and the table's menu still hangs on its menu bar.
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+std::string TableWindowController::windowText(std::string_view key) const
+{
+    return m_table.tableTexts().text(key, 0);
+}
+
+TablePage TableWindowController::GetTab() const
+{
+    return m_window ? m_window->Mode() : TablePage::Config;
+}
+
+void TableWindowController::SetTab(TablePage tab)
+{
+    m_tab = tab;
+    if (!m_window)
+        return;
+    if (m_window->isVisible()) {
+        m_pendingTab = true;
+        m_table.enterPumpQueue();
+    } else if (!m_table.paused()) {
+        ApplyTab();
+    }
+}
+
+void TableWindowController::ApplyTab()
+{
+    m_pendingTab = false;
+    const TablePage before = GetTab();
+    if (m_window)
+        m_window->SetMode(m_tab);
+    const TableFacts facts = m_table.tableFacts();
+    if (!m_table.messageWindowShowing()) {
+        if (m_tab == TablePage::Prepare && facts.hasPlayerSelection)
+            m_table.focusPlayerSelection();
+        else if (GetTab() == TablePage::Chat && facts.hasChat)
+            m_table.focusChat();
+    }
+    SetTitle();
+    if (GetTab() != before) {
+        m_table.stopChatRecording();
+        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
+    }
+}
+
+void TableWindowController::moveTo(TablePage page)
+{
+    if (page != GetTab() || m_pendingTab)
+        SetTab(page);
+}
+
+void TableWindowController::NextTab()
+{
+    moveTo(NextTablePage(GetTab(), m_table.tableFacts()));
+}
+
+void TableWindowController::PrevTab()
+{
+    moveTo(PriorTablePage(GetTab(), m_table.tableFacts()));
+}
+
+void TableWindowController::StatusBarClick()
+{
+    const TableFacts facts = m_table.tableFacts();
+    const TablePage next = NextTablePage(GetTab(), facts);
+    if (next != GetTab())
+        SetTab(next);
+    else if (facts.hasOwnUser && !facts.ownChatOn)
+        m_table.switchOwnChatOn();
+}
+
+void TableWindowController::GoToGame()
+{
+    const TableFacts f = m_table.tableFacts();
+    if (f.settingsPageOpen())
+        SetTab(TablePage::Config);
+    else if (f.isManager && f.beforeOrAfterGame() && f.hasPlayerSelection)
+        SetTab(TablePage::Prepare);
+    else if (f.startedOrStopped())
+        SetTab(TablePage::Game);
+}
+
+void TableWindowController::GoToChat()
+{
+    if (m_table.tableFacts().ownChatAllowed())
+        SetTab(TablePage::Chat);
+    else
+        m_table.switchOwnChatOn();
+}
+
+void TableWindowController::SetTitle()
+{
+    m_table.showCaption(TableCaption(m_table.plainTitle(), GetTab(), m_table.tableFacts(), m_table.tableTexts()));
+}
+
+void TableWindowController::SetStatusText(const std::string& text)
+{
+    if (m_window)
+        m_window->setStatusText(text);
+}
+
+std::string TableWindowController::statusText() const
+{
+    return m_window ? m_window->statusText() : std::string();
+}
+
+bool TableWindowController::mayCloseWindow()
+{
+    if (!m_table.mustAskBeforeLeaving())
+        return true;
+    m_table.askToLeaveGame();
+    return false;
+}
+
+void TableWindowController::windowClosedByUser()
+{
+    m_table.closeTable();
+}
+
+} // namespace qv
