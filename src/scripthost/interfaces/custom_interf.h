@@ -276,6 +276,12 @@ protected:
 
     std::unique_ptr<TMenu> Menu;
 
+    // A window of the interface's own (a dialog's): it becomes Window and is
+    // freed when the interface goes, after the controls built in it.
+    void adoptWindow(std::unique_ptr<QWidget> window);
+    std::unique_ptr<QWidget> releaseOwnWindow();
+    QWidget* ownWindow() const { return m_ownWindow.get(); }
+
 private:
     void processContentDownload();
     void processContentReady();
@@ -296,6 +302,8 @@ private:
     void showReport(const std::string& report);
 
     InterfaceContext& m_context;
+    // Members go after the destructor's body: the window outlives the unload.
+    std::unique_ptr<QWidget> m_ownWindow;
     // The interface's package and reply cache files.
     std::unique_ptr<InterfaceCacheFiles> m_cacheFiles;
     // Queued hand-backs (compile results) die with this object.
