@@ -184,7 +184,7 @@ TEST_F(ScriptInterface, DialogStatusBarReadsBackWhatTheScriptWrote)
         request->ProcessQueues();
     ASSERT_EQ(list.size(), 2u);
     auto& dlg = static_cast<TDlgsInterf&>(*list.at(1));
-    std::string text = package("begin\r\n  self.StatusBar := 'Ready';\r\n"
+    std::string text = test::interfacePackage("begin\r\n  self.StatusBar := 'Ready';\r\n"
                                "  self.Title := self.StatusBar + ' dialog';\r\nend.");
     dlg.ParsePackage(text);
     ASSERT_TRUE(pumpUntil(dlg, S::Running)) << (errors().empty() ? "" : errors()[0]);
