@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/request_bridge.h"
 #include "core/log.h"
+#include "games/api/board_api.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
 #include "service/xmpp/roster.h"
@@ -165,6 +166,12 @@ void AppScriptServices::friendDeleted(TRoster& item)
 {
     if (RequestBridge* bridge = m_app.bridge())
         bridge->FriendDeleted(item);
+}
+
+void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool)
+{
+    // The card table builds on the board, so both kinds get the board classes.
+    BindBoardApi(interf, api, this);
 }
 
 } // namespace qv

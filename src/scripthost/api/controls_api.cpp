@@ -120,6 +120,16 @@ HostHandler freeMethod()
 
 } // namespace
 
+TControl* ScriptOwnerArg(HostCall& c)
+{
+    return ownerArg(c);
+}
+
+ControlLayout ScriptLayoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::size_t tagAt)
+{
+    return layoutArgs(c, at, withEnabled, tagAt);
+}
+
 Variant ControlsApi::adopt(std::unique_ptr<TScriptObject> object) const
 {
     Variant value = object->scriptValue();

@@ -154,6 +154,8 @@ void InterfaceApi::registerDrawing(bool board, bool cards)
     if (!board && !cards)
         return;
     SurfaceApi().bind(m_bindings);
+    if (m_services)
+        m_services->bindDrawing(m_interf, *this, board, cards);
     registerPart("surface");
     registerPart("board");
     if (cards)

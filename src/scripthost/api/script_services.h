@@ -17,6 +17,7 @@ class TLang;
 class TNotifications;
 class TPainter;
 class TSpeech;
+class InterfaceApi;
 class TCustomInterf;
 class TUserInfo;
 
@@ -44,6 +45,12 @@ public:
     // Opens an address for a script: a page of the service signed in (with a
     // token the main interface fetches), any other http(s) page at once.
     virtual bool openUrl(TCustomInterf& caller, const std::string& url) = 0;
+    // Binds the classes that live above the script host (the game board, the
+    // cards) into an interface's API, before its drawing parts are registered.
+    virtual void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool board, bool cards)
+    {
+        (void)interf, (void)api, (void)board, (void)cards;
+    }
 };
 
 // The request channel's session as scripts reach it through "self".
