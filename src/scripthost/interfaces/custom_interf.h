@@ -243,6 +243,8 @@ protected:
     IDownloadHost& downloads() const { return *m_context.hosts.downloads; }
     IProgramFactory& factory() const { return *m_context.hosts.factory; }
     InterfaceList& interfaceList() const { return *m_context.list; }
+    // The application-wide objects; none in tests without them.
+    IScriptServices* services() const { return m_context.services; }
     TRequest* requests() const { return session().requestManager(); }
     // The session of the host API (the roster among it); none in some tests.
     IScriptSession* scriptSession() const { return m_context.session; }
