@@ -75,6 +75,7 @@ private:
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
     std::unique_ptr<RosterApi> m_roster;
+    // Last, so that it goes first while the binders above still live.
     std::vector<std::shared_ptr<void>> m_kept;
 };
 

@@ -5,8 +5,10 @@
 #include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/init_params.h"
+#include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/api/script_services.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/interfaces/speech_host.h"
@@ -94,6 +96,8 @@ void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string
     handlers.friendAdded = [this](const std::string& value) { FriendAdded(value); };
     handlers.friendRemoved = [this](const std::string& value) { FriendRemoved(value); };
     handlers.friendNickChanged = [this](const std::string& value) { FriendNickChanged(value); };
+    if (!handlers.tablePush)
+        handlers.tablePush = [this](std::deque<std::string>& lines) { routeTablePush(lines); };
     RoutePush(text, handlers);
 }
 
@@ -126,16 +130,42 @@ void TMainInterf::FriendNickChanged(std::string_view text)
     ::qv::FriendNickChanged(friendPorts(), text);
 }
 
+void TMainInterf::routeTablePush(std::deque<std::string>& lines)
+{
+    // A table that has no server yet (id 0) never takes a push.
+    const std::optional<std::int32_t> id = TablePushServerId(lines.front());
+    if (id && *id != 0) {
+        for (std::size_t i = 0; i < interfaceList().size(); ++i) {
+            TCustomInterf* table = interfaceList().at(i);
+            if (table != this && table->isTableGame() && table->tableServerId() == *id) {
+                table->handleTablePush(lines);
+                return;
+            }
+        }
+    }
+    writeLog("A table push was dropped: " + lines.front().substr(0, 200));
+    // The lines that belong to it go too: they are no pushes of their own.
+    const std::string keyword = lines.front().substr(0, lines.front().find('='));
+    lines.pop_front();
+    if (keyword == "tgam_changeconf" && !lines.empty())
+        lines.pop_front();
+    else if (keyword == "sendcmd" || keyword == "tgambot" || keyword == "msgtxt" || keyword == "msgvc")
+        lines.clear();
+}
+
 void TMainInterf::CheckMyTableGames()
 {
-    // No table-game interface tells its server identifier yet, so none is listed as open.
+    std::vector<std::string> open;
+    for (std::size_t i = 0; i < interfaceList().size(); ++i)
+        if (interfaceList().at(i)->isTableGame())
+            open.push_back(std::to_string(interfaceList().at(i)->tableServerId()));
     SendRequest(
         "checkmytabgams",
         [this](TReqStatus status, const std::string&, const std::string& reply) {
             if (status == TReqStatus::rsReply)
                 m_pending.setFromReply(reply);
         },
-        {});
+        open);
 }
 
 bool TMainInterf::StartPending()
