@@ -42,19 +42,34 @@ def board_children(app):
 
 
 def press(proc, key, focused):
-    """Presses a key in the program and collects the roles that took the focus."""
+    """Presses a key in the program and collects the roles that took the focus:
+    waits for the first focus event (the bus may be slow under load), then a
+    moment more for any that follow."""
     loop = GLib.MainLoop()
+    start = time.time()
+    last = [start]
 
     def on_focus(event):
         if event.detail1 == 1 and event.source is not None:
             focused.append(event.source.getRoleName())
+            last[0] = time.time()
+
+    def check():
+        now = time.time()
+        if (focused and now - last[0] > 0.5) or now - start > 10:
+            loop.quit()
+            return False
+        return True
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    # The program learns of the new listener over the bus before the key.
+    GLib.timeout_add(300, loop.quit)
+    loop.run()
     proc.stdin.write(key + "\n")
     proc.stdin.flush()
     if not proc.stdout.readline().startswith("DONE"):
         raise SystemExit("the board program stopped")
-    GLib.timeout_add(700, loop.quit)
+    GLib.timeout_add(100, check)
     loop.run()
     pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
