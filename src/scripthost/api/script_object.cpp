@@ -23,6 +23,7 @@ constexpr std::array<KindNames, ControlKindCount> Names = {{
     {"TSPANEL", "TSurface"},    {"TMENU", "TMenu"},           {"TMENUITEM", "TMenuItem"},
     {"TTIMER", "TTimer"},       {"TSURFACEANIMATION", "TSurfaceAnimation"},
     {"TBITMAPIMAGE", "TBitmapImage"},
+    {"TBOARDREGION", "TBoardRegion"}, {"TBOARDITEM", "TBoardItem"},
 }};
 
 } // namespace

@@ -26,9 +26,10 @@ class TScriptObject;
 // What kind of object this is; the focus monitor announces controls by it.
 enum class ControlKind : std::uint8_t {
     Button, CheckBox, Label, Edit, Memo, HtmlViewer, DateEdit, Panel, Self, ComboBox,
-    ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage
+    ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage,
+    BoardRegion, BoardItem
 };
-inline constexpr int ControlKindCount = static_cast<int>(ControlKind::BitmapImage) + 1;
+inline constexpr int ControlKindCount = static_cast<int>(ControlKind::BoardItem) + 1;
 
 // The toolkit class name of a kind ("TEDIT", "TBUTTON" ...), as the focus monitor matches it.
 std::string_view ControlKindClassName(ControlKind kind);

@@ -102,6 +102,15 @@ public:
 
 protected:
     bool nativeEvent(QEvent *event) override;
+    // For subclasses that refresh in steps of their own: repaint when marked
+    // changed, start what is queued, paint over the back buffer.
+    void RepaintIfChanged()
+    {
+        if (m_changed)
+            Repaint();
+    }
+    void StartQueuedAnimations() { StartAnimations(); }
+    QImage &backBufferForPainting() { return m_backBuffer; }
 
 private:
     void PanelResize();

@@ -1,0 +1,482 @@
+#include "games/board/board.h"
+
+#include "core/funcs_text.h"
+#include "games/board/board_accessible.h"
+#include "scripthost/controls/control_host.h"
+#include "scripthost/drawing/tick_source.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+
+// Script key codes of the keys the board handles itself.
+constexpr int KeyEnter = 13, KeyPageUp = 33, KeyPageDown = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 37, KeyUp = 38,
+              KeyRight = 39, KeyDown = 40;
+
+// The first index from `from` in steps of `step` (inside [0, count)) that passes; -1 when none.
+template <typename Pred>
+int firstFrom(int count, int from, int step, Pred ok)
+{
+    for (int i = from; i >= 0 && i < count; i += step)
+        if (ok(i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TBoard::TBoard(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host,
+               std::shared_ptr<BoardEnvironment> environment)
+    : TSurface(owner, name, layout, host), m_environment(std::move(environment)), m_name(BoardName(name))
+{
+    const std::int64_t now = nowMs();
+    m_lastReleaseMs = now;
+    m_pressMs = now;
+    if (native()) {
+        // Moving the pointer explores the board.
+        native()->setMouseTracking(true);
+        InstallBoardAccessibility(*native(), *this);
+    }
+}
+
+TBoard::~TBoard()
+{
+    m_destroying = true;
+    Clear();
+}
+
+TControl *TBoard::Init()
+{
+    TSurface::Init();
+    // Writes the setting back, normalised to a Boolean.
+    setSpecMode(specMode());
+    return this;
+}
+
+std::int64_t TBoard::nowMs() const
+{
+    return host() ? host()->ticks().nowMs() : 0;
+}
+
+TBoardRegion *TBoard::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
+                          EventHandler onPaint)
+{
+    BoardPlace place;
+    place.setBounds(left, top, width, height, nowMs());
+    place.changed = true;
+    m_regions.push_back(
+        std::make_unique<TBoardRegion>(*this, name, std::move(place), std::move(data), std::move(onPaint), host()));
+    return m_regions.back().get();
+}
+
+TBoardRegion *TBoard::region(int index) const
+{
+    return index >= 0 && index < count() ? m_regions[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+TBoardRegion *TBoard::regionNamed(std::string_view name) const
+{
+    const std::string wanted = BoardName(name);
+    for (const auto &r : m_regions)
+        if (r->name() == wanted)
+            return r.get();
+    return nullptr;
+}
+
+int TBoard::indexOf(const TBoardRegion *target) const
+{
+    for (std::size_t i = 0; i < m_regions.size(); ++i)
+        if (m_regions[i].get() == target)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TBoard::regionExists(const TScriptObject *object) const
+{
+    const auto *r = qobject_cast<const TBoardRegion *>(object);
+    return r && indexOf(r) >= 0;
+}
+
+bool TBoard::itemExists(const TScriptObject *object) const
+{
+    for (const auto &r : m_regions)
+        if (r->itemExists(object))
+            return true;
+    return false;
+}
+
+void TBoard::Clear()
+{
+    m_focused = -1;
+    m_default = -1;
+    m_pointerRegion = -1;
+    m_lastPressed = nullptr;
+    while (!m_regions.empty()) {
+        std::unique_ptr<TBoardRegion> r = std::move(m_regions.back());
+        m_regions.pop_back();
+        r->Clear();
+        DisposeScriptObject(std::move(r));
+    }
+    m_regionText.clear();
+    m_itemText.clear();
+    if (!m_destroying)
+        focusMoved();
+}
+
+TBoardRegion *TBoard::RegionAt(int x, int y) const
+{
+    if (!native() || !native()->isVisible())
+        return nullptr;
+    for (auto it = m_regions.rbegin(); it != m_regions.rend(); ++it) {
+        const TBoardRegion &r = **it;
+        if (r.visible && !r.place().moving && !r.place().added && r.place().rect().contains(x, y))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TBoard::SetFocused(TBoardRegion *target)
+{
+    if (!target) {
+        m_focused = -1;
+        focusMoved();
+        return;
+    }
+    const int at = indexOf(target);
+    if (at < 0 || !target->visible || at == m_focused)
+        return;
+    m_focused = at;
+    QPointer<TBoardRegion> alive(target);
+    target->AnnounceCaption(true);
+    if (!alive || alive->isDisposed())
+        return;
+    target->SetFocused(nullptr);
+    target->setLastAnnounced(target->defaultIndex());
+}
+
+void TBoard::setDefault(TBoardRegion *target)
+{
+    if (!target)
+        m_default = -1;
+    else if (target->visible && indexOf(target) >= 0)
+        m_default = indexOf(target);
+}
+
+void TBoard::Click(bool byKeyboard)
+{
+    TBoardRegion *r = focused();
+    if (TBoardItem *item = r ? r->focused() : nullptr)
+        item->Click(byKeyboard);
+}
+
+bool TBoard::specMode() const
+{
+    return m_environment->initBool("spec_mode", false);
+}
+
+void TBoard::setSpecMode(bool on)
+{
+    m_environment->setInitBool("spec_mode", on);
+}
+
+int TBoard::specModeClick() const
+{
+    return m_environment->initInt("specmode_click", 0);
+}
+
+void TBoard::Announce(TBoardRegion &target, TBoardItem *item, const std::string &text, bool interrupt)
+{
+    if (item)
+        m_itemText = text;
+    else {
+        m_regionText = text;
+        m_itemText.clear();
+    }
+    (void)target;
+    focusMoved();
+    if (specMode() && !Trim(text).empty())
+        m_environment->speak(text, interrupt, m_environment->initInt("specmode_speech", 0));
+}
+
+void TBoard::focusMoved()
+{
+    if (!m_destroying && native())
+        NotifyBoardFocus(*native(), *this);
+}
+
+// --- Refresh and paint -----------------------------------------------------
+
+void TBoard::Refresh()
+{
+    if (m_inResize)
+        Refresh(false, false, false);
+    else
+        Refresh(true, true, false);
+}
+
+void TBoard::Refresh(bool finish, bool reportPositions, bool duringAnimation)
+{
+    if (m_destroying || isDisposed() || !m_resizedOnce || (animating() && !duringAnimation))
+        return;
+    QPointer<TBoard> alive(this);
+    const auto gone = [&] { return !alive || isDisposed() || m_destroying; };
+    fire(OnRefresh);
+    for (std::size_t i = 0; i < m_regions.size() && !gone(); ++i) {
+        QPointer<TBoardRegion> r(m_regions[i].get());
+        r->RefreshEvents(duringAnimation);
+        if (gone())
+            return;
+    }
+    if (gone())
+        return;
+    RepaintIfChanged();
+    for (std::size_t i = 0; i < m_regions.size() && !gone(); ++i)
+        m_regions[i]->UpdatePlacement(reportPositions);
+    if (gone())
+        return;
+    if (finish)
+        TSurface::Refresh();
+    else if (!duringAnimation)
+        TSurface::StartQueuedAnimations();
+}
+
+void TBoard::Resized(int oldWidth, int oldHeight, int width, int height)
+{
+    m_resizedOnce = true;
+    m_inResize = true;
+    TSurface::Resized(oldWidth, oldHeight, width, height);
+    m_inResize = false;
+}
+
+bool TBoard::DoPaint()
+{
+    if (!TSurface::DoPaint())
+        return false;
+    QPainter painter(&backBufferForPainting());
+    for (const auto &r : m_regions)
+        r->PaintOn(painter);
+    return true;
+}
+
+// --- Keyboard ---------------------------------------------------------------
+
+bool TBoard::nativeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        m_keyModifiers = static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier;
+    const bool swallowed = TSurface::nativeEvent(event);
+    // Screen readers move on from the board's widget to what has the focus in it.
+    if (event->type() == QEvent::FocusIn && !isDisposed())
+        focusMoved();
+    return swallowed;
+}
+
+bool TBoard::DoKeyDown(int key)
+{
+    m_lastKeyDown = key;
+    const bool plainEnter = key == KeyEnter && m_keyModifiers == Qt::NoModifier;
+    return !(plainEnter || (key >= KeyPageUp && key <= KeyDown));
+}
+
+bool TBoard::DoKeyUp(int key)
+{
+    if (key != m_lastKeyDown || key == 0)
+        return true;
+    // A later key-up of the same key, without its key-down, is not ours.
+    m_lastKeyDown = 0;
+    switch (key) {
+    case KeyEnter:
+        if (m_keyModifiers != Qt::NoModifier)
+            return true;
+        Click(true);
+        return false;
+    case KeyUp:
+    case KeyDown:
+    case KeyPageUp:
+    case KeyPageDown:
+        moveToRegion(key);
+        return false;
+    case KeyLeft:
+    case KeyRight:
+    case KeyHome:
+    case KeyEnd:
+        moveToItem(key);
+        return false;
+    default:
+        return true;
+    }
+}
+
+int TBoard::regionTarget(int key) const
+{
+    const int current = m_focused >= 0 ? m_focused : m_default;
+    const int n = count();
+    const auto ok = [this](int i) { return region(i)->focusable(); };
+    int target = -1;
+    switch (key) {
+    case KeyUp:
+        target = firstFrom(n, current - 1, -1, ok);
+        break;
+    case KeyDown:
+        target = firstFrom(n, current + 1, 1, ok);
+        if (target < 0)
+            target = firstFrom(n, n - 1, -1, ok);
+        break;
+    case KeyPageUp:
+        target = firstFrom(n, 0, 1, ok);
+        break;
+    default:
+        target = firstFrom(n, n - 1, -1, ok);
+        break;
+    }
+    return target >= 0 ? target : current;
+}
+
+void TBoard::moveToRegion(int key)
+{
+    if (count() == 0) {
+        m_environment->beep();
+        return;
+    }
+    const int target = std::clamp(regionTarget(key), 0, count() - 1);
+    if (target == m_focused)
+        m_environment->beep();
+    QPointer<TBoardRegion> r(region(target));
+    SetFocused(nullptr);
+    SetFocused(r);
+    if (!r || r->isDisposed())
+        return;
+    if (r->defaultIndex() >= r->count())
+        r->setDefaultIndex(r->count() - 1);
+    r->SetFocused(r->defaultItem());
+}
+
+void TBoard::moveToItem(int key)
+{
+    if (!focused())
+        SetFocused(defaultRegion());
+    QPointer<TBoardRegion> r(focused());
+    if (!r)
+        return;
+    const int n = r->count();
+    if (n == 0) {
+        SetFocused(nullptr);
+        SetFocused(r);
+        if (r && !r->noBeep)
+            m_environment->beep();
+        return;
+    }
+    const int current = r->focusedIndex();
+    const auto ok = [&r](int i) { return r && r->item(i) && r->item(i)->focusable(true); };
+    int target = -1;
+    switch (key) {
+    case KeyLeft:
+        target = firstFrom(n, current - 1, -1, ok);
+        break;
+    case KeyRight:
+        target = firstFrom(n, current + 1, 1, ok);
+        if (target < 0)
+            target = firstFrom(n, n - 1, -1, ok);
+        break;
+    case KeyHome:
+        target = firstFrom(n, 0, 1, ok);
+        break;
+    default:
+        target = firstFrom(n, n - 1, -1, ok);
+        break;
+    }
+    if (!r)
+        return;
+    target = std::clamp(target >= 0 ? target : current, 0, r->count() - 1);
+    if ((target == r->focusedIndex() || target == current) && !r->noBeep)
+        m_environment->beep();
+    r->SetFocused(nullptr);
+    if (r)
+        r->SetFocused(r->item(target));
+}
+
+// --- Pointer ----------------------------------------------------------------
+
+void TBoard::clearPointer()
+{
+    SetFocused(nullptr);
+    m_pointerRegion = -1;
+    m_lastPressed = nullptr;
+    m_pressCount = 0;
+}
+
+void TBoard::followPointer(int x, int y, bool press)
+{
+    QPointer<TBoardRegion> r(RegionAt(x, y));
+    if (!r) {
+        clearPointer();
+        return;
+    }
+    SetFocused(r);
+    if (!r || r->isDisposed())
+        return;
+    const QPoint inRegion(x - r->place().left, y - r->place().top);
+    QPointer<TBoardItem> item(r->ItemAt(inRegion.x(), inRegion.y()));
+    if (item) {
+        if (press) {
+            const bool continuesDoublePress = specMode() && specModeClick() == 0 && m_pressCount != 0
+                                              && nowMs() - m_lastReleaseMs <= DoublePressMs;
+            if (!continuesDoublePress)
+                r->SetFocused(nullptr);
+        } else if (item != r->focused()) {
+            m_pressMs = nowMs();
+        }
+        if (r && item)
+            r->SetFocused(item);
+        if (!press && item != m_lastPressed)
+            m_pressCount = 0;
+    } else {
+        r->SetFocused(nullptr);
+        m_lastPressed = nullptr;
+        m_pressCount = 0;
+    }
+    if (r)
+        m_pointerRegion = indexOf(r);
+}
+
+bool TBoard::DoMouseMove(int x, int y)
+{
+    followPointer(x, y, false);
+    TBoardRegion *r = focused();
+    return !(r && r->focused());
+}
+
+bool TBoard::DoMouseDown(int x, int y)
+{
+    m_mousePressed = true;
+    followPointer(x, y, true);
+    m_pressMs = nowMs();
+    return true;
+}
+
+bool TBoard::DoMouseUp(int, int)
+{
+    m_mousePressed = false;
+    TBoardRegion *r = focused();
+    TBoardItem *item = r ? r->focused() : nullptr;
+    if (!item)
+        return true;
+    const std::int64_t now = nowMs();
+    if (item == m_lastPressed)
+        m_pressCount = static_cast<std::uint8_t>(std::min(255, m_pressCount + 1));
+    else
+        m_pressCount = 1;
+    m_lastPressed = item;
+    const int confirm = specModeClick();
+    const bool doublePress = confirm == 0 && now - m_lastReleaseMs <= DoublePressMs && m_pressCount >= 2;
+    const bool longPress = confirm == 1 && now - m_pressMs > LongPressMs;
+    if (!specMode() || longPress || doublePress)
+        Click(false);
+    m_lastReleaseMs = now;
+    return false;
+}
+
+} // namespace qv

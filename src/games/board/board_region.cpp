@@ -1,0 +1,404 @@
+#include "games/board/board_region.h"
+
+#include "core/funcs_text.h"
+#include "engine/exec/operators.h"
+#include "games/board/board.h"
+#include "games/board/cardinal_list.h"
+#include "scripthost/controls/control_host.h"
+#include "scripthost/drawing/tick_source.h"
+
+#include <QPainter>
+
+#include <map>
+
+namespace qv {
+
+namespace {
+
+// The items of a region as weak pointers: events may free any of them.
+std::vector<QPointer<TBoardItem>> snapshot(const std::vector<std::unique_ptr<TBoardItem>> &items)
+{
+    std::vector<QPointer<TBoardItem>> list;
+    list.reserve(items.size());
+    for (const auto &item : items)
+        list.emplace_back(item.get());
+    return list;
+}
+
+// "%d" replaced by the numbers in order.
+std::string formatNumbers(std::string text, std::initializer_list<int> numbers)
+{
+    std::size_t from = 0;
+    for (int number : numbers) {
+        const std::size_t at = text.find("%d", from);
+        if (at == std::string::npos)
+            break;
+        const std::string digits = std::to_string(number);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
+}
+
+// The number a Data value holds, for matching against a number list.
+std::optional<std::uint32_t> cardinalOf(const engine::Variant &data)
+{
+    if (!data.isInt())
+        return std::nullopt;
+    const std::int64_t v = data.toInt();
+    if (v < 0 || v > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+} // namespace
+
+TBoardRegion::TBoardRegion(TBoard &board, std::string_view name, BoardPlace place, engine::Variant data,
+                           EventHandler onPaint, ControlHost *host)
+    : TScriptObject(host), OnPaint(std::move(onPaint)), m_board(board), m_name(BoardName(name)),
+      m_place(std::move(place)), m_data(std::move(data))
+{
+    caption = board.environment().langText(m_name);
+}
+
+TBoardRegion::~TBoardRegion()
+{
+    Clear();
+}
+
+int TBoardRegion::index() const
+{
+    return m_board.indexOf(this);
+}
+
+void TBoardRegion::setData(const engine::Variant &data)
+{
+    if (engine::equalValues(m_data, data) && m_data.typeName() == data.typeName())
+        return;
+    m_data = data;
+    if (m_board.repaintOnData())
+        m_place.changed = true;
+}
+
+TBoardItem *TBoardRegion::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
+                              EventHandler onPaint)
+{
+    BoardPlace place;
+    place.setBounds(left, top, width, height, host() ? host()->ticks().nowMs() : 0);
+    place.changed = true;
+    m_items.push_back(std::make_unique<TBoardItem>(*this, name, std::move(place), std::move(data), std::move(onPaint),
+                                                   host()));
+    return m_items.back().get();
+}
+
+TBoardItem *TBoardRegion::item(int index) const
+{
+    return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+TBoardItem *TBoardRegion::itemNamed(std::string_view name) const
+{
+    const std::string wanted = BoardName(name);
+    for (const auto &item : m_items)
+        if (item->name() == wanted)
+            return item.get();
+    return nullptr;
+}
+
+int TBoardRegion::indexOf(const TBoardItem *item) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TBoardRegion::itemExists(const TScriptObject *object) const
+{
+    const auto *item = qobject_cast<const TBoardItem *>(object);
+    return item && indexOf(item) >= 0;
+}
+
+void TBoardRegion::freeItem(std::unique_ptr<TBoardItem> item)
+{
+    m_board.forgetPressed(item.get());
+    DisposeScriptObject(std::move(item));
+}
+
+void TBoardRegion::Delete(int index)
+{
+    if (index < 0 || index >= count())
+        throw TScriptError("Index out of bounds: " + std::to_string(index));
+    std::unique_ptr<TBoardItem> item = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    // The indices after it move down with it.
+    for (int *at : {&m_focused, &m_default, &m_lastAnnounced}) {
+        if (*at == index)
+            *at = -1;
+        else if (*at > index)
+            --*at;
+    }
+    {
+        EventScope scope(*item);
+        item->NotifyDelete();
+    }
+    freeItem(std::move(item));
+    m_board.focusMoved();
+}
+
+void TBoardRegion::Clear()
+{
+    m_focused = -1;
+    m_default = -1;
+    while (!m_items.empty()) {
+        std::unique_ptr<TBoardItem> item = std::move(m_items.back());
+        m_items.pop_back();
+        freeItem(std::move(item));
+    }
+    m_dataText.clear();
+}
+
+int TBoardRegion::IndexOfData(const engine::Variant &data) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const TBoardItem &item = *m_items[i];
+        if (item.kept)
+            continue;
+        try {
+            if (engine::equalValues(item.data(), data))
+                return static_cast<int>(i);
+        } catch (const std::exception &) {
+            // Values that cannot be compared are not equal.
+        }
+    }
+    return -1;
+}
+
+bool TBoardRegion::ExtractCardinalDataFromString(const std::string &text, const std::string &delim)
+{
+    const TBoardItem *focusedItem = focused();
+    const std::optional<std::uint32_t> rememberedData =
+        focusedItem ? cardinalOf(focusedItem->data()) : std::nullopt;
+    const int rememberedIndex = m_focused;
+    if (IsBlankList(text)) {
+        Clear();
+        return true;
+    }
+    if (text == m_dataText)
+        return true;
+    m_dataText = text;
+
+    // Each number takes the first item not yet taken that carries it, in list
+    // order; the rest are new. Moving taken items forward keeps the order of
+    // the untaken ones, so a queue per number finds the same item.
+    std::map<std::uint32_t, std::vector<std::size_t>> holders;
+    for (std::size_t i = m_items.size(); i-- > 0;)
+        if (auto v = cardinalOf(m_items[i]->data()))
+            holders[*v].push_back(i);
+    std::vector<std::unique_ptr<TBoardItem>> ordered;
+    const std::int64_t now = host() ? host()->ticks().nowMs() : 0;
+    for (std::uint32_t v : ParseCardinalList(text, delim)) {
+        auto &queue = holders[v];
+        if (queue.empty()) {
+            BoardPlace place;
+            place.setBounds(0, 0, 0, 0, now);
+            auto made = std::make_unique<TBoardItem>(*this, std::to_string(v), std::move(place),
+                                                     engine::Variant(static_cast<std::int64_t>(v)), EventHandler{},
+                                                     host());
+            ordered.push_back(std::move(made));
+        } else {
+            ordered.push_back(std::move(m_items[queue.back()]));
+            queue.pop_back();
+            ordered.back()->shown = true;
+        }
+    }
+    std::vector<std::unique_ptr<TBoardItem>> dropped;
+    for (auto &item : m_items)
+        if (item)
+            dropped.push_back(std::move(item));
+    m_items = std::move(ordered);
+    m_focused = -1;
+    for (auto &item : dropped) {
+        {
+            EventScope scope(*item);
+            item->NotifyDelete();
+        }
+        freeItem(std::move(item));
+    }
+    int restored = -1;
+    for (std::size_t i = 0; rememberedData && i < m_items.size(); ++i)
+        if (cardinalOf(m_items[i]->data()) == rememberedData) {
+            restored = static_cast<int>(i);
+            break;
+        }
+    if (restored < 0 && rememberedIndex >= 0 && rememberedIndex < count())
+        restored = rememberedIndex;
+    if (restored >= 0 || rememberedIndex >= 0) {
+        m_focused = restored;
+        m_lastAnnounced = restored;
+    }
+    m_board.focusMoved();
+    return true;
+}
+
+TBoardItem *TBoardRegion::ItemAt(int x, int y) const
+{
+    if (!visible)
+        return nullptr;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        const TBoardItem &item = **it;
+        if (item.visible() && !item.place().moving && !item.place().added && item.place().rect().contains(x, y))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TBoardRegion::SetFocused(TBoardItem *target)
+{
+    if (target) {
+        const int at = indexOf(target);
+        if (at < 0 || !target->shown || at == m_focused)
+            return;
+        m_focused = at;
+        const bool interrupt = m_board.mousePressed()
+                               && (m_board.focusedIndex() == m_board.pointerRegionIndex() || caption.empty());
+        AnnounceItem(*target, interrupt, m_lastAnnounced == m_focused);
+        m_lastAnnounced = m_focused;
+    } else {
+        if (m_focused >= 0)
+            m_board.forgetLastPressed();
+        m_focused = -1;
+        m_board.focusMoved();
+    }
+    m_board.ContextMenuPopup();
+}
+
+void TBoardRegion::setDefault(TBoardItem *target)
+{
+    if (!target)
+        m_default = -1;
+    else if (target->shown && indexOf(target) >= 0)
+        m_default = indexOf(target);
+}
+
+std::pair<int, int> TBoardRegion::positionOf(const TBoardItem *target) const
+{
+    int before = 0, total = 0;
+    bool seen = false;
+    for (const auto &item : m_items) {
+        if (item.get() == target)
+            seen = true;
+        if (!item->focusable(false))
+            continue;
+        ++total;
+        if (!seen)
+            ++before;
+    }
+    return {before + 1, total};
+}
+
+void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosition)
+{
+    QPointer<TBoardItem> alive(&target);
+    std::string s = Trim(target.caption);
+    const EventHandler &event = target.onFocus ? target.onFocus : onFocusItem;
+    if (event) {
+        EventArgs args = target.fire(event, {s});
+        if (!args.empty() && std::holds_alternative<std::string>(args[0]))
+            s = std::get<std::string>(args[0]);
+    }
+    if (!alive || indexOf(alive) < 0)
+        return;
+    if (!noSpeakPosition && addPosition && !s.empty()) {
+        const auto [k, n] = positionOf(&target);
+        s += " " + formatNumbers(m_board.environment().langText("_app_out_of"), {k, n});
+    }
+    m_board.Announce(*this, &target, s, interrupt);
+}
+
+void TBoardRegion::AnnounceCaption(bool interrupt)
+{
+    std::string s = caption;
+    if (onFocus) {
+        EventArgs args = fire(onFocus, {s});
+        if (!args.empty() && std::holds_alternative<std::string>(args[0]))
+            s = std::get<std::string>(args[0]);
+    }
+    if (isDisposed())
+        return;
+    m_board.Announce(*this, nullptr, s, interrupt);
+}
+
+void TBoardRegion::setFocus()
+{
+    m_board.SetFocused(this);
+}
+
+bool TBoardRegion::isFocused() const
+{
+    return m_board.focused() == this;
+}
+
+void TBoardRegion::SetBounds(int left, int top, int width, int height)
+{
+    m_place.setBounds(left, top, width, height, host() ? host()->ticks().nowMs() : 0);
+}
+
+void TBoardRegion::Repaint()
+{
+    if (!m_place.bitmap)
+        return;
+    m_place.changed = false;
+    fire(OnPaint);
+}
+
+void TBoardRegion::RefreshEvents(bool duringAnimation)
+{
+    if (m_board.destroying() || (m_board.animating() && !duringAnimation))
+        return;
+    QPointer<TBoardRegion> alive(this);
+    fire(OnRefresh);
+    for (const auto &item : snapshot(m_items)) {
+        if (!alive || isDisposed() || m_board.destroying())
+            return;
+        if (item && !item->isDisposed())
+            item->RefreshEvent();
+    }
+}
+
+void TBoardRegion::UpdatePlacement(bool reportPositions)
+{
+    QPointer<TBoardRegion> alive(this);
+    if (m_place.changed)
+        Repaint();
+    if (!alive || isDisposed())
+        return;
+    if (m_place.hasContent() && !m_place.moving) {
+        if (m_place.left != m_place.oldLeft || m_place.top != m_place.oldTop) {
+            if (reportPositions)
+                fire(onPosition, {m_place.oldLeft, m_place.oldTop});
+            m_place.oldLeft = m_place.left;
+            m_place.oldTop = m_place.top;
+            m_place.added = false;
+        }
+    } else if (m_place.added && !m_place.moving && m_place.bitmap) {
+        m_place.added = false;
+    }
+    for (const auto &item : snapshot(m_items)) {
+        if (!alive || isDisposed())
+            return;
+        if (item && !item->isDisposed())
+            item->UpdatePlacement(reportPositions);
+    }
+}
+
+void TBoardRegion::PaintOn(QPainter &painter) const
+{
+    if (!visible || m_place.moving || !m_place.hasContent())
+        return;
+    painter.drawImage(m_place.left, m_place.top, m_place.bitmap->drawable());
+    for (const auto &item : m_items)
+        item->PaintOn(painter, m_place.left, m_place.top);
+}
+
+} // namespace qv

@@ -1,0 +1,120 @@
+// Regions and items: the number lists the service keeps them in step with,
+// placement, deletion and the deferred click that may outlive its item.
+#include "board_world.h"
+
+#include "games/board/cardinal_list.h"
+
+namespace qv::test {
+namespace {
+
+using Numbers = std::vector<std::uint32_t>;
+
+TEST(CardinalLists, MalformedElementsAreSkippedNotFatal)
+{
+    struct Case {
+        const char* text;
+        const char* delim;
+        Numbers numbers;
+    };
+    const std::vector<Case> cases{
+        {"5|3|9", "|", {5, 3, 9}},
+        {" 5 | 3 ", "|", {5, 3}},
+        {"5|x|-1|4294967296|4294967295|", "|", {5, 4294967295u}},
+        {"7,,8", ",", {7, 8}},
+        {"12", "", {12}},
+        {"1e3|0x10|+4", "|", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCardinalList(c.text, c.delim), c.numbers) << c.text;
+}
+
+struct Items : BoardWorld {
+    TBoardRegion* hand = nullptr;
+    std::vector<std::string> deleted;
+    void SetUp() override
+    {
+        BoardWorld::SetUp();
+        hand = board->add("hand", 0, 0, 400, 40, {}, {});
+        hand->OnDeleteItem = EventHandler([this](EventArgs& args) {
+            deleted.push_back(qobject_cast<TBoardItem*>(std::get<TScriptObject*>(args[0]))->name());
+        });
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < hand->count(); ++i)
+            out.push_back(hand->item(i)->name());
+        return out;
+    }
+    // Gives every item a drawn bitmap and places it.
+    void place()
+    {
+        for (int i = 0; i < hand->count(); ++i)
+            hand->item(i)->SetBounds(i * 30, 0, 20, 20);
+        board->Refresh();
+    }
+};
+
+TEST_F(Items, ANumberListKeepsOneItemPerNumberAndTheFocusOnItsNumber)
+{
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("5|3|9"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"5", "3", "9"}));
+    place();
+    hand->item(2)->setFocus();
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("9|bad|3"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"9", "3"}));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"5"})) << "a drawn item is told before it goes";
+    EXPECT_EQ(hand->focused()->name(), "9");
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("  "));
+    EXPECT_EQ(hand->count(), 0);
+}
+
+TEST_F(Items, PlacementAndFocusWaitForADrawnBitmap)
+{
+    std::vector<std::pair<int, int>> reported;
+    TBoardItem* tiny = hand->add("tiny", 0, 0, 2, 2, {}, {});
+    TBoardItem* card = hand->add("card", 10, 0, 20, 20, {}, {});
+    card->onPosition = EventHandler([&](EventArgs& args) {
+        reported.emplace_back(std::get<std::int32_t>(args[1]), std::get<std::int32_t>(args[2]));
+    });
+    EXPECT_FALSE(card->focusable(false)) << "not placed yet";
+    board->Refresh();
+    EXPECT_FALSE(tiny->visible()) << "a 2x2 item has no bitmap";
+    EXPECT_FALSE(tiny->focusable(false));
+    EXPECT_TRUE(card->focusable(false));
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{NoPosition, NoPosition}}));
+    card->SetBounds(40, 0, 20, 20);
+    board->Refresh();
+    EXPECT_EQ(reported.back(), std::make_pair(10, 0));
+}
+
+TEST_F(Items, DeleteRefusesBadIndicesAndADeferredClickOutlivesNoItem)
+{
+    hand->add("a", 0, 0, 20, 20, {}, {});
+    hand->add("b", 30, 0, 20, 20, {}, {});
+    board->Refresh();
+    for (int bad : {-1, 2, 1 << 30}) {
+        try {
+            hand->Delete(bad);
+            ADD_FAILURE() << bad;
+        } catch (const TScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), "Index out of bounds: " + std::to_string(bad));
+        }
+    }
+    int clicked = 0;
+    hand->OnClickItem = EventHandler([&](EventArgs&) { ++clicked; });
+    hand->item(1)->Click(false);
+    hand->Delete(1);
+    env->runPostedClick();
+    EXPECT_EQ(clicked, 0) << "the click went with its item";
+    hand->item(0)->Click(false);
+    env->runPostedClick();
+    EXPECT_EQ(clicked, 1);
+    hand->item(0)->place().moving = true;
+    hand->item(0)->Click(false);
+    env->runPostedClick();
+    EXPECT_EQ(clicked, 1) << "a moving item is not clicked";
+}
+
+} // namespace
+} // namespace qv::test

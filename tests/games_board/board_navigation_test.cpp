@@ -1,0 +1,211 @@
+// The board by keyboard and pointer: what a player hears on every move, what
+// a screen reader is told, and when a press becomes a click in special mode.
+#include "board_world.h"
+
+#include <QAccessibleInterface>
+
+namespace qv::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+const Texts Cards{"One", "Two", "Queen", "King", "Five", "Six", "Seven", "Eight"};
+
+struct BoardKeys : BoardWorld {
+    TBoardRegion *top = nullptr, *hand = nullptr;
+    void SetUp() override
+    {
+        BoardWorld::SetUp();
+        env->texts["top"] = "Top";
+        env->texts["hand"] = "Hand";
+        top = row("top", 0, {"A", "B"});
+        hand = row("hand", 50, Cards);
+        hand->setDefault(hand->item(2));
+        board->Refresh();
+    }
+};
+
+TEST_F(BoardKeys, ArrowsMoveBetweenRegionsAndItemsAndSayWhereTheyLand)
+{
+    struct Step {
+        Qt::Key key;
+        Texts heard;
+    };
+    const std::vector<Step> steps{
+        {Qt::Key_Down, {"Top"}},
+        // Entering a region lands on its default item, with its position.
+        {Qt::Key_Down, {"Hand", "Queen 3 out of 8"}},
+        {Qt::Key_Right, {"King"}},
+        {Qt::Key_End, {"Eight"}},
+        // At the end: a beep, and the same item again with its position.
+        {Qt::Key_Right, {"<beep>", "Eight 8 out of 8"}},
+        {Qt::Key_Home, {"One"}},
+        {Qt::Key_Left, {"<beep>", "One 1 out of 8"}},
+        // Down on the last region beeps and announces it again.
+        {Qt::Key_Down, {"<beep>", "Hand", "Queen 3 out of 8"}},
+        {Qt::Key_PageUp, {"Top"}},
+        // No item focused yet: Left reaches the first item.
+        {Qt::Key_Left, {"A"}},
+        {Qt::Key_PageDown, {"Hand", "Queen 3 out of 8"}},
+    };
+    for (const Step& step : steps) {
+        key(step.key);
+        EXPECT_EQ(env->takeSpoken(), step.heard) << int(step.key);
+    }
+    EXPECT_EQ(board->regionAnnouncement(), "Hand");
+    EXPECT_EQ(board->itemAnnouncement(), "Queen 3 out of 8");
+}
+
+TEST_F(BoardKeys, EnterClicksOnTheNextPumpCycleWithoutTheClickSound)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(env->pending) << "Enter with Shift is the toolkit's";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(clicks.empty()) << "the click waits for the request pump";
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"});
+    EXPECT_TRUE(env->sounds.empty());
+}
+
+TEST_F(BoardKeys, AKeyUpWithoutItsKeyDownDoesNothing)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(board->native(), &release);
+    EXPECT_TRUE(env->takeSpoken().empty());
+    EXPECT_EQ(board->focused(), nullptr);
+}
+
+TEST_F(BoardKeys, OutsideSpecialModeNothingIsSpokenButScreenReadersGetTheText)
+{
+    env->init["spec_mode"] = 0;
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(env->takeSpoken().empty());
+    EXPECT_EQ(board->itemAnnouncement(), "Queen 3 out of 8");
+}
+
+TEST_F(BoardKeys, ScriptFocusEventsChangeTheTextAndVetoItems)
+{
+    hand->onFocusItem = EventHandler([](EventArgs& args) {
+        auto& speak = std::get<std::string>(args[1]);
+        speak = "card " + speak;
+    });
+    hand->item(3)->OnCanFocus = EventHandler([](EventArgs& args) { args[1] = false; });
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    EXPECT_EQ(env->takeSpoken(), (Texts{"Top", "Hand", "card Queen 3 out of 8", "card Five"}));
+}
+
+TEST_F(BoardKeys, AnEmptyRegionIsAnnouncedAgainWithABeep)
+{
+    board->add("empty", 0, 100, 50, 50, {}, {});
+    board->Refresh();
+    key(Qt::Key_PageDown);
+    env->takeSpoken();
+    key(Qt::Key_Right);
+    EXPECT_EQ(env->takeSpoken(), (Texts{"empty", "<beep>"}));
+}
+
+// --- Screen readers --------------------------------------------------------
+
+TEST_F(BoardKeys, ScreenReadersSeeTheFocusedRegionAndItemNamedAsAnnounced)
+{
+    std::vector<std::pair<QAccessible::Event, std::string>> accessibleEvents;
+    QObject::connect(board, &TBoard::accessibleEventSent, [&](QAccessible::Event type, const QString& name) {
+        accessibleEvents.emplace_back(type, name.toStdString());
+    });
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(board->native());
+    ASSERT_NE(iface, nullptr);
+    ASSERT_EQ(iface->childCount(), 2) << typeid(*iface).name() << board->native()->property("qvBoard").isValid();
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), "Hand");
+    EXPECT_EQ(iface->child(0)->role(), QAccessible::Grouping);
+    EXPECT_EQ(iface->child(1)->text(QAccessible::Name), "King");
+    EXPECT_EQ(iface->focusChild(), iface->child(1));
+    EXPECT_EQ(iface->child(1)->parent(), iface);
+    EXPECT_EQ(iface->child(1)->rect().size(), QSize(20, 20));
+
+    // Every move names the new focus, then gives it the focus.
+    const auto has = [&](QAccessible::Event type, const std::string& name) {
+        return std::find(accessibleEvents.begin(), accessibleEvents.end(), std::make_pair(type, name))
+               != accessibleEvents.end();
+    };
+    for (const char* name : {"Top", "Queen 3 out of 8", "King"}) {
+        EXPECT_TRUE(has(QAccessible::NameChanged, name)) << name;
+        EXPECT_TRUE(has(QAccessible::Focus, name)) << name;
+    }
+    ASSERT_FALSE(accessibleEvents.empty());
+    EXPECT_EQ(accessibleEvents.back(), std::make_pair(QAccessible::Focus, std::string("King")));
+
+    board->Clear();
+    EXPECT_EQ(iface->childCount(), 0);
+}
+
+// --- Pointer and special mode ---------------------------------------------
+
+struct Press {
+    const char* what;
+    bool specMode;
+    int confirm;      // "specmode_click": 0 second press, 1 long press
+    int holdMs;       // between press and release
+    int gapMs;        // before a second press; -1: one press only
+    bool clicks;
+};
+
+class SpecialModeClicks : public BoardKeys, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(SpecialModeClicks, PressesBecomeClicksOnlyWhenConfirmed)
+{
+    const Press& p = GetParam();
+    env->init["spec_mode"] = p.specMode;
+    env->init["specmode_click"] = p.confirm;
+    const QPoint queen(2 * 30 + 10, 50 + 15);
+    const auto pressAndRelease = [&] {
+        QTest::mousePress(board->native(), Qt::LeftButton, {}, queen);
+        host.clock.advance(p.holdMs);
+        QTest::mouseRelease(board->native(), Qt::LeftButton, {}, queen);
+        env->runPostedClick();
+    };
+    pressAndRelease();
+    // The press announced the item (spoken in special mode), the region's
+    // default item with its position.
+    EXPECT_EQ(board->itemAnnouncement(), "Queen 3 out of 8");
+    if (p.gapMs >= 0) {
+        host.clock.advance(p.gapMs);
+        pressAndRelease();
+    }
+    EXPECT_EQ(clicks, p.clicks ? Texts{"Queen"} : Texts{});
+    EXPECT_EQ(env->sounds, p.clicks ? Texts{"click.ogg"} : Texts{}) << "a pointer click sounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, SpecialModeClicks,
+    ::testing::Values(Press{"off_one_press_clicks", false, 0, 50, -1, true},
+                      Press{"double_first_press_only_announces", true, 0, 50, -1, false},
+                      Press{"double_second_press_within_a_second", true, 0, 50, 400, true},
+                      Press{"double_second_press_too_late", true, 0, 50, 1500, false},
+                      Press{"long_press_held_long_enough", true, 1, 500, -1, true},
+                      Press{"long_press_too_short", true, 1, 300, -1, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(BoardKeys, ThePointerFocusesAndAnnouncesWhatIsUnderIt)
+{
+    const auto move = [this](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, board->native()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(board->native(), &event);
+    };
+    EXPECT_TRUE(board->native()->hasMouseTracking());
+    move(QPoint(30 + 10, 15));
+    EXPECT_EQ(env->takeSpoken(), (Texts{"Top", "B"}));
+    move(QPoint(390, 290));
+    EXPECT_EQ(board->focused(), nullptr);
+}
+
+} // namespace
+} // namespace qv::test
