@@ -58,8 +58,17 @@ bool TConfigManager::SectionExists(std::string_view name) const
 
 void TConfigManager::RemoveSectionsNotIn(const std::vector<std::string>& names)
 {
-    std::erase_if(m_sections,
-                  [&](const std::unique_ptr<TConfigSection>& section) { return !InArray(section->Name, names); });
+    DetachSectionsNotIn(names);
+}
+
+std::vector<std::unique_ptr<TConfigSection>> TConfigManager::DetachSectionsNotIn(const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<TConfigSection>> kept;
+    std::vector<std::unique_ptr<TConfigSection>> detached;
+    for (auto& section : m_sections)
+        (InArray(section->Name, names) ? kept : detached).push_back(std::move(section));
+    m_sections = std::move(kept);
+    return detached;
 }
 
 std::string TConfigManager::ConfigFolder() const

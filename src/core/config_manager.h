@@ -150,6 +150,9 @@ public:
     int count() const { return static_cast<int>(m_sections.size()); }
     TConfigSection& Section(int index) const { return *m_sections.at(static_cast<std::size_t>(index)); }
     void RemoveSectionsNotIn(const std::vector<std::string>& names);
+    // Takes the sections not named out of the list and hands them to the caller,
+    // who frees them once no walk over the sections can still hold one.
+    std::vector<std::unique_ptr<TConfigSection>> DetachSectionsNotIn(const std::vector<std::string>& names);
 
     // The INI file is Name + ".ini" in the configuration folder (by default the
     // data folder's "config"). A name that cannot be a plain file name raises.
