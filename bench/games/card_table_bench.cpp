@@ -46,6 +46,7 @@ struct QuietCards : CardEnvironment {
 void BM_CardTableFullRepaint(benchmark::State &state)
 {
     cards::AddCardImageResources();
+    TConfigManager lists("bench"); // outlives the table, which holds its parameters
     test::FakeHost host;
     host.window.resize(1280, 800);
     host.window.show();
@@ -55,7 +56,6 @@ void BM_CardTableFullRepaint(benchmark::State &state)
     table->Init();
     table->native()->resize(1280, 800);
     QApplication::processEvents();
-    TConfigManager lists("bench");
     TConfigSection &section = lists.Sections("c__");
     std::vector<TCustomCards *> groups = {table->addDeckEx("deck", "back1", "cards\\", {})};
     groups.front()->deck = "default";

@@ -5,6 +5,9 @@
 
 #include "games/cards/card_list.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+
 namespace qv::test {
 namespace {
 
@@ -149,6 +152,27 @@ TEST_F(Cards, DealtCardsFlyToTheirPlaceOnTheSteppedClock)
     const BoardPlace &place = second->item()->place();
     EXPECT_EQ(second->lastRect(), (CardRect{second->item()->absLeft(), second->item()->absTop(), place.width,
                                             place.height}));
+}
+
+TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
+{
+    makeGame();
+    makeTable();
+    TDeckCards *deck = nullptr;
+    registerGame([&] { deck = table->addDeck({}, 1, "deck"); });
+    serviceWrites("deck", "9216|" + std::to_string(cards::EncodeCardCode(1, 12, 2, 0)));
+    settle();
+    QAccessibleInterface *board = QAccessible::queryAccessibleInterface(table->native());
+    ASSERT_TRUE(board);
+    deck->card(1)->setFocus();
+    ASSERT_EQ(board->childCount(), 2);
+    EXPECT_EQ(board->child(0)->text(QAccessible::Name).toStdString(), "Deck");
+    EXPECT_EQ(board->child(1)->text(QAccessible::Name).toStdString().rfind("Queen Diamonds", 0), 0u);
+    EXPECT_TRUE(deck->card(1)->isFocused());
+    EXPECT_EQ(table->focusedGroup(), deck);
+    deck->card(0)->setSelected(true);
+    deck->card(0)->setFocus();
+    EXPECT_EQ(board->child(1)->text(QAccessible::Name).toStdString().rfind("Selected Ace Clubs", 0), 0u);
 }
 
 TEST_F(Cards, GroupsShareTheTableByTheLayoutTable)
