@@ -114,30 +114,29 @@ void TCustomCards::SetConfigCardsStr(TConfigParam *param)
     };
 }
 
-std::string TCustomCards::SavedListText() const
+// The cards' numbers "|"-joined, each as `number` gives it.
+template <typename Number>
+static std::string joinedCards(const std::vector<QPointer<TCard>> &cards, Number number)
 {
     std::string text;
-    for (const auto &c : m_cards) {
+    for (const auto &c : cards) {
         if (!c)
             continue;
         if (!text.empty())
             text += '|';
-        text += std::to_string(c->faceUp() ? c->code() : c->id());
+        text += std::to_string(number(*c));
     }
     return text;
 }
 
+std::string TCustomCards::SavedListText() const
+{
+    return joinedCards(m_cards, [](const TCard &c) { return c.faceUp() ? c.code() : std::uint32_t{c.id()}; });
+}
+
 std::string TCustomCards::CardListText() const
 {
-    std::string text;
-    for (const auto &c : m_cards) {
-        if (!c)
-            continue;
-        if (!text.empty())
-            text += '|';
-        text += std::to_string(c->code());
-    }
-    return text;
+    return joinedCards(m_cards, [](const TCard &c) { return c.code(); });
 }
 
 void TCustomCards::SaveCards()

@@ -11,7 +11,22 @@
 namespace qv::test {
 namespace {
 
-using Cards = CardWorld;
+class Cards : public CardWorld {
+protected:
+    // A table game whose table holds a deck and a group "table".
+    std::pair<TDeckCards *, TGroupCards *> deckAndPile()
+    {
+        makeGame();
+        makeTable();
+        TDeckCards *deck = nullptr;
+        TGroupCards *pile = nullptr;
+        registerGame([&] {
+            deck = table->addDeck({}, 1, "deck");
+            pile = table->addGroup("table");
+        });
+        return {deck, pile};
+    }
+};
 
 std::vector<std::string> captions(TCustomCards &group)
 {
@@ -68,14 +83,7 @@ TEST_F(Cards, DecksAndHandsFollowTheCodesTheServiceSends)
 
 TEST_F(Cards, CommandsRewriteTheListsLocallyAndWaitForTheService)
 {
-    makeGame();
-    makeTable();
-    TDeckCards *deck = nullptr;
-    TGroupCards *pile = nullptr;
-    registerGame([&] {
-        deck = table->addDeck({}, 1, "deck");
-        pile = table->addGroup("table");
-    });
+    const auto [deck, pile] = deckAndPile();
     serviceWrites("deck", "1|2|5|6");
     serviceWrites("table", "3|4");
     table->findCardByID(6)->setSelected(true);
@@ -117,14 +125,7 @@ TEST_F(Cards, ShuffleHidesTheFacesUntilTheServiceAnswers)
 
 TEST_F(Cards, DealtCardsFlyToTheirPlaceOnTheSteppedClock)
 {
-    makeGame();
-    makeTable();
-    TDeckCards *deck = nullptr;
-    TGroupCards *pile = nullptr;
-    registerGame([&] {
-        deck = table->addDeck({}, 1, "deck");
-        pile = table->addGroup("table");
-    });
+    const auto [deck, pile] = deckAndPile();
     std::vector<std::string> moved;
     pile->OnMovedCard = EventHandler([&](EventArgs &) { moved.push_back("pile"); });
     serviceWrites("deck", "9216|140289");
