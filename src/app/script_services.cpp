@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/request_bridge.h"
 #include "core/log.h"
+#include "games/api/interface_card_binding.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
 
@@ -76,6 +77,14 @@ void AppScriptServices::beep()
 std::string AppScriptServices::webHost() const
 {
     return m_app.settings().domain;
+}
+
+void AppScriptServices::bindDrawingClasses(TCustomInterf& interf, InterfaceApi& api, bool cards)
+{
+    // Outside a table game a card table has no game: it shows cards, and its
+    // commands are refused.
+    if (cards)
+        BindInterfaceCardClasses(interf, api, this, {});
 }
 
 bool AppScriptServices::openUrl(TCustomInterf& caller, const std::string& url)

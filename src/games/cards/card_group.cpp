@@ -18,11 +18,9 @@ TCustomCards::TCustomCards(TCardTable &table, TCardGroupType type)
 {
 }
 
-TCustomCards::~TCustomCards()
-{
-    if (m_list)
-        m_list->OnChanged = nullptr;
-}
+// The list's change handler holds the group weakly, so a group going away
+// need not touch a parameter whose game may be gone already.
+TCustomCards::~TCustomCards() = default;
 
 std::string_view TCustomCards::scriptClassName() const
 {

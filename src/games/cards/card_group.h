@@ -69,6 +69,8 @@ public:
     // The card-list parameter; binding it routes its changes here.
     TConfigParam *configCardsStr() const { return m_list; }
     void SetConfigCardsStr(TConfigParam *param);
+    // Drops the parameter without touching it (its game may be gone).
+    void forgetList() { m_list = nullptr; }
     // The list's text: codes of face-up cards, bare ids of the others.
     std::string SavedListText() const;
     // Every card's code ("create#").

@@ -364,7 +364,10 @@ void TCardTable::Clear()
     while (!m_groups.empty()) {
         std::unique_ptr<TCustomCards> group = std::move(m_groups.back());
         m_groups.pop_back();
-        group->SetConfigCardsStr(nullptr);
+        if (m_destroyingTable)
+            group->forgetList();
+        else
+            group->SetConfigCardsStr(nullptr);
         DisposeScriptObject(std::move(group));
     }
     m_countDecks = 0;

@@ -47,9 +47,6 @@ TGame::TGame(TGameOwner& owner, std::string name)
 
 TGame::~TGame()
 {
-    // A card table that outlives the game must not keep its parameters.
-    if (m_cardTable)
-        m_cardTable->detachSections();
     m_cardTable = nullptr;
     m_retired.clear();
 }

@@ -151,6 +151,7 @@ void InterfaceApi::registerDrawing(bool board, bool cards)
 {
     if (!board && !cards)
         return;
+    m_interf.bindDrawingClasses(*this, cards);
     registerPart("surface");
     registerPart("board");
     if (cards)

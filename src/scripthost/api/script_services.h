@@ -16,6 +16,7 @@ class TPainter;
 class TSpeech;
 class TCustomInterf;
 class TUserInfo;
+class InterfaceApi;
 
 class IScriptServices {
 public:
@@ -41,6 +42,10 @@ public:
     // Opens an address for a script: a page of the service signed in (with a
     // token the main interface fetches), any other http(s) page at once.
     virtual bool openUrl(TCustomInterf& caller, const std::string& url) = 0;
+    // Classes that live above the script host (the card table and its cards)
+    // add their bindings for an interface that uses them, before its drawing
+    // parts are registered. Nothing by default.
+    virtual void bindDrawingClasses(TCustomInterf& /*interf*/, InterfaceApi& /*api*/, bool /*cards*/) {}
 };
 
 // The request channel's session as scripts reach it through "self".

@@ -246,6 +246,10 @@ protected:
     // The host API of every interface, in its fixed order, with the root
     // panel and the window menu; RegisterSelf comes last.
     virtual void registerHostApi();
+    // Classes above the script host (the card table and its cards) bind their
+    // members for this interface before its drawing parts are registered; the
+    // application's services do it, and a table game adds its game.
+    virtual void bindDrawingClasses(InterfaceApi& api, bool cards);
     // The host API being registered; kinds of interface add their parts to it
     // in RegisterSelf after the base ones. None for programs without an engine.
     InterfaceApi* hostApi() const { return m_api.get(); }
