@@ -10,6 +10,7 @@ local lfs = require "lfs";
 
 local packing = module:require("qvpacking");
 local packages = module:require("qvpackages");
+local tables_lib = module:require("qvtables");
 
 local NS = "urn:xmpp:reqqv";
 local host = module.host;
@@ -21,6 +22,9 @@ local content_url = module:get_option_string("qvservice_content_url", "");
 
 local accounts = module:open_store("accounts");
 local notifications = module:open_store("qvnotifications");
+
+-- The open game tables; made once the push function exists (below).
+local game_tables;
 
 module:add_feature(NS);
 
@@ -45,8 +49,9 @@ local function parse_request(text)
 		request.hash = lines[6] or "*";
 		first_param = 7;
 	end
+	-- A line break inside a parameter travels as the escape "[%u13%]".
 	for i = first_param, #lines do
-		request.params[#request.params + 1] = lines[i];
+		request.params[#request.params + 1] = (lines[i]:gsub("%[%%u13%%%]", "\r"));
 	end
 	return request;
 end
@@ -143,10 +148,35 @@ handlers["mwnd/qv notifications"] = function(username)
 	return lines;
 end
 
+-- The tables that others may join, one a line; "none" when there is none.
+handlers["mwnd/qv tables"] = function()
+	local lines = game_tables:listing();
+	return #lines > 0 and lines or { "none" };
+end
+
+-- A table game's requests: "get" opens a table (its package first), the
+-- others act on an open table.
+local function table_answer(username, account, request, game)
+	local user = { name = username, id = account.id or 0 };
+	if request.action == "get" then
+		if not packages.bundle(package_root, "tgam_" .. game) then
+			return { "0|There is no such game." };
+		end
+		return package_reply("tgam_" .. game, request.hash, game_tables:open(user, game, request.params));
+	elseif request.action == "updtgamconn" then
+		return game_tables:reconnect(user, game, request.params);
+	end
+	return game_tables:command(user, game, request.action, request.params) or { "err" };
+end
+
 local function answer(username, account, request)
 	local handler = handlers[request.module .. " " .. request.action];
 	if handler then
 		return handler(username, account, request);
+	end
+	local game = request.module:match("^tgam/(.+)$");
+	if game and packages.valid_name(game) then
+		return table_answer(username, account, request, game);
 	end
 	local dialog = request.module:match("^dlgs/(.+)$");
 	if dialog and request.action == "get" then
@@ -195,6 +225,34 @@ local function push(username, lines)
 	end
 	return sent;
 end
+
+-- A game's display name: "title" of the section [service] of its main.ini.
+local function game_title(game)
+	local file = io.open(package_root .. "/tgam_" .. game .. "/main.ini", "rb");
+	local text = file and file:read("a") or "";
+	if file then
+		file:close();
+	end
+	local section = text:match("%[service%]([^%[]*)") or "";
+	local title = section:match("\ntitle=([^\r\n]+)") or game;
+	return (title:gsub("[|%c]", " "));
+end
+
+game_tables = tables_lib.new({
+	push = push,
+	title_of = game_title,
+	log = function(level, format, ...)
+		module:log(level, format, ...);
+	end,
+});
+
+-- A user whose last session ended leaves the tables it was at.
+module:hook("resource-unbind", function(event)
+	local session = event.session;
+	if session.username and not prosody.bare_sessions[session.username .. "@" .. host] then
+		game_tables:leave_all(session.username);
+	end
+end);
 
 local function valid_user(name)
 	local node = name and nodeprep(name);

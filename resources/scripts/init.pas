@@ -116,7 +116,8 @@ begin
   Param := StartParam;
   WaitPanel := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterInParent], nil, nil, False);
   WaitLabel := TLabel.Create(WaitPanel, '_app_please_wait', lpWrapContent, lpWrapContent, [rpTop, rpLeft]);
-  FormPanel := TPanel.Create(self, lpHalfOfParent, lpWrapContent, [rpCenterInParent]);
+  // As wide as its widest row (the three buttons); the edits take that width.
+  FormPanel := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterInParent]);
 
   NameEdit := TEdit.Create(FormPanel, 'username', lpMatchParent, lp24px, [rpTop]);
   NameEdit.Hint := Lang.get('_app_username');

@@ -14,6 +14,7 @@
 #include "core/resources.h"
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/interfaces/dialog_interf.h"
 
 #include <QAction>
 #include <QDialog>
@@ -280,10 +281,12 @@ std::unique_ptr<IScriptProgram> AppServices::createProgram()
     return std::make_unique<EngineProgram>();
 }
 
-// Dialog and table-game interfaces come with their own subsystems.
+// Table-game interfaces come with their own subsystem.
 std::unique_ptr<TCustomInterf> AppServices::createInterface(std::string_view kind, std::string_view name,
-                                                            TCustomInterf&)
+                                                            TCustomInterf& starter)
 {
+    if (kind == "dlgs")
+        return std::make_unique<TDlgsInterf>(m_context, std::string(name), starter);
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/request_bridge.h"
 #include "core/log.h"
+#include "games/api/board_api.h"
 #include "games/api/interface_card_binding.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
@@ -79,14 +80,6 @@ std::string AppScriptServices::webHost() const
     return m_app.settings().domain;
 }
 
-void AppScriptServices::bindDrawingClasses(TCustomInterf& interf, InterfaceApi& api, bool cards)
-{
-    // Outside a table game a card table has no game: it shows cards, and its
-    // commands are refused.
-    if (cards)
-        BindInterfaceCardClasses(interf, api, this, {});
-}
-
 bool AppScriptServices::openUrl(TCustomInterf& caller, const std::string& url)
 {
     return m_app.OpenUrl(caller, url);
@@ -132,6 +125,16 @@ bool AppScriptServices::updateClient()
 {
     TMainForm* form = m_app.form();
     return form && form->doUpdateClient();
+}
+
+void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool cards)
+{
+    // The card table builds on the board, so both kinds get the board classes.
+    BindBoardApi(interf, api, this);
+    // Outside a table game a card table has no game: it shows cards, and its
+    // commands are refused.
+    if (cards)
+        BindInterfaceCardClasses(interf, api, this, {});
 }
 
 } // namespace qv

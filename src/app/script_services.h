@@ -31,7 +31,7 @@ public:
     void beep() override;
     std::string webHost() const override;
     bool openUrl(TCustomInterf& caller, const std::string& url) override;
-    void bindDrawingClasses(TCustomInterf& interf, InterfaceApi& api, bool cards) override;
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool board, bool cards) override;
 
     // IScriptSession
     void login(const std::string& account, const std::string& password) override;

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -142,7 +143,13 @@ struct FakeWindows : IWindowHost {
     void openUrl(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
     QWidget* mainWindow() override { return &mainWindowWidget; }
     QWidget* mainMenuBar() override { return menuBarWidget; }
-    QAction* findMainWindowAction(std::string_view) override { return nullptr; }
+    // The main window's actions by name; none unless a test adds them.
+    std::map<std::string, QAction*, std::less<>> actions;
+    QAction* findMainWindowAction(std::string_view name) override
+    {
+        const auto it = actions.find(name);
+        return it == actions.end() ? nullptr : it->second;
+    }
 };
 
 // Every key reads "<key>"; number forms "<key>#n".
@@ -179,6 +186,8 @@ struct FakeFactory : IProgramFactory {
     InterfaceContext* context = nullptr;
     FakeRegistry objects;
     SteppedTickSource clock;
+    // Builds the started interfaces instead of plain ones when set.
+    std::function<std::unique_ptr<TCustomInterf>(std::string_view, std::string_view, TCustomInterf&)> make;
 
     std::unique_ptr<IScriptProgram> createProgram() override
     {
@@ -189,9 +198,11 @@ struct FakeFactory : IProgramFactory {
         return p;
     }
     std::unique_ptr<TCustomInterf> createInterface(std::string_view kind, std::string_view name,
-                                                   TCustomInterf&) override
+                                                   TCustomInterf& starter) override
     {
         created.emplace_back(kind, name);
+        if (make)
+            return make(kind, name, starter);
         return std::make_unique<TCustomInterf>(*context, std::string(kind) + "_" + std::string(name), nullptr,
                                                nullptr);
     }

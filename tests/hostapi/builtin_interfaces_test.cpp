@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -183,6 +185,49 @@ TEST_F(BuiltInForms, RegisterAndRemindingOpenTheirPagesAndComeBackWithTheirButto
         ASSERT_NE(button(c.disabled), nullptr);
         EXPECT_FALSE(button(c.disabled)->isEnabled());
         EXPECT_TRUE(services.logins.empty());
+    }
+}
+
+// Every control of both forms of "init" lies inside the panels around it, on
+// a wide and on a narrow interface panel, so none is cut off on screen.
+TEST_F(BuiltInForms, BothFormsFitTheirPanel)
+{
+    const auto outside = [this] {
+        std::vector<std::string> cut;
+        for (QWidget* w : panel.findChildren<QWidget*>()) {
+            if (w->isHidden() || w->objectName().isEmpty() || !w->isVisibleTo(&panel))
+                continue;
+            // Inside each panel it sits in, up to the interface's panel.
+            QRect r = w->geometry();
+            bool inside = true;
+            for (QWidget* p = w->parentWidget(); p && inside; p = p->parentWidget()) {
+                inside = p->rect().contains(r);
+                if (p == &panel)
+                    break;
+                r.translate(p->pos());
+            }
+            // A label or button as wide as its text, also once its caption changed.
+            const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
+            if (captioned && w->width() < w->sizeHint().width())
+                inside = false;
+            if (!inside)
+                cut.push_back(w->objectName().toStdString() + " at " + std::to_string(r.x()) + ","
+                              + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+                              + std::to_string(r.height()));
+        }
+        return cut;
+    };
+    for (const QSize size : {QSize(900, 600), QSize(560, 420)}) {
+        SCOPED_TRACE(size.width());
+        panel.resize(size);
+        panel.show();
+        start("init");
+        ASSERT_NE(button("_app_continue"), nullptr);
+        EXPECT_EQ(outside(), std::vector<std::string>{});
+        button("_app_continue")->click();
+        runUntilShown();
+        ASSERT_NE(edit("username"), nullptr);
+        EXPECT_EQ(outside(), std::vector<std::string>{});
     }
 }
 

@@ -9,6 +9,8 @@
 #include "scripthost/api/script_services.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/interfaces/dialog_interf.h"
+#include "scripthost/interfaces/dialog_window.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +211,29 @@ TEST_F(ScriptInterface, BadCallsTable)
     EXPECT_NE(script.errorMessage().find("freed"), std::string::npos) << script.errorMessage();
 }
 
+// A dialog's root panel writes its window's status line and reads it back.
+TEST_F(ScriptInterface, DialogStatusBarReadsBackWhatTheScriptWrote)
+{
+    host.factory.make = [this](std::string_view, std::string_view name, TCustomInterf& starter) {
+        return std::make_unique<TDlgsInterf>(context, std::string(name), starter);
+    };
+    main->Start("dlgs/status", {});
+    for (int n = 0; n < 10 && list.size() == 1; ++n)
+        request->ProcessQueues();
+    ASSERT_EQ(list.size(), 2u);
+    auto& dlg = static_cast<TDlgsInterf&>(*list.at(1));
+    std::string text = package("begin\r\n  self.StatusBar := 'Ready';\r\n"
+                               "  self.Title := self.StatusBar + ' dialog';\r\nend.");
+    dlg.ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(dlg, S::Running)) << (errors().empty() ? "" : errors()[0]);
+    request->ProcessQueues();
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    ASSERT_NE(dlg.form(), nullptr);
+    EXPECT_EQ(dlg.form()->statusText(), "Ready");
+    EXPECT_EQ(dlg.form()->windowTitle(), "Ready dialog");
+    EXPECT_TRUE(dlg.form()->isVisible());
+}
+
 } // namespace
 } // namespace qv
+

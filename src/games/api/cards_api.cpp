@@ -6,7 +6,7 @@
 #include "games/cards/player_cards.h"
 #include "games/state/game.h"
 #include "scripthost/api/config_api.h"
-#include "scripthost/api/control_args.h"
+#include "scripthost/api/controls_api.h"
 #include "scripthost/api/host_objects.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/control_host.h"
@@ -18,8 +18,32 @@ namespace {
 using engine::HostCall;
 using engine::Variant;
 
-using binding::obj;
-using binding::prop;
+template <typename T>
+T &obj(HostCall &c)
+{
+    T *object = ScriptObjectOf<T>(c.script, c.self);
+    if (!object)
+        throw TScriptError("Object is nil");
+    return *object;
+}
+
+// A property scripts may read and write; get and set take the object.
+template <typename T, typename Get, typename Set>
+void prop(ApiBindings &b, std::string_view cls, std::string_view name, Get get, Set set)
+{
+    b.property(
+        cls, name, [get](HostCall &c) { return Variant(get(obj<T>(c))); },
+        [set](HostCall &c) {
+            set(obj<T>(c), c.args[0]);
+            return Variant();
+        });
+}
+
+// An event argument: the procedure's name; any other value names none.
+std::string procedureArg(const Variant &v)
+{
+    return v.isString() ? v.toString() : std::string();
+}
 
 Variant valueOf(TScriptObject *object)
 {
@@ -106,7 +130,7 @@ void CardsApi::bindTable(ApiBindings &b) const
     const CardsApiPorts ports = m_ports;
     using T = TCardTable;
     b.method("TCardTable", "Create", [ports](HostCall &c) {
-        auto table = std::make_unique<TCardTable>(ownerArg(c), c.args[1].toString(), layoutArgs(c, 2, true, 9),
+        auto table = std::make_unique<TCardTable>(ScriptOwnerArg(c), c.args[1].toString(), ScriptLayoutArgs(c, 2, true, 9),
                                                   ports.host, ports.board, ports.cards);
         table->Init();
         TCardTable *raw = table.get();

@@ -1,11 +1,9 @@
 #include "games/api/interface_card_binding.h"
 
 #include "audio/audio_manager.h"
-#include "audio/talker.h"
-#include "core/config_manager.h"
 #include "core/lang.h"
 #include "games/api/cards_api.h"
-#include "games/board/board_environment.h"
+#include "games/api/interface_board_environment.h"
 #include "games/cards/ported_card_environment.h"
 #include "games/state/game.h"
 #include "scripthost/api/interface_api.h"
@@ -24,68 +22,6 @@ void play(TAudioManager *sounds, std::string_view name)
     if (const auto sound = sounds->GetSound(std::string(name)))
         sound->Play(true);
 }
-
-TConfigParam *initParam(IScriptServices *services, std::string_view name)
-{
-    TConfigManager *config = services ? services->appConfig() : nullptr;
-    TConfigSection *init = config ? config->FindSection("init") : nullptr;
-    return init ? init->FindParam(name) : nullptr;
-}
-
-// The board's view of the interface: its texts, the user's speech and settings,
-// its sounds and the request pump's deferred click.
-class InterfaceBoardEnvironment final : public BoardEnvironment {
-public:
-    InterfaceBoardEnvironment(TCustomInterf &interf, IScriptServices *services)
-        : m_interf(interf), m_services(services)
-    {
-    }
-
-    std::string langText(std::string_view key) override
-    {
-        return m_interf.lookupCaption(std::string(key));
-    }
-    void speak(const std::string &text, bool interrupt, int speechMode) override
-    {
-        if (TSpeech *speech = m_services ? m_services->speech() : nullptr)
-            speech->Text(text, interrupt, speechMode);
-    }
-    void playSound(std::string_view name) override { play(m_interf.audioManager(), name); }
-    void beep() override
-    {
-        if (m_services)
-            m_services->beep();
-    }
-    void postClick(std::function<void()> click) override
-    {
-        m_interf.PendingClick = std::move(click);
-    }
-    bool initBool(std::string_view name, bool fallback) override
-    {
-        const TConfigParam *param = initParam(m_services, name);
-        return param ? param->AsBool() : fallback;
-    }
-    int initInt(std::string_view name, int fallback) override
-    {
-        const TConfigParam *param = initParam(m_services, name);
-        return param ? param->AsInt() : fallback;
-    }
-    void setInitBool(std::string_view name, bool value) override
-    {
-        if (TConfigParam *param = initParam(m_services, name))
-            param->SetValue(TConfigValue(value));
-    }
-    TConfigSection *configSection(const std::string &section) override
-    {
-        TConfigManager *config = m_services ? m_services->appConfig() : nullptr;
-        return config ? &config->Sections(m_interf.Name + "_" + section) : nullptr;
-    }
-
-private:
-    // The interface owns the host API that owns this environment.
-    TCustomInterf &m_interf;
-    IScriptServices *m_services;
-};
 
 } // namespace
 

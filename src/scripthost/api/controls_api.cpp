@@ -1,7 +1,6 @@
 #include "scripthost/api/controls_api.h"
 
 #include "engine/script.h"
-#include "scripthost/api/control_args.h"
 #include "scripthost/api/object_registry.h"
 #include "scripthost/api/host_objects.h"
 #include "scripthost/api/script_events.h"
@@ -21,8 +20,28 @@ using engine::HostCall;
 using engine::HostHandler;
 using engine::Variant;
 
-using binding::obj;
-using binding::prop;
+template <typename T>
+T& obj(HostCall& c)
+{
+    T* object = ScriptObjectOf<T>(c.script, c.self);
+    if (!object)
+        throw TScriptError("Object is nil");
+    return *object;
+}
+
+// An event argument: the procedure's name; any other value names none.
+std::string procedureArg(const Variant& v)
+{
+    return v.isString() ? v.toString() : std::string();
+}
+
+PositionSet setArg(const Variant& v, int count)
+{
+    std::vector<std::int64_t> values;
+    for (const Variant& item : v.items())
+        values.push_back(item.toInt());
+    return PositionSetFromValues(values, count);
+}
 
 Variant setValue(PositionSet set, int count)
 {
@@ -30,6 +49,15 @@ Variant setValue(PositionSet set, int count)
     for (std::int64_t value : PositionSetToValues(set, count))
         items.emplace_back(value);
     return Variant(std::move(items));
+}
+
+// A size rule from a script: an ordinal of TLayoutParams, nothing else.
+TLayoutParams ruleArg(const Variant& v)
+{
+    const std::int64_t rule = v.toInt();
+    if (rule < 0 || rule >= LayoutParamsCount)
+        throw TScriptError("Invalid layout rule: " + std::to_string(rule));
+    return static_cast<TLayoutParams>(rule);
 }
 
 int colourArg(const Variant& v)
@@ -46,6 +74,41 @@ TAlignment alignmentArg(const Variant& v)
     if (value < taLeft || value > taCenter)
         throw TScriptError("Invalid alignment: " + std::to_string(value));
     return static_cast<TAlignment>(value);
+}
+
+// The layout arguments from position `at` on: width, height, the two sets,
+// the anchor, visible and (when the class has it) enabled; the tag at `tagAt`.
+ControlLayout layoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::size_t tagAt)
+{
+    ControlLayout l;
+    l.width = ruleArg(c.args[at]);
+    l.height = ruleArg(c.args[at + 1]);
+    l.toParent = setArg(c.args[at + 2], ParentPositionCount);
+    l.toAnchor = setArg(c.args[at + 3], AnchorPositionCount);
+    l.anchor = ScriptObjectOf<TControl>(c.script, c.args[at + 4]);
+    l.visible = c.args[at + 5].toBool();
+    if (withEnabled)
+        l.enabled = c.args[at + 6].toBool();
+    l.tag = ScriptInt(c.args[tagAt]);
+    return l;
+}
+
+// A constructor's owner: a control, nil for none.
+TControl* ownerArg(HostCall& c)
+{
+    return ScriptObjectOf<TControl>(c.script, c.args[0]);
+}
+
+// A property of class T read and written through two callables.
+template <typename T, typename Get, typename Set>
+void prop(ApiBindings& b, std::string_view cls, std::string_view name, Get get, Set set)
+{
+    b.property(
+        cls, name, [get](HostCall& c) { return Variant(get(obj<T>(c))); },
+        [set](HostCall& c) {
+            set(obj<T>(c), c.args[0]);
+            return Variant();
+        });
 }
 
 // An event the object keeps through its setter.
@@ -67,6 +130,16 @@ HostHandler freeMethod()
 }
 
 } // namespace
+
+TControl* ScriptOwnerArg(HostCall& c)
+{
+    return ownerArg(c);
+}
+
+ControlLayout ScriptLayoutArgs(HostCall& c, std::size_t at, bool withEnabled, std::size_t tagAt)
+{
+    return layoutArgs(c, at, withEnabled, tagAt);
+}
 
 Variant ControlsApi::adopt(std::unique_ptr<TScriptObject> object) const
 {

@@ -14,7 +14,16 @@ namespace qv {
 
 class ControlHost;
 class ScriptObjectRegistry;
+class TControl;
 class TScriptObject;
+struct ControlLayout;
+
+// A constructor's owner (a control, nil for none) and its layout arguments
+// from position `at` on (width, height, the two sets, the anchor, visible and,
+// with `withEnabled`, enabled) with the tag at `tagAt`, checked as for every
+// control; for the classes of higher layers that are controls too.
+TControl* ScriptOwnerArg(engine::HostCall& call);
+ControlLayout ScriptLayoutArgs(engine::HostCall& call, std::size_t at, bool withEnabled, std::size_t tagAt);
 
 struct ControlPorts {
     ControlHost* host = nullptr;

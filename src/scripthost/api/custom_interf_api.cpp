@@ -52,12 +52,6 @@ void TCustomInterf::registerHostApi()
         m_api->registerMenusAndRoster();
 }
 
-void TCustomInterf::bindDrawingClasses(InterfaceApi& api, bool cards)
-{
-    if (m_context.services)
-        m_context.services->bindDrawingClasses(*this, api, cards);
-}
-
 void TCustomInterf::RegisterSelf()
 {
     if (!m_api)

@@ -151,7 +151,8 @@ void InterfaceApi::registerDrawing(bool board, bool cards)
 {
     if (!board && !cards)
         return;
-    m_interf.bindDrawingClasses(*this, cards);
+    if (m_services)
+        m_services->bindDrawing(m_interf, *this, board, cards);
     registerPart("surface");
     registerPart("board");
     if (cards)

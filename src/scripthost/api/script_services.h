@@ -14,9 +14,9 @@ class TLang;
 class TNotifications;
 class TPainter;
 class TSpeech;
+class InterfaceApi;
 class TCustomInterf;
 class TUserInfo;
-class InterfaceApi;
 
 class IScriptServices {
 public:
@@ -42,10 +42,12 @@ public:
     // Opens an address for a script: a page of the service signed in (with a
     // token the main interface fetches), any other http(s) page at once.
     virtual bool openUrl(TCustomInterf& caller, const std::string& url) = 0;
-    // Classes that live above the script host (the card table and its cards)
-    // add their bindings for an interface that uses them, before its drawing
-    // parts are registered. Nothing by default.
-    virtual void bindDrawingClasses(TCustomInterf& /*interf*/, InterfaceApi& /*api*/, bool /*cards*/) {}
+    // Binds the classes that live above the script host (the game board, the
+    // cards) into an interface's API, before its drawing parts are registered.
+    virtual void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool board, bool cards)
+    {
+        (void)interf, (void)api, (void)board, (void)cards;
+    }
 };
 
 // The request channel's session as scripts reach it through "self".

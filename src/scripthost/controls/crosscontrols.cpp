@@ -182,11 +182,8 @@ void TControl::FillParent()
     m_fillsParent = true;
 }
 
-void TControl::UpdateLayout()
+LayoutRequest TControl::layoutRequest() const
 {
-    TControl *parent = GetParentControl();
-    if (!parent || !m_native || !parent->native())
-        return;
     LayoutRequest request;
     request.widthRule = m_widthRule;
     request.heightRule = m_heightRule;
@@ -195,18 +192,54 @@ void TControl::UpdateLayout()
     request.hasAnchor = m_anchor && !m_anchor->isDisposed();
     request.margins = m_margins;
     const QSize hint = m_native->sizeHint();
-    const QSize current = m_autoSize && hint.isValid() ? hint : m_native->size();
+    QSize current = m_autoSize && hint.isValid() ? hint : m_native->size();
+    // A panel's axis that wraps its content follows it, also once a fixed
+    // rule on the other axis switched auto-size off.
+    if (kind() == ControlKind::Panel && hint.isValid()) {
+        if (m_widthRule == lpWrapContent)
+            current.setWidth(hint.width());
+        if (m_heightRule == lpWrapContent)
+            current.setHeight(hint.height());
+    }
     request.width = current.width();
     request.height = current.height();
     request.autoSize = m_autoSize;
+    return request;
+}
+
+void TControl::UpdateLayout()
+{
+    TControl *parent = GetParentControl();
+    if (!parent || !m_native || !parent->native())
+        return;
     const QWidget *p = parent->native();
-    m_plan = PlanLayout(request, static_cast<std::uint32_t>(std::max(0, p->width())),
+    m_plan = PlanLayout(layoutRequest(), static_cast<std::uint32_t>(std::max(0, p->width())),
                         static_cast<std::uint32_t>(std::max(0, p->height())));
     m_autoSize = m_plan->autoSize;
     parent->arrangeChildren();
     for (const auto &child : std::vector<QPointer<TControl>>(m_children))
         if (child)
             child->UpdateLayout();
+}
+
+void TControl::fitToContent()
+{
+    if (m_fitting || !m_plan || kind() != ControlKind::Panel
+        || (m_widthRule != lpWrapContent && m_heightRule != lpWrapContent))
+        return;
+    TControl *parent = GetParentControl();
+    if (!parent || !parent->native())
+        return;
+    m_fitting = true;
+    const QWidget *p = parent->native();
+    const AnchorPlan plan = PlanLayout(layoutRequest(), static_cast<std::uint32_t>(std::max(0, p->width())),
+                                       static_cast<std::uint32_t>(std::max(0, p->height())));
+    if (plan != *m_plan) {
+        m_plan = plan;
+        m_autoSize = plan.autoSize;
+        parent->arrangeChildren();
+    }
+    m_fitting = false;
 }
 
 void TControl::arrangeChildren()
@@ -244,10 +277,36 @@ void TControl::arrangeChildren()
         if (kids[i]->native()->geometry() != target)
             kids[i]->native()->setGeometry(target);
     }
+    fitToContent();
+}
+
+void TControl::refitChildren()
+{
+    if (!m_native)
+        return;
+    const auto width = static_cast<std::uint32_t>(std::max(0, m_native->width()));
+    const auto height = static_cast<std::uint32_t>(std::max(0, m_native->height()));
+    bool changed = false;
+    for (const auto &c : m_children) {
+        if (!c || !c->m_plan || !c->native() || c->native()->parentWidget() != m_native)
+            continue;
+        const AnchorPlan plan = PlanLayout(c->layoutRequest(), width, height);
+        if (plan != *c->m_plan) {
+            c->m_plan = plan;
+            c->m_autoSize = plan.autoSize;
+            changed = true;
+        }
+    }
+    if (changed)
+        arrangeChildren();
 }
 
 bool TControl::eventFilter(QObject *watched, QEvent *event)
 {
+    // A child's natural size changed (new text, the font it got once shown):
+    // its size follows, and the children are placed again.
+    if (watched == m_native && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        refitChildren();
     if (watched == m_native && event->type() != QEvent::Resize)
         return nativeEvent(event);
     // Anchors stay live: a parent that changes size moves its anchored children.

@@ -122,7 +122,14 @@ protected:
 
 private:
     void lookUpCaption(std::string_view name);
+    // The layout rules and the current (or natural) size of the control.
+    LayoutRequest layoutRequest() const;
     void arrangeChildren();
+    // A panel that wraps its content plans itself again once its children
+    // moved, and its parent places it anew.
+    void fitToContent();
+    // Plans the children again from their current natural sizes.
+    void refitChildren();
     void removeChild(TControl *child);
 
     QPointer<QWidget> m_native;
@@ -143,6 +150,7 @@ private:
     int m_tag = 0;
     bool m_autoSize = true;
     bool m_fillsParent = false;
+    bool m_fitting = false;
 };
 
 } // namespace qv

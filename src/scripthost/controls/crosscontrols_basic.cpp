@@ -215,8 +215,30 @@ void TLabel::setFocusControl(TControl *control)
         label()->setBuddy(control ? control->native() : nullptr);
 }
 
+namespace {
+
+// A panel's natural size is the extent of the children placed in it. A plain
+// frame has none, and one made without a parent starts at a window's default
+// size (640 x 480), which then counts as its content for the layout.
+class PanelFrame : public QFrame {
+public:
+    QSize sizeHint() const override
+    {
+        QRect extent;
+        for (const QObject *child : children()) {
+            const auto *w = qobject_cast<const QWidget *>(child);
+            if (w && !w->isWindow() && !w->isHidden())
+                extent |= w->geometry();
+        }
+        const int frame = 2 * frameWidth();
+        return {std::max(0, extent.right() + 1) + frame, std::max(0, extent.bottom() + 1) + frame};
+    }
+};
+
+} // namespace
+
 TPanel::TPanel(ControlOwner owner, const ControlLayout &layout, ControlHost *host)
-    : TControl(owner, new QFrame, {}, layout, host)
+    : TControl(owner, new PanelFrame, {}, layout, host)
 {
     markKind();
 }

@@ -246,10 +246,6 @@ protected:
     // The host API of every interface, in its fixed order, with the root
     // panel and the window menu; RegisterSelf comes last.
     virtual void registerHostApi();
-    // Classes above the script host (the card table and its cards) bind their
-    // members for this interface before its drawing parts are registered; the
-    // application's services do it, and a table game adds its game.
-    virtual void bindDrawingClasses(InterfaceApi& api, bool cards);
     // The host API being registered; kinds of interface add their parts to it
     // in RegisterSelf after the base ones. None for programs without an engine.
     InterfaceApi* hostApi() const { return m_api.get(); }
@@ -276,6 +272,12 @@ protected:
 
     std::unique_ptr<TMenu> Menu;
 
+    // A window of the interface's own (a dialog's): it becomes Window and is
+    // freed when the interface goes, after the controls built in it.
+    void adoptWindow(std::unique_ptr<QWidget> window);
+    std::unique_ptr<QWidget> releaseOwnWindow();
+    QWidget* ownWindow() const { return m_ownWindow.get(); }
+
 private:
     void processContentDownload();
     void processContentReady();
@@ -296,6 +298,8 @@ private:
     void showReport(const std::string& report);
 
     InterfaceContext& m_context;
+    // Members go after the destructor's body: the window outlives the unload.
+    std::unique_ptr<QWidget> m_ownWindow;
     // The interface's package and reply cache files.
     std::unique_ptr<InterfaceCacheFiles> m_cacheFiles;
     // Queued hand-backs (compile results) die with this object.

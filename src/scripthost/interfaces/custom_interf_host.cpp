@@ -104,6 +104,18 @@ void TCustomInterf::createRootPanel()
     registry().add(UniqueName(), std::move(panel));
 }
 
+void TCustomInterf::adoptWindow(std::unique_ptr<QWidget> window)
+{
+    m_ownWindow = std::move(window);
+    Window = m_ownWindow.get();
+}
+
+std::unique_ptr<QWidget> TCustomInterf::releaseOwnWindow()
+{
+    Window = nullptr;
+    return std::move(m_ownWindow);
+}
+
 void TCustomInterf::createMenu()
 {
     Menu.reset();

@@ -109,6 +109,57 @@ TEST_F(Cards, CommandsRewriteTheListsLocallyAndWaitForTheService)
     EXPECT_EQ(queue(), "sort#default#table#2");
 }
 
+TEST_F(Cards, DataWordsTravelAsCommandsUnlessTheDeckIsReadOnly)
+{
+    const auto [deck, pile] = deckAndPile();
+    serviceWrites("table", "9216");
+    TCard *ace = pile->card(0);
+    ace->SetDataByScript(0x7FFF);
+    ace->SetDataByScript(0x7FFF); // unchanged: nothing more
+    EXPECT_EQ(queue(), "data#default#table#0#32767");
+    TDeckCards *chips = table->addDeckEx("chips", "back1", "", {});
+    TCard *chip = chips->addCard("chip", 5, {}, 1, true);
+    EXPECT_EQ(chip->name(), "chip");
+    try {
+        chip->SetDataByScript(6);
+        ADD_FAILURE();
+    } catch (const TScriptError &e) {
+        EXPECT_STREQ(e.what(), "Can't change read only property.");
+    }
+    EXPECT_EQ(chip->data(), 5);
+}
+
+TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
+{
+    makeGame();
+    makeTable();
+    TPlayerCards *bob = nullptr;
+    TDeckCards *deck = nullptr;
+    registerGame([&] {
+        deck = table->addDeck({}, 1, "deck");
+        bob = table->addPlayer(game->GetPlayer(2));
+    });
+    serviceWrites("p__2", "3|4");
+    settle();
+    ASSERT_EQ(bob->region()->count(), 1);
+    EXPECT_EQ(bob->region()->item(0)->name(), "numcards");
+    EXPECT_EQ(bob->region()->item(0)->caption, "2 cards");
+    EXPECT_EQ(bob->region()->caption, "bob");
+    EXPECT_EQ(bob->GetFormattedValueOfParam(" NumCards "), "2 cards");
+    table->showNumOfCards = false;
+    EXPECT_EQ(bob->GetFormattedValueOfParam("numcards"), "*");
+
+    // Moving every hand's cards back to the deck.
+    EXPECT_TRUE(table->movePlayerCardsTo(deck));
+    EXPECT_EQ(list("deck").AsString(), "3|4");
+    EXPECT_EQ(list("p__2").AsString(), "");
+
+    game->Reset();
+    EXPECT_EQ(bob->player(), nullptr);
+    EXPECT_EQ(bob->configCardsStr(), nullptr);
+    EXPECT_FALSE(table->QueueCommand("shuffle#default#deck"));
+}
+
 TEST_F(Cards, ShuffleHidesTheFacesUntilTheServiceAnswers)
 {
     makeGame();

@@ -1,0 +1,194 @@
+// Stones: the players take turns taking one or more stones from a pile; who
+// takes the last stone wins. The manager chooses the size of the pile and the
+// most stones one move may take; the table replicates them. A move is a table
+// command to everybody ("take", count): every client, the mover's own included,
+// applies it the same way, and the mover saves the new state so that a user
+// who joins later sees the same pile. The manager ends the game when the pile
+// is empty.
+var
+  PileLabel, TurnLabel: TLabel;
+  Takes: array of TButton;
+  LastMover: String;
+
+const
+  MostTakes = 5;
+
+function State: TConfigSection;
+begin
+  Result := game.Sections['g__'];
+end;
+
+// The state is registered with the seats; before that the pile is empty.
+function Pile: Integer;
+begin
+  Result := 0;
+  if State.paramExists('pile') then
+    Result := State['pile'];
+end;
+
+function MaxTake: Integer;
+begin
+  Result := game.Config['max_take'];
+end;
+
+procedure Say(const Text: String);
+begin
+  game.StatusBar := Text;
+  Speech.Text(Text);
+end;
+
+function MyTurn: Boolean;
+begin
+  Result := game.started and (Pile > 0) and (game.ActivePlayer <> nil) and game.ActivePlayer.my;
+end;
+
+procedure ShowState;
+var
+  I: Integer;
+begin
+  PileLabel.Caption := Lang.get('stones_pile') + ': ' + IntToStr(Pile);
+  if game.ActivePlayer = nil then
+    TurnLabel.Caption := ''
+  else if game.ActivePlayer.my then
+    TurnLabel.Caption := Lang.get('stones_your_turn')
+  else
+    TurnLabel.Caption := Lang.get('stones_turn_of') + ' ' + game.ActivePlayer.Nickname;
+  for I := 0 to MostTakes - 1 do
+  begin
+    Takes[I].Visible := I < MaxTake;
+    Takes[I].Enabled := MyTurn and (I < Pile);
+  end;
+end;
+
+// ---- Settings and state ----------------------------------------------------
+
+procedure RegisterSettings(Sender: TObject);
+begin
+  TConfigSection(Sender).RegisterRemoteParam('stones', cpInt, 15, True);
+  TConfigSection(Sender).RegisterRemoteParam('max_take', cpInt, 3, True);
+end;
+
+procedure RegisterState(Sender: TObject);
+begin
+  State.RegisterRemoteParam('pile', cpInt, 0);
+  State.RegisterRemoteParam('winner', cpStr, '');
+end;
+
+procedure CheckSettings(Sender: TObject; var canStart: Boolean);
+var
+  Stones, Most: Integer;
+begin
+  Stones := game.Config['stones'];
+  Most := game.Config['max_take'];
+  canStart := (Stones >= 5) and (Stones <= 50) and (Most >= 2) and (Most <= MostTakes);
+  if not canStart then
+    Say(Lang.get('stones_bad_settings'));
+end;
+
+// ---- The game --------------------------------------------------------------
+
+// Every client starts the same way; the manager's start carries it to the table.
+procedure GameStarts(Sender: TObject);
+begin
+  State['pile'] := game.Config['stones'];
+  State['winner'] := '';
+  game.ActivePlayerIndex := 1;
+  Say(Lang.get('stones_starts') + ' ' + IntToStr(Pile));
+  ShowState;
+end;
+
+procedure TakeClicked(Sender: TObject);
+begin
+  if MyTurn then
+    game.SendCommand(sc_to_all, ['take', TButton(Sender).Tag]);
+end;
+
+// A move of the seat that sent it; anything but a fair move of the active
+// player is ignored.
+procedure GameCommand(Sender: TObject; Params: array of Variant);
+var
+  Mover: TPlayer;
+  Count: Integer;
+begin
+  Mover := TPlayer(Sender);
+  if (Length(Params) < 2) or (VarToStr(Params[0]) <> 'take') or (game.ActivePlayer = nil) then
+    Exit;
+  Count := StrToIntDef(VarToStr(Params[1]), 0);
+  if (Mover.Index <> game.ActivePlayer.Index) or (Count < 1) or (Count > MaxTake) or (Count > Pile) then
+    Exit;
+  State['pile'] := Pile - Count;
+  LastMover := Mover.Nickname;
+  Say(Mover.Nickname + ' ' + Lang.get('stones_takes') + ' ' + IntToStr(Count) + '. '
+    + Lang.get('stones_pile') + ': ' + IntToStr(Pile));
+  if Pile = 0 then
+  begin
+    State['winner'] := Mover.Username;
+    // Only the manager's call ends the game.
+    game.Over;
+  end
+  else
+  begin
+    game.ActivePlayer := game.NextPlayer(Mover);
+    if Mover.my then
+      game.Save;
+  end;
+  ShowState;
+end;
+
+procedure TurnChanged(Sender: TObject);
+begin
+  ShowState;
+  if MyTurn then
+    Speech.Text(Lang.get('stones_your_turn'));
+end;
+
+procedure GameOver(Sender: TObject);
+begin
+  if LastMover <> '' then
+    Say(LastMover + ' ' + Lang.get('stones_wins'));
+  ShowState;
+end;
+
+procedure StateLoaded(Sender: TObject);
+begin
+  ShowState;
+end;
+
+// ---- The game page ---------------------------------------------------------
+
+procedure BuildPage;
+var
+  I: Integer;
+  Row: TPanel;
+begin
+  PileLabel := TLabel.Create(self, 'stones_pile', lpMatchParent, lpWrapContent, [rpTop]);
+  TurnLabel := TLabel.Create(self, 'stones_your_turn', lpMatchParent, lpWrapContent, nil, [raBelow], PileLabel);
+  Row := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterHorizontal], [raBelow], TurnLabel);
+  SetLength(Takes, MostTakes);
+  for I := 0 to MostTakes - 1 do
+  begin
+    if I = 0 then
+      Takes[I] := TButton.Create(Row, 'stones_take', lpWrapContent, lpWrapContent, [rpLeft], nil, nil,
+        True, False, 'TakeClicked')
+    else
+      Takes[I] := TButton.Create(Row, 'stones_take', lpWrapContent, lpWrapContent, nil,
+        [raToRightOf, raAlignTop], Takes[I - 1], True, False, 'TakeClicked');
+    Takes[I].Tag := I + 1;
+    Takes[I].Caption := Lang.get('stones_take') + ' ' + IntToStr(I + 1);
+  end;
+end;
+
+begin
+  game.onRegisterConfigParams := @RegisterSettings;
+  game.onRegisterOtherParams := @RegisterState;
+  game.onCheckConfig := @CheckSettings;
+  game.onStart := @GameStarts;
+  game.onCommand := @GameCommand;
+  game.onActivePlayerChanged := @TurnChanged;
+  game.onOver := @GameOver;
+  game.onConfigLoaded := @StateLoaded;
+  self.Title := Lang.get('stones_title');
+  BuildPage;
+  ShowState;
+  self.Init;
+end.

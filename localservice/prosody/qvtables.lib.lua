@@ -1,0 +1,644 @@
+-- Game tables of the local service: a table is opened by a user of the service
+-- ("get" of the module "tgam/<game>" with "new"), joined by others (the same
+-- request with the table's number), and lives until its last user leaves.
+-- The service keeps what a newcomer needs (users, manager, mode, the replicated
+-- settings and state as one configuration text, each player's private part)
+-- and relays to the other users at the table what one of them changes or sends.
+-- Replies and pushes are the texts the clients' tables read; every request is
+-- checked against who sent it: only the manager configures, starts and ends,
+-- only seated players change a running game's state.
+local configtext = module:require("qvconfigtext");
+local userrecord = module:require("qvuserrecord");
+
+local tables = {};
+
+-- Server modes as the clients know them.
+local MODE_NEW, MODE_HIDDEN, MODE_WAITING, MODE_PLAYING = 0, 1, 2, 4;
+
+-- A service's tables. options: push(username, lines) sends one push;
+-- title_of(game) gives a game's display name; log(level, format, ...).
+function tables.new(options)
+	local service = setmetatable({ tables = {}, next_id = 1, options = options }, { __index = tables });
+	return service;
+end
+
+-- ---- Small helpers -------------------------------------------------------------
+
+local function is_true(value)
+	return value == "true";
+end
+
+local function number(text)
+	local value = tonumber(text);
+	if value and value == math.floor(value) and value >= 0 and value < 2 ^ 31 then
+		return math.tointeger(value);
+	end
+	return nil;
+end
+
+function tables:log(level, format, ...)
+	if self.options.log then
+		self.options.log(level, format, ...);
+	end
+end
+
+function tables:send(username, lines)
+	self.options.push(username, lines);
+end
+
+-- ---- One table -----------------------------------------------------------------
+
+local Table = {};
+Table.__index = Table;
+
+function Table:user(username)
+	return self.records[username];
+end
+
+function Table:manager_record()
+	return self.records[self.manager];
+end
+
+function Table:manager_text()
+	local manager = self:manager_record();
+	return manager.id .. "#" .. manager.name;
+end
+
+function Table:started()
+	return is_true(self.config:get("m__", "started")) and not is_true(self.config:get("m__", "stopped"));
+end
+
+-- The seats of the running game: seat number → user name (lower case), as
+-- the manager wrote them at the start.
+function Table:seats()
+	local seats = {};
+	local count = number(self.config:get("m__", "realCountPlayers")) or 0;
+	for seat = 1, math.min(count, 64) do
+		local name = self.config:get("p__" .. seat, "username");
+		if name then
+			seats[seat] = name:gsub('^"', ""):gsub('"$', ""):lower();
+		end
+	end
+	return seats;
+end
+
+function Table:seat_of(username)
+	for seat, name in pairs(self:seats()) do
+		if name == username then
+			return seat;
+		end
+	end
+	return nil;
+end
+
+function Table:is_player(username)
+	if self:started() then
+		return self:seat_of(username) ~= nil;
+	end
+	return not self.records[username].viewer_only;
+end
+
+-- Every user at the table but one (nil: everybody).
+function Table:others(except)
+	local names = {};
+	for _, name in ipairs(self.order) do
+		if name ~= except then
+			names[#names + 1] = name;
+		end
+	end
+	return names;
+end
+
+-- The reply that opens the table in a client: its first line, the state, the
+-- manager and the users present (without the creator, who lists itself).
+function Table:open_reply(username, kind)
+	local lines = {
+		table.concat({ self.id, kind, self.title, self.description, self.config_number }, "|"),
+	};
+	local text = self.config:text();
+	if text ~= "" then
+		lines[#lines + 1] = "c=" .. text;
+	end
+	lines[#lines + 1] = "s=" .. self.mode;
+	if self.private[username] then
+		lines[#lines + 1] = "p=" .. self.private[username];
+	end
+	lines[#lines + 1] = "m=" .. self:manager_text();
+	for _, name in ipairs(self.order) do
+		local record = self.records[name];
+		if kind ~= "new" then
+			lines[#lines + 1] = record.id .. "#" .. record.name .. "|" .. record.text;
+		end
+	end
+	return lines;
+end
+
+-- ---- Users coming and going ----------------------------------------------------
+
+-- The user record a client sent, if it is the signed-in user's own.
+local function own_record(user, text)
+	local record, why = userrecord.decode(text);
+	if not record then
+		return nil, why;
+	end
+	if record.id ~= user.id or record.name:lower() ~= user.name then
+		return nil, "a user record of somebody else";
+	end
+	record.name = user.name;
+	return record;
+end
+
+function tables:create(user, game, record)
+	local id = self.next_id;
+	self.next_id = id + 1;
+	local nickname = record.nickname ~= "" and record.nickname or user.name;
+	local created = setmetatable({
+		id = id, game = game, mode = MODE_NEW, config_number = 0, bet = 0,
+		title = (self.options.title_of and self.options.title_of(game) or game) .. ", table " .. id,
+		description = "Opened by " .. nickname,
+		manager = user.name, order = {}, records = {}, private = {},
+		config = configtext.new_state("tgam_" .. game),
+	}, Table);
+	self.tables[id] = created;
+	return created;
+end
+
+function tables:seat_user(tab, record)
+	if not tab.records[record.name] then
+		tab.order[#tab.order + 1] = record.name;
+		for _, other in ipairs(tab:others(record.name)) do
+			self:send(other, { "tgam_userconnect=" .. tab.id .. "|" .. record.text });
+		end
+	else
+		for _, other in ipairs(tab:others(record.name)) do
+			self:send(other, { "changeuser=" .. tab.id .. "|" .. record.id .. "|" .. record.text });
+		end
+	end
+	tab.records[record.name] = record;
+end
+
+-- The manager's role passes to the first user who plays, else to anybody.
+local function next_manager(tab)
+	for _, name in ipairs(tab.order) do
+		local record = tab.records[name];
+		if not record.viewer_only and not record.invisible then
+			return name;
+		end
+	end
+	return tab.order[1];
+end
+
+function tables:remove_user(tab, username)
+	local record = tab.records[username];
+	if not record then
+		return;
+	end
+	tab.records[username] = nil;
+	tab.private[username] = nil;
+	for index, name in ipairs(tab.order) do
+		if name == username then
+			table.remove(tab.order, index);
+			break;
+		end
+	end
+	local seat = tab:seat_of(username);
+	if seat then
+		tab.config:set("p__" .. seat, "connected", "false");
+	end
+	if #tab.order == 0 then
+		self.tables[tab.id] = nil;
+		self:log("info", "Table %d closed: its last user left", tab.id);
+		return;
+	end
+	for _, other in ipairs(tab.order) do
+		self:send(other, { ("tgam_user_offline=%d/%d/%s"):format(tab.id, record.id, username) });
+	end
+	if tab.manager == username then
+		tab.manager = next_manager(tab);
+		for _, other in ipairs(tab.order) do
+			self:send(other, { "updtmngr=" .. tab.id .. "/" .. tab:manager_text() });
+		end
+	end
+end
+
+-- A user whose last session ended leaves every table.
+function tables:leave_all(username)
+	for _, tab in pairs(self.tables) do
+		self:remove_user(tab, username);
+	end
+end
+
+-- "get": params are the user record, then "new" or the number of the table to join.
+function tables:open(user, game, params)
+	local record, why = own_record(user, params[1]);
+	if not record then
+		self:log("info", "A table request of %s was refused: %s", user.name, why);
+		return { "0|Your user record was not accepted." };
+	end
+	if params[2] == "new" then
+		record.viewer_only = false;
+		local tab = self:create(user, game, record);
+		tab.order[1] = user.name;
+		tab.records[user.name] = record;
+		self:log("info", "%s opened table %d of %s", user.name, tab.id, game);
+		return tab:open_reply(user.name, "new");
+	end
+	local id = number(params[2]);
+	local tab = id and self.tables[id];
+	if not tab or tab.game ~= game then
+		return { (id or 0) .. "|server-removed" };
+	end
+	self:seat_user(tab, record);
+	return tab:open_reply(user.name, "join");
+end
+
+-- "updtgamconn": the user record, "open", the table's number; a client that
+-- lost its connection comes back to its table when the table still exists.
+function tables:reconnect(user, game, params)
+	local record = own_record(user, params[1]);
+	local id = number(params[3]);
+	local tab = id and self.tables[id];
+	if not record then
+		return { "0|Your user record was not accepted." };
+	end
+	if not tab or tab.game ~= game then
+		return { (id or 0) .. "|server-removed" };
+	end
+	self:seat_user(tab, record);
+	return tab:open_reply(user.name, "open");
+end
+
+-- ---- Commands of a table's users -------------------------------------------------
+
+local commands = {};
+
+local function config_reply(tab, ok, message)
+	if ok then
+		return { "ok=" .. tab.id .. "|" .. message .. "|" };
+	end
+	return { "no=" .. tab.id .. "|" .. message .. "|" .. tab.config:text() };
+end
+
+-- A public configuration text of this table's game, or nil and why not.
+local function public_text(tab, text)
+	local parsed, why = configtext.parse(text);
+	if not parsed then
+		return nil, why;
+	end
+	if parsed.name ~= tab.config.manager then
+		return nil, "a text of another game";
+	end
+	for _, section in ipairs(parsed.sections) do
+		local prefix = section.name:sub(1, 3):lower();
+		if prefix == "r__" or prefix == "v__" then
+			return nil, "a private section in a public text";
+		end
+	end
+	return parsed;
+end
+
+local function private_text(tab, text)
+	local parsed, why = configtext.parse(text);
+	if not parsed then
+		return nil, why;
+	end
+	if parsed.name ~= tab.config.manager then
+		return nil, "a text of another game";
+	end
+	for _, section in ipairs(parsed.sections) do
+		if section.name:lower() ~= "r__" then
+			return nil, "a public section in a private text";
+		end
+	end
+	return parsed;
+end
+
+-- Relays a merged text to everybody at the table but its sender.
+function tables:relay_config(tab, sender, text)
+	for _, other in ipairs(tab:others(sender)) do
+		self:send(other, { "tgam_changeconf=" .. tab.id, text });
+	end
+end
+
+-- What the service itself changes in the state, sent to everybody.
+function tables:announce(tab, section, params, extra_lines)
+	for _, param in ipairs(params) do
+		tab.config:set(section, param.name, param.value);
+	end
+	local text = configtext.section_text(tab.config.manager, section, params);
+	for _, name in ipairs(tab.order) do
+		local lines = { "tgam_changeconf=" .. tab.id, text };
+		for _, line in ipairs(extra_lines or {}) do
+			lines[#lines + 1] = line;
+		end
+		self:send(name, lines);
+	end
+end
+
+function tables:set_mode(tab, mode, except)
+	if tab.mode == mode then
+		return;
+	end
+	tab.mode = mode;
+	for _, other in ipairs(tab:others(except)) do
+		self:send(other, { "tgsm=" .. tab.id .. "/" .. mode });
+	end
+end
+
+-- "tgsm": mode, configuration number, bet. Only the manager changes the mode;
+-- anybody else is told the current one.
+commands.tgsm = function(self, tab, username, params)
+	local mode, config_number, bet = number(params[1]), number(params[2]), number(params[3]);
+	if username == tab.manager and mode and mode >= MODE_HIDDEN and mode <= MODE_PLAYING then
+		self:set_mode(tab, mode, username);
+		tab.config_number = config_number or tab.config_number;
+		tab.bet = bet or tab.bet;
+	end
+	return { "ok=" .. table.concat({ tab.mode, tab.config_number, tab.title, tab.description }, "|") };
+end
+
+-- "saveconf": the manager's settings before the start.
+commands.saveconf = function(self, tab, username, params)
+	if username ~= tab.manager or tab:started() then
+		return config_reply(tab, false, "Only the manager changes the settings, before the start.");
+	end
+	local parsed, why = public_text(tab, params[1]);
+	if not parsed then
+		return config_reply(tab, false, "The settings were not accepted: " .. why .. ".");
+	end
+	tab.config:merge(parsed);
+	self:relay_config(tab, username, params[1]);
+	return config_reply(tab, true, "saved");
+end
+
+-- "changeconf": MyIndex, then a change of the running game's state.
+commands.changeconf = function(self, tab, username, params)
+	if not tab:started() or (username ~= tab.manager and not tab:seat_of(username)) then
+		return config_reply(tab, false, "Only the players change a running game.");
+	end
+	local parsed, why = public_text(tab, params[2]);
+	if not parsed then
+		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
+	end
+	tab.config:merge(parsed);
+	self:relay_config(tab, username, params[2]);
+	return config_reply(tab, true, "changed");
+end
+
+-- The private part of a player is kept for the player alone.
+local function save_private(tab, username, text)
+	local parsed, why = private_text(tab, text);
+	if not parsed then
+		return config_reply(tab, false, "The private part was not accepted: " .. why .. ".");
+	end
+	tab.private[username] = text;
+	return config_reply(tab, true, "saved");
+end
+
+commands.changeprivconf = function(_, tab, username, params)
+	return save_private(tab, username, params[2]);
+end
+
+commands.saveprivconf = function(_, tab, username, params)
+	return save_private(tab, username, params[1]);
+end
+
+-- "starttgame": the manager's configuration text with the seats, then one
+-- "id#username" per seat. The previous game's seats and state give way to it;
+-- the service marks the game started and ready and tells everybody.
+commands.starttgame = function(self, tab, username, params)
+	if username ~= tab.manager or tab:started() then
+		return { "ok=" .. tab.id };
+	end
+	local parsed = public_text(tab, params[1]);
+	if not parsed then
+		return { "no=" .. tab.id };
+	end
+	tab.config:retain(function(name)
+		return name:lower() == "i__";
+	end);
+	tab.config:merge(parsed);
+	for name in pairs(tab.private) do
+		tab.private[name] = nil;
+	end
+	self:log("info", "Table %d starts with %d seat(s)", tab.id, #params - 1);
+	for _, other in ipairs(tab:others(username)) do
+		self:send(other, { "tgam_changeconf=" .. tab.id, params[1] });
+	end
+	self:announce(tab, "m__", {
+		{ name = "started", value = "true" }, { name = "ready", value = "true" },
+	});
+	for _, other in ipairs(tab:others(username)) do
+		self:send(other, { "starttgame=" .. tab.id });
+	end
+	self:set_mode(tab, MODE_PLAYING);
+	return { "ok=" .. tab.id };
+end
+
+-- "overtgame": the manager ends the running game.
+commands.overtgame = function(self, tab, username)
+	if username == tab.manager and tab:started() then
+		self:announce(tab, "m__", { { name = "stopped", value = "true" } });
+		self:set_mode(tab, MODE_WAITING);
+	end
+	return { "ok=" .. tab.id };
+end
+
+-- "outplrstgame": lines of "index|win" for the players who leave the game.
+commands.outplrstgame = function(self, tab, username, params)
+	if username ~= tab.manager or not tab:started() then
+		return { "ok=" .. tab.id };
+	end
+	local by_index = {};
+	for seat in pairs(tab:seats()) do
+		by_index[number(tab.config:get("p__" .. seat, "index")) or seat] = seat;
+	end
+	local seats = {};
+	for line in (params[1] or ""):gmatch("[^\r\n]+") do
+		local index, win = line:match("^(%d+)|(%d+)$");
+		local seat = index and by_index[number(index)];
+		if seat and number(win) then
+			seats[#seats + 1] = seat;
+			self:announce(tab, "p__" .. seat, { { name = "win", value = tostring(number(win)) } });
+		end
+	end
+	if #seats > 0 then
+		for _, name in ipairs(tab.order) do
+			self:send(name, { "outplrstgame=" .. tab.id .. "/" .. table.concat(seats, ",") });
+		end
+	end
+	return { "ok=" .. tab.id };
+end
+
+-- "changeuser": the user's own record changed (away, viewer only, ...).
+commands.changeuser = function(self, tab, username, params, user)
+	local record = own_record(user, params[1]);
+	if record then
+		self:seat_user(tab, record);
+	end
+	return { "ok=" .. tab.id };
+end
+
+-- "updtmngr": the manager hands the role over to "id#username".
+commands.updtmngr = function(self, tab, username, params)
+	local id, name = (params[1] or ""):match("^(%d+)#(.+)$");
+	local target = name and tab.records[name:lower()];
+	if username ~= tab.manager or not target or target.id ~= number(id) or target.name == username then
+		return { "ok=" .. tab.id .. "|no" };
+	end
+	tab.manager = target.name;
+	for _, other in ipairs(tab:others(username)) do
+		self:send(other, { "updtmngr=" .. tab.id .. "/" .. tab:manager_text() });
+	end
+	return { "ok=" .. tab.id .. "|" .. tab:manager_text() };
+end
+
+-- The users a recipients text addresses: "*", "p", "v", names and seats
+-- ("p__2") separated by ",", or "-," and such names for everybody else.
+function Table:recipients(text)
+	if text == "*" then
+		return self:others(nil);
+	end
+	local wanted = {};
+	if text == "p" or text == "v" then
+		for _, name in ipairs(self.order) do
+			wanted[name] = self:is_player(name) == (text == "p");
+		end
+		return self:addressed(wanted, false);
+	end
+	local exclude = text:sub(1, 2) == "-,";
+	local seats = self:seats();
+	for item in text:sub(exclude and 3 or 1):gmatch("[^,]+") do
+		local seat = item:match("^[pP]__(%d+)$");
+		local name = seat and seats[number(seat)] or item:lower();
+		wanted[name] = true;
+	end
+	return self:addressed(wanted, exclude);
+end
+
+function Table:addressed(wanted, exclude)
+	local names = {};
+	for _, name in ipairs(self.order) do
+		if (wanted[name] == true) ~= exclude then
+			names[#names + 1] = name;
+		end
+	end
+	return names;
+end
+
+-- The first value of a command, its type letter taken off.
+local function command_name(line)
+	return (line or ""):gsub("^%a:", "", 1);
+end
+
+-- "sendcmd": recipients, then one typed value per line. Each addressed user
+-- gets it as a push; the sender gets it back in the reply when addressed.
+-- Commands whose name begins "__" are the host's and come from the manager only.
+commands.sendcmd = function(self, tab, username, params)
+	local lines = {};
+	for i = 2, #params do
+		if params[i]:find("[\r\n]") then
+			return { "ok=" .. tab.id };
+		end
+		lines[#lines + 1] = params[i];
+	end
+	if #lines == 0 or (command_name(lines[1]):sub(1, 2) == "__" and username ~= tab.manager) then
+		return { "ok=" .. tab.id };
+	end
+	local reply = { "ok=" .. tab.id };
+	for _, name in ipairs(tab:recipients(params[1] or "")) do
+		if name == username then
+			for _, line in ipairs(lines) do
+				reply[#reply + 1] = line;
+			end
+		else
+			local push = { "sendcmd=" .. tab.id .. "|" .. username };
+			for _, line in ipairs(lines) do
+				push[#push + 1] = line;
+			end
+			self:send(name, push);
+		end
+	end
+	return reply;
+end
+
+-- "drawtgame": "1" agrees to a draw, "0" refuses. When every seated user
+-- agrees the game ends in a draw; a refusal withdraws every offer.
+commands.drawtgame = function(self, tab, username, params)
+	local seat = tab:started() and tab:seat_of(username);
+	if not seat then
+		return { "ok=" .. tab.id };
+	end
+	if params[1] ~= "1" then
+		local offers = {};
+		for other in pairs(tab:seats()) do
+			if is_true(tab.config:get("p__" .. other, "draw")) then
+				offers[#offers + 1] = other;
+			end
+		end
+		for _, other in ipairs(offers) do
+			self:announce(tab, "p__" .. other, { { name = "draw", value = "false" } });
+		end
+		for _, name in ipairs(tab.order) do
+			self:send(name, { "noagreedraw=" .. tab.id .. "/" .. username });
+		end
+		return { "ok=" .. tab.id };
+	end
+	self:announce(tab, "p__" .. seat, { { name = "draw", value = "true" } });
+	for other in pairs(tab:seats()) do
+		if not is_true(tab.config:get("p__" .. other, "draw")) and not is_true(tab.config:get("p__" .. other, "virtual")) then
+			return { "ok=" .. tab.id };
+		end
+	end
+	self:announce(tab, "m__", { { name = "stopped", value = "true" } });
+	self:set_mode(tab, MODE_WAITING);
+	return { "ok=" .. tab.id };
+end
+
+-- "goout": the user leaves the table.
+commands["goout"] = function(self, tab, username)
+	self:remove_user(tab, username);
+	return { "ok=" .. tab.id };
+end
+
+-- A request to an open table: the table's number first, then the command's
+-- parameters. Requests for a table the user is not at are answered "err",
+-- which closes a client's table that the service no longer knows.
+function tables:command(user, game, action, params)
+	local handler = commands[action];
+	if not handler then
+		return nil;
+	end
+	local id = number(params[1]);
+	local tab = id and self.tables[id];
+	if not tab or tab.game ~= game or not tab.records[user.name] then
+		self:log("info", "%s sent %s for table %s that it is not at", user.name, action, tostring(params[1]));
+		return { "err" };
+	end
+	local rest = {};
+	for i = 2, #params do
+		rest[#rest + 1] = params[i];
+	end
+	return handler(self, tab, user.name, rest, user);
+end
+
+-- The tables that others may join: "id|game|title|manager|mode|users", one a line.
+function tables:listing()
+	local lines = {};
+	local ids = {};
+	for id, tab in pairs(self.tables) do
+		if tab.mode == MODE_WAITING or tab.mode == MODE_PLAYING then
+			ids[#ids + 1] = id;
+		end
+	end
+	table.sort(ids);
+	for _, id in ipairs(ids) do
+		local tab = self.tables[id];
+		local manager = tab:manager_record();
+		lines[#lines + 1] = table.concat({ id, tab.game, tab.title,
+			manager.nickname ~= "" and manager.nickname or manager.name, tab.mode, #tab.order }, "|");
+	end
+	return lines;
+end
+
+return tables;

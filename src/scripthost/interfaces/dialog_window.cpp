@@ -1,0 +1,83 @@
+#include "scripthost/interfaces/dialog_window.h"
+
+#include "scripthost/interfaces/dialog_interf.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv {
+
+TdlgsForm::TdlgsForm(TDlgsInterf* interf) : QWidget(nullptr, Qt::Window), m_interf(interf)
+{
+    setObjectName(QStringLiteral("dlgsForm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_mainPanel = new QFrame(this);
+    m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    m_mainPanel->setFrameShape(QFrame::Box);
+    layout->addWidget(m_mainPanel, 1);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_status = new QLabel(m_statusBar);
+    // The status line is read by the screen reader as it changes, never tabbed to.
+    m_status->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_statusBar->addWidget(m_status, 1);
+    layout->addWidget(m_statusBar);
+
+    resize(DefaultWidth, DefaultHeight);
+}
+
+TdlgsForm::~TdlgsForm() = default;
+
+QWidget* TdlgsForm::mainPanel() const
+{
+    return m_mainPanel;
+}
+
+QString TdlgsForm::statusText() const
+{
+    return m_status->text();
+}
+
+void TdlgsForm::setStatusText(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setAccessibleName(text);
+}
+
+void TdlgsForm::applySize(int width, int height)
+{
+    QSize size = this->size();
+    if (width != -1)
+        size.setWidth(width);
+    if (height != -1)
+        size.setHeight(height);
+    QSize limit(1 << 14, 1 << 14);
+    if (const QScreen* s = screen())
+        limit = s->availableGeometry().size();
+    size.setWidth(std::clamp(size.width(), 1, std::max(1, limit.width())));
+    size.setHeight(std::clamp(size.height(), 1, std::max(1, limit.height())));
+    resize(size);
+}
+
+void TdlgsForm::closeEvent(QCloseEvent* event)
+{
+    // Hidden, not closed: closing the last visible window would end the
+    // application while the main window sits in the tray.
+    event->ignore();
+    hide();
+    if (m_interf)
+        m_interf->CloseInterface();
+}
+
+} // namespace qv

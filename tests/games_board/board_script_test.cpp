@@ -1,0 +1,172 @@
+// A board built by an interface script through the host API, played by keys:
+// what is spoken, what the script's events see, and the calls that are refused.
+#include "core/funcs_text.h"
+#include "fakes/interface_world.h"
+#include "games/api/board_api.h"
+#include "games/board/board.h"
+#include "hostapi/fake_script_services.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+struct BoardServices : test::FakeServices {
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override
+    {
+        BindBoardApi(interf, api, this);
+    }
+};
+
+std::string package(const std::string& script)
+{
+    const auto lines = splitLines(script);
+    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text + "[INTERF_END]";
+}
+
+struct BoardScript : test::PumpedWorld {
+    BoardServices services;
+    TBoard* board = nullptr;
+
+    void SetUp() override
+    {
+        host.factory.realEngine = true;
+        context.services = &services;
+        context.session = &services;
+        PumpedWorld::SetUp();
+        services.config.Sections("init").RegisterLocalParam("spec_mode", cpBool, true);
+        panel.resize(400, 300);
+        panel.show();
+    }
+    void runMain(const std::string& script)
+    {
+        main->UsesBoard = true;
+        std::string text = package(script);
+        main->ParsePackage(text);
+        ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
+            << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
+        for (TScriptObject* object : host.factory.objects.objectsOf(main->UniqueName()))
+            if (auto* b = qobject_cast<TBoard*>(object))
+                board = b;
+        ASSERT_NE(board, nullptr);
+        // The window shows after the main block: the board gets its size.
+        main->rootPanel()->native()->show();
+        board->native()->show();
+        QApplication::processEvents();
+        services.lang.Table->emplace("_app_out_of", "%d of %d");
+    }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : host.windows.messages)
+            if (m.type == TMessageType::mtError) {
+                const auto lines = splitLines(m.text);
+                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
+            }
+        return texts;
+    }
+    void key(Qt::Key k) { QTest::keyClick(board->native(), k); }
+};
+
+constexpr const char* GameScript = R"(var B: TBoard; R: TBoardRegion; I: TBoardItem;
+procedure Build; forward;
+procedure Check; forward;
+procedure Clicked(Sender: TObject); begin Speech.Text('clicked ' + R.Focused.Caption); end;
+procedure Exclaim(Sender: TObject; var speak: string); begin speak := speak + '!'; end;
+procedure Painted(Sender: TObject); begin Speech.Text('painted'); end;
+procedure Build;
+begin
+  B := TBoard.Create(self, 'game');
+  B.Width := 400; B.Height := 300;
+  R := B.add('hand', 0, 0, 300, 50);
+  R.Caption := 'Hand';
+  R.OnClickItem := 'Clicked';
+  B['hand'].add('a', 0, 0, 20, 20).Caption := 'Ace';
+  I := R.add('k', 30, 0, 20, 20, 7, 'Painted');
+  I.Caption := 'King';
+  I.onFocus := 'Exclaim';
+end;
+procedure Check;
+begin
+  B.Refresh;
+  if B.Items[0] = R then Speech.Text('found by index');
+  if R.Items['  K '] = I then Speech.Text('found by name');
+  if R.Items[5] = nil then Speech.Text('none');
+  if R.IndexOfData(7) = 1 then Speech.Text('data');
+  Speech.Text(IntToStr(I.absLeft) + ',' + IntToStr(R.Count) + ',' + IntToStr(B.count));
+end;
+begin
+  Build;
+end.)";
+
+TEST_F(BoardScript, AScriptBuildsABoardThatIsPlayedByKeys)
+{
+    runMain(GameScript);
+    ASSERT_TRUE(main->Script->engineScript()->callProcedure("Check", {}));
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    EXPECT_EQ(services.spoken(),
+              (std::vector<std::string>{"painted", "found by index", "found by name", "none", "data", "30,2,1"}));
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    request->ProcessQueues();
+    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"painted", "found by index", "found by name", "none",
+                                                           "data", "30,2,1", "Hand", "Ace", "King!", "clicked King"}));
+}
+
+constexpr const char* BadBoardScript = R"(var B: TBoard; R: TBoardRegion;
+procedure BadIndex; begin R.Delete(5); end;
+procedure BadEvent; begin R.add('x', 0, 0, 10, 10, nil, 'Nope'); end;
+procedure HugeIndex; begin R.Delete(10000000000); end;
+procedure FreedItem; var I: TBoardItem; begin I := R.add('y'); R.Clear; I.Caption := 'z'; end;
+procedure ForeignObject; begin R.Focused := B; end;
+procedure BadList; begin if R.ExtractCardinalDataFromString('4|four|-4|5') then Speech.Text(IntToStr(R.Count)); end;
+begin
+  B := TBoard.Create(self, 'game');
+  R := B.add('hand', 0, 0, 300, 50);
+end.)";
+
+TEST_F(BoardScript, HostileCallsAreScriptErrorsAndNothingBreaks)
+{
+    runMain(BadBoardScript);
+    struct Case {
+        const char* procedure;
+        const char* report;
+    };
+    const std::vector<Case> cases{
+        {"BadIndex", "TBoardRegion.DELETE: Main Unit | Index out of bounds: 5"},
+        {"BadEvent", "TBoardRegion.ADD: Main Unit | Method event not found: Nope"},
+        {"HugeIndex", "TBoardRegion.DELETE: Main Unit | "},
+        {"FreedItem", ""},
+        {"ForeignObject", "TBoardRegion.FOCUSED: Main Unit | Invalid object: TBoard"},
+        {"BadList", ""},
+    };
+    engine::TfsScript& script = *main->Script->engineScript();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        host.windows.messages.clear();
+        const bool ran = script.callProcedure(c.procedure, {});
+        const auto reports = errors();
+        if (std::string(c.procedure) == "FreedItem") {
+            EXPECT_FALSE(ran) << "a freed item is the script's error";
+            EXPECT_NE(script.errorMessage().find("freed"), std::string::npos) << script.errorMessage();
+        } else if (*c.report) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_TRUE(reports[0].starts_with(c.report)) << reports[0];
+        } else {
+            EXPECT_TRUE(reports.empty()) << reports[0];
+        }
+    }
+    EXPECT_EQ(services.spoken(), std::vector<std::string>{"2"});
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,202 @@
+// Dialog interfaces in their own windows: the size from the package's
+// "main.ini", one window or several for repeated starts, the package cache,
+// and closing by the user through the pump, also in the middle of a compile.
+#include "fakes/interface_world.h"
+#include "scripthost/interfaces/dialog_interf.h"
+#include "scripthost/interfaces/dialog_window.h"
+#include "scripthost/interfaces/interface_cache.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <future>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using S = InterfaceState;
+
+// A package of a main script and, when given, a "main.ini".
+std::string dialogPackage(const std::vector<std::string>& ini, const std::string& script = "begin end.")
+{
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\n" + script + "\r\n";
+    if (!ini.empty()) {
+        text += "main.ini=" + std::to_string(ini.size()) + "\r\n";
+        for (const auto& line : ini)
+            text += line + "\r\n";
+    }
+    return text + "[INTERF_END]";
+}
+
+struct DialogTest : test::PumpedWorld {
+    // The main window's "show" action; it outlives the dialogs freed at tear-down.
+    QAction showMain;
+
+    void SetUp() override
+    {
+        PumpedWorld::SetUp();
+        host.factory.make = [this](std::string_view, std::string_view name, TCustomInterf& starter) {
+            return std::make_unique<TDlgsInterf>(context, std::string(name), starter);
+        };
+    }
+
+    // Starts the dialog from the main interface as a script does.
+    TDlgsInterf& start(const std::string& name, std::vector<std::string> params = {})
+    {
+        const std::size_t before = list.size();
+        main->Start("dlgs/" + name, std::move(params));
+        for (int n = 0; n < 10 && list.size() == before; ++n)
+            request->ProcessQueues();
+        EXPECT_EQ(list.size(), before + 1);
+        return static_cast<TDlgsInterf&>(*list.at(list.size() - 1));
+    }
+    // Gives the dialog its package and runs it until its window shows.
+    void open(TDlgsInterf& dlg, const std::vector<std::string>& ini)
+    {
+        std::string text = dialogPackage(ini);
+        dlg.ParsePackage(text);
+        ASSERT_TRUE(pumpUntil(dlg, S::Running));
+        request->ProcessQueues();
+    }
+    fs::path packageCache(const std::string& name) const
+    {
+        return fs::path(Dirs.Cache) / "anna" / (name + ".interface");
+    }
+};
+
+TEST_F(DialogTest, OpensInItsOwnWindowSizedByItsSettings)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    struct Case {
+        std::vector<std::string> ini;
+        QSize size;
+    };
+    const std::vector<Case> cases{
+        {{}, {320, 240}},
+        {{"[init]", "width=500"}, {500, 240}},
+        {{"[init]", "height=300", "width=-1"}, {320, 300}},
+        {{"[init]", "width=wide", "height=0x20"}, {320, 240}},
+        {{"[init]", "width=100000", "height=100000"}, screen},
+    };
+    for (const Case& c : cases) {
+        TDlgsInterf& dlg = start("demo");
+        open(dlg, c.ini);
+        TdlgsForm* window = dlg.form();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->size(), c.size) << (c.ini.empty() ? "" : c.ini.back());
+        ASSERT_NE(dlg.rootPanel(), nullptr);
+        EXPECT_EQ(dlg.rootPanel()->native()->parentWidget(), window->mainPanel());
+        EXPECT_FALSE(dlg.CacheAllowed);
+        dlg.CloseInterface();
+        request->ProcessQueues();
+    }
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(DialogTest, OnlyOneWindowIsTakenOverByTheSecondStart)
+{
+    TDlgsInterf& first = start("demo");
+    open(first, {"[init]", "only_one_window=1"});
+    first.SetStatusText("first");
+    QWidget* window = first.Window;
+    const QPointer<QWidget> firstPanel = first.rootPanel()->native();
+
+    TDlgsInterf& second = start("demo", {"friend", "bob"});
+    open(second, {"[init]", "only_one_window=1"});
+    EXPECT_EQ(second.Window, window);
+    EXPECT_EQ(second.form()->interf(), &second);
+    EXPECT_EQ(second.form()->statusText(), "");
+    EXPECT_TRUE(firstPanel.isNull() || !firstPanel->isVisible());
+    ASSERT_EQ(list.size(), 2u); // the first went through the pump
+    EXPECT_EQ(list.at(1), &second);
+    EXPECT_TRUE(window->isVisible());
+
+    TDlgsInterf& third = start("demo");
+    open(third, {"[init]", "width=400"}); // without the key: a window of its own
+    EXPECT_NE(third.Window, window);
+    EXPECT_TRUE(second.Window && third.Window);
+}
+
+TEST_F(DialogTest, CachedDialogOpensFromDiskAndUncachedOneDropsItsCache)
+{
+    TDlgsInterf& first = start("chat", {"a"});
+    open(first, {"[init]", "cache_interf=1"});
+    EXPECT_TRUE(first.CacheAllowed);
+    EXPECT_TRUE(fs::exists(packageCache("dlgs_chat")));
+    first.CloseInterface();
+    request->ProcessQueues();
+
+    // The second start runs from the cache before the service answers, and
+    // tells the service which package it has.
+    TDlgsInterf& again = start("chat", {"a"});
+    EXPECT_TRUE(again.FromCache);
+    EXPECT_EQ(again.State, S::ContentReady);
+    ASSERT_FALSE(request->pendingRequests().empty());
+    const std::string hash = PackageHash(ReadCacheFile(packageCache("dlgs_chat"), test::fakeUnpack));
+    EXPECT_NE(request->pendingRequests().back()->Text.find(hash), std::string::npos);
+    ASSERT_TRUE(pumpUntil(again, S::Running));
+    EXPECT_NE(again.form(), nullptr);
+    again.CloseInterface();
+    request->ProcessQueues();
+
+    // A package that no longer allows caching removes the cached one.
+    TDlgsInterf& uncached = start("chat");
+    uncached.FromCache = false; // as if the cache had been older than the package now sent
+    open(uncached, {"[init]", "cache_interf=0"});
+    EXPECT_FALSE(fs::exists(packageCache("dlgs_chat")));
+}
+
+TEST_F(DialogTest, UserClosingTheWindowEndsTheDialogThroughThePump)
+{
+    int shown = 0;
+    QObject::connect(&showMain, &QAction::triggered, [&shown] { ++shown; });
+    host.windows.actions["aShow"] = &showMain;
+
+    TDlgsInterf& other = start("demo");
+    open(other, {});
+    TDlgsInterf& dlg = start("chat");
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    host.factory.programs.back()->onCompile = [released] { released.wait(); };
+    std::string text = dialogPackage({});
+    dlg.ParsePackage(text);
+    for (int n = 0; n < 10 && dlg.State != S::Compiling; ++n)
+        request->ProcessQueues(); // the window opens, then the compiler runs and waits
+    ASSERT_TRUE(dlg.IsCompiling());
+    QPointer<TdlgsForm> window = dlg.form();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dlg.State, S::Closing);
+    request->ProcessQueues(); // passed over while it compiles
+    EXPECT_TRUE(list.contains(&dlg));
+    release.set_value();
+    test::waitUntil([&] { return !dlg.IsCompiling(); });
+    request->ProcessQueues();
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(shown, 0); // another dialog is still open
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+
+    other.form()->close();
+    request->ProcessQueues();
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(shown, 1); // the last dialog brings the main window back
+
+    AppClosing = true;
+    TDlgsInterf& last = start("demo");
+    open(last, {});
+    last.CloseInterface();
+    request->ProcessQueues();
+    AppClosing = false;
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace
+} // namespace qv
