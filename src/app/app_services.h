@@ -106,7 +106,7 @@ public:
     void delayNextSpeech() override;
 
     // IDownloadHost
-    DownloadResult download(const std::string& url, const std::string& target) override;
+    DownloadResult download(const std::string& url, const std::string& target, std::uint64_t expectedSize) override;
     PackFn packer() override;
     UnpackFn unpacker() override;
 

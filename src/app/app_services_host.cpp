@@ -267,9 +267,9 @@ void AppServices::blockedMessageResult(int button)
         m_bridge->SignOut();
 }
 
-DownloadResult AppServices::download(const std::string& url, const std::string& target)
+DownloadResult AppServices::download(const std::string& url, const std::string& target, std::uint64_t expectedSize)
 {
-    TDownloaderForm downloader(m_form, m_langView, {url, 0}, target, {});
+    TDownloaderForm downloader(m_form, m_langView, {url, static_cast<std::int64_t>(expectedSize)}, target, {});
     if (downloader.exec() == QDialog::Accepted)
         return DownloadResult::Ok;
     return downloader.downloadResult().outcome == HttpGetOutcome::Stopped ? DownloadResult::Cancelled

@@ -432,6 +432,9 @@ void RequestBridge::afterSignIn()
                 list->at(i)->GoOnline();
     m_form.UpdateStatusBar();
     RefreshFriends();
+    // Table games of the user that still run elsewhere open again.
+    if (auto* main = dynamic_cast<TMainInterf*>(m_app.mainInterf()))
+        main->CheckMyTableGames();
 }
 
 bool RequestBridge::startPending()

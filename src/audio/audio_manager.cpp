@@ -6,6 +6,7 @@
 #include "core/glob.h"
 #include "core/outside_names.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 namespace qv {
 
 namespace fs = std::filesystem;
+
+// Every sound that starts, for tests that follow what a user hears
+// ("QT_LOGGING_RULES=qv.sound.debug=true").
+Q_LOGGING_CATEGORY(lcSound, "qv.sound", QtWarningMsg)
 
 namespace {
 
@@ -150,6 +155,7 @@ void TSound::Play(bool restart, double volume, double pan, double freq)
             e.channelSetAttribute(m_channel, audio::Attribute::Freq, m_freq);
     }
     e.channelPlay(m_channel, restart);
+    qCDebug(lcSound).noquote() << "play:" << QString::fromStdString(m_name);
 }
 
 // Stop pauses too: a later Play with restart starts over, a Resume continues.

@@ -135,13 +135,17 @@ std::string readFile(const std::string& path)
 
 TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 {
-    std::string envelope, friendRequest;
+    std::string envelope, tablesRequest, friendRequest;
     test::scriptSignIn(m_fake);
     m_fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show><status>#</status></presence>")
         .answerRequest([&](const std::string&, const std::string& payload) {
             envelope = UnpackText(payload);
             return PackText("$id$=17\r\n$nm$= alice \r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
                             "begin end.\r\n[INTERF_END]");
+        })
+        .answerRequest([&](const std::string&, const std::string& payload) {
+            tablesRequest = UnpackText(payload);
+            return PackText("no");
         })
         .answerRequest([&](const std::string&, const std::string& payload) {
             friendRequest = UnpackText(payload);
@@ -164,6 +168,10 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     EXPECT_TRUE(services.user()->LoggedIn());
     EXPECT_EQ(form.statusPanel(0).toStdString(), "alice");
     EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Online);
+    // Right after signing in, the main interface asks which of the user's table games still run.
+    ASSERT_TRUE(test::waitUntil([&] { return !tablesRequest.empty(); })) << m_fake.report();
+    EXPECT_NE(tablesRequest.find("\r\nmwnd/qv\r\n"), std::string::npos) << tablesRequest;
+    EXPECT_NE(tablesRequest.find("\r\ncheckmytabgams\r\n"), std::string::npos) << tablesRequest;
     ASSERT_TRUE(services.screenReader()->waitIdle());
     EXPECT_TRUE(spoken->has("Connecting"));
     EXPECT_TRUE(spoken->has("Log in"));
@@ -215,6 +223,7 @@ TEST_F(AppSignIn, SignInConformance)
               return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
                               "begin end.\r\n[INTERF_END]");
           })
+        .answerRequest([](const std::string&, const std::string&) { return PackText("no"); })
         .expectClosed();
     m_fake.start();
 

@@ -98,6 +98,26 @@ CommandResult LocalService::stop()
     return run({"stop"});
 }
 
+std::string LocalService::certifyAnotherName(const std::string& name) const
+{
+    const QString pki = QString::fromStdString(folder() + "/pki");
+    const auto openssl = [](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("openssl", arguments);
+        const bool done = process.waitForFinished(30000) && process.exitCode() == 0;
+        return done ? std::string() : process.readAll().toStdString() + "\n";
+    };
+    std::ofstream(folder() + "/pki/other.ext") << "subjectAltName=DNS:" << name << "\n";
+    const std::string request =
+        openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                 pki + "/server.key", "-out", pki + "/other.csr", "-subj", QString::fromStdString("/CN=" + name)});
+    if (!request.empty())
+        return request;
+    return openssl({"x509", "-req", "-in", pki + "/other.csr", "-CA", pki + "/ca.pem", "-CAkey", pki + "/ca.key",
+                    "-CAcreateserial", "-days", "30", "-out", pki + "/server.pem", "-extfile", pki + "/other.ext"});
+}
+
 std::map<std::string, std::string> LocalService::accounts() const
 {
     std::map<std::string, std::string> accounts;

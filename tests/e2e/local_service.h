@@ -39,6 +39,10 @@ public:
     // The start script with these arguments, in this service's folder.
     CommandResult run(const std::vector<std::string>& arguments) const;
 
+    // While stopped: the server's certificate becomes one for another name,
+    // signed by the service's own CA. Empty, or what went wrong.
+    std::string certifyAnotherName(const std::string& name) const;
+
     // The demo accounts the start script made: name → password.
     std::map<std::string, std::string> accounts() const;
     ServiceSettings settings() const;

@@ -1,104 +1,71 @@
-// The real qv against the local service: a user who remembered the password
-// starts qv, which signs in by itself, downloads the main interface's sounds
-// and images, runs the main interface, says a notification pushed by the
-// service, and quits when asked. What the user hears is read from the speech
-// log category; a failure names the step the user would be stuck at.
+// The real qv against the local service, followed as a user meets it: the
+// first start by keyboard (settings form, sign-in form), a friend coming
+// online, signing out; a remembered password that signs in by itself, a pushed
+// notification; two programs as the two demo users; and the faults a user
+// must hear about (the service going away and coming back, a certificate for
+// another name). What the user hears is read from the speech log category, the
+// sounds from the sound category; a failure names the step the user would be
+// stuck at.
+#include "demo_user.h"
 #include "local_service.h"
-
-#include "core/packing.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include "qv_process.h"
+#include "virtual_display.h"
 
 #include "support/wait.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace qv;
 using namespace qv::test;
 
 namespace {
 
-// One qv process with a data folder and an instance name of its own.
-class QvProcess {
-public:
-    QvProcess(const LocalService& service, const std::string& dataHome) : m_dataHome(dataHome)
-    {
-        const ServiceSettings settings = service.settings();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(dataHome));
-        environment.insert("QV_INSTANCE_NAME", QString::fromStdString("qv-e2e-" + settings.port));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("SDL_AUDIODRIVER", "dummy");
-        environment.insert("QT_LOGGING_RULES", "qv.speech.debug=true");
-        environment.insert("QV_SERVICE_DOMAIN", QString::fromStdString(settings.domain));
-        environment.insert("QV_SERVICE_HOST", QString::fromStdString(settings.host));
-        environment.insert("QV_SERVICE_PORT", QString::fromStdString(settings.port));
-        environment.insert("QV_CA_FILE", QString::fromStdString(settings.caFile));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        // QV_E2E_PROGRAM tries another build of qv on the same road.
-        const QString program = qEnvironmentVariable("QV_E2E_PROGRAM", QV_PROGRAM);
-        m_process.start(program, QStringList());
-    }
+// Steps of a real program under parallel builds can be slow: a minute each.
+constexpr std::chrono::seconds StepLimit(60);
 
-    ~QvProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // What qv printed so far: the spoken texts among it.
-    const std::string& output()
-    {
-        m_output += m_process.readAll().toStdString();
-        return m_output;
-    }
-    bool said(const std::string& text) { return output().find("speak: " + text) != std::string::npos; }
-    std::string log() const { return readTextFile(m_dataHome + "/Nuvik.Vuvav/logs/qv.log"); }
-    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-
-    bool quit()
-    {
-        m_process.terminate();
-        return m_process.waitForFinished(15000);
-    }
-
-private:
-    std::string m_dataHome;
-    QProcess m_process;
-    std::string m_output;
-};
-
-// The settings of a user who chose "don't show again" and remembered the password.
-void rememberSignIn(const std::string& dataHome, const std::string& name, const std::string& password)
+bool hears(QvProcess& qv, const std::string& text, std::size_t since = 0)
 {
-    const std::string folder = dataHome + "/Nuvik.Vuvav/config";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/app.ini") << "[init]\r\ninit=2\r\nusername=" << name
-                                       << "\r\nuserpw=" << EncryptPassword(password)
-                                       << "\r\nremember_password=1\r\n";
+    return waitUntil([&] { return qv.saidSince(since, text); }, StepLimit);
 }
+
+std::string lineOf(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find(key + "=");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+}
+
+// Each test starts its own local service; a user's data folder is ready.
+class QvRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string problem = service.start();
+        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
+    }
+
+    std::string dataHome() const { return home.path().toStdString(); }
+    // The user chose "don't show again" and remembered the password.
+    void remember(const std::string& name) { rememberSignIn(dataHome(), name, service.accounts()[name]); }
+    QvOptions options(const std::string& instance, const std::string& display = "")
+    {
+        return {"qv-e2e-" + instance + "-" + service.settings().port, display, {}};
+    }
+
+    LocalService service;
+    QTemporaryDir home;
+};
 
 } // namespace
 
-TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
+TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 {
-    LocalService service;
-    const std::string problem = service.start();
-    ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-    QTemporaryDir home;
-    const std::string dataHome = home.path().toStdString();
-    rememberSignIn(dataHome, "alice", service.accounts()["alice"]);
+    remember("alice");
 
-    QvProcess qv(service, dataHome);
+    QvProcess qv(service, dataHome(), options("road"));
     const bool decided = waitUntil(
         [&] {
             return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running();
@@ -109,7 +76,7 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     ASSERT_TRUE(decided && qv.logHas("Authorization by alice"))
         << stuckAt("signing in with the remembered password") << qv.output() << qv.log() << service.log();
 
-    const std::string content = dataHome + "/Nuvik.Vuvav/content/mwnd_qv";
+    const std::string content = dataHome() + "/Nuvik.Vuvav/content/mwnd_qv";
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(content + "/.hsh"); }))
         << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
@@ -127,4 +94,109 @@ TEST(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
         << stuckAt("hearing a new notification") << qv.output() << qv.log();
 
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.output();
+}
+
+TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
+{
+    VirtualDisplay display;
+    if (!display.problem().empty())
+        GTEST_SKIP() << display.problem();
+    const std::string password = service.accounts()["alice"];
+    QvProcess qv(service, dataHome(), options("keys", display.name()));
+
+    // The first start shows the settings form, the language first.
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
+        << stuckAt("seeing qv's window") << qv.report();
+    ASSERT_TRUE(hears(qv, "Language:")) << stuckAt("the first-run settings form") << qv.report();
+    std::size_t mark = qv.spoken().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(hears(qv, "User name", mark)) << stuckAt("continuing from the settings form") << qv.report();
+
+    // The sign-in form: name, Tab, password, Enter.
+    mark = qv.spoken().size();
+    ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}));
+    ASSERT_TRUE(hears(qv, "Password", mark)) << stuckAt("moving to the password") << qv.report();
+    ASSERT_TRUE(display.type(password) && display.keys({"Return"}));
+    ASSERT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in by keyboard") << qv.report()
+                                                   << service.log();
+    EXPECT_TRUE(qv.saidSince(mark, "Connecting") && qv.saidSince(mark, "Log in")) << qv.report();
+    EXPECT_EQ(lineOf(settingsText(dataHome()), "username"), "username=alice");
+    EXPECT_TRUE(waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Online)") != std::string::npos; },
+                          StepLimit))
+        << stuckAt("seeing that qv is online") << display.windowTitleOf(qv.pid());
+
+    // A friend signs in with the project's own client.
+    mark = qv.spoken().size();
+    DemoUser bob(service.settings(), "bob", service.accounts()["bob"]);
+    ASSERT_TRUE(bob.signIn()) << bob.errors();
+    EXPECT_TRUE(hears(qv, "Bob Online", mark)) << stuckAt("hearing the friend come online") << qv.report();
+    EXPECT_TRUE(qv.played("friend_online.ogg")) << qv.report();
+
+    // Signing out: the main interface's fourth button; the window goes offline
+    // and the program stays for the next sign-in.
+    mark = qv.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Tab", "Tab", "Tab", "space"}));
+    EXPECT_TRUE(hears(qv, "Offline", mark)) << stuckAt("signing out") << qv.report();
+    EXPECT_TRUE(waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Offline)") != std::string::npos; },
+                          StepLimit))
+        << display.windowTitleOf(qv.pid());
+    EXPECT_TRUE(qv.running());
+    EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.report();
+}
+
+TEST_F(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
+{
+    QTemporaryDir bobHome;
+    remember("alice");
+    rememberSignIn(bobHome.path().toStdString(), "bob", service.accounts()["bob"]);
+
+    QvProcess alice(service, dataHome(), options("alice"));
+    ASSERT_TRUE(hears(alice, "Welcome, Alice")) << stuckAt("alice signing in") << alice.report();
+    std::size_t mark = alice.spoken().size();
+    auto bob = std::make_unique<QvProcess>(service, bobHome.path().toStdString(), options("bob"));
+    ASSERT_TRUE(hears(*bob, "Welcome, Bob")) << stuckAt("bob signing in beside alice") << bob->report();
+    EXPECT_TRUE(hears(alice, "Bob Online", mark)) << stuckAt("alice hearing bob come online") << alice.report();
+
+    mark = alice.spoken().size();
+    EXPECT_TRUE(bob->quit()) << bob->report();
+    bob.reset();
+    EXPECT_TRUE(hears(alice, "Bob Offline", mark)) << stuckAt("alice hearing bob go") << alice.report();
+    EXPECT_TRUE(alice.quit()) << alice.report();
+}
+
+TEST_F(QvRoad, AServiceThatGoesAwayIsAnnouncedAndQvSignsInAgainWhenItReturns)
+{
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("fault"));
+    ASSERT_TRUE(hears(qv, "Welcome, Alice")) << stuckAt("signing in") << qv.report();
+    const std::string settings = settingsText(dataHome());
+
+    std::size_t mark = qv.spoken().size();
+    ASSERT_EQ(service.stop().exitCode, 0);
+    EXPECT_TRUE(hears(qv, "Offline", mark)) << stuckAt("hearing that the service went away") << qv.report();
+    EXPECT_TRUE(hears(qv, "Connecting", mark)) << stuckAt("hearing qv try again") << qv.report();
+    EXPECT_TRUE(qv.running());
+
+    mark = qv.spoken().size();
+    ASSERT_EQ(service.start(), "") << stuckAt("starting the local service again");
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in again by itself") << qv.report();
+    // Nothing of the user's settings was lost on the way.
+    for (const std::string key : {"username", "userpw", "remember_password", "init"})
+        EXPECT_EQ(lineOf(settingsText(dataHome()), key), lineOf(settings, key)) << key;
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
+
+TEST_F(QvRoad, ACertificateForAnotherNameIsRefusedAndNeverSignsIn)
+{
+    ASSERT_EQ(service.stop().exitCode, 0);
+    ASSERT_EQ(service.certifyAnotherName("other.example"), "");
+    ASSERT_EQ(service.start(), "") << stuckAt("starting the local service with another certificate");
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("cert"));
+    EXPECT_TRUE(hears(qv, "The secure connection to the server failed"))
+        << stuckAt("hearing why qv cannot connect") << qv.report();
+    EXPECT_TRUE(waitUntil([&] { return qv.logHas("Signing in has stopped"); }, StepLimit)) << qv.report();
+    EXPECT_FALSE(qv.logHas("Authorization by")) << qv.report();
+    EXPECT_FALSE(qv.said("Welcome, Alice"));
+    EXPECT_TRUE(qv.quit()) << qv.report();
 }

@@ -168,9 +168,11 @@ struct FakeSpeechHost : ISpeechHost {
 
 struct FakeDownloads : IDownloadHost {
     std::function<DownloadResult(const std::string&, const std::string&)> downloader;
+    std::vector<std::uint64_t> expectedSizes;
 
-    DownloadResult download(const std::string& url, const std::string& target) override
+    DownloadResult download(const std::string& url, const std::string& target, std::uint64_t expectedSize) override
     {
+        expectedSizes.push_back(expectedSize);
         return downloader ? downloader(url, target) : DownloadResult::Failed;
     }
     PackFn packer() override { return fakePack; }

@@ -157,6 +157,11 @@ struct Press {
     bool clicks;
 };
 
+void PrintTo(const Press& p, std::ostream* os)
+{
+    *os << p.what;
+}
+
 class SpecialModeClicks : public BoardKeys, public ::testing::WithParamInterface<Press> {};
 
 TEST_P(SpecialModeClicks, PressesBecomeClicksOnlyWhenConfirmed)

@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "fake_script_services.h"
 #include "fakes/interface_world.h"
+#include "scripthost/interfaces/main_interf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -231,5 +233,102 @@ TEST_F(BuiltInForms, BothFormsFitTheirPanel)
     }
 }
 
+// The activation dialogue against each reply of the service: the error the
+// user reads, the code step after the phone number, signing in after the
+// code, and signing out once too many replies failed.
+TEST_F(BuiltInForms, ActivationAnswersEachReplyOfTheService)
+{
+    host.session.online = true;
+    start("activate");
+    ASSERT_NE(edit("phone"), nullptr);
+    std::size_t shown = 0;
+    // Types the text, presses Continue and answers the request with reply; the
+    // text of the message box it brought, "" for none (which is then closed).
+    const auto answer = [&](const std::string& typed, const std::string& reply) -> std::string {
+        edit("phone")->setText(QString::fromStdString(typed));
+        const std::size_t before = request->pendingRequests().size();
+        button("_app_continue")->click();
+        if (request->pendingRequests().size() == before + 1) {
+            EXPECT_FALSE(button("_app_continue")->isEnabled());
+            const TReqPacked& sent = *request->pendingRequests().back();
+            EXPECT_NE(sent.Text.find("\rphone\r"), std::string::npos) << sent.Text;
+            sent.OnResult(TReqStatus::rsReply, "", reply);
+        }
+        if (host.windows.messages.size() == shown)
+            return {};
+        MessageBoxRequest box = host.windows.messages[shown++];
+        box.result(0);
+        return box.text;
+    };
+    const auto lang = [&](const char* key) { return services.lang.get(key); };
+    ASSERT_EQ(request->pendingRequests().size(), 0u);
+    struct Case {
+        const char* typed;
+        const char* reply;
+        std::string message;
+    };
+    for (const Case& c : {Case{"+1", "Phone number incorrect", lang("_app_error_incorrect_phone_number")},
+                          Case{"+1", "Error message send", lang("_app_error_send_sms")},
+                          Case{"+1", "Phone number already exists", lang("_app_error_phone_number_already_exists")},
+                          Case{"+1", "Busy, try later", "Busy, try later"},
+                          Case{" ", "", ""}}) {
+        SCOPED_TRACE(c.reply);
+        const std::string message = answer(c.typed, c.reply);
+        if (c.message.empty()) // nothing typed: the field is asked for, nothing is sent
+            EXPECT_FALSE(message.empty());
+        else
+            EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(button("_app_continue")->isEnabled()); // closing the message gives the form back
+    }
+
+    // The number is taken: the same field now asks for the code.
+    EXPECT_EQ(answer("+4712345678", "success"), "");
+    EXPECT_EQ(edit("phone")->text(), "");
+    EXPECT_EQ(answer("1234", "Invalid code"), lang("_app_error_confirmation_code_incorrect"));
+    EXPECT_TRUE(request->pendingRequests().back()->Text.ends_with("\rphone\r1234\r+4712345678"))
+        << testing::PrintToString(request->pendingRequests().back()->Text);
+    EXPECT_EQ(services.authorizations, 0);
+    EXPECT_EQ(answer("4321", "success"), "");
+    EXPECT_EQ(services.authorizations, 1);
+
+    // Eleven failed replies in a row: closing the last error signs out.
+    host.windows.messages.clear();
+    shown = 0;
+    start("activate");
+    for (int n = 0; n < 11; ++n) {
+        EXPECT_EQ(host.session.disconnects, 0);
+        answer("+1", "Phone number incorrect");
+    }
+    EXPECT_EQ(host.session.disconnects, 1);
+}
+
+// Showing the main interface puts the invisibility cap on for staff who chose
+// to stay invisible, through the user record's setter; it never takes it off.
+TEST_F(BuiltInForms, ShowingTheMainInterfacePutsTheStoredCapOnForStaff)
+{
+    QMenu friendsMenu;
+    list.clear();
+    auto& shown = static_cast<TMainInterf&>(
+        list.add("mwnd_qv", std::make_unique<TMainInterf>(context, &window, &panel, &friendsMenu)));
+    struct Case {
+        std::uint8_t role;
+        bool setting, wearing, allow, expected;
+    };
+    for (const Case& c : {Case{2, true, false, true, true}, Case{3, true, false, true, true},
+                          Case{1, true, false, true, false}, Case{2, false, false, true, false},
+                          Case{2, false, true, true, true}, Case{2, true, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.role) + " " + std::to_string(c.setting) + std::to_string(c.wearing));
+        TUserInfo& user = services.world().user;
+        user.Role = c.role;
+        user.SetInvisibleSilent(c.wearing);
+        user.OnInvisibleChanging = [&c](TUserInfo&, bool& allow) { allow = c.allow; };
+        init().FindParam("invisible")->SetValue(TConfigValue(c.setting));
+        shown.ShowInterface();
+        EXPECT_EQ(user.Invisible(), c.expected);
+    }
+}
+
 } // namespace
 } // namespace qv
+
+

@@ -61,6 +61,7 @@ TEST_F(ContentDownload, ArchiveFetchedUnpackedAndHashed)
     ASSERT_EQ(main->State, S::DownloadContent);
     main->ProcessState();
     ASSERT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(host.downloads.expectedSizes, std::vector<std::uint64_t>{1000}); // the window's progress
     EXPECT_TRUE(fs::exists(folder() / "snd" / "click.ogg"));
     EXPECT_FALSE(fs::exists(folder() / "stale"));
     EXPECT_FALSE(fs::exists(fs::path(Dirs.Temp) / "c.zip"));

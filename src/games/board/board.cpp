@@ -203,8 +203,19 @@ void TBoard::Announce(TBoardRegion &target, TBoardItem *item, const std::string 
 
 void TBoard::focusMoved()
 {
-    if (!m_destroying && native())
-        NotifyBoardFocus(*native(), *this);
+    // One move clears the old focus and sets the new one; screen readers hear
+    // only where it ended, once control is back in the event loop.
+    if (m_destroying || m_notifyQueued)
+        return;
+    m_notifyQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notifyQueued = false;
+            if (!m_destroying && !isDisposed() && native())
+                NotifyBoardFocus(*native(), *this);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Refresh and paint -----------------------------------------------------

@@ -133,6 +133,7 @@ private:
     bool m_resizedOnce = false;
     bool m_inResize = false;
     bool m_destroying = false;
+    bool m_notifyQueued = false;
     std::string m_regionText, m_itemText;
 };
 

@@ -241,6 +241,8 @@ protected:
     IDownloadHost& downloads() const { return *m_context.hosts.downloads; }
     IProgramFactory& factory() const { return *m_context.hosts.factory; }
     InterfaceList& interfaceList() const { return *m_context.list; }
+    // The application-wide objects; none in tests without them.
+    IScriptServices* services() const { return m_context.services; }
     TRequest* requests() const { return session().requestManager(); }
 
     // The host API of every interface, in its fixed order, with the root

@@ -154,7 +154,7 @@ void TCustomInterf::processContentDownload()
         return;
     }
     const std::string target = (fs::path(Dirs.Temp) / file).string();
-    if (downloads().download(Content.url, target) != DownloadResult::Ok) {
+    if (downloads().download(Content.url, target, Content.size) != DownloadResult::Ok) {
         removeFile(target);
         move(InterfEvent::DownloadFailed);
         return;

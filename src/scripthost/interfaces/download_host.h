@@ -16,8 +16,10 @@ class IDownloadHost {
 public:
     virtual ~IDownloadHost() = default;
 
-    // The modal download window: fetches url into target.
-    virtual DownloadResult download(const std::string& url, const std::string& target) = 0;
+    // The modal download window: fetches url into target; the expected size
+    // (0 = unknown) moves its progress bar.
+    virtual DownloadResult download(const std::string& url, const std::string& target,
+                                    std::uint64_t expectedSize) = 0;
     virtual PackFn packer() = 0;
     virtual UnpackFn unpacker() = 0;
 };

@@ -1,5 +1,9 @@
 #include "scripthost/interfaces/main_interf.h"
 
+#include "core/config_manager.h"
+#include "core/init_params.h"
+#include "core/userinfo.h"
+#include "scripthost/api/script_services.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 
@@ -19,6 +23,21 @@ void TMainInterf::DoRestart()
 {
     TCustomInterf::DoRestart();
     RebuildFriendsMenu();
+}
+
+void TMainInterf::ShowInterface()
+{
+    TCustomInterf::ShowInterface();
+    IScriptServices* app = services();
+    TUserInfo* user = app ? app->user() : nullptr;
+    const TConfigManager* config = app ? app->appConfig() : nullptr;
+    if (!user || !config || user->Role < 2 || user->Invisible())
+        return;
+    const TConfigSection* init = config->FindSection(InitSectionName);
+    const TConfigParam* invisible = init ? init->FindParam("invisible") : nullptr;
+    // Through the setter: its veto handler may still refuse.
+    if (invisible && invisible->AsBool())
+        user->SetInvisible(true);
 }
 
 void TMainInterf::FreeControls()

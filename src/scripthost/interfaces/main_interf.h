@@ -23,6 +23,9 @@ public:
     ~TMainInterf() override;
 
     void DoRestart() override;
+    // Shows the interface, then puts the invisibility cap on for staff who
+    // chose to stay invisible (the setting "invisible"); it never takes it off.
+    void ShowInterface() override;
     void FreeControls() override;
     void AfterCompile(bool success) override;
 

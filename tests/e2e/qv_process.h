@@ -1,0 +1,58 @@
+// One real qv process against the local service, with a data folder, a
+// temporary folder and an instance name of its own, so that several can run
+// side by side. What the user hears is read from the speech log category, the
+// sounds from the sound category.
+#pragma once
+
+#include "local_service.h"
+
+#include <QProcess>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+struct QvOptions {
+    std::string instance;                           // QV_INSTANCE_NAME
+    std::string display;                            // an X display; empty: offscreen
+    std::map<std::string, std::string> environment; // further variables (they win)
+};
+
+class QvProcess {
+public:
+    QvProcess(const LocalService& service, const std::string& dataHome, const QvOptions& options);
+    ~QvProcess();
+    QvProcess(const QvProcess&) = delete;
+    QvProcess& operator=(const QvProcess&) = delete;
+
+    // What qv printed so far.
+    const std::string& output();
+    // The spoken texts so far, in order.
+    std::vector<std::string> spoken();
+    bool said(const std::string& text);
+    // Whether qv said the text after its first `after` spoken texts.
+    bool saidSince(std::size_t after, const std::string& text);
+    bool played(const std::string& sound);
+    std::string log() const;
+    bool logHas(const std::string& text) const;
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
+    // Everything a failure message needs: the output and the log.
+    std::string report();
+
+    bool quit();
+
+private:
+    std::string m_dataHome;
+    QProcess m_process;
+    std::string m_output;
+};
+
+// The settings of a user who chose "don't show again" and remembered the password.
+void rememberSignIn(const std::string& dataHome, const std::string& name, const std::string& password);
+// The settings file qv keeps in the data folder.
+std::string settingsText(const std::string& dataHome);
+
+} // namespace qv::test

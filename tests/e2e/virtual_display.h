@@ -1,0 +1,43 @@
+// A virtual X display of the test's own (Xvfb on a display number the server
+// picks itself) and a keyboard for it (xdotool), so that the real qv can be
+// followed by keyboard as a user drives it.
+#pragma once
+
+#include <QProcess>
+
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Why the display could not be had (Xvfb or xdotool missing, no display
+    // number); empty when it runs.
+    const std::string& problem() const { return m_problem; }
+    // ":N".
+    const std::string& name() const { return m_name; }
+
+    // Gives the keyboard focus to the last visible window of the process.
+    bool focusWindowOf(qint64 pid);
+    // The title of that window; empty when it has none.
+    std::string windowTitleOf(qint64 pid);
+    // Key names as xdotool knows them ("Return", "Tab", "shift+Tab").
+    bool keys(const std::vector<std::string>& names);
+    bool type(const std::string& text);
+
+private:
+    bool xdotool(const QStringList& arguments, std::string* output = nullptr);
+    std::string windowOf(qint64 pid);
+
+    QProcess m_server;
+    std::string m_name;
+    std::string m_problem;
+};
+
+} // namespace qv::test
