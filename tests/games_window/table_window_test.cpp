@@ -69,6 +69,10 @@ TEST_F(TableWindow, PagesCarryTheirNamesAndStartOnTheChat)
     EXPECT_NE(form.mainMenu(), nullptr);
     EXPECT_TRUE(form.mainMenu()->actions().isEmpty());
     EXPECT_EQ(form.parentWidget(), nullptr) << "a window of its own";
+    EXPECT_EQ(form.mainMenu()->accessibleName(), QStringLiteral("<_app_menu>"));
+    form.setWindowTitle(QStringLiteral("Chess — [viewer]"));
+    EXPECT_EQ(pages().accessibleName(), form.windowTitle());
+    EXPECT_EQ(statusPanel().accessibleName(), form.windowTitle()) << "an empty status is known by the caption";
 }
 
 TEST_F(TableWindow, EachPageShowsItsTabs)

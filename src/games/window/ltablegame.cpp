@@ -54,6 +54,12 @@ TTableGameForm::TTableGameForm(ITableWindowOwner* owner) : QMainWindow(nullptr),
     buildPages();
     buildStatusBar();
     buildShortcuts();
+    // The page row and an empty status are known by the table's caption.
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+        m_pages->setAccessibleName(title);
+        if (m_statusPanel->text().isEmpty())
+            m_statusPanel->setAccessibleName(title);
+    });
     SetTextControls();
     SetMode(TablePage::Chat);
 }
@@ -140,9 +146,7 @@ void TTableGameForm::SetTextControls()
         p.panel->setAccessibleName(text);
     }
     m_configPanel->setAccessibleName(fromUtf8(m_owner->windowText("_app_prepare")));
-    m_pages->setAccessibleName(windowTitle());
-    if (m_statusPanel->text().isEmpty())
-        m_statusPanel->setAccessibleName(windowTitle());
+    menuBar()->setAccessibleName(fromUtf8(m_owner->windowText("_app_menu")));
 }
 
 void TTableGameForm::SetMode(TablePage m)

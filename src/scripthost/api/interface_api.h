@@ -73,6 +73,7 @@ private:
     std::unique_ptr<SpeechApi> m_speech;
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
+    // Last, so that it goes first while the binders above still live.
     std::vector<std::shared_ptr<void>> m_kept;
 };
 
