@@ -1,5 +1,6 @@
 // What the main window and the interfaces ask of the application.
 #include "app/app_services.h"
+#include "games/table/tgam_interf.h"
 
 #include "scripthost/api/engine_program.h"
 #include "app/open_url.h"
@@ -281,12 +282,13 @@ std::unique_ptr<IScriptProgram> AppServices::createProgram()
     return std::make_unique<EngineProgram>();
 }
 
-// Table-game interfaces come with their own subsystem.
 std::unique_ptr<TCustomInterf> AppServices::createInterface(std::string_view kind, std::string_view name,
                                                             TCustomInterf& starter)
 {
     if (kind == "dlgs")
         return std::make_unique<TDlgsInterf>(m_context, std::string(name), starter);
+    if (kind == "tgam")
+        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.Params);
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
 }

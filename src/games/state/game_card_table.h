@@ -3,9 +3,12 @@
 // (TGame::SetCardTable(nullptr)). Main thread only.
 #pragma once
 
+#include <functional>
+
 namespace qv {
 
 class TConfigParam;
+class TConfigSection;
 class TGame;
 
 class TGameCardTable {
@@ -27,6 +30,9 @@ public:
     // The seat and private sections are about to be freed: the table and the
     // players' hands forget every section and parameter they hold of the game.
     virtual void detachSections() = 0;
+    // A bot's move: the table may prepare the seat's hand from the bot's private
+    // part ("v__") before fireEvent runs the script's move, and store it after.
+    virtual void botMove(TConfigSection& seat, const std::function<void()>& fireEvent) { (void)seat, fireEvent(); }
 };
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +189,11 @@ public:
     std::string UniqueName() const { return Name + "_" + std::to_string(ID); }
     virtual bool isMainInterface() const { return Name == "mwnd_qv"; }
     virtual bool isTableGame() const { return false; }
+    // A table game's server identifier (0 while it has none), and the push
+    // lines about it: the table takes the first line and the lines that belong
+    // to it off the front. Other interfaces take none.
+    virtual std::int32_t tableServerId() const { return 0; }
+    virtual void handleTablePush(std::deque<std::string>& lines) { lines.pop_front(); }
 
     // IPumpInterface: the pump's view.
     std::int32_t interfaceId() const override { return ID; }

@@ -2,8 +2,10 @@
 
 #include "core/config_manager.h"
 #include "core/init_params.h"
+#include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/api/script_services.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 
@@ -87,19 +89,47 @@ void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string
             m_push.runits(total, change);
         fire(SelfEvent::Runits);
     };
+    if (!handlers.tablePush)
+        handlers.tablePush = [this](std::deque<std::string>& lines) { routeTablePush(lines); };
     RoutePush(text, handlers);
+}
+
+void TMainInterf::routeTablePush(std::deque<std::string>& lines)
+{
+    // A table that has no server yet (id 0) never takes a push.
+    const std::optional<std::int32_t> id = TablePushServerId(lines.front());
+    if (id && *id != 0) {
+        for (std::size_t i = 0; i < interfaceList().size(); ++i) {
+            TCustomInterf* table = interfaceList().at(i);
+            if (table != this && table->isTableGame() && table->tableServerId() == *id) {
+                table->handleTablePush(lines);
+                return;
+            }
+        }
+    }
+    writeLog("A table push was dropped: " + lines.front().substr(0, 200));
+    // The lines that belong to it go too: they are no pushes of their own.
+    const std::string keyword = lines.front().substr(0, lines.front().find('='));
+    lines.pop_front();
+    if (keyword == "tgam_changeconf" && !lines.empty())
+        lines.pop_front();
+    else if (keyword == "sendcmd" || keyword == "tgambot" || keyword == "msgtxt" || keyword == "msgvc")
+        lines.clear();
 }
 
 void TMainInterf::CheckMyTableGames()
 {
-    // No table-game interface tells its server identifier yet, so none is listed as open.
+    std::vector<std::string> open;
+    for (std::size_t i = 0; i < interfaceList().size(); ++i)
+        if (interfaceList().at(i)->isTableGame())
+            open.push_back(std::to_string(interfaceList().at(i)->tableServerId()));
     SendRequest(
         "checkmytabgams",
         [this](TReqStatus status, const std::string&, const std::string& reply) {
             if (status == TReqStatus::rsReply)
                 m_pending.setFromReply(reply);
         },
-        {});
+        open);
 }
 
 bool TMainInterf::StartPending()

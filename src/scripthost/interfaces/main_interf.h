@@ -49,6 +49,8 @@ public:
 
 private:
     void fire(SelfEvent which);
+    // Hands a table push to the table whose server id it names.
+    void routeTablePush(std::deque<std::string>& lines);
 
     QPointer<QMenu> m_friendsNative;
     std::unique_ptr<TMenu> FriendsMenu;

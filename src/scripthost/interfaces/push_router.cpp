@@ -1,5 +1,7 @@
 #include "scripthost/interfaces/push_router.h"
 
+#include "core/config_value.h"
+
 #include "core/funcs_text.h"
 #include "core/log.h"
 #include "core/outside_names.h"
@@ -91,6 +93,21 @@ bool IsTablePushKeyword(std::string_view keyword)
         if (k == keyword)
             return true;
     return false;
+}
+
+std::optional<std::int32_t> TablePushServerId(std::string_view line)
+{
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view keyword = line.substr(0, eq);
+    const bool bar = keyword == "tgam_userconnect" || keyword == "changeuser" || keyword == "sendcmd";
+    std::string_view value = line.substr(eq + 1);
+    value = value.substr(0, value.find(bar ? '|' : '/'));
+    std::int64_t id = 0;
+    if (!ParseInt64Text(value, id) || id < INT32_MIN || id > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(id);
 }
 
 void RoutePush(std::string_view text, const PushHandlers& handlers)

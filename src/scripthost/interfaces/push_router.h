@@ -28,6 +28,10 @@ struct PushHandlers {
 // table's server identifier.
 bool IsTablePushKeyword(std::string_view keyword);
 
+// The server identifier a table push line names (the first field of its
+// value); none when it is not a whole number.
+std::optional<std::int32_t> TablePushServerId(std::string_view line);
+
 void RoutePush(std::string_view text, const PushHandlers& handlers);
 
 // The table games the service says are still running for the user: entries

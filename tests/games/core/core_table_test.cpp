@@ -1,0 +1,523 @@
+// Game tables between simulated clients: opening a table, settings replicated
+// from the manager to the others, events queued and replayed in order, the
+// manager's role handed over, a game started and ended with its pause, and
+// every malformed reply or push refused without harm.
+#include "table_world.h"
+
+#include "core/funcs_values.h"
+#include "scripthost/drawing/tick_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace qv {
+namespace {
+
+using test::FakeTableService;
+using test::RecordingViews;
+using test::TableSeat;
+using test::waitUntil;
+
+constexpr std::uint32_t AliceId = 1, BobId = 2, CarolId = 3;
+
+// Every table registers one setting of its own, as a game script would.
+void registerSpeed(TTableGameInterf& t)
+{
+    t.Game->onRegisterConfigParams = [](TConfigSection& s) { s.RegisterRemoteParam("speed", cpInt, 1); };
+}
+
+std::int32_t speedOf(TTableGameInterf& t)
+{
+    const TConfigParam* p = t.Game->Config().FindParam("speed");
+    return p ? p->AsInt() : -1;
+}
+
+std::string config(const std::string& sections)
+{
+    return "{tgam_chess,[" + sections + "]}.";
+}
+
+struct TableWorld : ::testing::Test {
+    QTemporaryDir dir;
+    TableSeat alice{"alice", AliceId}, bob{"bob", BobId};
+    FakeTableService service;
+
+    void SetUp() override
+    {
+        const std::string root = dir.path().toStdString();
+        Dirs.Data = root + "/data";
+        Dirs.Temp = root + "/temp";
+        Dirs.Cache = root + "/data/cache";
+        Dirs.Developer = root + "/data/developer";
+        std::filesystem::create_directories(Dirs.Temp);
+        service.join(alice);
+        service.join(bob);
+    }
+    void TearDown() override { Dirs = TDirs{}; }
+
+    // Alice opens a new table and confirms her settings; Bob joins it.
+    TTableGameInterf& aliceCreates(RecordingViews** views = nullptr)
+    {
+        RecordingViews* made = nullptr;
+        TTableGameInterf& t = alice.open("chess", {"new"}, test::RecordViews(views ? *views : made));
+        registerSpeed(t);
+        service.settle();
+        EXPECT_TRUE(t.Initialized);
+        t.Game->Config().SetParam("speed", 3);
+        t.ConfigOkClick(false);
+        service.settle();
+        return t;
+    }
+    TTableGameInterf& bobJoins()
+    {
+        TTableGameInterf& t = bob.open("chess", {"open", "42"});
+        registerSpeed(t);
+        service.settle();
+        return t;
+    }
+};
+
+TEST_F(TableWorld, ANewTableMakesItsCreatorManagerAndWaits)
+{
+    RecordingViews* views = nullptr;
+    TTableGameInterf& t = aliceCreates(&views);
+    EXPECT_EQ(t.ServerID, FakeTableService::ServerId);
+    EXPECT_TRUE(t.IsManager);
+    EXPECT_EQ(t.ManagerID, AliceId);
+    EXPECT_EQ(t.Title, "Chess");
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->settingsPages, 1);
+    EXPECT_TRUE(t.SettingsConfirmed);
+    EXPECT_EQ(t.ServerMode, gsmWaiting);
+    EXPECT_EQ(service.actionsOf("alice"), (std::vector<std::string>{"get", "saveconf", "tgsm"}));
+    // The creator sits at the table as a player; the request said so.
+    ASSERT_NE(t.myTableUser(), nullptr);
+    EXPECT_FALSE(t.myTableUser()->ViewerOnly());
+    TUserInfo sent("en");
+    ASSERT_TRUE(sent.LoadFromString(service.log.front().second.params.front()));
+    EXPECT_FALSE(sent.ViewerOnly());
+}
+
+TEST_F(TableWorld, SettingsReachTheSeatThatJoinsAndLaterChanges)
+{
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    ASSERT_TRUE(b.Initialized);
+    EXPECT_EQ(speedOf(b), 3);
+    EXPECT_FALSE(b.IsManager);
+    EXPECT_EQ(b.ManagerID, AliceId);
+    EXPECT_NE(a.FindUser(BobId), nullptr); // Alice saw Bob come
+    EXPECT_TRUE(a.FindUser(BobId)->ViewerOnly());
+
+    a.Game->Config().SetParam("speed", 5);
+    a.Game->Save();
+    service.settle();
+    EXPECT_EQ(speedOf(b), 5);
+}
+
+TEST_F(TableWorld, OpenRepliesThatFailTheirChecksCloseTheTable)
+{
+    struct Case {
+        const char* reply;
+        bool errorBox;
+    };
+    for (const Case& c : {Case{"0|The table is full", true}, Case{"42|server-removed|x", true}, Case{"42", false},
+                          Case{"   ", false}}) {
+        service.answers["get"] = c.reply;
+        TTableGameInterf& t = alice.open("chess", {"new"});
+        alice.request->SyncStep();
+        service.serve();
+        EXPECT_EQ(alice.host.windows.messages.size(), c.errorBox ? 1u : 0u) << c.reply;
+        if (c.errorBox) {
+            EXPECT_EQ(t.ServerID, 0) << c.reply;
+            alice.host.windows.messages.front().result(0);
+        }
+        service.settle(5);
+        EXPECT_EQ(alice.table(), nullptr) << c.reply;
+        alice.host.windows.messages.clear();
+    }
+    // A table that never had a server says nothing to the server when it goes.
+    for (const auto& [who, r] : service.log)
+        EXPECT_NE(r.action, "goout");
+}
+
+TEST_F(TableWorld, CommandRepliesThatFailTheirChecksCloseTheTable)
+{
+    struct Case {
+        const char* reply;
+        bool closes;
+    };
+    for (const Case& c : {Case{"ok=42", false}, Case{"ok=7", true}, Case{"ok", true}, Case{"no=42", true},
+                          Case{"xx=42", true}}) {
+        TTableGameInterf& t = alice.open("chess", {"new"});
+        registerSpeed(t);
+        service.settle();
+        ASSERT_TRUE(t.Initialized) << c.reply;
+        service.answers["changeuser"] = c.reply;
+        t.myTableUser()->SetAway(true); // the own record changed: "changeuser"
+        service.settle(5);
+        EXPECT_EQ(alice.table() == nullptr, c.closes) << c.reply;
+        if (alice.table())
+            alice.list.free(alice.table());
+    }
+}
+
+TEST_F(TableWorld, ARefusedSettingKeepsItsBarsAndIsApplied)
+{
+    TTableGameInterf& a = aliceCreates();
+    int errors = 0;
+    a.Game->OnError = [&](TGame&) { ++errors; };
+    a.Game->Config().RegisterRemoteParam("name", cpStr, std::string());
+    service.answers["saveconf"] = "no=42|refused|" + config("{i__,[{name,\"a|b\"}]}");
+    a.Game->Save();
+    service.settle(5);
+    EXPECT_EQ(a.Game->Config().GetParam("name"), TConfigValue(std::string("a|b")));
+    EXPECT_EQ(errors, 1);
+    EXPECT_NE(alice.table(), nullptr);
+}
+
+TEST_F(TableWorld, AFailingSettingsCheckRefusesTheSettings)
+{
+    TTableGameInterf& t = alice.open("chess", {"new"});
+    registerSpeed(t);
+    service.settle();
+    ASSERT_TRUE(t.Initialized);
+    t.Game->OnCheckConfig = [](TConfigSection&, bool&) { throw std::runtime_error("script error"); };
+    t.ConfigOkClick(false);
+    service.settle(3);
+    EXPECT_FALSE(t.SettingsConfirmed);
+    EXPECT_EQ(service.actionsOf("alice"), std::vector<std::string>{"get"});
+}
+
+TEST_F(TableWorld, LineBreaksInATextNeverShiftTheRequestFields)
+{
+    TTableGameInterf& a = aliceCreates();
+    ASSERT_TRUE(a.SendCommand("*", {std::string("move"), std::string("a\r\nb\nc")}));
+    service.settle(3);
+    const auto& r = service.log.back().second;
+    ASSERT_EQ(r.action, "sendcmd");
+    EXPECT_EQ(r.params, (std::vector<std::string>{"42", "*", "s:move", "s:a  b c"}));
+}
+
+TEST_F(TableWorld, EventsWaitWhileTheTableOpensAndReplayInOrderOnePerCycle)
+{
+    aliceCreates();
+    TTableGameInterf& b = bob.open("chess", {"open", "42"});
+    registerSpeed(b);
+    std::vector<std::vector<Value>> commands;
+    b.Game->OnCommand = [&](TPlayer&, const std::vector<Value>& v) { commands.push_back(v); };
+    bob.request->SyncStep();
+    service.serve(); // the open reply is in: the table knows its server, but has not run yet
+    ASSERT_EQ(b.ServerID, FakeTableService::ServerId);
+    ASSERT_FALSE(b.Initialized);
+    bob.push("tgam_changeconf=42\r\n" + config("{i__,[{speed,7}]}"));
+    bob.push("msgtxt=42/alice/\r\nhello | there");
+    bob.push("tgam_changeconf=42\r\n" + config("{i__,[{speed,8}]}"));
+    ASSERT_EQ(b.EventQueue.size(), 3u);
+    EXPECT_EQ(b.EventQueue.events()[1].body, "hello | there"); // kept whole, not split at "|"
+
+    std::vector<std::size_t> sizes;
+    for (int n = 0; n < 40 && (!b.Initialized || !b.EventQueue.empty()); ++n) {
+        bob.request->SyncStep();
+        waitUntil([&] { return !b.IsCompiling(); });
+        service.serve();
+        if (b.Initialized)
+            sizes.push_back(b.EventQueue.size());
+    }
+    EXPECT_EQ(speedOf(b), 8);
+    ASSERT_FALSE(sizes.empty());
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_LE(sizes[i - 1] - sizes[i], 1u); // never more than one per cycle
+    EXPECT_TRUE(b.EventQueue.empty());
+    EXPECT_FALSE(b.Replaying);
+}
+
+TEST_F(TableWorld, SettingsEventsWhileOfflineAreDroppedForTheRefresh)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    b.GoOffline();
+    bob.push("tgam_changeconf=42\r\n" + config("{i__,[{speed,9}]}"));
+    bob.push("tgsm=42/1");
+    EXPECT_EQ(b.EventQueue.size(), 1u); // the mode waits, the settings do not
+    b.GoOnline();
+    service.settle();
+    EXPECT_EQ(speedOf(b), 3); // from the refresh
+    EXPECT_EQ(b.ServerMode, gsmHidden);
+    EXPECT_EQ(service.actionsOf("bob").back(), "changeuser");
+}
+
+TEST_F(TableWorld, TheManagerHandsTheTableOverToAPlayer)
+{
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    // Nobody to take over: Alice stays manager and player.
+    a.myTableUser()->SetViewerOnly(true);
+    EXPECT_FALSE(a.myTableUser()->ViewerOnly());
+    ASSERT_EQ(alice.host.windows.messages.size(), 1u);
+    EXPECT_EQ(alice.host.windows.messages.back().text, "<_app_error_change_viewer_only_status_nobody>");
+
+    b.myTableUser()->SetViewerOnly(false); // Bob sits down; Alice learns it
+    service.settle();
+    ASSERT_FALSE(a.FindUser(BobId)->ViewerOnly());
+    a.myTableUser()->SetViewerOnly(true);
+    service.settle();
+    EXPECT_FALSE(a.IsManager);
+    EXPECT_EQ(a.ManagerID, BobId);
+    EXPECT_TRUE(a.myTableUser()->ViewerOnly());
+    EXPECT_TRUE(b.IsManager);
+    EXPECT_EQ(b.ManagerID, BobId);
+}
+
+const std::string TwoSeats = "{tgam_chess,[{m__,[{realCountPlayers,2},{countPlayers,2}]},"
+                             "{p__1,[{id,1},{username,\"alice\"}]},{p__2,[{id,2},{username,\"bob\"}]}]}.";
+
+TEST_F(TableWorld, ACommandReachesEverySeatFromTheSendersSeat)
+{
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    std::vector<std::string> received;
+    for (TTableGameInterf* t : {&a, &b})
+        t->Game->OnCommand = [&received, t](TPlayer& seat, const std::vector<Value>& v) {
+            received.push_back(t->Name + ":" + seat.Name + ":" + VarToText(v.at(0)) + ":" + VarToText(v.at(1)));
+        };
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+    service.settle(3);
+    ASSERT_TRUE(a.SendCommand("*", {std::string("move"), std::int32_t{5}}));
+    service.settle(3);
+    std::sort(received.begin(), received.end());
+    // The sender hears its own command back from the service.
+    EXPECT_EQ(received, (std::vector<std::string>{"tgam_chess:p__1:move:5", "tgam_chess:p__1:move:5"}));
+}
+
+TEST_F(TableWorld, TheManagerMovesForABotWithTheBotsPrivatePart)
+{
+    TTableGameInterf& a = aliceCreates();
+    a.Game->onRegisterPrivateParams = [](TConfigSection& s) { s.RegisterRemoteParam("cards", cpStr, std::string()); };
+    std::vector<std::string> moves;
+    a.Game->OnVirtualPlayer = [&](TPlayer* seat) {
+        moves.push_back(seat->Name + ":" + std::to_string(a.MyIndex) + ":" +
+                        a.Game->Sections("v__").FindParam("cards")->AsString());
+    };
+    alice.push("tgam_changeconf=42\r\n" + TwoSeats);
+    alice.push("tgambot=42/2\r\n{tgam_chess,[{r__,[{cards,\"AS KS\"}]}]}.");
+    alice.push("tgambot=42/2\r\n{tgam_chess,[{i__,[{speed,9}]}]}."); // not a private part: ignored
+    alice.push("tgambot=42/3\r\n{tgam_chess,[{r__,[{cards,\"2C\"}]}]}.");   // no such seat
+    EXPECT_EQ(moves, std::vector<std::string>{"p__2:2:AS KS"});
+    EXPECT_EQ(a.MyIndex, 1);
+    EXPECT_EQ(a.Game->Private().FindParam("cards")->AsString(), "");
+    EXPECT_EQ(speedOf(a), 3);
+}
+
+TEST_F(TableWorld, HostCommandsCountOnlyFromTheManager)
+{
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    // Bob, no manager, tells Alice she plays: nothing happens.
+    b.SendCommand("*", {std::string("__setplayer")});
+    service.settle(5);
+    EXPECT_FALSE(a.SelectedAsPlayer);
+    // Alice, the manager, tells Bob.
+    a.SendCommand("*", {std::string("__setplayer")});
+    service.settle(5);
+    EXPECT_TRUE(b.SelectedAsPlayer);
+    EXPECT_EQ(bob.host.speech.spoken.back(), "<_app_you> <_app_player>");
+}
+
+TEST_F(TableWorld, AGameStartsOnceAndEndsWithAPauseBeforeThePreparePage)
+{
+    RecordingViews* views = nullptr;
+    TTableGameInterf& a = aliceCreates(&views);
+    TTableGameInterf& b = bobJoins();
+    int aliceStarts = 0, bobStarts = 0, overs = 0;
+    a.Game->OnStart = [&](TGame&) { ++aliceStarts; };
+    b.Game->OnStart = [&](TGame&) { ++bobStarts; };
+    b.Game->OnOver = [&](TGame&) { ++overs; };
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+    for (int twice = 0; twice < 2; ++twice)
+        for (TableSeat* s : {&alice, &bob})
+            s->push("starttgame=42");
+    service.settle(5);
+    EXPECT_EQ(aliceStarts, 2);
+    EXPECT_EQ(bobStarts, 2);
+    const auto aliceActions = service.actionsOf("alice");
+    const auto bobActions = service.actionsOf("bob");
+    EXPECT_EQ(std::count(aliceActions.begin(), aliceActions.end(), "starttgame"), 1); // never twice
+    EXPECT_EQ(std::count(bobActions.begin(), bobActions.end(), "starttgame"), 0);
+
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    service.settle(3);
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{stopped,true}]}"));
+    service.settle(5);
+    EXPECT_EQ(overs, 1);
+    const std::size_t told = views->selection.managers.size();
+    alice.host.factory.clock.advance(2999);
+    EXPECT_EQ(views->selection.managers.size(), told);
+    alice.host.factory.clock.advance(1);
+    EXPECT_EQ(views->selection.managers.size(), told + 1); // back to preparing
+    EXPECT_EQ(alice.host.factory.clock.runningCount(), 0);
+    alice.host.factory.clock.advance(10000);
+    EXPECT_EQ(views->selection.managers.size(), told + 1);
+}
+
+TEST_F(TableWorld, ADrawIsOfferedAgainOnlyAfterFiveMinutes)
+{
+    TTableGameInterf& a = aliceCreates();
+    bobJoins();
+    for (TableSeat* s : {&alice, &bob}) {
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    }
+    service.settle(3);
+    auto& boxes = alice.host.windows.messages;
+    boxes.clear();
+    a.OfferDraw();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "<_app_offer_draw_my>");
+    boxes.back().result(0); // agreed
+    service.settle(3);
+    EXPECT_EQ(service.log.back().second.params, (std::vector<std::string>{"42", "1"}));
+    EXPECT_EQ(a.DrawBoxID, 0u);
+    alice.host.factory.clock.advance(299 * 1000);
+    a.OfferDraw();
+    EXPECT_EQ(boxes.back().text, "<_app_error_draw_too_often>");
+    alice.host.factory.clock.advance(1000);
+    a.OfferDraw();
+    EXPECT_EQ(boxes.back().text, "<_app_offer_draw_my>");
+}
+
+TEST_F(TableWorld, ASecondTableOfAOneWindowGameTakesTheFirstTablesWindow)
+{
+    service.package = "[INTERF_BEGIN]\r\nmain.pas=1\r\nbegin end.\r\nmain.ini=2\r\n[init]\r\nonly_one_window=1\r\n";
+    TTableGameInterf& first = alice.open("chess", {"new"});
+    service.settle();
+    TTableGameForm* window = first.windowController().window();
+    ASSERT_NE(window, nullptr);
+    TTableGameInterf& second = alice.open("chess", {"open", "7"});
+    service.settle();
+    EXPECT_EQ(second.windowController().window(), window);
+    ASSERT_EQ(alice.table(), &second); // the first table was freed
+    EXPECT_EQ(alice.list.size(), 2u);
+}
+
+TEST_F(TableWorld, ClosingWhileTheTableCompilesWaitsAndTellsTheServer)
+{
+    aliceCreates();
+    service.settle();
+    alice.list.free(alice.table());
+    std::atomic<bool> release{false};
+    alice.host.factory.programs.clear();
+    TTableGameInterf& t = alice.open("chess", {"new"});
+    ASSERT_FALSE(alice.host.factory.programs.empty());
+    alice.host.factory.programs.back()->onCompile = [&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int n = 0; n < 20 && !t.IsCompiling(); ++n) {
+        alice.request->SyncStep();
+        service.serve();
+    }
+    ASSERT_TRUE(t.IsCompiling());
+    t.CloseInterface();
+    alice.request->SyncStep(); // a table still compiling is passed over, not freed
+    EXPECT_EQ(alice.table(), &t);
+    release = true;
+    waitUntil([&] { return !t.IsCompiling(); });
+    service.settle(5);
+    EXPECT_EQ(alice.table(), nullptr);
+    const auto actions = service.actionsOf("alice");
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), "goout");
+    EXPECT_EQ(service.log.back().second.params, std::vector<std::string>{"42"});
+}
+
+// The table's state that a push could change.
+std::string snapshot(TTableGameInterf& t)
+{
+    std::string s = std::to_string(t.ServerMode) + "/" + std::to_string(t.ManagerID) + "/" +
+                    std::to_string(t.tableUsers().size()) + "/" + std::to_string(t.EventQueue.size()) + "/" +
+                    std::to_string(t.SelectedAsPlayer) + "/" + t.statusBar();
+    for (int i = 0; i < t.Game->count(); ++i)
+        s += t.Game->Section(i).TextForm(false);
+    for (const auto& u : t.tableUsers())
+        s += u->SaveToString();
+    return s;
+}
+
+TEST_F(TableWorld, HostilePushLinesAreDroppedWithoutEffect)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    int commands = 0;
+    b.Game->OnCommand = [&](TPlayer&, const std::vector<Value>&) { ++commands; };
+    TableSeat carol{"carol", CarolId};
+    TTableGameInterf& c = carol.open("chess", {"open", "42"}); // no reply yet: server id 0
+    const std::string cBefore = snapshot(c);
+    const char* lines[] = {
+        "tgsm=42/abc",
+        "tgsm=42/99",
+        "tgsm=42/-1",
+        "tgsm=x/2",
+        "tgsm=0/2",
+        "tgsm=99/2",
+        "tgsm=99999999999999999999/2",
+        "tgsm",
+        "=42",
+        "changeuser=42|abc|x",
+        "changeuser=42|2",
+        "changeuser=42|2|not a record",
+        "changeuser=42|99999999999|x",
+        "tgam_userconnect=42|!!!",
+        "tgam_userconnect=42|AAAA",
+        "tgam_userconnect=42",
+        "tgam_user_offline=42/abc/x",
+        "tgam_user_offline=42",
+        "tgambot=42/x\r\n{tgam_chess,[{r__,[]}]}.",
+        "tgambot=42/1\r\n{tgam_chess,[{r__,[]}]}.",
+        "sendcmd=42|bob\r\ni:notanumber",
+        "sendcmd=42|bob\r\ns:__setplayer",
+        "sendcmd=42|alice",
+        "tgam_changeconf=42",
+        "tgam_changeconf=42\r\n{tgam_chess,[{nosuchsection,[{x,1}]}]}.",
+        "tgam_changeconf=42\r\n{tgam_chess,[{i__,[{speed,notanumber}]}]}.",
+        "tgam_changeconf=42\r\n{othergame,[{i__,[{speed,4}]}]}.",
+        "updtmngr=42/",
+        "updtmngr=42/x",
+        "tgamwait=42/nobody/60",
+        "tgamwait=42/a#nobody#x/abc",
+        "noagreedraw=42/nobody",
+        "msgtxt=42",
+    };
+    for (const char* line : lines) {
+        const std::string before = snapshot(b);
+        EXPECT_NO_THROW(bob.push(line)) << line;
+        service.settle(2);
+        EXPECT_EQ(snapshot(b), before) << line;
+        EXPECT_EQ(commands, 0) << line;
+    }
+    // The lines of an event no table takes are no pushes of their own.
+    int runits = 0;
+    bob.main->pushHandlers().runits = [&](std::int32_t, std::int32_t) { ++runits; };
+    bob.push("sendcmd=99|alice\r\nrunits=5/1");
+    bob.push("tgam_changeconf=0\r\nrunits=5/1");
+    EXPECT_EQ(runits, 0);
+    bob.push("runits=5/1");
+    EXPECT_EQ(runits, 1);
+    for (const char* line : {"tgsm=0/2", "tgam_changeconf=0\r\n{tgam_chess,[{i__,[{bet,5}]}]}."}) {
+        carol.push(line);
+        EXPECT_EQ(snapshot(c), cBefore) << line;
+    }
+    EXPECT_NE(bob.table(), nullptr);
+}
+
+} // namespace
+} // namespace qv
