@@ -184,6 +184,11 @@ void TableGameApi::release()
     m_state->gameAnchor.reset();
 }
 
+void TableGameApi::forgetUser(const TUserInfo& user)
+{
+    m_state->users.erase(&user);
+}
+
 Variant TableGameApi::gameValue() const
 {
     return m_state->gameAnchor ? m_state->gameAnchor->value() : Variant::nil();

@@ -20,6 +20,7 @@
 namespace qv {
 
 class ApiBindings;
+class TUserInfo;
 class ConfigApi;
 class InterfaceApi;
 
@@ -54,6 +55,8 @@ public:
     // The game is about to be freed: every handle to it, its seats and its
     // sections reads as freed, and the game's events no longer reach scripts.
     void release();
+    // A user record is about to be freed: its handles read as freed.
+    void forgetUser(const TUserInfo& user);
 
     engine::Variant gameValue() const;
     engine::Variant playerValue(TPlayer* seat) const;
