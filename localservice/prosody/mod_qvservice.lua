@@ -157,7 +157,14 @@ end
 -- A table game's requests: "get" opens a table (its package first), the
 -- others act on an open table.
 local function table_answer(username, account, request, game)
-	local user = { name = username, id = account.id or 0 };
+	-- Names travel in "|"-separated fields: the account's own, made safe.
+	local function safe(text)
+		return (tostring(text or ""):gsub("[|%c]", " "));
+	end
+	local user = {
+		name = username, id = account.id or 0, nickname = safe(account.nickname or username),
+		firstname = safe(account.firstname), lastname = safe(account.lastname),
+	};
 	if request.action == "get" then
 		if not packages.bundle(package_root, "tgam_" .. game) then
 			return { "0|There is no such game." };

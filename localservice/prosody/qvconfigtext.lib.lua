@@ -72,6 +72,11 @@ local function braced_items(list)
 	end
 end
 
+-- Bounds of what one table keeps: texts come from the network.
+configtext.max_sections = 128;
+configtext.max_params = 256;       -- in one section
+configtext.max_value = 16384;      -- characters of one value
+
 -- A plain name: what the clients use for managers, sections and parameters.
 local function plain(name)
 	return name ~= nil and #name <= 64 and name:match("^[%a_][%w_]*$") ~= nil;
@@ -92,6 +97,9 @@ function configtext.parse(text)
 	if not sections then
 		return nil, "a malformed section list";
 	end
+	if #sections > configtext.max_sections then
+		return nil, "too many sections";
+	end
 	local parsed = { name = name, sections = {} };
 	for _, item in ipairs(sections) do
 		local section_name, params_text = split_braced(item);
@@ -99,10 +107,13 @@ function configtext.parse(text)
 		if not plain(section_name) or not params then
 			return nil, "a malformed section";
 		end
+		if #params > configtext.max_params then
+			return nil, "too many parameters in " .. section_name;
+		end
 		local section = { name = section_name, params = {} };
 		for _, param in ipairs(params) do
 			local param_name, value = split_braced(param);
-			if not plain(param_name) or value:find("[\r\n]") then
+			if not plain(param_name) or value:find("[\r\n]") or #value > configtext.max_value then
 				return nil, "a malformed parameter in " .. section_name;
 			end
 			section.params[#section.params + 1] = { name = param_name, value = value };
@@ -160,13 +171,27 @@ function State:get(section_name, param_name)
 	return nil;
 end
 
--- Merges a parsed text into the state.
+-- Merges a parsed text into the state; false (and nothing merged) when the
+-- state would outgrow its bounds.
 function State:merge(parsed)
+	local sections, params = #self.sections, {};
+	for _, section in ipairs(parsed.sections) do
+		local held = self:find_section(section.name);
+		if not held then
+			sections = sections + 1;
+		end
+		local key = section.name:lower();
+		params[key] = (params[key] or (held and #held.params or 0)) + #section.params;
+		if sections > configtext.max_sections or params[key] > configtext.max_params then
+			return false;
+		end
+	end
 	for _, section in ipairs(parsed.sections) do
 		for _, param in ipairs(section.params) do
 			self:set(section.name, param.name, param.value);
 		end
 	end
+	return true;
 end
 
 -- Keeps only the sections for which keep(name) is true.

@@ -12,6 +12,9 @@ local userrecord = module:require("qvuserrecord");
 
 local tables = {};
 
+-- Bounds: a user's tables, a table's users.
+local MAX_TABLES_PER_USER, MAX_USERS_PER_TABLE = 16, 64;
+
 -- Server modes as the clients know them.
 local MODE_NEW, MODE_HIDDEN, MODE_WAITING, MODE_PLAYING = 0, 1, 2, 4;
 
@@ -144,14 +147,15 @@ local function own_record(user, text)
 	if record.id ~= user.id or record.name:lower() ~= user.name then
 		return nil, "a user record of somebody else";
 	end
+	-- The names others see come from the service's account, not the client.
 	record.name = user.name;
-	return record;
+	return userrecord.with_names(record, user.nickname, user.firstname, user.lastname);
 end
 
 function tables:create(user, game, record)
 	local id = self.next_id;
 	self.next_id = id + 1;
-	local nickname = record.nickname ~= "" and record.nickname or user.name;
+	local nickname = record.nickname;
 	local created = setmetatable({
 		id = id, game = game, mode = MODE_NEW, config_number = 0, bet = 0,
 		title = (self.options.title_of and self.options.title_of(game) or game) .. ", table " .. id,
@@ -221,6 +225,16 @@ function tables:remove_user(tab, username)
 	end
 end
 
+function tables:tables_of(username)
+	local count = 0;
+	for _, tab in pairs(self.tables) do
+		if tab.records[username] then
+			count = count + 1;
+		end
+	end
+	return count;
+end
+
 -- A user whose last session ended leaves every table.
 function tables:leave_all(username)
 	for _, tab in pairs(self.tables) do
@@ -228,14 +242,20 @@ function tables:leave_all(username)
 	end
 end
 
--- "get": params are the user record, then "new" or the number of the table to join.
+-- "get": params are the user record, then "new", or the number of the table to
+-- join, alone or after a word ("join", "open": the main interface reopens the
+-- tables the user is at with "open" and the number).
 function tables:open(user, game, params)
 	local record, why = own_record(user, params[1]);
 	if not record then
 		self:log("info", "A table request of %s was refused: %s", user.name, why);
 		return { "0|Your user record was not accepted." };
 	end
+	local too_many = { "0|You are at too many tables already." };
 	if params[2] == "new" then
+		if self:tables_of(user.name) >= MAX_TABLES_PER_USER then
+			return too_many;
+		end
 		record.viewer_only = false;
 		local tab = self:create(user, game, record);
 		tab.order[1] = user.name;
@@ -243,10 +263,17 @@ function tables:open(user, game, params)
 		self:log("info", "%s opened table %d of %s", user.name, tab.id, game);
 		return tab:open_reply(user.name, "new");
 	end
-	local id = number(params[2]);
+	local id = number(params[2]) or number(params[3]);
 	local tab = id and self.tables[id];
 	if not tab or tab.game ~= game then
 		return { (id or 0) .. "|server-removed" };
+	end
+	if not tab.records[user.name] then
+		if #tab.order >= MAX_USERS_PER_TABLE then
+			return { "0|This table is full." };
+		elseif self:tables_of(user.name) >= MAX_TABLES_PER_USER then
+			return too_many;
+		end
 	end
 	self:seat_user(tab, record);
 	return tab:open_reply(user.name, "join");
@@ -366,7 +393,9 @@ commands.saveconf = function(self, tab, username, params)
 	if not parsed then
 		return config_reply(tab, false, "The settings were not accepted: " .. why .. ".");
 	end
-	tab.config:merge(parsed);
+	if not tab.config:merge(parsed) then
+		return config_reply(tab, false, "The settings were not accepted: the table holds too much.");
+	end
 	self:relay_config(tab, username, params[1]);
 	return config_reply(tab, true, "saved");
 end
@@ -380,7 +409,9 @@ commands.changeconf = function(self, tab, username, params)
 	if not parsed then
 		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
 	end
-	tab.config:merge(parsed);
+	if not tab.config:merge(parsed) then
+		return config_reply(tab, false, "The change was not accepted: the table holds too much.");
+	end
 	self:relay_config(tab, username, params[2]);
 	return config_reply(tab, true, "changed");
 end
@@ -417,7 +448,9 @@ commands.starttgame = function(self, tab, username, params)
 	tab.config:retain(function(name)
 		return name:lower() == "i__";
 	end);
-	tab.config:merge(parsed);
+	if not tab.config:merge(parsed) then
+		return { "no=" .. tab.id };
+	end
 	for name in pairs(tab.private) do
 		tab.private[name] = nil;
 	end
@@ -635,8 +668,7 @@ function tables:listing()
 	for _, id in ipairs(ids) do
 		local tab = self.tables[id];
 		local manager = tab:manager_record();
-		lines[#lines + 1] = table.concat({ id, tab.game, tab.title,
-			manager.nickname ~= "" and manager.nickname or manager.name, tab.mode, #tab.order }, "|");
+		lines[#lines + 1] = table.concat({ id, tab.game, tab.title, manager.nickname, tab.mode, #tab.order }, "|");
 	end
 	return lines;
 end

@@ -38,11 +38,29 @@ function userrecord.decode(text)
 		return nil, "a user record with bytes after its end";
 	end
 	return {
+		fixed = bytes:sub(1, 35), texts = texts,
 		invisible = invisible ~= 0, viewer_only = viewer ~= 0, id = id, role = role, gender = gender,
 		runits = runits, logged_in = logged_in ~= 0, away = away ~= 0, chat = chat ~= 0,
 		name = texts[1], nickname = texts[6], firstname = texts[7], lastname = texts[8],
 		text = text,
 	};
+end
+
+-- The record with the names others see replaced: nickname, first and last name.
+function userrecord.with_names(record, nickname, firstname, lastname)
+	local texts = {};
+	for i, text in ipairs(record.texts) do
+		texts[i] = text;
+	end
+	texts[6], texts[7], texts[8] = nickname, firstname, lastname;
+	local parts = { record.fixed };
+	for _, text in ipairs(texts) do
+		parts[#parts + 1] = string.pack("<s4", text);
+	end
+	record.texts = texts;
+	record.nickname, record.firstname, record.lastname = nickname, firstname, lastname;
+	record.text = base64.encode(table.concat(parts));
+	return record;
 end
 
 return userrecord;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -22,12 +24,16 @@ namespace {
 
 const std::string Game = "tgam/stones";
 
+// A user record as a client sends it; the names are the demo account's unless
+// the client claims others.
 std::string userRecord(std::uint32_t id, const std::string& name, const std::string& nick, bool viewerOnly)
 {
     TUserInfo user("en");
     user.ID = id;
     user.name = name;
     user.NickName = nick;
+    user.FirstName = nick;
+    user.LastName = "Demo";
     user.SetViewerOnly(viewerOnly);
     return user.SaveToString();
 }
@@ -37,9 +43,9 @@ std::string aliceRecord(bool viewerOnly = false)
     return userRecord(101, "alice", "Alice", viewerOnly);
 }
 
-std::string bobRecord(bool viewerOnly = true)
+std::string bobRecord(bool viewerOnly = true, const std::string& nick = "Bob")
 {
-    return userRecord(102, "bob", "Bob", viewerOnly);
+    return userRecord(102, "bob", nick, viewerOnly);
 }
 
 std::vector<std::string> lines(const std::string& text)
@@ -158,7 +164,7 @@ protected:
     // bob joins alice's table; the reply's lines.
     std::vector<std::string> joinTable(const std::string& id)
     {
-        std::vector<std::string> reply = ask(*bob, "get", {bobRecord(), id});
+        std::vector<std::string> reply = ask(*bob, "get", {bobRecord(), "join", id});
         EXPECT_EQ(push(*alice, "seeing bob join the table"),
                   std::vector<std::string>{"tgam_userconnect=" + id + "|" + bobRecord()});
         return reply;
@@ -180,6 +186,10 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
 {
     const std::string id = openTable();
     ASSERT_EQ(ask(*alice, "saveconf", {id, Settings}), std::vector<std::string>{"ok=" + id + "|saved|"});
+    // The main interface finds the tables that wait for players.
+    const std::vector<std::string> listed = lines(bob->request("mwnd/qv", "tables", {}).value_or(""));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), id + "|stones|Stones, table " + id + "|Alice|2|1"), listed.end())
+        << stuckAt("finding alice's table");
 
     // A newcomer gets the settings, the mode, the manager and everybody present.
     const std::vector<std::string> joined = joinTable(id);
@@ -297,7 +307,11 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     EXPECT_EQ(ask(*bob, "goout", {"x" + id}), std::vector<std::string>{"err"});
 
     const std::string refused = "no=" + id + "|The settings were not accepted: ";
-    for (const std::string& text : {std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
+    std::string tooManySections = "{tgam_stones,[";
+    for (int i = 0; i < 129; ++i)
+        tooManySections += (i ? ",{s" : "{s") + std::to_string(i) + ",[{x,1}]}";
+    tooManySections += "]}.";
+    for (const std::string& text : {tooManySections, std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
                                     std::string("{tgam_other,[{i__,[{stones,21}]}]}."),
                                     std::string("{tgam_stones,[{r__,[{hand,1}]}]}."),
                                     std::string("{tgam_stones,[{i__,[{stones,21}]}."),
@@ -333,10 +347,22 @@ TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
     EXPECT_EQ(push(*alice, "seeing bob go"), std::vector<std::string>{"tgam_user_offline=" + id + "/102/bob"});
     EXPECT_EQ(push(*alice, "becoming the manager again"), std::vector<std::string>{"updtmngr=" + id + "/101#alice"});
 
-    // The last user leaves: the table is gone for anybody who comes back to it.
-    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    // Signed in again, bob's main interface reopens the table with "open" and
+    // its number; the names others see are those of bob's account, whatever
+    // the client claims.
     bob = signedIn("bob");
     ASSERT_TRUE(bob);
+    const std::vector<std::string> reopened = ask(*bob, "get", {bobRecord(true, "Alice"), "open", id});
+    ASSERT_FALSE(reopened.empty());
+    EXPECT_EQ(reopened[0].rfind(id + "|join|", 0), 0u) << reopened[0];
+    EXPECT_EQ(push(*alice, "seeing bob come back"),
+              std::vector<std::string>{"tgam_userconnect=" + id + "|" + bobRecord()});
+    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    EXPECT_EQ(push(*bob, "seeing alice go"), std::vector<std::string>{"tgam_user_offline=" + id + "/101/alice"});
+    EXPECT_EQ(push(*bob, "becoming the manager"), std::vector<std::string>{"updtmngr=" + id + "/102#bob"});
+
+    // The last user leaves: the table is gone for anybody who comes back to it.
+    EXPECT_EQ(ask(*bob, "goout", {id}), std::vector<std::string>{"ok=" + id});
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), id}), std::vector<std::string>{id + "|server-removed"});
     EXPECT_EQ(ask(*bob, "updtgamconn", {bobRecord(), "open", id}), std::vector<std::string>{id + "|server-removed"});
 }

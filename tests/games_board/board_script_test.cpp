@@ -1,79 +1,9 @@
 // A board built by an interface script through the host API, played by keys:
 // what is spoken, what the script's events see, and the calls that are refused.
-#include "core/funcs_text.h"
-#include "fakes/interface_world.h"
-#include "games/api/board_api.h"
-#include "games/board/board.h"
-#include "hostapi/fake_script_services.h"
-#include "scripthost/api/engine_program.h"
-#include "scripthost/controls/crosscontrols_basic.h"
-
-#include <QTest>
-
-#include <gtest/gtest.h>
+#include "board_script_world.h"
 
 namespace qv {
 namespace {
-
-struct BoardServices : test::FakeServices {
-    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override
-    {
-        BindBoardApi(interf, api, this);
-    }
-};
-
-std::string package(const std::string& script)
-{
-    const auto lines = splitLines(script);
-    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
-    for (const auto& line : lines)
-        text += line + "\r\n";
-    return text + "[INTERF_END]";
-}
-
-struct BoardScript : test::PumpedWorld {
-    BoardServices services;
-    TBoard* board = nullptr;
-
-    void SetUp() override
-    {
-        host.factory.realEngine = true;
-        context.services = &services;
-        context.session = &services;
-        PumpedWorld::SetUp();
-        services.config.Sections("init").RegisterLocalParam("spec_mode", cpBool, true);
-        panel.resize(400, 300);
-        panel.show();
-    }
-    void runMain(const std::string& script)
-    {
-        main->UsesBoard = true;
-        std::string text = package(script);
-        main->ParsePackage(text);
-        ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
-            << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
-        for (TScriptObject* object : host.factory.objects.objectsOf(main->UniqueName()))
-            if (auto* b = qobject_cast<TBoard*>(object))
-                board = b;
-        ASSERT_NE(board, nullptr);
-        // The window shows after the main block: the board gets its size.
-        main->rootPanel()->native()->show();
-        board->native()->show();
-        QApplication::processEvents();
-        services.lang.Table->emplace("_app_out_of", "%d of %d");
-    }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : host.windows.messages)
-            if (m.type == TMessageType::mtError) {
-                const auto lines = splitLines(m.text);
-                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
-            }
-        return texts;
-    }
-    void key(Qt::Key k) { QTest::keyClick(board->native(), k); }
-};
 
 constexpr const char* GameScript = R"(var B: TBoard; R: TBoardRegion; I: TBoardItem;
 procedure Build; forward;

@@ -4,6 +4,8 @@
 #include "fakes/script_objects.h"
 
 #include "core/config_manager.h"
+#include "core/init_params.h"
+#include "core/lang.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
@@ -94,6 +96,8 @@ TEST_F(SettingsPanelTest, RowsChainDownwardAcrossSections)
     ASSERT_EQ(combos.size(), 1u);
     EXPECT_EQ(combos[0]->items(), (std::vector<std::string>{"slow", "fast"}));
     EXPECT_EQ(combos[0]->itemIndex(), 1);
+    EXPECT_EQ(combos[0]->native()->accessibleName(), "speed"); // named after its label, not its item
+    EXPECT_EQ(edits[0]->native()->accessibleName().toStdString(), labels[0]->caption());
     // The combo box sits to the right of its label, on the same top line.
     EXPECT_GE(combos[0]->native()->x(), labels[1]->native()->geometry().right());
     EXPECT_EQ(combos[0]->native()->y(), labels[1]->native()->y());
@@ -173,5 +177,52 @@ TEST_F(SettingsPanelTest, CaptionIsTheFirstKeyWithAText)
     EXPECT_EQ(all<TCheckBox>()[0]->GetName(), "_app_dont_show_config_game");
 }
 
+// The program's own settings as rows: every setting shown in settings gets
+// one, and choosing a sound device or recording input runs its handler.
+TEST_F(SettingsPanelTest, ProgramSettingsSwitchTheAudioDevices)
+{
+    TLang lang("en");
+    TInitDeviceLists devices;
+    devices.OutputDevices = {"default", "Speakers"};
+    devices.InputDevices = {"default", "Microphone", "Headset"};
+    devices.InputSources = {"default", "Line in"};
+    std::vector<std::string> switched;
+    const auto record = [&switched](const char* what) {
+        return [&switched, what](TConfigParam& p, const TConfigValue&) {
+            switched.push_back(what + std::to_string(p.AsInt()));
+        };
+    };
+    TInitHandlers handlers;
+    handlers.AudioDeviceOut = record("out ");
+    handlers.AudioDeviceIn = record("in ");
+    handlers.AudioChannelIn = record("input ");
+    TConfigManager app("app");
+    RegisterInitParams(app, lang, "en", devices, handlers);
+    build(app.Sections("init"), true);
+
+    std::vector<std::string> names;
+    for (TControl* c : all<TControl>())
+        if (c->kind() != ControlKind::Panel && c->kind() != ControlKind::Label)
+            names.push_back(c->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "_language_config_app", "_tgame_hidden_config_app", "_speech_mode_config_app",
+                         "_specmode_vibrate_config_app", "_specmode_help_config_app", "_specmode_speech_config_app",
+                         "_specmode_click_config_app", "_audiodevice_out_config_app", "_audiodevice_in_config_app",
+                         "_audiochannel_in_config_app"}));
+    const auto choose = [&](const char* name, int index) {
+        for (TComboBox* combo : all<TComboBox>())
+            if (combo->GetName() == name) {
+                EXPECT_EQ(combo->items().size(), name == std::string("_audiodevice_in_config_app") ? 3u : 2u);
+                combo->combo()->setCurrentIndex(index);
+                emit combo->combo()->activated(index);
+            }
+    };
+    choose("_audiodevice_out_config_app", 1);
+    choose("_audiodevice_in_config_app", 2);
+    choose("_audiochannel_in_config_app", 1);
+    EXPECT_EQ(switched, (std::vector<std::string>{"out 1", "in 2", "input 1"}));
+}
+
 } // namespace
 } // namespace qv
+

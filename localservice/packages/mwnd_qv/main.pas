@@ -107,6 +107,37 @@ begin
   Speech.Text(RunitsLabel.Caption);
 end;
 
+// ---- Game tables -----------------------------------------------------------
+
+procedure NewStonesTable(Sender: TObject);
+begin
+  self.Start('tgam/stones', ['new']);
+end;
+
+// The service's open tables, one a line: number|game|title|manager|mode|users.
+// The newest one is joined.
+procedure TablesReply(rs: TReqStatus; id, reply: String);
+var
+  Items, Fields: array of String;
+begin
+  if rs <> rsReply then
+    Exit;
+  if Trim(reply) = 'none' then
+  begin
+    Speech.Text(Lang.get('demo_no_tables'));
+    Exit;
+  end;
+  Items := Explode(#13#10, Trim(reply));
+  Fields := Explode('|', Items[Length(Items) - 1]);
+  if Length(Fields) >= 2 then
+    self.Start('tgam/' + Fields[1], ['join', Fields[0]]);
+end;
+
+procedure JoinTable(Sender: TObject);
+begin
+  self.SendRequest('tables', 'TablesReply');
+end;
+
 // ---- Menus -----------------------------------------------------------------
 
 procedure MainMenu(Sender: TObject);
@@ -119,6 +150,8 @@ begin
   Menu.AddItem(Service, 'demo_open_dialog', 'Ctrl+D', 'OpenDialog');
   Menu.AddItem(Service, 'demo_read_notifications', 'Ctrl+N', 'ReadNotifications');
   Menu.AddItem(Service, 'demo_open_settings', 'Ctrl+P', 'OpenSettings');
+  Menu.AddItem(Service, 'demo_new_table', 'Ctrl+T', 'NewStonesTable');
+  Menu.AddItem(Service, 'demo_join_table', 'Ctrl+J', 'JoinTable');
   Menu.AddItem(Service, 'demo_sign_out', '', 'SignOut');
 end;
 

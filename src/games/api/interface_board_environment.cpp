@@ -48,7 +48,7 @@ void InterfaceBoardEnvironment::beep()
 
 void InterfaceBoardEnvironment::postClick(std::function<void()> click)
 {
-    m_interf.PendingClick = std::move(click);
+    m_interf.PostClick(std::move(click));
 }
 
 bool InterfaceBoardEnvironment::initBool(std::string_view name, bool fallback)

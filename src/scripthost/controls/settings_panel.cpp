@@ -65,6 +65,14 @@ RowNames rowNames(const TConfigParam& param)
     return names;
 }
 
+// A screen reader names the edit or list after its label (a combo box would
+// otherwise be named after its current item).
+void nameAfter(TControl& control, const TLabel& label)
+{
+    if (control.native())
+        control.native()->setAccessibleName(QString::fromStdString(label.caption()));
+}
+
 // The label of a number or list row, named for the control it labels.
 TLabel* rowLabel(TConfigParam& param, TPanel& row, ControlHost& host, const std::string& ownerKey,
                  const RowNames& names)
@@ -95,6 +103,7 @@ TControl* numberRow(TConfigParam& param, TPanel& row, ControlHost& host, const s
     if (param.Name == "bet")
         edit->setNumbersOnly(true);
     label->setFocusControl(edit);
+    nameAfter(*edit, *label);
     edit->setOnChanged(EventHandler([&param, edit](EventArgs&) {
         const auto fallback = static_cast<std::int32_t>(ConfigValueAsInteger(param.DefaultValue));
         param.SetValue(TextToInt(edit->text(), fallback));
@@ -113,6 +122,7 @@ TControl* listRow(TConfigParam& param, TPanel& row, ControlHost& host, const std
     if (index >= 0 && index < static_cast<std::int32_t>(param.EnumItems.size()))
         combo->setItemIndex(index);
     label->setFocusControl(combo);
+    nameAfter(*combo, *label);
     combo->setOnSelect(EventHandler([&param, combo](EventArgs&) {
         if (combo->itemIndex() >= 0)
             param.SetValue(static_cast<std::int32_t>(combo->itemIndex()));

@@ -365,6 +365,13 @@ void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, cons
     }
 }
 
+void TCustomInterf::PostClick(std::function<void()> click)
+{
+    PendingClick = std::move(click);
+    if (TRequest* r = requests())
+        r->AddInterface(this);
+}
+
 void TCustomInterf::processPostedClick()
 {
     auto click = std::move(PendingClick);

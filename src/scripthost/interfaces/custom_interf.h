@@ -199,6 +199,8 @@ public:
     std::int32_t interfaceId() const override { return ID; }
     InterfaceState state() const override { return State; }
     bool hasPendingClick() const override { return static_cast<bool>(PendingClick); }
+    // Runs the click on the request pump's next cycle (a later one replaces it).
+    void PostClick(std::function<void()> click);
     void processPostedClick() override;
     bool isBusy() const override { return IsBusy(); }
     void whenIdle() override { WhenIdle(); }

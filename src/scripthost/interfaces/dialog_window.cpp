@@ -7,23 +7,18 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace qv {
 
-TdlgsForm::TdlgsForm(TDlgsInterf* interf) : QWidget(nullptr, Qt::Window), m_interf(interf)
+TdlgsForm::TdlgsForm(TDlgsInterf* interf) : QMainWindow(nullptr), m_interf(interf)
 {
     setObjectName(QStringLiteral("dlgsForm"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     m_mainPanel = new QFrame(this);
     m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
     m_mainPanel->setFrameShape(QFrame::Box);
-    layout->addWidget(m_mainPanel, 1);
+    setCentralWidget(m_mainPanel);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -32,7 +27,7 @@ TdlgsForm::TdlgsForm(TDlgsInterf* interf) : QWidget(nullptr, Qt::Window), m_inte
     // The status line is read by the screen reader as it changes, never tabbed to.
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
     m_statusBar->addWidget(m_status, 1);
-    layout->addWidget(m_statusBar);
+    setStatusBar(m_statusBar);
 
     resize(DefaultWidth, DefaultHeight);
 }

@@ -3,8 +3,8 @@
 // status bar the script writes through its root panel.
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
 
 class QFrame;
 class QLabel;
@@ -14,7 +14,8 @@ namespace qv {
 
 class TDlgsInterf;
 
-class TdlgsForm : public QWidget {
+// A main window of its own, so that screen readers meet it as a window (frame).
+class TdlgsForm : public QMainWindow {
     Q_OBJECT
 public:
     // Size of the client area before the dialog's settings apply.

@@ -1,0 +1,101 @@
+// An interface script on the real host API with the board classes bound, in a
+// pumped world whose speech is recorded; the board it makes is found in the
+// registry of script-created objects.
+#pragma once
+
+#include "core/funcs_text.h"
+#include "fakes/interface_world.h"
+#include "games/api/board_api.h"
+#include "games/board/board.h"
+#include "hostapi/fake_script_services.h"
+#include "scripthost/api/engine_program.h"
+#include "scripthost/controls/crosscontrols_basic.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+
+struct BoardServices : test::FakeServices {
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override
+    {
+        BindBoardApi(interf, api, this);
+    }
+};
+
+// A package as the service sends it: the files, each with its line count.
+inline std::string package(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::string text = "hi\r\n[INTERF_BEGIN]\r\n";
+    for (const auto& [name, content] : files) {
+        const auto lines = splitLines(content);
+        text += name + "=" + std::to_string(lines.size()) + "\r\n";
+        for (const auto& line : lines)
+            text += line + "\r\n";
+    }
+    return text + "[INTERF_END]";
+}
+
+struct BoardScript : test::PumpedWorld {
+    BoardServices services;
+    TBoard* board = nullptr;
+
+    void SetUp() override
+    {
+        host.factory.realEngine = true;
+        context.services = &services;
+        context.session = &services;
+        PumpedWorld::SetUp();
+        services.config.Sections("init").RegisterLocalParam("spec_mode", cpBool, true);
+        panel.resize(400, 300);
+        panel.show();
+    }
+    void runMain(const std::string& script) { runPackage({{"main.pas", script}}); }
+    void runPackage(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        main->UsesBoard = true;
+        std::string text = package(files);
+        main->ParsePackage(text);
+        ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
+            << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
+        for (TScriptObject* object : host.factory.objects.objectsOf(main->UniqueName()))
+            if (auto* b = qobject_cast<TBoard*>(object))
+                board = b;
+        ASSERT_NE(board, nullptr);
+        // The window shows after the main block: the board gets its size.
+        main->rootPanel()->native()->show();
+        board->native()->show();
+        QApplication::processEvents();
+        services.lang.Table->emplace("_app_out_of", "%d of %d");
+    }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : host.windows.messages)
+            if (m.type == TMessageType::mtError) {
+                const auto lines = splitLines(m.text);
+                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
+            }
+        return texts;
+    }
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(board->native(), k);
+        QApplication::processEvents();
+    }
+    // What was spoken since the last call.
+    std::vector<std::string> newlySpoken()
+    {
+        std::vector<std::string> all = services.spoken();
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(m_heard, all.size())),
+                                       all.end());
+        m_heard = all.size();
+        return fresh;
+    }
+
+private:
+    std::size_t m_heard = 0;
+};
+
+} // namespace qv
