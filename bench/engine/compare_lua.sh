@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Runs each program with qvscript and with lua5.4 in pairs (A B A B ...) and
 # prints the median time of each and their ratio. Each program runs for about
-# a second, so start-up is noise. Build qvscript in Release for this.
+# a second, so start-up is noise. The time is the CPU time the process used
+# (perf's task-clock) when perf is installed, which a busy shared machine
+# disturbs far less than the wall clock; otherwise the wall clock.
+# Build qvscript in Release for this.
 # Usage: compare_lua.sh PATH/TO/qvscript [pairs, default 5]
 set -euo pipefail
 qvscript=${1:?usage: compare_lua.sh PATH/TO/qvscript [pairs]}
 pairs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-millis() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
-}
+if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
+  millis() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ { printf "%d\n", $1 }'; }
+else
+  millis() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000000 ))
+  }
+fi
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 printf '%-12s %10s %10s %8s\n' program qv_ms lua_ms ratio
 for pas in "$here"/programs/*.pas; do

@@ -259,7 +259,7 @@ end;
 procedure BuildSettingsForm;
 var
   Panel: TPanel;
-  LangLabel, SpeechLabel, DeviceLabel: TLabel;
+  LangLabel, SpeechLabel, DeviceLabel, VolumeLabel: TLabel;
   SoundTestButton, ContinueButton: TButton;
 begin
   SettingsShown := True;
@@ -293,8 +293,11 @@ begin
     nil, [raToRightOf, raAlignTop], DeviceCombo, True, True, 'SoundTestClicked');
   SoundTestButton.Caption := Lang.get('_app_test');
 
+  // The slider is named by its label for screen readers.
+  VolumeLabel := FieldLabel(Panel, '_app_audiodevice_out_volume', SoundTestButton);
   VolumeBar := TTrackBar.Create(Panel, '_seeckbar_audio_volume', lpMatchParent, lp24px,
-    [rpLeft], [raBelow], SoundTestButton, True, True, 'VolumeChanged');
+    [rpLeft], [raBelow], VolumeLabel, True, True, 'VolumeChanged');
+  VolumeLabel.FocusControl := VolumeBar;
   VolumeBar.Value := Trunc(Sec['audiodevice_out_volume'] * 100);
 
   DontShowBox := TCheckBox.Create(Panel, '_app_dont_show', False, lpWrapContent, lpWrapContent,

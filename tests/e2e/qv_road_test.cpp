@@ -99,8 +99,9 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
 {
     VirtualDisplay display;
-    if (!display.problem().empty())
+    if (!display.installed())
         GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
     const std::string password = service.accounts()["alice"];
     QvProcess qv(service, dataHome(), options("keys", display.name()));
 

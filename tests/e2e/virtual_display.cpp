@@ -2,6 +2,7 @@
 
 #include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -13,22 +14,35 @@ VirtualDisplay::VirtualDisplay()
         m_problem = "Xvfb or xdotool is not installed (bash scripts/install-deps.sh installs them)";
         return;
     }
-    // The server writes the display number it chose to standard output.
-    m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    std::string number;
-    const bool told = waitUntil(
-        [&] {
-            number += m_server.readAllStandardOutput().toStdString();
-            return number.find('\n') != std::string::npos || m_server.state() == QProcess::NotRunning;
-        },
-        std::chrono::seconds(30));
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
-        number.pop_back();
-    if (!told || number.empty()) {
-        m_problem = "Xvfb did not start: " + m_server.readAllStandardError().toStdString();
-        return;
+    m_installed = true;
+    // A display number of its own, away from the usual ones that desktops and
+    // other tests take; a number in use makes Xvfb stop at once, and the next
+    // one is tried. The server writes the number to standard output when ready.
+    const int base = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
+    for (int attempt = 0; attempt < 20 && m_name.empty(); ++attempt) {
+        const std::string number = std::to_string(base + attempt * 41 % 700);
+        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
+                                "1024x768x24", "-nolisten", "tcp"});
+        std::string told;
+        waitUntil(
+            [&] {
+                told += m_server.readAllStandardOutput().toStdString();
+                return told.find('\n') != std::string::npos || m_server.state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(30));
+        if (m_server.state() == QProcess::NotRunning || told.find('\n') == std::string::npos) {
+            m_problem = "Xvfb did not start: " + m_server.readAllStandardError().toStdString();
+            m_server.kill();
+            m_server.waitForFinished(5000);
+            continue;
+        }
+        m_name = ":" + number;
     }
-    m_name = ":" + number;
+    // Ready means answering a client.
+    if (!m_name.empty() && !waitUntil([this] { return xdotool({"getdisplaygeometry"}); }, std::chrono::seconds(30)))
+        m_problem = "the virtual display does not answer: " + m_server.readAllStandardError().toStdString();
+    else if (!m_name.empty())
+        m_problem.clear();
 }
 
 VirtualDisplay::~VirtualDisplay()

@@ -17,8 +17,9 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Why the display could not be had (Xvfb or xdotool missing, no display
-    // number); empty when it runs.
+    // Whether Xvfb and xdotool are installed at all.
+    bool installed() const { return m_installed; }
+    // Why the display could not be had; empty when it runs.
     const std::string& problem() const { return m_problem; }
     // ":N".
     const std::string& name() const { return m_name; }
@@ -38,6 +39,7 @@ private:
     QProcess m_server;
     std::string m_name;
     std::string m_problem;
+    bool m_installed = false;
 };
 
 } // namespace qv::test

@@ -71,7 +71,7 @@ TEST(CompiledForm, RefusesForeignAndDamagedTexts)
         {head + "!1", "Damaged compiled script: bad node at byte 20"},
         {head + "A1(", "Damaged compiled script: the text ends inside a node at byte 22"},
         {head + "A1(a1#99999999999999999999)", "Damaged compiled script: number too large at byte 44"},
-        {head + "A1(c1'50:ab)", "Damaged compiled script: text cut short at byte 32"},
+        {head + "A1(c1'50:ab)", "Damaged compiled script: text cut short at byte 31"},
         {head + "A1A1", "Damaged compiled script: text after the unit at byte 21"},
         {head + "A-5:1", "Damaged compiled script: bad position at byte 22"},
         // Well-formed trees of the wrong shape fail when built, not when run.

@@ -103,6 +103,41 @@ TEST(ObjectMemory, ObjectsTogetherHaveABudget)
               std::string::npos);
 }
 
+TEST_F(Limited, StringsAndArraysInVariablesShareTheBudget)
+{
+    script.limits().maxObjectBytes = 1 << 20;
+    script.setProgramName("chess");
+    const std::string spent = "Interface \"chess\": the script's strings and arrays would hold more than 1 MB";
+    const std::string later = "procedure Later; var t: string; begin t := StringOfChar('y', 1000); Print(IntToStr(Length(t))); end; ";
+    // Each grows without end while every single string and array stays far under its own cap.
+    const char* greedy[] = {
+        "var a: array of string; i: Integer; begin SetLength(a, 100); for i := 0 to 99 do a[i] := StringOfChar('x', 100000); end.",
+        "var a: array of Integer; n: Integer; begin n := 0; while True do begin n := n + 1000; SetLength(a, n); end; end.",
+        "var s: string; begin while True do s := s + StringOfChar('x', 1000); end.",
+        "var g: array of array of Integer; begin SetLength(g, 1000, 1000); end.",
+        "type TR = record S: string; end; var r: array of TR; i: Integer; begin SetLength(r, 100); "
+        "for i := 0 to 99 do r[i].S := StringOfChar('x', 100000); end.",
+        "procedure Deep(s: string; n: Integer); begin if n > 0 then Deep(s + 'x', n - 1); end; "
+        "begin Deep(StringOfChar('x', 100000), 50); end.",
+    };
+    for (const char* source : greedy) {
+        const std::string error = runSource(script, later + source);
+        EXPECT_TRUE(error.starts_with(spent)) << source << ": " << error;
+        // The program still runs its events.
+        print.lines.clear();
+        EXPECT_TRUE(script.callProcedure("Later", {})) << source << ": " << script.errorMessage();
+        EXPECT_EQ(print.lines, std::vector<std::string>{"1000"}) << source;
+    }
+    // What is dropped gives its bytes back: these never hold more than a few hundred kilobytes at once.
+    const char* modest[] = {
+        "var s: string; i: Integer; begin for i := 1 to 50 do s := StringOfChar('x', 100000); end.",
+        "var a: array of Integer; i: Integer; begin for i := 1 to 50 do begin SetLength(a, 20000); a := nil; end; end.",
+        "function F(n: Integer): Integer; var t: string; begin t := StringOfChar('x', 100000); "
+        "if n > 0 then Result := F(n - 1) else Result := 0; end; var i: Integer; begin for i := 1 to 10 do F(4); end.",
+    };
+    for (const char* source : modest) EXPECT_EQ(runSource(script, source), "") << source;
+}
+
 TEST_F(Limited, TextSettersKeepTheItemCap)
 {
     script.limits().maxArrayItems = 100;

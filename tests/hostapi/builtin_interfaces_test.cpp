@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 
 #include <cstdlib>
 #include <fstream>
@@ -122,6 +124,13 @@ TEST_F(BuiltInForms, FirstStartShowsTheSettingsThenTheSignInFormWhichSignsInWith
               (std::vector<std::string>{"disabled", "jawsnvda", "others", "sapi5", "auto"}));
     ASSERT_NE(button("_app_test1"), nullptr);
     EXPECT_EQ(button("_app_test1")->text().toStdString(), services.lang.get("_app_test"));
+    // The volume slider is named by its label.
+    auto* volume = widget<QSlider>("_seeckbar_audio_volume");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(widget<QLabel>("_app_audiodevice_out_volume"), nullptr);
+    const QString volumeName = QAccessible::queryAccessibleInterface(volume)->text(QAccessible::Name);
+    EXPECT_FALSE(volumeName.isEmpty());
+    EXPECT_EQ(volumeName, widget<QLabel>("_app_audiodevice_out_volume")->text());
     EXPECT_EQ(edit("username"), nullptr);
 
     // Continue without "don't show again": the sign-in form follows.

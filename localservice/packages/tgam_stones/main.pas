@@ -15,7 +15,7 @@ const
 
 function State: TConfigSection;
 begin
-  Result := game.Sections['g__'];
+  Result := game.Sections['heap'];
 end;
 
 // The state is registered with the seats; before that the pile is empty.

@@ -5,6 +5,7 @@
 
 #include "engine/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <ostream>
@@ -100,9 +101,52 @@ public:
     }
 };
 
+// The bytes of a compiled form, taken from the stream a buffer at a time.
+class ByteSource {
+public:
+    static constexpr int kEnd = std::char_traits<char>::eof();
+
+    ByteSource(std::streambuf& in, std::size_t maxBytes) : m_in(in), m_maxBytes(maxBytes) {}
+
+    int peek() { return m_p != m_end || refill() ? static_cast<unsigned char>(*m_p) : kEnd; }
+    int get()
+    {
+        int c = peek();
+        if (c != kEnd) ++m_p;
+        return c;
+    }
+    // Up to n bytes that are at hand without reading further (at least one unless at the end).
+    std::string_view available(std::size_t n)
+    {
+        if (m_p == m_end && !refill()) return {};
+        return {m_p, std::min<std::size_t>(n, static_cast<std::size_t>(m_end - m_p))};
+    }
+    void skip(std::size_t n) { m_p += n; }
+    std::size_t offset() const { return m_before + static_cast<std::size_t>(m_p - m_buf); }
+
+private:
+    bool refill()
+    {
+        m_before += static_cast<std::size_t>(m_end - m_buf);
+        std::streamsize n = m_in.sgetn(m_buf, sizeof m_buf);
+        m_p = m_end = m_buf;
+        if (n <= 0) return false;
+        m_end = m_buf + n;
+        if (m_before + static_cast<std::size_t>(n) > m_maxBytes) throw ScriptError("Compiled script too large");
+        return true;
+    }
+
+    std::streambuf& m_in;
+    std::size_t m_maxBytes;
+    char m_buf[1 << 15];
+    char* m_p = m_buf;
+    char* m_end = m_buf;
+    std::size_t m_before = 0;  // bytes read before the buffer's first
+};
+
 class CompactReader {
 public:
-    CompactReader(std::streambuf& in, const CompiledLimits& limits) : m_in(in), m_limits(limits) {}
+    CompactReader(std::streambuf& in, const CompiledLimits& limits) : m_in(in, limits.maxBytes), m_limits(limits) {}
 
     NodePtr read()
     {
@@ -114,17 +158,13 @@ public:
     }
 
 private:
-    static constexpr int kEnd = std::char_traits<char>::eof();
+    static constexpr int kEnd = ByteSource::kEnd;
 
-    int peek() { return m_in.sgetc(); }
-    int get()
-    {
-        if (++m_bytes > m_limits.maxBytes) throw ScriptError("Compiled script too large");
-        return m_in.sbumpc();
-    }
+    int peek() { return m_in.peek(); }
+    int get() { return m_in.get(); }
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw ScriptError("Damaged compiled script: " + what + " at byte " + std::to_string(m_bytes));
+        throw ScriptError("Damaged compiled script: " + what + " at byte " + std::to_string(m_in.offset()));
     }
     void expect(char c)
     {
@@ -164,14 +204,19 @@ private:
         return v;
     }
 
+    // len bytes of text; runs without escapes are copied whole.
     void text(std::string& out, std::uint64_t len)
     {
         out.reserve(len);
-        for (std::uint64_t i = 0; i < len; ++i) {
-            int c = get();
-            if (c == kEnd) fail("text cut short");
-            if (c == '\\') c = hexByte();
-            out += static_cast<char>(c);
+        while (out.size() < len) {
+            std::string_view run = m_in.available(len - out.size());
+            if (run.empty()) fail("text cut short");
+            std::size_t plain = std::min(run.find('\\'), run.size());
+            out.append(run.substr(0, plain));
+            m_in.skip(plain);
+            if (plain == run.size()) continue;
+            get();
+            out += static_cast<char>(hexByte());
         }
     }
 
@@ -225,7 +270,7 @@ private:
             get();
             std::uint64_t len = unsignedNumber(m_limits.maxBytes);
             expect(':');
-            if (m_bytes + len > m_limits.maxBytes) throw ScriptError("Compiled script too large");
+            if (m_in.offset() + len > m_limits.maxBytes) throw ScriptError("Compiled script too large");
             text(n->text, len);
         }
         if (peek() == '#') {
@@ -238,28 +283,26 @@ private:
         }
         if (peek() == '(') {
             get();
-            // Children gather in a list kept per depth, then move in at their exact count.
-            if (m_gather.size() <= static_cast<std::size_t>(depth)) m_gather.resize(static_cast<std::size_t>(depth) + 1);
+            // Children gather on one stack shared by all depths, then move in at their exact count.
+            const std::size_t first = m_gather.size();
             while (peek() != ')') {
                 if (peek() == kEnd) fail("the text ends inside a node");
                 NodePtr kid = node(depth + 1);
-                m_gather[static_cast<std::size_t>(depth)].push_back(std::move(kid));
+                m_gather.push_back(std::move(kid));
             }
             get();
-            auto& gathered = m_gather[static_cast<std::size_t>(depth)];
-            n->kids.reserve(gathered.size());
-            for (auto& k : gathered) n->kids.push_back(std::move(k));
-            gathered.clear();
+            n->kids.reserve(m_gather.size() - first);
+            for (std::size_t i = first; i < m_gather.size(); ++i) n->kids.push_back(std::move(m_gather[i]));
+            m_gather.resize(first);
         }
         return n;
     }
 
-    std::streambuf& m_in;
+    ByteSource m_in;
     const CompiledLimits& m_limits;
-    std::size_t m_bytes = 0;
     std::size_t m_nodes = 0;
     std::int64_t m_line = 0;
-    std::vector<std::vector<NodePtr>> m_gather;
+    std::vector<NodePtr> m_gather;
 };
 
 bool looksLikeXml(int first) { return first == '<' || first == 0xEF; }

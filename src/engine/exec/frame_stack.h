@@ -25,10 +25,12 @@ public:
         return base;
     }
 
-    // Clears the frame's values (releasing strings and objects) and drops it.
+    // Releases the frame's strings, arrays and objects and drops it. Numbers
+    // stay behind: whoever pushes the place next assigns every value.
     void pop(const Mark& mark, Variant* base, std::size_t n) noexcept
     {
-        for (std::size_t i = 0; i < n; ++i) base[i] = Variant();
+        for (std::size_t i = 0; i < n; ++i)
+            if (base[i].type() >= VType::String) base[i] = Variant();
         m_chunk = mark.chunk;
         m_top = mark.top;
     }

@@ -23,6 +23,7 @@ struct Interpreter::CallGuard {
         if (in.m_depth == 0) {
             in.m_stackBase = &probe;
             in.m_steps = 0;
+            in.m_stepCap = in.m_limits.maxSteps ? in.m_limits.maxSteps : UINT64_MAX;
         }
         in.step();
         ++in.m_depth;
@@ -63,8 +64,19 @@ struct Interpreter::CallGuard {
 };
 
 Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits)
-    : m_script(script), m_program(program), m_lookup(lookup), m_limits(limits), m_globals(program.globalInit)
+    : m_script(script), m_memory(script.objectMemory()), m_program(program), m_lookup(lookup), m_limits(limits),
+      m_globals(program.globalInit)
 {
+}
+
+void Interpreter::holdSlow(const Variant& v)
+{
+    try {
+        m_memory.hold(v);
+    } catch (ScriptError& e) {
+        locate(e);
+        throw;
+    }
 }
 
 void Interpreter::fail(const std::string& message) const
@@ -121,6 +133,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
         else frame[i] = r.frameInit[i];
     }
+    for (std::size_t i = 0; i < args.size(); ++i) hold(frame[i]);
     g.enter();
     exec(*r.body);
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -183,10 +196,13 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     Variant* frame = g.m_base;
     std::size_t given = callEx.kids.size();
     for (std::size_t i = 0; i < given; ++i) {
-        Variant v = eval(*callEx.kids[i]);
+        const Ex& arg = *callEx.kids[i];
+        std::int64_t n;
+        Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
         TypeKind t = r.paramTypes[i];
-        if (t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)) frame[i] = std::move(v);
-        else frame[i] = coerceTo(t, v);
+        if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(t, v);
+        hold(v);
+        frame[i] = std::move(v);
     }
     for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
     g.enter();
@@ -195,7 +211,7 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     g.leave();
     if (r.hasVarParams) {
         for (std::size_t i = 0; i < given; ++i)
-            if (callEx.writesBack(i)) assign(*callEx.kids[i], std::move(frame[i]));
+            if (callEx.writesBack(i)) assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
     }
     m_stmt = savedStmt;
     return result;
@@ -218,21 +234,24 @@ Flow Interpreter::exec(const Ex& e)
     case Op::Assign: {
         m_stmt = &e;
         const Ex& target = *e.kids[0];
-        if (target.op == Op::Local) {
+        if (target.op == Op::Local || target.op == Op::Global) {
             std::int64_t n;
             if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
                 evalSmallInt(*e.kids[1], n)) {
-                m_fp[target.slot] = Variant(n);
+                rootOf(target) = Variant(n);
                 return Flow::Normal;
             }
-            Variant v = eval(*e.kids[1]);
+            const Ex& value = *e.kids[1];
+            Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
             if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
-            m_fp[target.slot] = std::move(v);
+            hold(v);
+            rootOf(target) = std::move(v);
         } else {
             assignOther(e);
         }
         return Flow::Normal;
     }
+    case Op::AddToItem: m_stmt = &e; addToItem(e); return Flow::Normal;
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
@@ -310,13 +329,21 @@ Flow Interpreter::exec(const Ex& e)
 // Out of line, so that exec's own frame stays small.
 void Interpreter::assignOther(const Ex& e)
 {
-    Variant v = eval(*e.kids[1]);
-    if (e.coerce != TypeKind::Variant) v = coerceTo(e.coerce, v);
+    const Ex& value = *e.kids[1];
+    std::int64_t n;
+    Variant v;
+    if (value.intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) && evalSmallInt(value, n)) {
+        v = Variant(n);
+    } else {
+        v = eval(value);
+        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
+    }
     const Ex& target = *e.kids[0];
     // An item of arrays held by a variable (a[i], r.x, a[i].x): stored in place.
     // The value is known first, so nothing can resize the arrays on the way.
-    if (target.op == Op::Index && pureIndexes(target)) {
-        if (Variant* item = storage(target)) {
+    if (target.op == Op::Index && (target.pureItem || pureIndexes(target))) {
+        if (Variant* item = target.pureItem ? itemStorage(target) : storage(target)) {
+            hold(v);
             *item = std::move(v);
             return;
         }
@@ -336,10 +363,13 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
         checkString(slot.stringView().size() + add.size());
         slot.mutableString().append(add);
+        hold(slot);
         return;
     }
     Variant r = binaryOp(Op::Add, slot, v);
-    slot = e.coerce == TypeKind::Variant ? std::move(r) : coerceTo(e.coerce, r);
+    if (e.coerce != TypeKind::Variant) r = coerceTo(e.coerce, r);
+    hold(r);
+    slot = std::move(r);
 }
 
 Flow Interpreter::execFor(const Ex& e)
@@ -530,12 +560,7 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
             v = x.rawInt();
             return x.type() == VType::Int32;
         }
-        if (k.op == Op::Index) {  // an array item or record field, read in place
-            const Variant* x = place(k);
-            if (!x || x->type() != VType::Int32) return false;
-            v = x->rawInt();
-            return true;
-        }
+        if (k.op == Op::Index) return itemInt(k, v);  // an array item or record field, read in place
         return evalSmallInt(k, v);
     };
     std::int64_t a, b;
@@ -560,17 +585,87 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
     return out >= INT32_MIN && out <= INT32_MAX;
 }
 
+// Number arithmetic without making Variants: the same results as the general
+// path (integers stay integers while both sides are; a Double on either side
+// makes the operation real). Anything else, and every case that would raise
+// an error or leave the 32-bit range, answers false and the general path
+// computes it again; the tree reads only variables and constants.
+bool Interpreter::numLeaf(const Ex& k, Num& v)
+{
+    if (!isLeaf(k)) {
+        if (k.intTree && evalSmallInt(k, v.i)) {
+            v.isInt = true;
+            return true;
+        }
+        return k.numTree && evalNum(k, v);
+    }
+    const Variant* x = leafValue(k);
+    if (!x) return false;
+    if (x->type() == VType::Int32) {
+        v.isInt = true;
+        v.i = x->rawInt();
+        return true;
+    }
+    if (x->type() != VType::Double) return false;
+    v.isInt = false;
+    v.d = x->rawDouble();
+    return true;
+}
+
+bool Interpreter::evalNum(const Ex& e, Num& out)
+{
+    Num a, b;
+    if (!numLeaf(*e.kids[0], a)) return false;
+    if (e.op == Op::Neg) {
+        if (a.isInt && a.i == INT32_MIN) return false;
+        out = a.isInt ? Num{true, -a.i, 0} : Num{false, 0, -a.d};
+        return true;
+    }
+    if (e.op == Op::Sqrt) {
+        out = {false, 0, std::sqrt(a.real())};
+        return std::isfinite(out.d);
+    }
+    if (!numLeaf(*e.kids[1], b)) return false;
+    if (a.isInt && b.isInt) {
+        std::int64_t r;
+        switch (e.op) {
+        case Op::Add: r = a.i + b.i; break;
+        case Op::Sub: r = a.i - b.i; break;
+        case Op::Mul: r = a.i * b.i; break;
+        case Op::FDiv:
+            if (b.i == 0) return false;
+            out = {false, 0, static_cast<double>(a.i) / static_cast<double>(b.i)};
+            return true;
+        default: return false;
+        }
+        out = {true, r, 0};
+        return r >= INT32_MIN && r <= INT32_MAX;
+    }
+    double x = a.real(), y = b.real();
+    switch (e.op) {
+    case Op::Add: out = {false, 0, x + y}; return true;
+    case Op::Sub: out = {false, 0, x - y}; return true;
+    case Op::Mul: out = {false, 0, x * y}; return true;
+    case Op::FDiv:
+        if (y == 0) return false;
+        out = {false, 0, x / y};
+        return true;
+    default: return false;
+    }
+}
+
 // An operand without copying it when it is a constant or a local.
 inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
     if (k.op == Op::Local) return m_fp[k.slot];
     if (k.op == Op::Const) return k.k;
+    if (k.op == Op::Global) return m_globals[static_cast<std::size_t>(k.slot)];
     std::int64_t n;
     if (k.intTree && evalSmallInt(k, n)) {
         scratch = Variant(n);
         return scratch;
     }
-    scratch = eval(k);
+    scratch = k.op == Op::CallScript ? invoke(*static_cast<const Routine*>(k.ref), k) : eval(k);
     return scratch;
 }
 
@@ -609,15 +704,28 @@ bool compareBy(Op op, T x, T y)
 }  // namespace
 
 // Conditions: number comparisons give a bool without making a Variant.
+// A small integer operand read without making a Variant (variables, constants, integer trees, items).
+inline bool Interpreter::smallOperand(const Ex& k, std::int64_t& out)
+{
+    if (!isLeaf(k)) return k.intTree && evalSmallInt(k, out);
+    const Variant* x = leafValue(k);
+    if (!x) return false;
+    out = x->rawInt();
+    return x->type() == VType::Int32;
+}
+
 bool Interpreter::evalBool(const Ex& e)
 {
     if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        // Both sides small integers read in place: the common loop and recursion test.
+        std::int64_t x, y;
+        if (smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y)) return compareBy(e.op, x, y);
         Variant sa, sb;
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
         if (a.type() == VType::Int32 && b.type() == VType::Int32) return compareBy(e.op, a.rawInt(), b.rawInt());
-        double x, y;
-        if (realPair(a, b, x, y) && x == x && y == y) return compareBy(e.op, x, y);
+        double p, q;
+        if (realPair(a, b, p, q) && p == p && q == q) return compareBy(e.op, p, q);
         return binaryOp(e.op, a, b).toBool();
     }
     return eval(e).toBool();
@@ -628,6 +736,10 @@ Variant Interpreter::eval(const Ex& e)
     if (e.intTree) {
         std::int64_t n;
         if (evalSmallInt(e, n)) return Variant(n);
+    }
+    if (e.numTree) {
+        Num r;
+        if (evalNum(e, r)) return r.isInt ? Variant(r.i) : Variant(r.d);
     }
     switch (e.op) {
     case Op::Const: return e.k;
@@ -680,7 +792,9 @@ Variant Interpreter::eval(const Ex& e)
     }
     case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
     case Op::Index:
-        if (const Variant* p = place(e)) return *p;
+        if (e.pureItem) {
+            if (const Variant* p = itemPlace(e)) return *p;
+        }
         return indexGet(e);
     default: return evalOther(e);
     }
@@ -784,6 +898,20 @@ Variant Interpreter::evalOther(const Ex& e)
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
     case Op::SetLength: execSetLength(e); return Variant();
+    case Op::ShareArray: {
+        Variant v = eval(*e.kids[0]);
+        v.shareArray();
+        return v;
+    }
+    case Op::Length: {
+        // A variable is measured where it is, not copied.
+        const Ex& k = *e.kids[0];
+        Variant held;
+        const Variant& v = k.op == Op::Local || k.op == Op::Global ? rootOf(k) : (held = eval(k));
+        if (v.isArray()) return Variant(static_cast<std::int64_t>(v.arraySize()));
+        if (v.isNullish()) return Variant(0);
+        return Variant(static_cast<std::int64_t>(textLength(v)));
+    }
     case Op::Sqrt: {
         double r = std::sqrt(eval(*e.kids[0]).toDouble());
         if (!std::isfinite(r)) fail("Invalid floating point operation", "EInvalidOp");
@@ -822,6 +950,7 @@ void Interpreter::resize(Variant& v, const std::vector<std::size_t>& lengths, st
 {
     bool last = dim + 1 == lengths.size();
     v.setLength(lengths[dim], last ? fill : Variant());
+    hold(v);
     if (last) return;
     for (Variant& item : v.mutableItems()) resize(item, lengths, dim + 1, fill);
 }

@@ -5,6 +5,7 @@
 #include "engine/exec/program.h"
 #include "engine/host/lookup.h"
 #include "engine/limits.h"
+#include "engine/value/object_memory.h"
 
 #include <span>
 
@@ -40,6 +41,18 @@ private:
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
     bool evalSmallInt(const Ex& e, std::int64_t& out);
+    bool smallOperand(const Ex& k, std::int64_t& out);
+    bool itemInt(const Ex& k, std::int64_t& out);
+    void addToItem(const Ex& e);
+    // A number on its way through evalNum: a 32-bit integer or a Double.
+    struct Num {
+        bool isInt;
+        std::int64_t i;
+        double d;
+        double real() const { return isInt ? static_cast<double>(i) : d; }
+    };
+    bool evalNum(const Ex& e, Num& out);
+    bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
@@ -63,6 +76,63 @@ private:
     static bool pureIndexes(const Ex& e);
     void chainIndexes(const Ex& e, std::vector<Variant>& out);
     Variant* itemForWrite(Variant& array, std::int64_t ix);
+    // An index of a pure item (see Ex::pureItem): small integers read in place.
+    std::int64_t indexOf(const Ex& k)
+    {
+        if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) return m_fp[k.slot].rawInt();
+        if (k.op == Op::Global && m_globals[static_cast<std::size_t>(k.slot)].type() == VType::Int32)
+            return m_globals[static_cast<std::size_t>(k.slot)].rawInt();
+        if (k.op == Op::Const && k.k.type() == VType::Int32) return k.k.rawInt();
+        return indexOfSlow(k);
+    }
+    std::int64_t indexOfSlow(const Ex& k);
+    [[noreturn]] void indexOutOfRange(std::int64_t ix) const;
+    Variant& rootOf(const Ex& item) { return item.op == Op::Local ? m_fp[item.slot] : m_globals[static_cast<std::size_t>(item.slot)]; }
+    // The stored item a pure Index node names, or null when the way leads through something not an array.
+    const Variant* itemPlace(const Ex& e)
+    {
+        const Variant* base = &rootOf(*e.kids[0]);
+        for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
+            if (base->type() != VType::Array) return nullptr;
+            std::int64_t ix = indexOf(**k);
+            const std::vector<Variant>& items = base->rawArray()->items;
+            if (static_cast<std::uint64_t>(ix) >= items.size()) indexOutOfRange(ix);
+            base = &items[static_cast<std::size_t>(ix)];
+        }
+        return base;
+    }
+    // Leaves of the shortcut evaluators: variables, constants and pure items.
+    static bool isLeaf(const Ex& k)
+    {
+        return k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.op == Op::Index;
+    }
+    // The value a leaf names, where it is; null for an item whose way leads through something not an array.
+    const Variant* leafValue(const Ex& k)
+    {
+        switch (k.op) {
+        case Op::Local: return &m_fp[k.slot];
+        case Op::Global: return &m_globals[static_cast<std::size_t>(k.slot)];
+        case Op::Const: return &k.k;
+        default: return place(k);  // out of line: the evaluators that call this stay small
+        }
+    }
+    // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
+    Variant* itemStorage(const Ex& e)
+    {
+        Variant* base = &rootOf(*e.kids[0]);
+        for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
+            if (base->type() != VType::Array) return nullptr;
+            std::int64_t ix = indexOf(**k);
+            ArrayRep* rep = base->rawArray();
+            if (static_cast<std::uint64_t>(ix) >= rep->items.size()) indexOutOfRange(ix);
+            if (rep->refs != 1 && !rep->byReference) {  // a value array held elsewhere as well: this holder's own copy
+                base->mutableItems();
+                hold(*base);
+            }
+            base = &base->rawArray()->items[static_cast<std::size_t>(ix)];
+        }
+        return base;
+    }
     void* checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at);
     const MemberRec* lateMember(const Variant& recv, const Ex& at);
     const TfsClassVariable* runtimeClass(const ObjCell& cell) const;
@@ -86,7 +156,15 @@ private:
     const Frame* enclosingFrameOf(const Routine& r) const;
     Variant& outerSlot(const Ex& e);
 
+    // A string or array a variable takes counts against the program's budget.
+    void hold(const Variant& v)
+    {
+        if (v.type() == VType::String || v.type() == VType::Array) holdSlow(v);
+    }
+    void holdSlow(const Variant& v);
+
     TfsScript& m_script;
+    ObjectMemory& m_memory;
     Program& m_program;
     const Lookup& m_lookup;
     const Limits& m_limits;
@@ -99,8 +177,9 @@ private:
     std::uint64_t m_steps = 0;
     void step()
     {
-        if (m_limits.maxSteps && ++m_steps > m_limits.maxSteps) stepsSpent();
+        if (++m_steps > m_stepCap) stepsSpent();
     }
+    std::uint64_t m_stepCap = UINT64_MAX;  // maxSteps of the current run, or no limit
     const char* m_stackBase = nullptr;
     std::vector<ScriptError> m_exceptions;  // being handled, innermost last
 };

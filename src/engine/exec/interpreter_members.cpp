@@ -46,7 +46,7 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
-        if (callEx.writesBack(first + i)) assign(*callEx.kids[first + i], std::move(args[i]));
+        if (callEx.writesBack(first + i)) assign(*callEx.kids[first + i], coerceTo(callEx.writeBackKind(first + i), args[i]));
     return r;
 }
 
@@ -118,7 +118,8 @@ Variant Interpreter::lateCall(const Ex& e)
         for (std::size_t i = 0; i < given; ++i) {
             const Ex& a = *e.kids[1 + i];
             bool assignable = a.op == Op::Local || a.op == Op::Outer || a.op == Op::Global || a.op == Op::Index;
-            if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable) assign(a, std::move(args[i]));
+            if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable)
+                assign(a, coerceTo(e.writeBackKind(1 + i), args[i]));
         }
         return r;
     }
@@ -249,7 +250,43 @@ void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
 Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
 {
     if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-    return &array.mutableItems()[static_cast<std::size_t>(ix)];
+    ArrayRep* rep = array.rawArray();
+    if (rep->refs == 1 || rep->byReference) return &rep->items[static_cast<std::size_t>(ix)];  // nothing to copy
+    Variant* item = &array.mutableItems()[static_cast<std::size_t>(ix)];
+    hold(array);
+    return item;
+}
+
+// Here, apart from the evaluation functions, so that their frames stay small.
+bool Interpreter::itemInt(const Ex& k, std::int64_t& out)
+{
+    const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
+    if (!x || x->type() != VType::Int32) return false;
+    out = x->rawInt();
+    return true;
+}
+
+void Interpreter::addToItem(const Ex& e)
+{
+    Variant* item = itemStorage(*e.kids[0]);
+    if (item && item->type() == VType::Int32) {
+        std::int64_t sum = item->rawInt() + e.k.rawInt();
+        *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);  // an Integer wraps
+        return;
+    }
+    assignOther(e);
+}
+
+std::int64_t Interpreter::indexOfSlow(const Ex& k)
+{
+    std::int64_t n;
+    if (k.intTree && evalSmallInt(k, n)) return n;
+    return eval(k).toInt();
+}
+
+void Interpreter::indexOutOfRange(std::int64_t ix) const
+{
+    fail("Array index out of range: " + std::to_string(ix), "ERangeError");
 }
 
 // Where an assignment target lives: a variable, or an item of arrays inside
@@ -264,11 +301,12 @@ Variant* Interpreter::storage(const Ex& target)
     case Op::Index: break;
     default: return nullptr;
     }
+    if (target.pureItem) return itemStorage(target);
     if (pureChain(target)) {
         Variant* base = storage(*target.kids[0]);
         for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
             if (!base->isArray()) return nullptr;
-            base = itemForWrite(*base, eval(*target.kids[i]).toInt());
+            base = itemForWrite(*base, indexOf(*target.kids[i]));
         }
         return base;
     }
@@ -291,28 +329,14 @@ const Variant* Interpreter::place(const Ex& e)
     switch (e.op) {
     case Op::Local: return &m_fp[e.slot];
     case Op::Global: return &m_globals[static_cast<std::size_t>(e.slot)];
-    case Op::Index: {
-        for (std::size_t i = 1; i < e.kids.size(); ++i)
-            if (!pureIndex(*e.kids[i])) return nullptr;
-        const Variant* base = place(*e.kids[0]);
-        for (std::size_t i = 1; base && i < e.kids.size(); ++i) {
-            if (!base->isArray()) return nullptr;
-            const Ex& k = *e.kids[i];
-            std::int64_t ix;
-            if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) ix = m_fp[k.slot].rawInt();
-            else if (k.op == Op::Const && k.k.type() == VType::Int32) ix = k.k.rawInt();
-            else ix = eval(k).toInt();
-            if (ix < 0 || static_cast<std::size_t>(ix) >= base->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
-            base = &base->items()[static_cast<std::size_t>(ix)];
-        }
-        return base;
-    }
+    case Op::Index: return e.pureItem ? itemPlace(e) : nullptr;
     default: return nullptr;
     }
 }
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global || target.op == Op::Index) hold(v);
     switch (target.op) {
     case Op::Local: m_fp[target.slot] = std::move(v); return;
     case Op::Outer: outerSlot(target) = std::move(v); return;
@@ -391,6 +415,7 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
         std::size_t e = utf8Offset(s, static_cast<std::size_t>(ix));
         s.replace(b, e - b, piece.empty() ? std::string(1, '\0') : piece.substr(0, utf8Offset(piece, 1)));
+        hold(*slot);
     } else if (slot->isObject()) {
         const MemberRec* dp = nullptr;
         if (liveInstance(*slot)) {

@@ -25,6 +25,7 @@ enum class Op : std::uint8_t {
     Neg, Not,
     AddLocalConst,   // local + constant, the hot path of counters
     AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
+    AddToItem,       // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
     CallScript,      // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
     CallHost,        // ref=FunctionRec; kids: arguments
     CallMethod,      // ref=MemberRec; kids: receiver, arguments
@@ -43,6 +44,8 @@ enum class Op : std::uint8_t {
     SetEq, SetNe,    // sets: the same elements, in any order
     SetLength,       // kids: target, length [, fill of new items]
     Sqrt,            // kids: value (the standard Sqrt, without a host call)
+    Length,          // kids: value (the standard Length, without a host call)
+    ShareArray,      // kids: value stored into a dynamic array variable (becomes a shared reference)
     // statements
     Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,
 };
@@ -54,7 +57,7 @@ enum class Flow : std::uint8_t { Normal, Break, Continue, Exit };
 struct ExSite {
     std::string name;                     // late-bound member as written; upper case in upperName
     std::string upperName;                // (Outer: the variable, Construct: the class, for messages)
-    std::vector<std::uint8_t> writeBack;  // calls: 1 where the argument is a var parameter
+    std::vector<std::uint8_t> writeBack;  // calls: where the argument is a var parameter, 1 + TypeKind of the variable
     bool parens = false;                  // CallLate: written with parentheses
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
@@ -66,6 +69,10 @@ struct Ex {
     bool downto = false;                  // For
     std::int16_t hops = 0;                // Outer, CallScript (see Op)
     bool intTree = false;                 // arithmetic over variables and integer constants only (see evalSmallInt)
+    bool numTree = false;                 // +, -, *, /, negation and Sqrt over numbers read from variables and
+                                          // constants (see evalNum)
+    bool pureItem = false;                // Index: an item of arrays held by a local or global variable, every
+                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
     std::int32_t slot = 0;                // Local/Global slot; Cast: TypeKind
     SourcePos pos;
@@ -81,8 +88,13 @@ struct Ex {
         if (!site) site = std::make_unique<ExSite>();
         return *site;
     }
-    // 1 where argument i of a call is a var parameter to write back.
+    // Whether argument i of a call is a var parameter to write back.
     bool writesBack(std::size_t i) const { return site && i < site->writeBack.size() && site->writeBack[i]; }
+    // The declared type of the variable argument i writes back into.
+    TypeKind writeBackKind(std::size_t i) const
+    {
+        return writesBack(i) ? static_cast<TypeKind>(site->writeBack[i] - 1) : TypeKind::Variant;
+    }
 };
 
 struct Routine {
@@ -97,6 +109,7 @@ struct Routine {
     std::vector<ParamMode> modes;
     bool hasVarParams = false;  // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
+    std::vector<bool> dynamicArrayParams;  // value parameters that share the caller's array
     std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
     std::int32_t resultSlot = -1;
     TypePtr resultType;

@@ -232,7 +232,13 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         site.upperName = toUpper(memberName);
         e->add(std::move(recv.ex));
         if (args) {
-            for (std::size_t i = 1; i < args->kids.size(); ++i) e->add(expr(*args->kids[i]).ex);
+            // Which parameters are var is known only at run time: every argument keeps its type.
+            site.writeBack.push_back(0);
+            for (std::size_t i = 1; i < args->kids.size(); ++i) {
+                Typed a = expr(*args->kids[i]);
+                site.writeBack.push_back(writeBackCode(a.type));
+                e->add(std::move(a.ex));
+            }
             site.parens = true;
         }
         return {std::move(e), m_variant};
@@ -313,7 +319,9 @@ void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
 // the variable's width; a local Integer with a constant step, one in-place step.
 Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
 {
-    if (callNode.kids.size() < 2 || callNode.kids.size() > 3 || callNode.kids[1]->kind != NodeKind::Name) return {};
+    if (callNode.kids.size() < 2 || callNode.kids.size() > 3) return {};
+    if (callNode.kids[1]->kind == NodeKind::Index || callNode.kids[1]->kind == NodeKind::Member) return itemIntrinsic(callNode, key);
+    if (callNode.kids[1]->kind != NodeKind::Name) return {};
     const Node& var = *callNode.kids[1];
     NameSym s = findName(var);
     bool variable = s.kind == NameSym::Kind::Local || s.kind == NameSym::Kind::Outer || s.kind == NameSym::Kind::Global;
@@ -336,6 +344,29 @@ Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
     a->coerce = s.type->kind;
     a->add(symbolValue(s, var, nullptr).ex);
     a->add(std::move(sum));
+    wrap->add(std::move(a));
+    return {std::move(wrap), m_variant};
+}
+
+// Inc and Dec of an integer item of arrays held by a variable (Inc(a[i]),
+// Inc(r.Count, 2)): "item := item + step", which reads and writes one item.
+Typed Resolver::itemIntrinsic(const Node& callNode, const std::string& key)
+{
+    const Node& var = *callNode.kids[1];
+    Typed target = expr(var);
+    if (target.ex->op != Op::Index || !target.ex->pureItem || !target.type || !isIntKind(target.type->kind)) return {};
+    Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
+    auto sum = make(key == "inc" ? Op::Add : Op::Sub, callNode);
+    sum->add(expr(var).ex);  // the same item again: its indexes only read variables and constants
+    sum->add(std::move(step.ex));
+    markIntTree(*sum);
+    markNumTree(*sum);
+    auto a = make(Op::Assign, callNode);
+    a->coerce = target.type->kind;
+    a->add(std::move(target.ex));
+    a->add(std::move(sum));
+    addsToItself(*a);
+    auto wrap = make(Op::Block, callNode);  // ExprStmt takes a Block as a statement
     wrap->add(std::move(a));
     return {std::move(wrap), m_variant};
 }
@@ -418,8 +449,8 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+                call.site->writeBack[base + i] = writeBackCode(a.type);
                 call.add(lvalueCheck(std::move(a), argNode));
-                call.site->writeBack[base + i] = 1;
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
                 TypeKind k = argumentKind(p);
@@ -453,11 +484,12 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
 
 Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::size_t firstArg, const Node& at)
 {
-    // The standard Sqrt (not one a host registered in its place) runs inline.
-    const LibraryItem* standardSqrt = standardLibrary()->find("sqrt");
-    if (standardSqrt && &f == standardSqrt->function.get() && args && args->kids.size() == firstArg + 1) {
-        auto e = make(Op::Sqrt, at);
+    // The standard Sqrt and Length run inline.
+    if ((&f == m_standardSqrt || &f == m_standardLength) && args && args->kids.size() == firstArg + 1) {
+        auto e = make(&f == m_standardSqrt ? Op::Sqrt : Op::Length, at);
         e->add(expr(*args->kids[firstArg]).ex);
+        if (e->op == Op::Length) return {std::move(e), m_integer};
+        markNumTree(*e);
         return {std::move(e), m_double};
     }
     auto e = make(Op::CallHost, at);
@@ -480,10 +512,10 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) {
+                e->site->writeBack[i] = writeBackCode(a.type);
                 e->add(lvalueCheck(std::move(a), argNode));
-                e->site->writeBack[i] = 1;
             } else {
-                e->add(std::move(a.ex));
+                e->add(r.dynamicArrayParams[i] ? shareArray(std::move(a.ex)) : std::move(a.ex));
             }
         } else if (r.defaults[i]) {
             std::uint16_t saved = m_unit;
@@ -538,7 +570,26 @@ TypePtr Resolver::addIndexes(Ex& e, TypePtr t, const Node& n)
         e.add(arrayIndex(expr(*n.kids[i]), t, *n.kids[i]));
         t = indexedType(t, m_variant, m_char);
     }
+    markPureItem(e);
     return t;
+}
+
+// a[i].x[j] over pure indexes becomes one node (a, i, x, j): the interpreter
+// walks it in one loop. Several indexes of one node select nested arrays in
+// turn, so the meaning is the same.
+void Resolver::markPureItem(Ex& e)
+{
+    Ex& base = *e.kids[0];
+    bool pure = base.op == Op::Local || base.op == Op::Global || (base.op == Op::Index && base.pureItem);
+    for (std::size_t i = 1; pure && i < e.kids.size(); ++i) {
+        const Ex& k = *e.kids[i];
+        pure = k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.intTree;
+    }
+    e.pureItem = pure;
+    if (!pure || base.op != Op::Index) return;
+    std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
+    for (std::size_t i = 1; i < e.kids.size(); ++i) flat.push_back(std::move(e.kids[i]));
+    e.kids = std::move(flat);
 }
 
 Typed Resolver::index(const Node& n)
@@ -673,7 +724,22 @@ Typed Resolver::binary(const Node& n)
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);
+    markNumTree(*e);
     return {std::move(e), t};
+}
+
+// Number arithmetic over variables and constants may take the interpreter's
+// shortcut that makes no Variant on the way (see Interpreter::evalNum).
+void Resolver::markNumTree(Ex& e)
+{
+    auto leaf = [](const Ex& k) {
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Index && k.pureItem) || k.intTree || k.numTree ||
+               (k.op == Op::Const && (k.k.type() == VType::Int32 || k.k.type() == VType::Double));
+    };
+    bool binary = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::FDiv;
+    bool unary = e.op == Op::Neg || e.op == Op::Sqrt;
+    e.numTree = (binary && e.kids.size() == 2 && leaf(*e.kids[0]) && leaf(*e.kids[1])) ||
+                (unary && e.kids.size() == 1 && leaf(*e.kids[0]));
 }
 
 Typed Resolver::unary(const Node& n)
@@ -691,6 +757,7 @@ Typed Resolver::unary(const Node& n)
     }
     auto e = make(op, n);
     e->add(std::move(v.ex));
+    markNumTree(*e);
     return {std::move(e), v.type};
 }
 

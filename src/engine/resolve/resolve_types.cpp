@@ -199,6 +199,7 @@ Typed Resolver::recordField(Typed recv, const std::string& fieldName, const Node
         auto e = make(Op::Index, at);
         e->add(std::move(recv.ex));
         e->add(constant(Variant(static_cast<std::int64_t>(i)), nullptr, at).ex);
+        markPureItem(*e);
         return {std::move(e), rt.fields[i].type};
     }
     fail("Record " + rt.name + " has no field '" + fieldName + "'", at);

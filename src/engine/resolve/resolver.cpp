@@ -1,4 +1,5 @@
 #include "engine/resolve/resolver_p.h"
+#include "engine/script.h"
 
 #include "engine/value/text.h"
 #include "engine/value/object.h"
@@ -42,6 +43,8 @@ void Resolver::run()
     m_bool = basicType(TypeKind::Bool, "Boolean");
     m_double = basicType(TypeKind::Double, "Double");
     m_string = basicType(TypeKind::String, "String");
+    if (const LibraryItem* sqrt = standardLibrary()->find("sqrt")) m_standardSqrt = sqrt->function.get();
+    if (const LibraryItem* length = standardLibrary()->find("length")) m_standardLength = length->function.get();
     for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
     // Used units first, so their names exist when the main unit is declared.
     for (std::size_t i = m_units.size(); i-- > 0;) {
@@ -145,7 +148,9 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
         routine->modes.push_back(static_cast<ParamMode>(k->ival));
         if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
-        routine->paramTypes.push_back(resolveType(typeNode, false)->kind);
+        TypePtr type = resolveType(typeNode, false);
+        routine->paramTypes.push_back(type->kind);
+        routine->dynamicArrayParams.push_back(isDynamicArray(type));
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
     routine->paramCount = routine->modes.size();
@@ -188,7 +193,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
         if (k->kind == NodeKind::Routine) resolveRoutine(*k, *m_declared.at(k.get()), &scope);
     }
     m_scope = &scope;
-    routine.body = block(*r.kids.back());
+    routine.body = single(block(*r.kids.back()));
     m_scope = saved;
 }
 
@@ -235,10 +240,17 @@ std::unique_ptr<Ex> Resolver::block(const Node& n)
     return b;
 }
 
+// A block of one statement runs as that statement: one step less per run.
+std::unique_ptr<Ex> Resolver::single(std::unique_ptr<Ex> block)
+{
+    if (block->kids.size() != 1) return block;
+    return std::move(block->kids[0]);
+}
+
 std::unique_ptr<Ex> Resolver::statement(const Node& n)
 {
     switch (n.kind) {
-    case NodeKind::Block: return block(n);
+    case NodeKind::Block: return single(block(n));
     case NodeKind::Assign: checkShape(n, 2, 2); return assign(n);
     case NodeKind::ExprStmt: {
         checkShape(n, 1, 1);
@@ -316,13 +328,18 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     auto s = make(Op::Assign, n);
     s->add(lvalueCheck(std::move(lhs), target));
     Typed rhs = expr(*n.kids[1]);
-    // "a := nil" empties a dynamic array.
-    bool dynamicArray = ltype && ltype->kind == TypeKind::Array && ltype->staticCount < 0 && !ltype->isRecord && !ltype->isSet;
+    // "a := nil" empties a dynamic array; any other array stored in one becomes shared.
+    bool dynamicArray = isDynamicArray(ltype);
     if (dynamicArray && rhs.ex->op == Op::Const && rhs.ex->k.isObject() && !rhs.ex->k.rawCell()) rhs.ex->k = Variant();
+    else if (dynamicArray) rhs.ex = shareArray(std::move(rhs.ex));
     if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
         fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
         s->coerce = ltype->kind;
+    s->add(std::move(rhs.ex));
+    if (addsToItself(*s)) return s;
+    rhs.ex = std::move(s->kids[1]);
+    s->kids.pop_back();
     // Counter updates of a local integer ("i := i + 1") skip the generic path.
     Ex* l = s->kids[0].get();
     if (l->op == Op::Local && s->coerce == TypeKind::Int && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == Op::Local &&
@@ -333,7 +350,7 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         return inc;
     }
     // "s := s + x" appends in place instead of copying s each time.
-    if ((l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
+    if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
         rhs.ex->kids[0]->slot == l->slot) {
         auto app = make(Op::AppendTo, n);
         app->coerce = s->coerce;
@@ -343,6 +360,43 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     }
     s->add(std::move(rhs.ex));
     return s;
+}
+
+// Two trees that name the same item: variables, small integer constants and
+// integer arithmetic over them, nothing that could differ between two readings.
+static bool sameItemTree(const Ex& a, const Ex& b)
+{
+    if (a.op != b.op || a.slot != b.slot || a.hops != b.hops || a.kids.size() != b.kids.size()) return false;
+    switch (a.op) {
+    case Op::Local:
+    case Op::Global: break;
+    case Op::Const:
+        if (a.k.type() != VType::Int32 || b.k.type() != VType::Int32 || a.k.rawInt() != b.k.rawInt()) return false;
+        break;
+    case Op::Index:
+        if (!a.pureItem || !b.pureItem) return false;
+        break;
+    default:
+        if (!a.intTree || !b.intTree) return false;
+        break;
+    }
+    for (std::size_t i = 0; i < a.kids.size(); ++i)
+        if (!sameItemTree(*a.kids[i], *b.kids[i])) return false;
+    return true;
+}
+
+// "a[i].x := a[i].x + k" (or - k) of an integer item: one walk to the item, added in place.
+bool Resolver::addsToItself(Ex& assign)
+{
+    const Ex& target = *assign.kids[0];
+    const Ex& value = *assign.kids[1];
+    if (target.op != Op::Index || !target.pureItem || (value.op != Op::Add && value.op != Op::Sub)) return false;
+    if (assign.coerce != TypeKind::Int && assign.coerce != TypeKind::Variant) return false;
+    const Ex& step = *value.kids[1];
+    if (step.op != Op::Const || step.k.type() != VType::Int32 || !sameItemTree(target, *value.kids[0])) return false;
+    assign.op = Op::AddToItem;
+    assign.k = Variant(value.op == Op::Add ? step.k.rawInt() : -step.k.rawInt());
+    return true;
 }
 
 std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)

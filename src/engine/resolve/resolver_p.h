@@ -12,6 +12,17 @@ struct Typed {
     TypePtr type;
 };
 
+// How a call records a var argument: 1 + the kind its variable converts a new value to.
+inline std::uint8_t writeBackCode(const TypePtr& t)
+{
+    return static_cast<std::uint8_t>(1 + static_cast<int>(t ? t->kind : TypeKind::Variant));
+}
+
+inline bool isDynamicArray(const TypePtr& t)
+{
+    return t && t->kind == TypeKind::Array && t->staticCount < 0 && !t->isRecord && !t->isSet;
+}
+
 struct LocalSym {
     std::int32_t slot;
     TypePtr type;
@@ -115,12 +126,25 @@ public:
     Typed setLength(const Node& callNode);
     TypePtr typeNamed(const Node& n);
     TypePtr addIndexes(Ex& e, TypePtr t, const Node& n);
+    static void markPureItem(Ex& e);
     std::unique_ptr<Ex> arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
     std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
     void markIntTree(Ex& e) const;
+    static void markNumTree(Ex& e);
+    static std::unique_ptr<Ex> single(std::unique_ptr<Ex> block);
+    static bool addsToItself(Ex& assign);
+    Typed itemIntrinsic(const Node& callNode, const std::string& key);
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
+    // A value going into a dynamic array variable or parameter: an array arrives as a shared one.
+    static std::unique_ptr<Ex> shareArray(std::unique_ptr<Ex> value)
+    {
+        if (value->op == Op::ShareArray || (value->op == Op::Const && !value->k.isArray())) return value;
+        auto e = std::make_unique<Ex>(Op::ShareArray, value->pos, value->unit);
+        e->add(std::move(value));
+        return e;
+    }
     Typed constant(Variant v, TypePtr type, const Node& at);
 
     // Helpers
@@ -153,6 +177,8 @@ public:
     TypePtr m_bool;
     TypePtr m_double;
     TypePtr m_string;
+    const FunctionRec* m_standardSqrt = nullptr;    // the standard library's own, run inline (not
+    const FunctionRec* m_standardLength = nullptr;  // ones a host registered in their place)
     std::unordered_map<std::string, TypePtr> m_basicTypes;  // by the name as written
 };
 

@@ -79,13 +79,26 @@ int compareNoCase(std::string_view a, std::string_view b)
 }
 
 // Copy(s, index, count) with code-point positions.
-std::string copyOf(const Variant& s, std::int64_t index, std::int64_t count)
+// A piece of plain ASCII text is plain ASCII as well: its length is known without counting.
+Variant copyOf(const Variant& s, std::int64_t index, std::int64_t count)
 {
-    std::string text = s.toString();
+    std::string held = s.isString() ? std::string() : s.toString();
+    std::string_view text = s.isString() ? s.stringView() : std::string_view(held);
     if (index < 1) index = 1;
-    if (count <= 0) return {};
+    if (count <= 0) return Variant(std::string());
     bool ascii = s.isString() ? isAsciiText(s) : utf8Count(text) == text.size();
-    return std::string(utf8Slice(text, static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count), ascii));
+    std::string_view piece = utf8Slice(text, static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count), ascii);
+    Variant r(piece);
+    if (ascii) r.rawStr()->cpCount = static_cast<std::int32_t>(piece.size());
+    return r;
+}
+
+// The text of a string argument without copying it.
+std::string_view textOf(const Variant& v, std::string& held)
+{
+    if (v.isString()) return v.stringView();
+    held = v.toString();
+    return held;
 }
 
 std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByte = 0)
@@ -207,14 +220,14 @@ void registerStringFunctions(Library& lib)
                 out.push_back(items[static_cast<std::size_t>(i)]);
             return Variant(std::move(out));
         }
-        return Variant(copyOf(v, index, count));
+        return copyOf(v, index, count);
     });
-    lib.addFunction("function Pos(const substr, s: string): Integer;", [](HostCall& c) {
-        return Variant(posOf(c.args[0].toString(), c.args[1].toString()));
-    });
-    lib.addFunction("function AnsiPos(const substr, s: string): Integer;", [](HostCall& c) {
-        return Variant(posOf(c.args[0].toString(), c.args[1].toString()));
-    });
+    auto pos = [](HostCall& c) {
+        std::string a, b;
+        return Variant(posOf(textOf(c.args[0], a), textOf(c.args[1], b)));
+    };
+    lib.addFunction("function Pos(const substr, s: string): Integer;", pos);
+    lib.addFunction("function AnsiPos(const substr, s: string): Integer;", pos);
     lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
         std::string s = c.args[1].toString();
         std::int64_t offset = c.args[2].toInt();

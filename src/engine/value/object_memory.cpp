@@ -4,14 +4,56 @@
 
 namespace qv::engine {
 
+namespace {
+
+// Arrays inside arrays are counted this deep on their first count; deeper ones
+// when a variable takes them.
+constexpr int kMaxHoldDepth = 64;
+
+}  // namespace
+
+void ObjectMemory::spent(const char* what) const
+{
+    const std::size_t limit = m_limits.maxObjectBytes;
+    const std::string size = limit >= (1u << 20) ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
+    throw ScriptError(budgetMessage(m_programName, std::string("the script's ") + what + " would hold more than " + size));
+}
+
 void ObjectMemory::charge(std::size_t bytes)
 {
     const std::size_t limit = m_limits.maxObjectBytes;
-    if (limit && (bytes > limit || m_used > limit - bytes)) {
-        const std::string size = limit >= (1u << 20) ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
-        throw ScriptError(budgetMessage(m_programName, "the script's objects would hold more than " + size));
-    }
+    if (limit && (bytes > limit || used() > limit - bytes)) spent("objects");
     m_used += bytes;
+}
+
+void ObjectMemory::chargeHeld(HeldMemory*& held, std::size_t& heldBytes, std::size_t bytes)
+{
+    if (held && held != m_held) return;  // another program's: counted there
+    if (held && bytes <= heldBytes) return;
+    const std::size_t more = bytes - (held ? heldBytes : 0);
+    const std::size_t limit = m_limits.maxObjectBytes;
+    if (limit && (more > limit || used() > limit - more)) spent("strings and arrays");
+    m_held->used += more;
+    if (!held) {
+        held = m_held;
+        ++m_held->refs;
+    }
+    heldBytes = bytes;
+}
+
+void ObjectMemory::holdValue(const Variant& v, int depth)
+{
+    if (v.type() == VType::String) {
+        StrRep& s = *v.rawStr();
+        chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + s.text.capacity());
+        return;
+    }
+    if (v.type() != VType::Array) return;
+    ArrayRep& a = *v.rawArray();
+    const bool first = !a.held;
+    chargeHeld(a.held, a.heldBytes, sizeof(ArrayRep) + a.items.capacity() * sizeof(Variant));
+    if (first && depth < kMaxHoldDepth)
+        for (const Variant& item : a.items) holdValue(item, depth + 1);
 }
 
 std::string budgetMessage(const std::string& programName, const std::string& what)

@@ -24,17 +24,17 @@ const std::vector<Variant> kNoItems;
 
 Variant::Variant(std::string_view s) : m_type(VType::String)
 {
-    m_u.s = new StrRep{1, -1, std::string(s)};
+    m_u.s = new StrRep{1, -1, std::string(s), nullptr, 0};
 }
 
 Variant::Variant(std::string&& s) : m_type(VType::String)
 {
-    m_u.s = new StrRep{1, -1, std::move(s)};
+    m_u.s = new StrRep{1, -1, std::move(s), nullptr, 0};
 }
 
 Variant::Variant(std::vector<Variant> items) : m_type(VType::Array)
 {
-    m_u.a = new ArrayRep{1, false, std::move(items)};
+    m_u.a = new ArrayRep{1, false, std::move(items), nullptr, 0};
 }
 
 Variant::Variant(ObjCell* cell) noexcept : m_type(VType::Object)
@@ -68,10 +68,16 @@ void Variant::release() noexcept
 {
     switch (m_type) {
     case VType::String:
-        if (--m_u.s->refs == 0) delete m_u.s;
+        if (--m_u.s->refs == 0) {
+            forgetHeld(m_u.s->held, m_u.s->heldBytes);
+            delete m_u.s;
+        }
         break;
     case VType::Array:
-        if (--m_u.a->refs == 0) delete m_u.a;
+        if (--m_u.a->refs == 0) {
+            forgetHeld(m_u.a->held, m_u.a->heldBytes);
+            delete m_u.a;
+        }
         break;
     case VType::Object:
         if (m_u.o) releaseCell(m_u.o);
@@ -79,6 +85,13 @@ void Variant::release() noexcept
     default: break;
     }
     m_type = VType::Empty;
+}
+
+void forgetHeld(HeldMemory* held, std::size_t bytes) noexcept
+{
+    if (!held) return;
+    held->used -= bytes < held->used ? bytes : held->used;
+    if (--held->refs == 0) delete held;
 }
 
 void releaseCell(ObjCell* cell) noexcept
@@ -185,7 +198,7 @@ std::vector<Variant>& Variant::mutableItems()
     if (m_type != VType::Array) {
         *this = Variant(std::vector<Variant>());
     } else if (m_u.a->refs > 1 && !m_u.a->byReference) {
-        auto* copy = new ArrayRep{1, false, m_u.a->items};
+        auto* copy = new ArrayRep{1, false, m_u.a->items, nullptr, 0};
         --m_u.a->refs;
         m_u.a = copy;
     }
@@ -211,12 +224,23 @@ void Variant::setLength(std::size_t n, const Variant& fill)
     m_u.a->items.resize(n, fill);
 }
 
+void Variant::shareArray()
+{
+    if (m_type != VType::Array || m_u.a->byReference) return;
+    if (m_u.a->refs > 1) {
+        auto* copy = new ArrayRep{1, true, m_u.a->items, nullptr, 0};
+        --m_u.a->refs;
+        m_u.a = copy;
+    }
+    m_u.a->byReference = true;
+}
+
 std::string& Variant::mutableString()
 {
     if (m_type != VType::String) {
         *this = Variant(toString());
     } else if (m_u.s->refs > 1) {
-        auto* copy = new StrRep{1, -1, m_u.s->text};
+        auto* copy = new StrRep{1, -1, m_u.s->text, nullptr, 0};
         --m_u.s->refs;
         m_u.s = copy;
     } else {

@@ -21,10 +21,22 @@ struct ObjCell;
 // Who frees an object: the host (scripts may not Free it) or the program.
 enum class Ownership : std::uint8_t { Host, Script };
 
+// What the strings and arrays a program's variables hold take together.
+// Each string or array it counted keeps a reference and gives its bytes
+// back when freed, which may be after the program is gone.
+struct HeldMemory {
+    std::uint32_t refs = 1;
+    std::size_t used = 0;
+};
+// Gives back what a freed string or array was counted for.
+void forgetHeld(HeldMemory* held, std::size_t bytes) noexcept;
+
 struct StrRep {
     std::uint32_t refs = 1;
     std::int32_t cpCount = -1;  // cached count of code points, -1 = not counted yet
     std::string text;
+    HeldMemory* held = nullptr;  // the program budget this text counts against, if any
+    std::size_t heldBytes = 0;
 };
 
 // An array is copied on write (a record, a static array, a variant array: a
@@ -34,6 +46,8 @@ struct ArrayRep {
     std::uint32_t refs = 1;
     bool byReference = false;
     std::vector<Variant> items;
+    HeldMemory* held = nullptr;  // as in StrRep (the items count on their own)
+    std::size_t heldBytes = 0;
 };
 
 class Variant {
@@ -113,6 +127,9 @@ public:
     // SetLength: a string to n code points (blanks added), anything else to a
     // dynamic array of n items (fill added) that no other holder shares.
     void setLength(std::size_t n, const Variant& fill);
+    // An array stored into a dynamic array variable: from now on every holder
+    // shares it (a copy is made first when a value array is held elsewhere).
+    void shareArray();
     // The string, unshared, for in-place edits.
     std::string& mutableString();
 

@@ -1,7 +1,14 @@
 // Integer arithmetic over variables: results past 32 bits, negatives, division faults.
+type
+  TCounter = record
+    Hits: Integer;
+    Small: Byte;
+  end;
 var a, b, s: Int64;
     i, j, k: Integer;
     t: string;
+    counts: array of Integer;
+    c: array[1..2] of TCounter;
 
 function Local(x: Integer): string;
 var y: Int64; z: Integer;
@@ -30,4 +37,16 @@ begin
   j := 5;
   t := t + IntToStr(j * 2 - 1);
   Print(t);                             // expect: a9
+  // Items and fields added to in place wrap to their declared width.
+  SetLength(counts, 3);
+  j := 1;
+  counts[j] := 2147483647;
+  counts[j] := counts[j] + 1;
+  Inc(counts[j + 1], 5);
+  Dec(counts[0]);
+  c[2].Hits := c[2].Hits - 3;
+  Inc(c[2].Hits, 10);
+  c[1].Small := 250;
+  Inc(c[1].Small, 10);
+  Print(IntToStr(counts[1]) + ' ' + IntToStr(counts[2]) + ' ' + IntToStr(counts[0]) + ' ' + IntToStr(c[2].Hits) + ' ' + IntToStr(c[1].Small));  // expect: -2147483648 5 -1 7 4
 end.
