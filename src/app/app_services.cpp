@@ -115,6 +115,15 @@ void AppServices::create(std::string_view part)
                 if (auto* main = dynamic_cast<TMainInterf*>(m_main))
                     main->DoServerMessage(from, text);
             };
+            // The answers to the user's friend requests take the pushes' way.
+            const auto toMain = [this](void (TMainInterf::*handler)(std::string_view)) {
+                return [this, handler](const std::string& text) {
+                    if (auto* main = dynamic_cast<TMainInterf*>(m_main))
+                        (main->*handler)(text);
+                };
+            };
+            m_bridge->onFriendAdded = toMain(&TMainInterf::FriendAdded);
+            m_bridge->onFriendRemoved = toMain(&TMainInterf::FriendRemoved);
             m_bridge->start();
         }
     });

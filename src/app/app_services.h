@@ -92,7 +92,8 @@ public:
 
     // IWindowHost
     void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
-    void queueMessage(MessageBoxRequest box) override;
+    std::uint32_t queueMessage(MessageBoxRequest box) override;
+    bool messageShowing() const override;
     void dropMessagesOf(const TCustomInterf* owner) override;
     void openUrl(const QUrl& url) override;
     QWidget* mainWindow() override;

@@ -242,12 +242,17 @@ void AppServices::fireMainEvent(SelfEvent event, bool flag)
     panel->fireEvent(event, event == SelfEvent::EnableChanged ? EventArgs{flag} : EventArgs{});
 }
 
-void AppServices::queueMessage(MessageBoxRequest box)
+std::uint32_t AppServices::queueMessage(MessageBoxRequest box)
 {
     if (!m_form)
-        return;
-    m_form->messages().QueueMessage(ownerOf(box.owner), box.text, std::move(box.buttons), std::move(box.result),
-                                    box.type, box.title);
+        return 0;
+    return m_form->messages().QueueMessage(ownerOf(box.owner), box.text, std::move(box.buttons),
+                                           std::move(box.result), box.type, box.title);
+}
+
+bool AppServices::messageShowing() const
+{
+    return m_form && m_form->messages().windowBusy();
 }
 
 void AppServices::dropMessagesOf(const TCustomInterf* owner)

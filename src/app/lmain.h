@@ -175,6 +175,8 @@ public:
     bool appActive() const { return m_appActive; }
     MessageQueue& messages() { return *m_messages; }
     FriendsModel& friends() { return m_friends; }
+    // The address of the friend selected in the friends list; empty for none.
+    QString selectedFriend() const;
     GlobalHotKey& hotKey() { return *m_hotKey; }
     bool hotKeyRegistered() const { return m_hotKeyRegistered; }
     QString statusPanel(int i) const;
@@ -226,7 +228,6 @@ private:
     void RegisterShowHotKey();
     void removeLeftoverInstaller();
     void wireFriendsList();
-    QString selectedFriend() const;
 
     void showWindowError(const std::string& text);
 

@@ -338,6 +338,21 @@ bool RequestBridge::FriendExists(const std::string& name)
     return item && (item->Subscription() == subTo || item->Subscription() == subBoth);
 }
 
+TRoster* RequestBridge::FindFriend(const std::string& name, bool create)
+{
+    return m_channel->xmpp().FindRoster(name, create);
+}
+
+void RequestBridge::SendSubscription(const std::string& name, const std::string& type)
+{
+    m_channel->xmpp().SendSubscription(MakeJID(name, m_channel->xmpp().Host()), "", PresenceTypeFromString(type));
+}
+
+void RequestBridge::FriendDeleted(TRoster& item)
+{
+    m_friends->RosterDelete(itemOf(item));
+}
+
 void RequestBridge::PresenceOnSite(const std::string& address)
 {
     TRoster* item = m_channel->xmpp().RosterList().Find(address);

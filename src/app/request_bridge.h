@@ -53,6 +53,14 @@ public:
     bool AddFriend(const std::string& name) { return sendFriend('+', name); }
     bool RemoveFriend(const std::string& name) { return sendFriend('-', name); }
     bool FriendExists(const std::string& name);
+    // The roster item of a user name (or address); with create, a missing one
+    // is added and shown.
+    TRoster* FindFriend(const std::string& name, bool create);
+    // A subscription presence ("subscribe", "subscribed") to the user's address.
+    void SendSubscription(const std::string& name, const std::string& type);
+    // The friends list shows the item again, or drops its entry.
+    void FriendChanged(TRoster& item, TXMPPRosterChangeType kind) { rosterChange(item, kind); }
+    void FriendDeleted(TRoster& item);
     // The service says a friend is on the web site (the "presenceonsite" push):
     // an offline friend shows as on the site; one already there is renewed, so
     // its expiry starts over.

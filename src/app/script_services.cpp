@@ -6,6 +6,7 @@
 #include "games/api/board_api.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
+#include "service/xmpp/roster.h"
 
 #include <QApplication>
 
@@ -124,6 +125,47 @@ bool AppScriptServices::updateClient()
 {
     TMainForm* form = m_app.form();
     return form && form->doUpdateClient();
+}
+
+TRoster* AppScriptServices::findFriend(const std::string& name, bool create)
+{
+    RequestBridge* bridge = m_app.bridge();
+    if (!bridge)
+        return nullptr;
+    // Only an account name may become a new roster entry (and an address).
+    if (create && !isAccountName(name)) {
+        writeLog("A friend push with a name that is no account name was dropped");
+        return nullptr;
+    }
+    return bridge->FindFriend(name, create);
+}
+
+TRoster* AppScriptServices::selectedFriend()
+{
+    RequestBridge* bridge = m_app.bridge();
+    TMainForm* form = m_app.form();
+    if (!bridge || !form)
+        return nullptr;
+    const std::string jid = form->selectedFriend().toStdString();
+    return jid.empty() ? nullptr : bridge->FindFriend(jid, false);
+}
+
+void AppScriptServices::sendSubscription(const std::string& name, const std::string& type)
+{
+    if (RequestBridge* bridge = m_app.bridge(); bridge && isAccountName(name))
+        bridge->SendSubscription(name, type);
+}
+
+void AppScriptServices::friendChanged(TRoster& item, TXMPPRosterChangeType kind)
+{
+    if (RequestBridge* bridge = m_app.bridge())
+        bridge->FriendChanged(item, kind);
+}
+
+void AppScriptServices::friendDeleted(TRoster& item)
+{
+    if (RequestBridge* bridge = m_app.bridge())
+        bridge->FriendDeleted(item);
 }
 
 void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool)

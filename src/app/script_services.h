@@ -40,6 +40,11 @@ public:
     std::string password() const override;
     void restartApplication() override;
     bool updateClient() override;
+    TRoster* findFriend(const std::string& name, bool create) override;
+    TRoster* selectedFriend() override;
+    void sendSubscription(const std::string& name, const std::string& type) override;
+    void friendChanged(TRoster& item, TXMPPRosterChangeType kind) override;
+    void friendDeleted(TRoster& item) override;
 
 private:
     AppServices& m_app;

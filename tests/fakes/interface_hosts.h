@@ -135,7 +135,15 @@ struct FakeWindows : IWindowHost {
     {
         controls.push_back(std::string() + char('0' + q) + char('0' + h) + char('0' + c) + char('0' + e));
     }
-    void queueMessage(MessageBoxRequest box) override { messages.push_back(std::move(box)); }
+    // A box shows from the moment it is queued until the test answers it.
+    bool showing = false;
+
+    std::uint32_t queueMessage(MessageBoxRequest box) override
+    {
+        messages.push_back(std::move(box));
+        return static_cast<std::uint32_t>(messages.size());
+    }
+    bool messageShowing() const override { return showing; }
     void dropMessagesOf(const TCustomInterf* owner) override
     {
         std::erase_if(messages, [owner](const auto& m) { return m.owner == owner; });

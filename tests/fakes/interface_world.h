@@ -24,6 +24,16 @@
 
 namespace qv::test {
 
+// The application's folders inside a scratch root.
+inline void UseScratchDirs(const std::string& root)
+{
+    Dirs.Data = root + "/data";
+    Dirs.Temp = root + "/temp";
+    Dirs.Cache = root + "/data/cache";
+    Dirs.Developer = root + "/data/developer";
+    std::filesystem::create_directories(Dirs.Temp);
+}
+
 // The pump's host on top of an interface list.
 struct ListPumpHost : FakePumpHost {
     InterfaceList* list = nullptr;
@@ -41,12 +51,7 @@ struct InterfaceWorld {
 
     void setUpWorld(TRequest* request)
     {
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        Dirs.Cache = root + "/data/cache";
-        Dirs.Developer = root + "/data/developer";
-        std::filesystem::create_directories(Dirs.Temp);
+        UseScratchDirs(dir.path().toStdString());
         host.session.request = request;
         host.factory.context = &context;
         main = &list.add("mwnd_qv", std::make_unique<TCustomInterf>(context, "mwnd_qv", &window, &panel));

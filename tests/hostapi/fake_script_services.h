@@ -4,6 +4,7 @@
 
 #include "api_world.h"
 #include "scripthost/api/script_services.h"
+#include "service/xmpp/roster.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,40 @@ struct FakeServices : IScriptServices, IScriptSession, ApiWorld {
     bool friendExists(const std::string& name) override { return name == "bob"; }
     std::string password() const override { return "secret"; }
     void restartApplication() override {}
-    bool updateClient() override { return false; }
+    bool updateClient() override
+    {
+        ++updates;
+        return updateAnnounced;
+    }
+
+    // The roster, the friends list's selection and what reached the list and the wire.
+    TRosterList roster;
+    std::string selected;
+    std::vector<std::string> subscriptions, listChanges;
+    bool connectedRoster = true;
+    bool updateAnnounced = false;
+    int updates = 0;
+
+    TRoster* findFriend(const std::string& name, bool create) override
+    {
+        if (!connectedRoster)
+            return nullptr;
+        if (TRoster* item = roster.Find(name))
+            return item;
+        return create ? &roster.Append(std::make_unique<TRoster>("", TRosterList::nodeOf(name), name, "none"))
+                      : nullptr;
+    }
+    TRoster* selectedFriend() override { return selected.empty() ? nullptr : roster.Find(selected); }
+    void sendSubscription(const std::string& name, const std::string& type) override
+    {
+        subscriptions.push_back(type + " " + name);
+    }
+    void friendChanged(TRoster& item, TXMPPRosterChangeType kind) override
+    {
+        listChanges.push_back((kind == TXMPPRosterChangeType::rctSubscribe ? "subscribe " : "presence ") + item.JID() +
+                              " " + item.Name() + " " + std::to_string(item.Subscription()));
+    }
+    void friendDeleted(TRoster& item) override { listChanges.push_back("delete " + item.JID()); }
 };
 
 // The compiled form of a built-in interface: compiled against the whole list.

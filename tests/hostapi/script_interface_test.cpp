@@ -2,9 +2,8 @@
 // kind of control, a request to the fake service and its reply, a sound, a
 // spoken text, a setting, a notification and a message box; then the table
 // of calls that must be refused, each with the outcome a user gets.
-#include "fake_script_services.h"
+#include "script_world.h"
 #include "core/resources.h"
-#include "fakes/interface_world.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/controls/crosscontrols_basic.h"
@@ -24,44 +23,7 @@ namespace {
 
 using S = InterfaceState;
 
-std::string package(const std::string& script)
-{
-    const auto lines = splitLines(script);
-    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
-    for (const auto& line : lines)
-        text += line + "\r\n";
-    return text + "[INTERF_END]";
-}
-
-struct ScriptInterface : test::PumpedWorld {
-    test::FakeServices services;
-
-    void SetUp() override
-    {
-        host.factory.realEngine = true;
-        context.services = &services;
-        context.session = &services;
-        PumpedWorld::SetUp();
-    }
-    void runMain(const std::string& script)
-    {
-        std::string text = package(script);
-        main->ParsePackage(text);
-        ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
-        request->ProcessQueues();
-    }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : host.windows.messages)
-            if (m.type == TMessageType::mtError) {
-                // "place: unit", CR, the message, CR, the position.
-                const auto lines = splitLines(m.text);
-                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
-            }
-        return texts;
-    }
-};
+using ScriptInterface = test::ScriptWorld;
 
 constexpr const char* FormScript = R"(var ed: TEdit; lv: TListView; combo: TComboBox;
 procedure Answer(rs: TReqStatus; id, reply: String);
@@ -222,7 +184,7 @@ TEST_F(ScriptInterface, DialogStatusBarReadsBackWhatTheScriptWrote)
         request->ProcessQueues();
     ASSERT_EQ(list.size(), 2u);
     auto& dlg = static_cast<TDlgsInterf&>(*list.at(1));
-    std::string text = package("begin\r\n  self.StatusBar := 'Ready';\r\n"
+    std::string text = test::interfacePackage("begin\r\n  self.StatusBar := 'Ready';\r\n"
                                "  self.Title := self.StatusBar + ' dialog';\r\nend.");
     dlg.ParsePackage(text);
     ASSERT_TRUE(pumpUntil(dlg, S::Running)) << (errors().empty() ? "" : errors()[0]);

@@ -175,7 +175,7 @@ private:
                 EventParams::MouseMove);
         script.addClass("TSurfaceAnimation", "TObject")
             .addProperty("Data", "Variant",
-                         [](engine::HostCall &c) { return ToScriptValue(self<TSurfaceAnimation>(c).data); });
+                         [](engine::HostCall &c) { return self<TSurfaceAnimation>(c).data; });
     }
 
     void registerTimerAndMenus()

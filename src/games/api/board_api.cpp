@@ -41,20 +41,6 @@ Variant valueOf(TScriptObject* object)
     return object ? object->scriptValue() : Variant::nil();
 }
 
-// A script value as an event argument (an animation's data).
-EventArg eventArgOf(const Variant& v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (v.isInt())
-        return static_cast<std::int32_t>(ScriptInt(v));
-    if (v.isNumber())
-        return v.toDouble();
-    if (v.isString())
-        return v.toString();
-    return std::monostate{};
-}
-
 // A property of class T read and written through two callables; no setter: read-only.
 template <typename T, typename Get, typename Set = std::nullptr_t>
 void prop(ApiBindings& b, std::string_view cls, std::string_view name, Get get, Set set = nullptr)
@@ -112,7 +98,7 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
                                         static_cast<std::uint32_t>(c.args[5].toInt()),
                                         static_cast<std::uint32_t>(c.args[6].toInt()),
                                         c.args[7].isString() ? c.args[7].toString() : std::string(),
-                                        eventArgOf(c.args[8])));
+                                        c.args[8]));
     });
     b.method(cls, "stretchBitmap", [offset](HostCall& c) {
         T& object = self<T>(c);
@@ -126,7 +112,7 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
                                            ScriptInt(c.args[6]), static_cast<std::uint32_t>(c.args[7].toInt()),
                                            static_cast<std::uint32_t>(c.args[8].toInt()),
                                            c.args[9].isString() ? c.args[9].toString() : std::string(),
-                                           eventArgOf(c.args[10])));
+                                           c.args[10]));
     });
 }
 

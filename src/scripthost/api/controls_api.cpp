@@ -3,6 +3,7 @@
 #include "engine/script.h"
 #include "scripthost/api/object_registry.h"
 #include "scripthost/api/host_objects.h"
+#include "scripthost/api/object_bindings.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
@@ -23,10 +24,7 @@ using engine::Variant;
 template <typename T>
 T& obj(HostCall& c)
 {
-    T* object = ScriptObjectOf<T>(c.script, c.self);
-    if (!object)
-        throw TScriptError("Object is nil");
-    return *object;
+    return ObjectOfCall<T>(c);
 }
 
 // An event argument: the procedure's name; any other value names none.
@@ -99,25 +97,16 @@ TControl* ownerArg(HostCall& c)
     return ScriptObjectOf<TControl>(c.script, c.args[0]);
 }
 
-// A property of class T read and written through two callables.
 template <typename T, typename Get, typename Set>
 void prop(ApiBindings& b, std::string_view cls, std::string_view name, Get get, Set set)
 {
-    b.property(
-        cls, name, [get](HostCall& c) { return Variant(get(obj<T>(c))); },
-        [set](HostCall& c) {
-            set(obj<T>(c), c.args[0]);
-            return Variant();
-        });
+    BindObjectProperty<T>(b, cls, name, get, set);
 }
 
-// An event the object keeps through its setter.
 template <typename T>
 engine::EventBinder eventSetter(void (T::*set)(EventHandler))
 {
-    return [set](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-        (obj<T>(c).*set)(ScriptEventHandler(std::move(adapter)));
-    };
+    return EventThroughSetter(set);
 }
 
 template <typename T>
@@ -332,6 +321,7 @@ void ControlsApi::bindTextControls(ApiBindings& b) const
 void ControlsApi::bindLists(ApiBindings& b) const
 {
     b.property("TComboBox", "Text", [](HostCall& c) { return Variant(obj<TComboBox>(c).text()); }, {});
+    b.property("TComboBox", "Items", [](HostCall& c) { return obj<TComboBox>(c).itemsValue(); });
     prop<TComboBox>(b, "TComboBox", "ItemIndex", [](TComboBox& x) { return x.itemIndex(); },
                     [](TComboBox& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.method("TComboBox", "Add", [](HostCall& c) { return Variant(obj<TComboBox>(c).Add(c.args[0].toString())); });

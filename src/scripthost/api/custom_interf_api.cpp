@@ -82,9 +82,7 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
                 }
             };
     }
-    windows().queueMessage(std::move(request));
-    // The message queue numbers its boxes; the host does not hand the number back.
-    return 0;
+    return windows().queueMessage(std::move(request));
 }
 
 } // namespace qv

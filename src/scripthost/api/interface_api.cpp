@@ -11,10 +11,12 @@
 #include "scripthost/api/images_api.h"
 #include "scripthost/api/notifications.h"
 #include "scripthost/api/notifications_api.h"
+#include "scripthost/api/roster_api.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/api/self_api.h"
 #include "scripthost/api/speech_lang_api.h"
+#include "scripthost/api/surface_api.h"
 #include "scripthost/api/userinfo_api.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/drawing/painter.h"
@@ -140,7 +142,7 @@ void InterfaceApi::registerControls()
     ports.host = &i;
     ports.registry = &i.registry();
     ports.uniqueName = [&i] { return i.UniqueName(); };
-    ports.mayFocus = [&i] { return i.isShowing(); };
+    ports.mayFocus = [&i] { return i.isShowing() && !i.messageShowing(); };
     ports.delayNextSpeech = [&i] { i.speech().delayNextSpeech(); };
     m_controls = std::make_unique<ControlsApi>(std::move(ports));
     m_controls->bind(m_bindings);
@@ -151,6 +153,7 @@ void InterfaceApi::registerDrawing(bool board, bool cards)
 {
     if (!board && !cards)
         return;
+    SurfaceApi().bind(m_bindings);
     if (m_services)
         m_services->bindDrawing(m_interf, *this, board, cards);
     registerPart("surface");
@@ -163,12 +166,14 @@ void InterfaceApi::registerMenusAndRoster()
 {
     m_controls->bindMenus(m_bindings);
     registerPart("menus");
+    m_roster = std::make_unique<RosterApi>(m_session);
+    m_roster->bind(m_bindings);
     registerPart("roster");
 }
 
 void InterfaceApi::registerSelf()
 {
-    const SelfApi self(m_interf, m_services, m_session, *m_audio, *m_config, *m_user);
+    const SelfApi self(m_interf, m_services, m_session, SelfParts{*m_audio, *m_config, *m_user, *m_roster});
     self.bind(m_bindings);
     registerPart("self");
     // The main interface and the dialogs add their members after the base ones.

@@ -22,6 +22,7 @@ class IScriptServices;
 class IScriptSession;
 class ImagesApi;
 class LangApi;
+class RosterApi;
 class SpeechApi;
 class TAudioManager;
 class TCustomInterf;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<SpeechApi> m_speech;
     std::unique_ptr<UserInfoApi> m_user;
     std::unique_ptr<ControlsApi> m_controls;
+    std::unique_ptr<RosterApi> m_roster;
     // Last, so that it goes first while the binders above still live.
     std::vector<std::shared_ptr<void>> m_kept;
 };

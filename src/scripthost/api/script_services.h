@@ -7,6 +7,9 @@
 
 namespace qv {
 
+enum class TXMPPRosterChangeType;
+class TRoster;
+
 class AudioOutput;
 class TAudioRecorder;
 class TConfigManager;
@@ -66,6 +69,18 @@ public:
     virtual void restartApplication() = 0;
     // Downloads and starts the announced client installer.
     virtual bool updateClient() = 0;
+
+    // The friends list. The roster item of a user name; with create, a missing
+    // one is made (and shown). None while there is no connection.
+    virtual TRoster* findFriend(const std::string& name, bool create) = 0;
+    // The item of the entry selected in the main window's friends list, none
+    // when nothing is selected.
+    virtual TRoster* selectedFriend() = 0;
+    // Asks for ("subscribe") or grants ("subscribed") a subscription over XMPP.
+    virtual void sendSubscription(const std::string& name, const std::string& type) = 0;
+    // The friends list shows the item again after a change, or drops its entry.
+    virtual void friendChanged(TRoster& item, TXMPPRosterChangeType kind) = 0;
+    virtual void friendDeleted(TRoster& item) = 0;
 };
 
 } // namespace qv

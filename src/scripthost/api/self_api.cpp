@@ -9,6 +9,7 @@
 #include "scripthost/api/audio_api.h"
 #include "scripthost/api/config_api.h"
 #include "scripthost/api/host_objects.h"
+#include "scripthost/api/roster_api.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/api/script_request.h"
 #include "scripthost/api/script_services.h"
@@ -80,9 +81,8 @@ bool openInBrowser(IWindowHost& host, const std::string& address)
 
 } // namespace
 
-SelfApi::SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, const AudioApi& audio,
-                 const ConfigApi& config, const UserInfoApi& user)
-    : m_interf(interf), m_services(services), m_session(session), m_audio(audio), m_config(config), m_user(user)
+SelfApi::SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, SelfParts parts)
+    : m_interf(interf), m_services(services), m_session(session), m_parts(parts)
 {
 }
 
@@ -127,7 +127,7 @@ void SelfApi::bindSession(ApiBindings& b) const
         return session ? Variant(EncryptPassword(session->password(), phrase)) : Variant::null();
     });
     IScriptServices* services = m_services;
-    const AudioApi& audio = m_audio;
+    const AudioApi& audio = m_parts.audio;
     b.method(self, "Authorize", [&i, session, services, &audio](HostCall&) {
         if (!i.Online || !session || !i.requests() || !i.session().connected())
             return Variant::null();
@@ -265,13 +265,14 @@ void SelfApi::bindProperties(ApiBindings& b) const
     b.property(self, "ID", [&i](HostCall&) { return Variant(i.Name); });
     b.property(self, "Initialized", [&i](HostCall&) { return Variant(i.Initialized); });
     b.property(self, "Paused", [&i](HostCall&) { return Variant(i.Paused); });
-    const Variant me = m_user.meValue();
+    const Variant me = m_parts.user.meValue();
     b.property(self, "Me", [me](HostCall&) { return me; });
-    const Variant audio = m_audio.managerValue();
+    const Variant audio = m_parts.audio.managerValue();
     b.property(self, "Audio", [audio](HostCall&) { return audio; });
-    const Variant config = m_config.managerValue();
+    const Variant config = m_parts.config.managerValue();
     b.property(self, "Config", [config](HostCall&) { return config; });
-    b.property(self, "friendSelected", [](HostCall&) { return Variant::nil(); });
+    RosterApi& roster = m_parts.roster;
+    b.property(self, "friendSelected", [&roster](HostCall&) { return roster.selected(); });
     b.property(self, "Result", [](HostCall& c) { return ToScriptValue(panel(c).result()); });
 }
 

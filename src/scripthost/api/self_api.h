@@ -15,13 +15,21 @@ class AudioApi;
 class ConfigApi;
 class IScriptServices;
 class IScriptSession;
+class RosterApi;
 class TCustomInterf;
 class UserInfoApi;
 
+// The other parts of the API whose objects "self" hands out.
+struct SelfParts {
+    const AudioApi& audio;
+    const ConfigApi& config;
+    const UserInfoApi& user;
+    RosterApi& roster;
+};
+
 class SelfApi {
 public:
-    SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, const AudioApi& audio,
-            const ConfigApi& config, const UserInfoApi& user);
+    SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, SelfParts parts);
     void bind(ApiBindings& bindings) const;
     // The members the main interface and the dialogs add after the base ones.
     void bindMainMembers(ApiBindings& bindings) const;
@@ -39,9 +47,7 @@ private:
     TCustomInterf& m_interf;
     IScriptServices* m_services;
     IScriptSession* m_session;
-    const AudioApi& m_audio;
-    const ConfigApi& m_config;
-    const UserInfoApi& m_user;
+    SelfParts m_parts;
 };
 
 } // namespace qv

@@ -2,6 +2,8 @@
 
 #include "audio/talker.h"
 #include "core/lang.h"
+#include "scripthost/api/host_strings.h"
+#include "scripthost/api/script_object.h"
 
 #include <limits>
 
@@ -46,7 +48,21 @@ LangApi::LangApi(LangPorts ports)
     : m_ports(std::move(ports)),
       m_anchor(m_ports.lang ? std::make_unique<engine::ObjectAnchor>(m_ports.lang, "TLang") : nullptr)
 {
+    TLang* lang = m_ports.lang;
+    if (!lang)
+        return;
+    HostStringList::Access a;
+    a.count = [lang] { return lang->Languages.size(); };
+    a.get = [lang](std::size_t i) { return lang->Languages.at(i).Code + "=" + lang->Languages.at(i).Name; };
+    // The order of the languages is the order of the "language" setting.
+    const auto readOnly = [](auto&&...) { throw TScriptError("The list of languages cannot be changed"); };
+    a.put = readOnly;
+    a.insert = readOnly;
+    a.remove = readOnly;
+    m_items = std::make_unique<HostStringList>(std::move(a));
 }
+
+LangApi::~LangApi() = default;
 
 void LangApi::bind(ApiBindings& b) const
 {
@@ -80,6 +96,8 @@ void LangApi::bind(ApiBindings& b) const
         return Variant(done);
     });
     b.property("TLang", "ID", [p](HostCall&) { return Variant(p.lang->Code); });
+    const Variant items = m_items->value();
+    b.property("TLang", "Items", [items](HostCall&) { return items; });
 }
 
 } // namespace qv

@@ -10,6 +10,7 @@
 
 namespace qv {
 
+class HostStringList;
 class TLang;
 class TLangStrings;
 class TSpeech;
@@ -36,11 +37,14 @@ struct LangPorts {
 class LangApi {
 public:
     explicit LangApi(LangPorts ports);
+    ~LangApi();
     void bind(ApiBindings& bindings) const;
 
 private:
     LangPorts m_ports;
     std::unique_ptr<engine::ObjectAnchor> m_anchor;
+    // "Lang.Items": the languages, one "code=name" line each; scripts read it only.
+    std::unique_ptr<HostStringList> m_items;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "scripthost/controls/crosscontrols_lists.h"
 
+#include "scripthost/api/host_strings.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/drawing/image_manager.h"
 #include "scripthost/controls/script_menus.h"
@@ -38,9 +39,33 @@ TComboBox::TComboBox(ControlOwner owner, std::string_view name, const ControlLay
     connect(combo(), &QComboBox::activated, this, &TComboBox::selected);
 }
 
+TComboBox::~TComboBox() = default;
+
 QComboBox *TComboBox::combo() const
 {
     return static_cast<QComboBox *>(native());
+}
+
+engine::Variant TComboBox::itemsValue()
+{
+    if (!m_items) {
+        // The engine checks indexes against count(); the native list may be gone.
+        const auto list = [this]() -> QComboBox & {
+            if (!combo())
+                throw TScriptError("Object was freed: TComboBox");
+            return *combo();
+        };
+        HostStringList::Access a;
+        a.count = [list] { return static_cast<std::size_t>(list().count()); };
+        a.get = [list](std::size_t i) { return list().itemText(static_cast<int>(i)).toStdString(); };
+        a.put = [list](std::size_t i, std::string text) {
+            list().setItemText(static_cast<int>(i), QString::fromStdString(text));
+        };
+        a.insert = [this](std::size_t i, std::string text) { insertItem(static_cast<int>(i), text); };
+        a.remove = [list](std::size_t i) { list().removeItem(static_cast<int>(i)); };
+        m_items = std::make_unique<HostStringList>(std::move(a));
+    }
+    return m_items->value();
 }
 
 void TComboBox::selected()
@@ -53,8 +78,20 @@ int TComboBox::Add(const std::string &item)
 {
     if (!combo())
         return -1;
-    combo()->addItem(QString::fromStdString(item));
+    insertItem(combo()->count(), item);
     return combo()->count() - 1;
+}
+
+void TComboBox::insertItem(int index, const std::string &item)
+{
+    if (!combo())
+        throw TScriptError("Object was freed: TComboBox");
+    // The toolkit selects the first item added to an empty list; nothing is
+    // chosen until the user or the script chooses.
+    const int before = combo()->currentIndex();
+    combo()->insertItem(index, QString::fromStdString(item));
+    if (before == -1)
+        combo()->setCurrentIndex(-1);
 }
 
 std::vector<std::string> TComboBox::items() const

@@ -3,6 +3,7 @@
 
 #include "scripthost/controls/crosscontrols.h"
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -12,6 +13,7 @@ class QTreeWidgetItem;
 
 namespace qv {
 
+class HostStringList;
 class TBitMapImage;
 
 // Script list-view styles; ordinals travel to and from scripts.
@@ -22,11 +24,15 @@ class TComboBox : public TControl {
 public:
     TComboBox(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
               std::string_view onSelect = {}, ControlHost *host = nullptr);
+    ~TComboBox() override;
     ControlKind kind() const override { return ControlKind::ComboBox; }
     QComboBox *combo() const;
 
     int Add(const std::string &item);
     std::vector<std::string> items() const;
+    // The items as scripts hold them (a TStrings over the live list); the
+    // handle reads as freed once the combo box is gone.
+    engine::Variant itemsValue();
     int itemIndex() const;
     // -1 clears the selection; other indexes outside the list are a script error.
     void setItemIndex(int index);
@@ -38,7 +44,9 @@ public:
 private:
     // Selections made while the script still builds its form raise nothing.
     void selected();
+    void insertItem(int index, const std::string &item);
     EventHandler m_onSelect;
+    std::unique_ptr<HostStringList> m_items;
 };
 
 class TListView : public TControl {

@@ -147,8 +147,11 @@ void TEdit::setMaxLength(int length)
 void TEdit::setPassword(bool password)
 {
     m_password = password;
-    if (edit())
-        edit()->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (!edit())
+        return;
+    edit()->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    // "*" for every character, whatever the style would show.
+    edit()->setStyleSheet(password ? QStringLiteral("QLineEdit { lineedit-password-character: 42; }") : QString());
 }
 
 void TEdit::setNumbersOnly(bool on)

@@ -17,10 +17,18 @@ namespace qv {
 
 namespace {
 
+// Scripts may give any 32-bit positions and sizes: the arithmetic runs wide and
+// lands far outside any surface but well inside what a rectangle can hold.
+int clampToInt(double value)
+{
+    constexpr double limit = 1 << 28;
+    return static_cast<int>(std::clamp(value, -limit, limit));
+}
+
 // a + (b - a) * part / whole, rounded to the nearest integer, ties to even.
 int interpolate(int a, int b, std::uint32_t part, std::uint32_t whole)
 {
-    return a + static_cast<int>(std::nearbyint(double(b - a) * double(part) / double(whole)));
+    return clampToInt(double(a) + std::nearbyint((double(b) - double(a)) * double(part) / double(whole)));
 }
 
 // The panel a surface draws on: it shows the surface's back buffer.
@@ -98,9 +106,13 @@ AnimationFrame FrameAt(const TSurfaceAnimation &a, std::uint32_t t)
     if (a.flags & TSurfaceAnimation::Stretch) {
         const int w = interpolate(a.width1, a.width2, part, a.duration);
         const int h = interpolate(a.height1, a.height2, part, a.duration);
-        f.target = QRect(x + (a.width1 - w) / 2, y + (a.height1 - h) / 2, w, h);
+        // Halves truncated toward zero, as integer division does.
+        const auto centred = [](int at, int whole, int part) {
+            return clampToInt(double(at) + std::trunc((double(whole) - double(part)) / 2.0));
+        };
+        f.target = QRect(centred(x, a.width1, w), centred(y, a.height1, h), w, h);
     } else {
-        f.target = QRect(QPoint(x, y), a.bitmap().size());
+        f.target = QRect(QPoint(clampToInt(x), clampToInt(y)), a.bitmap().size());
     }
     return f;
 }
@@ -189,7 +201,7 @@ TSurfaceAnimation *TSurface::enqueue(std::unique_ptr<TSurfaceAnimation> animatio
 
 TSurfaceAnimation *TSurface::moveBitmap(const TBitMapImage &bitmap, int left1, int top1, int left2, int top2,
                                         std::uint32_t duration, std::uint32_t start, std::string_view onDone,
-                                        EventArg data)
+                                        engine::Variant data)
 {
     auto a = std::make_unique<TSurfaceAnimation>(bitmap, host());
     a->addMove(left1, top1, left2, top2);
@@ -201,7 +213,7 @@ TSurfaceAnimation *TSurface::moveBitmap(const TBitMapImage &bitmap, int left1, i
 
 TSurfaceAnimation *TSurface::stretchBitmap(const TBitMapImage &bitmap, int left, int top, int width1, int height1,
                                            int width2, int height2, std::uint32_t duration, std::uint32_t start,
-                                           std::string_view onDone, EventArg data)
+                                           std::string_view onDone, engine::Variant data)
 {
     auto a = std::make_unique<TSurfaceAnimation>(bitmap, host());
     a->left1 = left;

@@ -36,7 +36,8 @@ public:
     std::uint32_t start = 0;
     bool done = false;
     bool started = false;
-    EventArg data;
+    // The script's own value; objects are kept as weak handles.
+    engine::Variant data{0};
     EventHandler onStart, onDone;
 
 private:
@@ -74,11 +75,11 @@ public:
 
     TSurfaceAnimation *moveBitmap(const TBitMapImage &bitmap, int left1, int top1, int left2, int top2,
                                   std::uint32_t duration = 500, std::uint32_t start = 0,
-                                  std::string_view onDone = {}, EventArg data = std::int32_t{0});
+                                  std::string_view onDone = {}, engine::Variant data = engine::Variant(0));
     TSurfaceAnimation *stretchBitmap(const TBitMapImage &bitmap, int left, int top, int width1, int height1,
                                      int width2, int height2, std::uint32_t duration = 500,
                                      std::uint32_t start = 0, std::string_view onDone = {},
-                                     EventArg data = std::int32_t{0});
+                                     engine::Variant data = engine::Variant(0));
     int queued() const { return static_cast<int>(m_queue.size()); }
 
     virtual void Refresh();

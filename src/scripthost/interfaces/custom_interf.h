@@ -113,6 +113,8 @@ public:
     bool IsBusy() const { return BusyCount != 0; }
     bool IsCompiling() const { return Compiler && Compiler->compiling(); }
     bool isShowing() const { return Window && Window->isVisible(); }
+    // The application's message window shows a box.
+    bool messageShowing() const { return windows().messageShowing(); }
     // Asks the service for this interface's package, sending the cached
     // package's hash; used by dialogs and table games at creation.
     void RequestPackage();
@@ -252,6 +254,8 @@ protected:
     // The application-wide objects; none in tests without them.
     IScriptServices* services() const { return m_context.services; }
     TRequest* requests() const { return session().requestManager(); }
+    // The session of the host API (the roster among it); none in some tests.
+    IScriptSession* scriptSession() const { return m_context.session; }
 
     // The host API of every interface, in its fixed order, with the root
     // panel and the window menu; RegisterSelf comes last.

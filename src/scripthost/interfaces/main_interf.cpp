@@ -1,6 +1,9 @@
 #include "scripthost/interfaces/main_interf.h"
 
+#include "audio/audio_manager.h"
 #include "core/config_manager.h"
+#include "core/funcs_text.h"
+#include "core/glob.h"
 #include "core/init_params.h"
 #include "core/log.h"
 #include "core/userinfo.h"
@@ -8,6 +11,7 @@
 #include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/interfaces/speech_host.h"
 
 namespace qv {
 
@@ -89,9 +93,41 @@ void TMainInterf::DoServerMessage(const std::string& /*from*/, const std::string
             m_push.runits(total, change);
         fire(SelfEvent::Runits);
     };
+    handlers.friendAdded = [this](const std::string& value) { FriendAdded(value); };
+    handlers.friendRemoved = [this](const std::string& value) { FriendRemoved(value); };
+    handlers.friendNickChanged = [this](const std::string& value) { FriendNickChanged(value); };
     if (!handlers.tablePush)
         handlers.tablePush = [this](std::deque<std::string>& lines) { routeTablePush(lines); };
     RoutePush(text, handlers);
+}
+
+FriendPushPorts TMainInterf::friendPorts()
+{
+    FriendPushPorts p;
+    p.session = scriptSession();
+    p.play = [this](const std::string& sound) {
+        if (TAudioManager* sounds = audioManager())
+            sounds->GetSound(sound)->Play(true);
+    };
+    p.speak = [this](const std::string& text) { speech().speak(text); };
+    p.lang = [this](std::string_view key) { return speech().lang(key); };
+    p.isAdmin = [](const std::string& user) { return InArray(user, ServerList_au); };
+    return p;
+}
+
+void TMainInterf::FriendAdded(std::string_view text)
+{
+    ::qv::FriendAdded(friendPorts(), text);
+}
+
+void TMainInterf::FriendRemoved(std::string_view text)
+{
+    ::qv::FriendRemoved(friendPorts(), text);
+}
+
+void TMainInterf::FriendNickChanged(std::string_view text)
+{
+    ::qv::FriendNickChanged(friendPorts(), text);
 }
 
 void TMainInterf::routeTablePush(std::deque<std::string>& lines)

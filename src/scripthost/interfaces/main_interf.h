@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/friend_pushes.h"
 #include "scripthost/interfaces/push_router.h"
 
 #include <QMenu>
@@ -35,6 +36,12 @@ public:
     // also on the panel's OnRunits.
     void DoServerMessage(const std::string& from, const std::string& text);
 
+    // Pushes about friends, and the answers to the user's friend requests:
+    // the roster and the friends list follow, the user hears it.
+    void FriendAdded(std::string_view text);
+    void FriendRemoved(std::string_view text);
+    void FriendNickChanged(std::string_view text);
+
     // The friends list's events, fired by the main window.
     void RebuildFriendsMenu();
     void FriendClicked();
@@ -49,6 +56,7 @@ public:
 
 private:
     void fire(SelfEvent which);
+    FriendPushPorts friendPorts();
     // Hands a table push to the table whose server id it names.
     void routeTablePush(std::deque<std::string>& lines);
 

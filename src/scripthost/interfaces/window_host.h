@@ -32,7 +32,10 @@ public:
     virtual ~IWindowHost() = default;
 
     virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) = 0;
-    virtual void queueMessage(MessageBoxRequest box) = 0;
+    // Queues a box; its identifier, 0 when it was dropped as a duplicate.
+    virtual std::uint32_t queueMessage(MessageBoxRequest box) = 0;
+    // The message window shows a box now.
+    virtual bool messageShowing() const = 0;
     virtual void dropMessagesOf(const TCustomInterf* owner) = 0;
     // Opens an http(s) link in the user's browser.
     virtual void openUrl(const QUrl& url) = 0;

@@ -49,12 +49,7 @@ struct TableWorld : ::testing::Test {
 
     void SetUp() override
     {
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        Dirs.Cache = root + "/data/cache";
-        Dirs.Developer = root + "/data/developer";
-        std::filesystem::create_directories(Dirs.Temp);
+        test::UseScratchDirs(dir.path().toStdString());
         service.join(alice);
         service.join(bob);
     }
