@@ -336,7 +336,7 @@ const Variant* Interpreter::place(const Ex& e)
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
-    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global || target.op == Op::Index) hold(v);
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global) hold(v);
     switch (target.op) {
     case Op::Local: m_fp[target.slot] = std::move(v); return;
     case Op::Outer: outerSlot(target) = std::move(v); return;
@@ -405,7 +405,9 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     if (slot->isArray()) {
         std::int64_t ix = index.toInt();
         if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+        hold(v);
         slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
+        hold(*slot);  // a copy made on the way counts as well
     } else if (slot->isString()) {
         std::int64_t ix = index.toInt();
         std::size_t len = textLength(*slot);

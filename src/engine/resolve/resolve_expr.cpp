@@ -454,7 +454,11 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
                 TypeKind k = argumentKind(p);
-                if (k != TypeKind::Variant && a.ex->op != Op::Const) {
+                // A string variable always holds a string: nothing to convert.
+                const Op op = a.ex->op;
+                bool stringVariable = k == TypeKind::String && a.type && a.type->kind == TypeKind::String &&
+                                      (op == Op::Local || op == Op::Global || op == Op::Outer);
+                if (k != TypeKind::Variant && op != Op::Const && !stringVariable) {
                     auto cast = make(Op::Cast, argNode);
                     cast->slot = static_cast<std::int32_t>(k);
                     cast->add(std::move(a.ex));

@@ -54,37 +54,26 @@ Variant& Variant::assignSlow(const Variant& o) noexcept
     return *this;
 }
 
-void Variant::retain() const noexcept
+void Variant::retainCell() const noexcept
 {
-    switch (m_type) {
-    case VType::String: ++m_u.s->refs; break;
-    case VType::Array: ++m_u.a->refs; break;
-    case VType::Object: if (m_u.o) ++m_u.o->refs; break;
-    default: break;
-    }
+    if (m_u.o) ++m_u.o->refs;
 }
 
-void Variant::release() noexcept
+void Variant::releaseObject() noexcept
 {
-    switch (m_type) {
-    case VType::String:
-        if (--m_u.s->refs == 0) {
-            forgetHeld(m_u.s->held, m_u.s->heldBytes);
-            delete m_u.s;
-        }
-        break;
-    case VType::Array:
-        if (--m_u.a->refs == 0) {
-            forgetHeld(m_u.a->held, m_u.a->heldBytes);
-            delete m_u.a;
-        }
-        break;
-    case VType::Object:
-        if (m_u.o) releaseCell(m_u.o);
-        break;
-    default: break;
-    }
-    m_type = VType::Empty;
+    if (m_u.o) releaseCell(m_u.o);
+}
+
+void Variant::freeString(StrRep* s) noexcept
+{
+    forgetHeld(s->held, s->heldBytes);
+    delete s;
+}
+
+void Variant::freeArray(ArrayRep* a) noexcept
+{
+    forgetHeld(a->held, a->heldBytes);
+    delete a;
 }
 
 void forgetHeld(HeldMemory* held, std::size_t bytes) noexcept

@@ -139,8 +139,28 @@ private:
     Variant& assignSlow(const Variant& o) noexcept;
     bool toBoolSlow() const;
     std::int64_t toIntSlow() const;
-    void retain() const noexcept;
-    void release() noexcept;
+    // Only for the counted kinds (String, Object, Array); inline for strings and arrays.
+    void retain() const noexcept
+    {
+        if (m_type == VType::String) ++m_u.s->refs;
+        else if (m_type == VType::Array) ++m_u.a->refs;
+        else retainCell();
+    }
+    void release() noexcept
+    {
+        if (m_type == VType::String) {
+            if (--m_u.s->refs == 0) freeString(m_u.s);
+        } else if (m_type == VType::Array) {
+            if (--m_u.a->refs == 0) freeArray(m_u.a);
+        } else {
+            releaseObject();
+        }
+        m_type = VType::Empty;
+    }
+    void retainCell() const noexcept;
+    void releaseObject() noexcept;
+    static void freeString(StrRep* s) noexcept;
+    static void freeArray(ArrayRep* a) noexcept;
 
     VType m_type;
     union U {
