@@ -4,6 +4,9 @@
 #include "app/request_bridge.h"
 #include "core/log.h"
 #include "games/api/board_api.h"
+#include "games/api/interface_card_binding.h"
+#include "games/state/game.h"
+#include "games/table/tgam_interf.h"
 #include "scripthost/api/notifications.h"
 #include "service/request/sign_in.h"
 #include "service/xmpp/roster.h"
@@ -168,10 +171,18 @@ void AppScriptServices::friendDeleted(TRoster& item)
         bridge->FriendDeleted(item);
 }
 
-void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool)
+void AppScriptServices::bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool cards)
 {
     // The card table builds on the board, so both kinds get the board classes.
     BindBoardApi(interf, api, this);
+    // A table game's card table plays on its game; elsewhere a card table has
+    // no game: it shows cards, and its commands are refused.
+    if (!cards)
+        return;
+    std::function<TGame*()> game;
+    if (auto* table = dynamic_cast<TTableGameInterf*>(&interf))
+        game = [table] { return table->Game.get(); };
+    BindInterfaceCardClasses(interf, api, this, std::move(game));
 }
 
 } // namespace qv

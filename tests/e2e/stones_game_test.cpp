@@ -36,9 +36,9 @@ struct NoTableHost : ITableScriptHost {
     void goToGame() override {}
     void goToChat() override {}
     void startOrStopRecordVoiceMessage() override {}
-    bool sendCommand(const Value& recipients, const std::vector<Value>& params) override
+    bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
     {
-        std::string call = VarToText(recipients);
+        std::string call = recipients;
         for (const Value& p : params)
             call += " " + VarToText(p);
         commands.push_back(call);
@@ -224,7 +224,7 @@ TEST_F(StonesGame, TwoPlayersTakeTurnsUntilTheLastStoneEndsTheGame)
     // The second "take" button (after the two labels and the row) sends "take 2" to everybody.
     Variant aliceButton[] = {alice.controls.at(4).anchor.value()};
     alice.script.callProcedure("TakeClicked", aliceButton);
-    EXPECT_EQ(alice.table.commands, std::vector<std::string>{"0 take 2"}) << "a button of the active player";
+    EXPECT_EQ(alice.table.commands, std::vector<std::string>{"* take 2"}) << "a button of the active player";
     Variant bobButton[] = {bob.controls.at(4).anchor.value()};
     bob.script.callProcedure("TakeClicked", bobButton);
     EXPECT_TRUE(bob.table.commands.empty()) << "a move out of turn was sent";

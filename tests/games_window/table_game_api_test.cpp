@@ -34,9 +34,9 @@ struct FakeTableHost : ITableScriptHost {
     void goToGame() override { calls.emplace_back("game"); }
     void goToChat() override { calls.emplace_back("chat"); }
     void startOrStopRecordVoiceMessage() override { calls.emplace_back("record"); }
-    bool sendCommand(const Value& recipients, const std::vector<Value>& params) override
+    bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
     {
-        std::string call = "command " + VarToText(recipients);
+        std::string call = "command " + recipients;
         for (const Value& p : params)
             call += " " + VarToText(p);
         calls.push_back(call);
@@ -46,6 +46,7 @@ struct FakeTableHost : ITableScriptHost {
 
 struct TableGameScript : ::testing::Test {
     QTemporaryDir dir;
+    TUserInfo me{"en"};
     FakeGameOwner owner;
     TGame game{owner, "tgam_chess"};
     FakeTableHost table;
@@ -109,6 +110,8 @@ TEST_F(TableGameScript, ReadsAndSetsTheGameAndItsSeats)
 {
     table.isOnline = false;
     game.MainSection().SetParam("started", true);
+    me.name = "anna";
+    owner.tableUser = &me;
     ASSERT_EQ(run(R"(
 var p: TPlayer;
 begin
@@ -128,6 +131,10 @@ begin
   Print(IntToStr(p['score']) + ' ' + game.Private.Name);
   self.NextTab;
   game.SendCommand(sc_to_players, ['move', 3]);
+  game.SendCommand([sc_exclude, game.Players[2]], [1]);
+  game.SendCommand([sc_to_players], [2]);
+  game.SendCommand(game.Players[1], [3]);
+  game.SendCommand(game.myUser, [4]);
 end.)"), "");
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(printed, (std::vector<std::string>{"2 Bob Anna", "no seat 3", "mine", "offline", "2 Bob", "active",
@@ -135,7 +142,8 @@ end.)"), "");
     EXPECT_EQ(game.Status(), 5u);
     EXPECT_EQ(owner.status, "Your move");
     EXPECT_EQ(game.GetPlayer(1)->FindParam("score")->AsInt(), 12);
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"next", "command 1 move 3"}));
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"next", "command p move 3", "command -,p__2 1", "command * 2",
+                                                     "command p__1 3", "command anna 4"}));
 }
 
 TEST_F(TableGameScript, EventsReachTheScriptAndTheirVarResultsComeBack)
@@ -220,7 +228,7 @@ end.)"), "");
                            "TGame.set.MANAGER: Property is readonly: TPlayer.manager",
                            "TGame.PLAYERSOUT: TPlayer.out: not enough rights!",
                        }));
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"command 0 _"}));
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"command * _"}));
 }
 
 TEST_F(TableGameScript, SwitchedOffMembersDoNotCompile)
@@ -318,7 +326,7 @@ end.)");
     game.MainSection().SetParam("realCountPlayers", std::int32_t{1});
     game.MainSection().SetParam("countPlayers", std::int32_t{1});
     game.OnCommand(*game.GetPlayer(1), {Value("hello")});
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"chat", "command 2 hello"}));
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"chat", "command v hello"}));
     api.reset();
     EXPECT_FALSE(game.OnCommand);
 }

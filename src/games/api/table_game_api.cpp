@@ -1,5 +1,6 @@
 #include "games/api/table_game_api.h"
 
+#include "core/funcs_text.h"
 #include "core/funcs_values.h"
 #include "core/userinfo.h"
 #include "games/state/game_owner.h"
@@ -183,6 +184,11 @@ void TableGameApi::release()
     m_state->gameAnchor.reset();
 }
 
+void TableGameApi::forgetUser(const TUserInfo& user)
+{
+    m_state->users.erase(&user);
+}
+
 Variant TableGameApi::gameValue() const
 {
     return m_state->gameAnchor ? m_state->gameAnchor->value() : Variant::nil();
@@ -193,16 +199,67 @@ Variant TableGameApi::playerValue(TPlayer* seat) const
     return m_state->seatValue(seat);
 }
 
-TableGameApi& TableGameApi::registerInto(InterfaceApi& api, TGame& game, ITableScriptHost& table,
-                                         TableGameSwitches switches, TableCardPorts cards)
+std::weak_ptr<TableGameApi> TableGameApi::registerInto(InterfaceApi& api, TGame& game, ITableScriptHost& table,
+                                                       TableGameSwitches switches, TableCardPorts cards)
 {
     auto binder = std::make_shared<TableGameApi>(game, table, api.config(), switches, std::move(cards));
-    TableGameApi& self = *binder;
     api.keep(binder);
-    self.bind(api.bindings());
-    for (const char* part : {"tablegame.constants", "self.tablegame", "tablegame"})
+    binder->bind(api.bindings());
+    for (std::string_view part : Parts)
         api.registerPart(part);
-    return self;
+    return binder;
+}
+
+namespace {
+
+// The name a seat or a user record goes by among the recipients; empty for
+// anything else.
+std::string recipientName(const Variant& value, const TableGameApi::State& s)
+{
+    if (!value.isObject() || value.isNullish())
+        return {};
+    if (LowerCase(value.rawCell()->className) == "tuserinfo")
+        return HostObjectRef<TUserInfo>(value, value.rawCell()->className).name;
+    TPlayer* seat = s.seatOf(value);
+    return seat ? seat->Name : std::string();
+}
+
+bool isNumber(const Variant& value, std::int64_t number)
+{
+    return value.isNumber() && value.toInt() == number;
+}
+
+std::string recipientsOf(const Variant& recipients, const TableGameApi::State& s)
+{
+    if (recipients.isArray()) {
+        bool excluding = false;
+        std::string names;
+        for (const Variant& item : recipients.items()) {
+            if (isNumber(item, 0)) {
+                excluding = true;
+                continue;
+            }
+            const std::string name = recipientName(item, s);
+            if (!name.empty())
+                names += (names.empty() ? "" : ",") + name;
+        }
+        if (names.empty())
+            return "*";
+        return excluding ? "-," + names : names;
+    }
+    if (isNumber(recipients, 1))
+        return "p";
+    if (isNumber(recipients, 2))
+        return "v";
+    const std::string name = recipientName(recipients, s);
+    return name.empty() ? "*" : name;
+}
+
+} // namespace
+
+std::string TableGameApi::recipientsText(const Variant& recipients) const
+{
+    return recipientsOf(recipients, *m_state);
 }
 
 void TableGameApi::bind(ApiBindings& b)
@@ -398,7 +455,7 @@ void TableGameApi::bindGameMethods(ApiBindings& b)
         if (namesHostCommand(params.front()))
             throw TScriptError("TGame.sendCommand: '__' - invalid beginning of name for parameter 1!");
         s->liveGame();
-        return Variant(s->host().sendCommand(ToCoreValue(c.args[0]), params));
+        return Variant(s->host().sendCommand(recipientsOf(c.args[0], *s), params));
     });
 }
 

@@ -20,6 +20,7 @@
 namespace qv {
 
 class ApiBindings;
+class TUserInfo;
 class ConfigApi;
 class InterfaceApi;
 
@@ -43,13 +44,19 @@ public:
     static constexpr std::string_view Parts[] = {"tablegame.constants", "self.tablegame", "tablegame"};
 
     // Binds and registers the table's parts into the API, after "self". The
-    // API keeps the object; the returned pointer is valid as long as the API.
-    static TableGameApi& registerInto(InterfaceApi& api, TGame& game, ITableScriptHost& table,
-                                      TableGameSwitches switches, TableCardPorts cards = {});
+    // API keeps the object; the table holds it weakly (a new start makes a new API).
+    static std::weak_ptr<TableGameApi> registerInto(InterfaceApi& api, TGame& game, ITableScriptHost& table,
+                                                    TableGameSwitches switches, TableCardPorts cards = {});
+
+    // The recipients text of a command's recipients: a recipient constant, a
+    // seat, a user record or an array of them.
+    std::string recipientsText(const engine::Variant& recipients) const;
 
     // The game is about to be freed: every handle to it, its seats and its
     // sections reads as freed, and the game's events no longer reach scripts.
     void release();
+    // A user record is about to be freed: its handles read as freed.
+    void forgetUser(const TUserInfo& user);
 
     engine::Variant gameValue() const;
     engine::Variant playerValue(TPlayer* seat) const;

@@ -6,6 +6,7 @@
 #include "core/value.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -22,10 +23,10 @@ public:
     virtual void goToGame() = 0;
     virtual void goToChat() = 0;
     virtual void startOrStopRecordVoiceMessage() = 0;
-    // Sends a command to the recipients (a recipient constant or an array of
-    // seats); true when the request was queued. params is not empty and its
-    // first value does not name a host command.
-    virtual bool sendCommand(const Value& recipients, const std::vector<Value>& params) = 0;
+    // Sends a command; recipients is the recipients text ("*" everybody, "p"
+    // the players, "v" the viewers, names separated by ",", "-," first to
+    // address everybody but them). True when the request was queued.
+    virtual bool sendCommand(const std::string& recipients, const std::vector<Value>& params) = 0;
 };
 
 // Which optional members "main.ini" lets a game's scripts use; a member that is

@@ -64,6 +64,9 @@ public:
     }
     // Clicks the focused item of the focused region.
     void Click(bool byKeyboard);
+    // Whether the click being performed came from the keyboard.
+    bool clickByKeyboard() const { return m_clickByKeyboard; }
+    void setClickByKeyboard(bool on) { m_clickByKeyboard = on; }
 
     // Special mode and its settings (the application's section "init").
     bool specMode() const;
@@ -141,6 +144,7 @@ private:
     std::int64_t m_pressMs = 0;
     std::uint8_t m_pressCount = 0;
     bool m_mousePressed = false;
+    bool m_clickByKeyboard = false;
     int m_lastKeyDown = 0;
     Qt::KeyboardModifiers m_keyModifiers;
     bool m_repaintOnData = true;

@@ -130,6 +130,7 @@ void TBoardItem::PerformClick(bool byKeyboard)
         return;
     if (!byKeyboard && !m_obj)
         board().environment().playSound("click.ogg");
+    board().setClickByKeyboard(byKeyboard);
     fireOnBoard(handler);
 }
 

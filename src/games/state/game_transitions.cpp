@@ -33,7 +33,10 @@ void TGame::countPlayersChanged(const TConfigParam& param)
 
 void TGame::activePlayerIndexChanged(const TConfigParam&)
 {
-    if (GetStarted() && onActivePlayerChanged)
+    if (!GetStarted())
+        return;
+    Owner.activePlayerChanged(ActivePlayer());
+    if (onActivePlayerChanged)
         onActivePlayerChanged(ActivePlayer());
 }
 

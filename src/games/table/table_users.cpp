@@ -8,6 +8,7 @@
 #include "core/glob.h"
 #include "core/log.h"
 #include "core/userinfo.h"
+#include "games/api/table_game_api.h"
 #include "scripthost/api/notifications.h"
 #include "scripthost/api/script_services.h"
 
@@ -99,6 +100,8 @@ void TTableGameInterf::userConnect(std::unique_ptr<TUserInfo> user)
         target = TableUsers.back().get();
         if (tableChat && !target->Invisible())
             tableChat->addUser(*target);
+        if (!target->Invisible())
+            m_announcer.userJoined(announcedName(*target));
     }
     if (selection && selectable(*target))
         selection->addUser(*target);
@@ -116,6 +119,10 @@ void TTableGameInterf::RemoveUser(std::uint32_t userId)
     if (ITableUserPanel* selection = playerSelection())
         selection->removeUser(**it);
     Game->PlayerDisconnected(userId);
+    if (!(*it)->Invisible())
+        m_announcer.userLeft(announcedName(**it));
+    if (const auto api = m_scriptApi.lock())
+        api->forgetUser(**it);
     TableUsers.erase(it);
 }
 

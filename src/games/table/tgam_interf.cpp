@@ -72,6 +72,8 @@ TTableGameInterf::TTableGameInterf(InterfaceContext& context, std::string gameNa
                                    std::vector<std::string> openParams, TableViewsFactory viewsFactory)
     : TCustomInterf(context, "tgam_" + gameName, nullptr, nullptr)
     , m_ctx(context)
+    , m_announcer(TableVoice{[this](std::string_view sound) { playSound(sound); },
+                             [this](const std::string& text) { speak(text); }, tableTexts()})
     , m_viewsFactory(std::move(viewsFactory))
 {
     CacheAllowed = true;
@@ -104,6 +106,7 @@ TTableGameInterf::~TTableGameInterf()
     if (m_gameOverTimer)
         factory().ticks().stop(m_gameOverTimer);
     m_gameOverTimer = 0;
+    releaseScriptApi();
     for (auto& user : TableUsers) {
         for (ITableUserPanel* panel : {static_cast<ITableUserPanel*>(chat()), playerSelection()})
             if (panel)
@@ -553,6 +556,7 @@ void TTableGameInterf::GoOffline()
 
 void TTableGameInterf::gameStarted()
 {
+    m_announcer.gameStarted();
     if (ITableUserPanel* selection = playerSelection())
         selection->setManager(ManagerID);
     SetTitle(Title);
@@ -562,6 +566,7 @@ void TTableGameInterf::gameStarted()
 
 void TTableGameInterf::gameStopped()
 {
+    m_announcer.gameOver();
     m_startSent = false; // the next game starts anew
     if (move(InterfEvent::GameOver))
         if (TRequest* r = requests())

@@ -8,11 +8,13 @@
 // Main thread only.
 #pragma once
 
+#include "games/api/table_script_host.h"
 #include "games/state/game.h"
 #include "games/state/game_owner.h"
 #include "games/table/table_events.h"
 #include "games/table/table_views.h"
 #include "games/window/ltablegame.h"
+#include "games/window/table_announcer.h"
 #include "games/window/table_window_controller.h"
 #include "scripthost/interfaces/custom_interf.h"
 
@@ -28,6 +30,7 @@
 
 namespace qv {
 
+class TableGameApi;
 class TUserInfo;
 
 // Runs a veto handler; one that fails counts as a refusal.
@@ -59,7 +62,10 @@ struct TableMainIni {
     static TableMainIni Parse(std::string_view text);
 };
 
-class TTableGameInterf : public TCustomInterf, public TGameOwner, public ITableWindowTable {
+class TTableGameInterf : public TCustomInterf,
+                         public TGameOwner,
+                         public ITableWindowTable,
+                         public ITableScriptHost {
 public:
     // name is the game's name; params the open parameters ("new" first for a
     // new table). Sends the open request at once. The panels of the window
@@ -87,6 +93,8 @@ public:
     void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply) override;
     void SetTitle(const std::string& text) override;
     void SetStatusText(const std::string& text) override;
+    // The table's share of the host API, after the base registration.
+    void RegisterSelf() override;
     bool isTableGame() const override { return true; }
     std::int32_t tableServerId() const override { return ServerID; }
     void handleTablePush(std::deque<std::string>& lines) override;
@@ -142,6 +150,19 @@ public:
     void askToLeaveGame() override;
     void closeTable() override { CloseInterface(); }
 
+    // ITableScriptHost: what the table's scripts reach of it.
+    std::int32_t serverId() const override { return ServerID; }
+    bool online() const override { return Online; }
+    void nextTab() override { m_windowCtl.NextTab(); }
+    void prevTab() override { m_windowCtl.PrevTab(); }
+    void goToGame() override { m_windowCtl.GoToGame(); }
+    void goToChat() override { m_windowCtl.GoToChat(); }
+    void startOrStopRecordVoiceMessage() override {}
+    bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
+    {
+        return SendCommand(recipients, params);
+    }
+
     // TGameOwner: what the game asks of its table.
     std::uint32_t ownUserId() const override { return UserIdAtCreation; }
     std::uint32_t managerId() const override { return ManagerID; }
@@ -165,6 +186,7 @@ public:
     void resetLastDrawOffer() override { LastDrawOffer.reset(); }
     void gameStarted() override;
     void gameStopped() override;
+    void activePlayerChanged(TConfigSection* seat) override;
     bool sendConfig() override { return SendConfig(); }
     bool sendPlayersOut(const std::string& text) override;
     void overGame() override { OverGame(); }
@@ -263,7 +285,14 @@ private:
     bool selectable(const TUserInfo& user) const;
     void handOverManager();
 
+    // The scripts' handles to the game go before the game does.
+    void releaseScriptApi();
+    TableUserName announcedName(const TUserInfo& user) const;
+
     InterfaceContext& m_ctx;
+    // The table's share of the host API, kept by the interface's API.
+    std::weak_ptr<TableGameApi> m_scriptApi;
+    TableAnnouncer m_announcer;
     TableViewsFactory m_viewsFactory;
     TableWindowController m_windowCtl{*this};
     std::unique_ptr<ITableViews> m_views;

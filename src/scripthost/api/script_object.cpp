@@ -24,6 +24,7 @@ constexpr std::array<KindNames, ControlKindCount> Names = {{
     {"TTIMER", "TTimer"},       {"TSURFACEANIMATION", "TSurfaceAnimation"},
     {"TBITMAPIMAGE", "TBitmapImage"},
     {"TBOARDREGION", "TBoardRegion"}, {"TBOARDITEM", "TBoardItem"},
+    {"TCARD", "TCard"},         {"TCUSTOMCARDS", "TCustomCards"},
 }};
 
 } // namespace

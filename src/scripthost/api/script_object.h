@@ -27,9 +27,9 @@ class TScriptObject;
 enum class ControlKind : std::uint8_t {
     Button, CheckBox, Label, Edit, Memo, HtmlViewer, DateEdit, Panel, Self, ComboBox,
     ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage,
-    BoardRegion, BoardItem
+    BoardRegion, BoardItem, Card, CardGroup
 };
-inline constexpr int ControlKindCount = static_cast<int>(ControlKind::BoardItem) + 1;
+inline constexpr int ControlKindCount = static_cast<int>(ControlKind::CardGroup) + 1;
 
 // The toolkit class name of a kind ("TEDIT", "TBUTTON" ...), as the focus monitor matches it.
 std::string_view ControlKindClassName(ControlKind kind);

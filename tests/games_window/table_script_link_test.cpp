@@ -1,0 +1,112 @@
+// A game's script at a real table between two simulated seats: it reads and
+// sets the game, receives a command from a seat, and hears who joins and whose
+// turn it is; the package's "main.ini" decides which members it may use.
+#include "games/core/table_world.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+using test::FakeTableService;
+using test::TableSeat;
+
+// A package of one script file and a settings file, as the service sends it.
+std::string Package(const std::string& script, const std::string& ini)
+{
+    const auto lines = [](const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); };
+    return "[INTERF_BEGIN]\r\nmain.pas=" + lines(script) + "\r\n" + script + "main.ini=" + lines(ini) + "\r\n" + ini;
+}
+
+const std::string GameScript = R"(procedure Command(Sender: TObject; Params: array of Variant);
+begin
+  game.StatusBar := TPlayer(Sender).Username + ' ' + VarToStr(Params[0]) + ' at ' + IntToStr(self.getServerID);
+end;
+begin
+  game.onCommand := @Command;
+end.
+)";
+
+const std::string TwoSeats = "{tgam_chess,[{m__,[{realCountPlayers,2},{countPlayers,2}]},"
+                             "{p__1,[{id,1},{username,\"alice\"},{nickName,\"Alice\"}]},"
+                             "{p__2,[{id,2},{username,\"bob\"},{nickName,\"Bob\"}]}]}.";
+
+struct ScriptAtTable : ::testing::Test {
+    QTemporaryDir dir;
+    TableSeat alice{"alice", 1}, bob{"bob", 2};
+    FakeTableService service;
+
+    void SetUp() override
+    {
+        const std::string root = dir.path().toStdString();
+        Dirs.Data = root + "/data";
+        Dirs.Temp = root + "/temp";
+        Dirs.Cache = root + "/data/cache";
+        Dirs.Developer = root + "/data/developer";
+        std::filesystem::create_directories(Dirs.Temp);
+        for (TableSeat* s : {&alice, &bob}) {
+            s->host.factory.realEngine = true;
+            service.join(*s);
+        }
+    }
+    void TearDown() override { Dirs = TDirs{}; }
+
+    TTableGameInterf& open(TableSeat& seat, std::vector<std::string> params)
+    {
+        TTableGameInterf& t = seat.open("chess", std::move(params));
+        service.settle();
+        return t;
+    }
+};
+
+TEST_F(ScriptAtTable, TheScriptSetsTheGameFromACommandAndThePlayerHearsTheTable)
+{
+    service.package = Package(GameScript, "[init]\r\n");
+    TTableGameInterf& a = open(alice, {"new"});
+    ASSERT_TRUE(a.Initialized);
+    a.ConfigOkClick(false);
+    service.settle();
+    TTableGameInterf& b = open(bob, {"open", "42"});
+    ASSERT_TRUE(b.Initialized);
+    const auto& aliceSpoken = alice.host.speech.spoken;
+    EXPECT_NE(std::find(aliceSpoken.begin(), aliceSpoken.end(), "bob <_app_user_joins>"), aliceSpoken.end())
+        << "Alice hears Bob sit down: " << ::testing::PrintToString(aliceSpoken);
+
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+    service.settle(3);
+    ASSERT_TRUE(a.SendCommand("*", {std::string("e2e4")}));
+    service.settle(3);
+    EXPECT_EQ(b.statusBar(), "alice e2e4 at 42");
+    EXPECT_EQ(a.statusBar(), "alice e2e4 at 42") << "the sender hears its own command back";
+
+    const std::size_t aliceHeard = alice.host.speech.spoken.size(), bobHeard = bob.host.speech.spoken.size();
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n{tgam_chess,[{m__,[{started,true},{ActivePlayerIndex,2}]}]}.");
+    service.settle(3);
+    const auto heard = [](const TableSeat& seat, std::size_t from) {
+        return std::vector<std::string>(seat.host.speech.spoken.begin() + static_cast<std::ptrdiff_t>(from),
+                                        seat.host.speech.spoken.end());
+    };
+    EXPECT_EQ(heard(bob, bobHeard), (std::vector<std::string>{"<_app_you>", "<_app_server_status_playing>", "<_app_game>"}))
+        << "Bob's turn, the start, the game page";
+    EXPECT_EQ(heard(alice, aliceHeard), (std::vector<std::string>{"Bob", "<_app_server_status_playing>", "<_app_game>"}));
+    EXPECT_TRUE(alice.host.windows.messages.empty());
+}
+
+TEST_F(ScriptAtTable, MembersTheSettingsFileSwitchesOffDoNotCompile)
+{
+    service.package = Package("begin\r\n  game.Players[1].Out(1);\r\nend.\r\n", "[init]\r\nplayers_out_allow=0\r\n");
+    open(alice, {"new"});
+    ASSERT_FALSE(alice.host.windows.messages.empty());
+    EXPECT_NE(alice.host.windows.messages.front().text.find("Out"), std::string::npos)
+        << alice.host.windows.messages.front().text;
+}
+
+} // namespace
+} // namespace qv
