@@ -7,6 +7,7 @@
 #include "scripthost/api/controls_api.h"
 #include "scripthost/api/host_objects.h"
 #include "scripthost/api/interface_api.h"
+#include "scripthost/api/object_bindings.h"
 #include "scripthost/api/object_registry.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/interfaces/custom_interf.h"
@@ -27,15 +28,6 @@ struct BoardBinder {
     std::unique_ptr<engine::ObjectAnchor> images;
 };
 
-template <typename T>
-T& self(HostCall& c)
-{
-    T* object = ScriptObjectOf<T>(c.script, c.self);
-    if (!object)
-        throw TScriptError("Object is nil");
-    return *object;
-}
-
 Variant valueOf(TScriptObject* object)
 {
     return object ? object->scriptValue() : Variant::nil();
@@ -48,17 +40,17 @@ void prop(ApiBindings& b, std::string_view cls, std::string_view name, Get get, 
     HostHandler setter;
     if constexpr (!std::is_same_v<Set, std::nullptr_t>)
         setter = [set](HostCall& c) {
-            set(self<T>(c), c.args[0]);
+            set(ObjectOfCall<T>(c), c.args[0]);
             return Variant();
         };
-    b.property(cls, name, [get](HostCall& c) { return Variant(get(self<T>(c))); }, std::move(setter));
+    b.property(cls, name, [get](HostCall& c) { return Variant(get(ObjectOfCall<T>(c))); }, std::move(setter));
 }
 
 template <typename T>
 void method(ApiBindings& b, std::string_view cls, std::string_view name, std::function<void(T&, HostCall&)> f)
 {
     b.method(cls, name, [f](HostCall& c) {
-        f(self<T>(c), c);
+        f(ObjectOfCall<T>(c), c);
         return Variant();
     });
 }
@@ -68,7 +60,7 @@ template <typename T>
 void event(ApiBindings& b, std::string_view cls, std::string_view name, EventHandler T::*field)
 {
     b.event(cls, name, [field](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-        self<T>(c).*field = ScriptEventHandler(std::move(adapter));
+        ObjectOfCall<T>(c).*field = ScriptEventHandler(std::move(adapter));
     });
 }
 
@@ -87,7 +79,7 @@ template <typename T, typename Offset>
 void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
 {
     b.method(cls, "moveBitmap", [offset](HostCall& c) {
-        T& object = self<T>(c);
+        T& object = ObjectOfCall<T>(c);
         const QPoint d = offset(object);
         TBitMapImage* bitmap = ScriptObjectOf<TBitMapImage>(c.script, c.args[0]);
         if (!bitmap)
@@ -101,7 +93,7 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
                                         c.args[8]));
     });
     b.method(cls, "stretchBitmap", [offset](HostCall& c) {
-        T& object = self<T>(c);
+        T& object = ObjectOfCall<T>(c);
         const QPoint d = offset(object);
         TBitMapImage* bitmap = ScriptObjectOf<TBitMapImage>(c.script, c.args[0]);
         if (!bitmap)
@@ -161,23 +153,23 @@ void bindItem(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const Va
     constexpr std::string_view C = "TBoardItem";
     using I = TBoardItem;
     b.property(C, "Config", [&config](HostCall& c) {
-        I& x = self<I>(c);
+        I& x = ObjectOfCall<I>(c);
         return configValue(config, x.board().environment(),
                            "boarditem" + x.board().componentName() + x.owner().name() + x.name());
     });
     b.property(C, "Image", [images](HostCall&) { return images; });
-    b.property(C, "Owner", [](HostCall& c) { return self<I>(c).owner().scriptValue(); });
+    b.property(C, "Owner", [](HostCall& c) { return ObjectOfCall<I>(c).owner().scriptValue(); });
     prop<I>(b, C, "Index", [](I& x) { return x.index(); });
     b.property(
-        C, "Data", [](HostCall& c) { return self<I>(c).data(); },
+        C, "Data", [](HostCall& c) { return ObjectOfCall<I>(c).data(); },
         [](HostCall& c) {
-            self<I>(c).setData(c.args[0]);
+            ObjectOfCall<I>(c).setData(c.args[0]);
             return Variant();
         });
     b.property(
-        C, "Obj", [](HostCall& c) { return valueOf(self<I>(c).obj()); },
+        C, "Obj", [](HostCall& c) { return valueOf(ObjectOfCall<I>(c).obj()); },
         [](HostCall& c) {
-            self<I>(c).setObj(ScriptObjectOf(c.script, c.args[0]));
+            ObjectOfCall<I>(c).setObj(ScriptObjectOf(c.script, c.args[0]));
             return Variant();
         });
     prop<I>(b, C, "canFocus", [](I& x) { return x.canFocus; }, [](I& x, const Variant& v) { x.canFocus = v.toBool(); });
@@ -187,14 +179,14 @@ void bindItem(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const Va
     prop<I>(b, C, "absTop", [](I& x) { return x.absTop(); });
     prop<I>(b, C, "Name", [](I& x) { return x.name(); }, [](I& x, const Variant& v) { x.setName(v.toString()); });
     prop<I>(b, C, "Caption", [](I& x) { return x.caption; }, [](I& x, const Variant& v) { x.caption = v.toString(); });
-    b.property(C, "BitMap", [](HostCall& c) { return valueOf(self<I>(c).place().bitmap.get()); });
+    b.property(C, "BitMap", [](HostCall& c) { return valueOf(ObjectOfCall<I>(c).place().bitmap.get()); });
     prop<I>(b, C, "Enabled", [](I& x) { return x.enabled; }, [](I& x, const Variant& v) { x.enabled = v.toBool(); });
     prop<I>(b, C, "Visible", [](I& x) { return x.visible(); }, [](I& x, const Variant& v) { x.setVisible(v.toBool()); });
     bindBounds<I>(b, C);
     method<I>(b, C, "Click", [](I& x, HostCall&) { x.Click(true); });
     method<I>(b, C, "Delete", [](I& x, HostCall&) { x.owner().Delete(x.index()); });
     method<I>(b, C, "setFocus", [](I& x, HostCall&) { x.setFocus(); });
-    b.method(C, "isFocused", [](HostCall& c) { return Variant(self<I>(c).isFocused()); });
+    b.method(C, "isFocused", [](HostCall& c) { return Variant(ObjectOfCall<I>(c).isFocused()); });
     bindAnimations<I>(b, C, [](I& x) { return QPoint(x.absLeft(), x.absTop()); });
     event<I>(b, C, "onFocus", &I::onFocus);
     event<I>(b, C, "onCanFocus", &I::OnCanFocus);
@@ -235,34 +227,34 @@ void bindRegion(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const 
     constexpr std::string_view C = "TBoardRegion";
     using R = TBoardRegion;
     b.property(C, "Config", [&config](HostCall& c) {
-        R& x = self<R>(c);
+        R& x = ObjectOfCall<R>(c);
         return configValue(config, x.board().environment(), "boardregion" + x.board().componentName() + x.name());
     });
     b.property(C, "Image", [images](HostCall&) { return images; });
-    b.property(C, "Owner", [](HostCall& c) { return self<R>(c).board().scriptValue(); });
+    b.property(C, "Owner", [](HostCall& c) { return ObjectOfCall<R>(c).board().scriptValue(); });
     prop<R>(b, C, "Index", [](R& x) { return x.index(); });
     prop<R>(b, C, "Count", [](R& x) { return x.count(); });
     b.property(
-        C, "Focused", [](HostCall& c) { return valueOf(self<R>(c).focused()); },
+        C, "Focused", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).focused()); },
         [](HostCall& c) {
-            self<R>(c).SetFocused(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
+            ObjectOfCall<R>(c).SetFocused(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
             return Variant();
         });
     b.property(
-        C, "Default", [](HostCall& c) { return valueOf(self<R>(c).defaultItem()); },
+        C, "Default", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).defaultItem()); },
         [](HostCall& c) {
-            self<R>(c).setDefault(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
+            ObjectOfCall<R>(c).setDefault(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
             return Variant();
         });
     b.property(
-        C, "Data", [](HostCall& c) { return self<R>(c).data(); },
+        C, "Data", [](HostCall& c) { return ObjectOfCall<R>(c).data(); },
         [](HostCall& c) {
-            self<R>(c).setData(c.args[0]);
+            ObjectOfCall<R>(c).setData(c.args[0]);
             return Variant();
         });
     prop<R>(b, C, "Name", [](R& x) { return x.name(); }, [](R& x, const Variant& v) { x.setName(v.toString()); });
     prop<R>(b, C, "Caption", [](R& x) { return x.caption; }, [](R& x, const Variant& v) { x.caption = v.toString(); });
-    b.property(C, "Bitmap", [](HostCall& c) { return valueOf(self<R>(c).place().bitmap.get()); });
+    b.property(C, "Bitmap", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).place().bitmap.get()); });
     prop<R>(b, C, "canFocus", [](R& x) { return x.canFocus; }, [](R& x, const Variant& v) { x.canFocus = v.toBool(); });
     prop<R>(b, C, "Enabled", [](R& x) { return x.enabled; }, [](R& x, const Variant& v) { x.enabled = v.toBool(); });
     prop<R>(b, C, "Visible", [](R& x) { return x.visible; }, [](R& x, const Variant& v) { x.visible = v.toBool(); });
@@ -272,23 +264,23 @@ void bindRegion(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const 
             [](R& x, const Variant& v) { x.noSpeakPosition = v.toBool(); });
     bindBounds<R>(b, C);
     b.method(C, "add", [&interf](HostCall& c) {
-        return valueOf(self<R>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
+        return valueOf(ObjectOfCall<R>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
                                       ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
                                       procedureArg(interf, c.args[6])));
     });
     method<R>(b, C, "Delete", [](R& x, HostCall& c) { x.Delete(ScriptInt(c.args[0])); });
     method<R>(b, C, "Clear", [](R& x, HostCall&) { x.Clear(); });
     b.method(C, "ExtractCardinalDataFromString", [](HostCall& c) {
-        return Variant(self<R>(c).ExtractCardinalDataFromString(c.args[0].toString(), c.args[1].toString()));
+        return Variant(ObjectOfCall<R>(c).ExtractCardinalDataFromString(c.args[0].toString(), c.args[1].toString()));
     });
-    b.method(C, "IndexOfData", [](HostCall& c) { return Variant(self<R>(c).IndexOfData(c.args[0])); });
+    b.method(C, "IndexOfData", [](HostCall& c) { return Variant(ObjectOfCall<R>(c).IndexOfData(c.args[0])); });
     b.method(C, "itemExists", [](HostCall& c) {
-        return Variant(self<R>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
+        return Variant(ObjectOfCall<R>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
     });
     method<R>(b, C, "setFocus", [](R& x, HostCall&) { x.setFocus(); });
-    b.method(C, "isFocused", [](HostCall& c) { return Variant(self<R>(c).isFocused()); });
+    b.method(C, "isFocused", [](HostCall& c) { return Variant(ObjectOfCall<R>(c).isFocused()); });
     b.indexed(C, "Items", [](HostCall& c) {
-        RegionItems items{self<R>(c)};
+        RegionItems items{ObjectOfCall<R>(c)};
         return lookUp(items, c.args[0]);
     });
     bindAnimations<R>(b, C, [](R& x) { return QPoint(x.place().left, x.place().top); });
@@ -320,39 +312,39 @@ void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const V
     });
     prop<B>(b, C, "SpecMode", [](B& x) { return x.specMode(); }, [](B& x, const Variant& v) { x.setSpecMode(v.toBool()); });
     b.property(C, "Config", [&config](HostCall& c) {
-        B& x = self<B>(c);
+        B& x = ObjectOfCall<B>(c);
         return configValue(config, x.environment(), "board" + x.componentName());
     });
     prop<B>(b, C, "count", [](B& x) { return x.count(); });
     b.property(
-        C, "Focused", [](HostCall& c) { return valueOf(self<B>(c).focused()); },
+        C, "Focused", [](HostCall& c) { return valueOf(ObjectOfCall<B>(c).focused()); },
         [](HostCall& c) {
-            self<B>(c).SetFocused(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
+            ObjectOfCall<B>(c).SetFocused(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
             return Variant();
         });
     b.property(
-        C, "Default", [](HostCall& c) { return valueOf(self<B>(c).defaultRegion()); },
+        C, "Default", [](HostCall& c) { return valueOf(ObjectOfCall<B>(c).defaultRegion()); },
         [](HostCall& c) {
-            self<B>(c).setDefault(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
+            ObjectOfCall<B>(c).setDefault(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
             return Variant();
         });
     b.property(C, "Image", [images](HostCall&) { return images; });
     b.method(C, "add", [&interf](HostCall& c) {
-        return valueOf(self<B>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
+        return valueOf(ObjectOfCall<B>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
                                       ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
                                       procedureArg(interf, c.args[6])));
     });
     method<B>(b, C, "Clear", [](B& x, HostCall&) { x.Clear(); });
     b.method(C, "regionExists", [](HostCall& c) {
-        return Variant(self<B>(c).regionExists(ScriptObjectOf(c.script, c.args[0])));
+        return Variant(ObjectOfCall<B>(c).regionExists(ScriptObjectOf(c.script, c.args[0])));
     });
     b.method(C, "itemExists", [](HostCall& c) {
-        return Variant(self<B>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
+        return Variant(ObjectOfCall<B>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
     });
     method<B>(b, C, "Repaint", [](B& x, HostCall&) { x.Repaint(); });
     method<B>(b, C, "RepaintWhenRefresh", [](B& x, HostCall&) { x.RepaintWhenRefresh(); });
     b.indexed(C, "Items", [](HostCall& c) {
-        BoardRegions regions{self<B>(c)};
+        BoardRegions regions{ObjectOfCall<B>(c)};
         return lookUp(regions, c.args[0]);
     });
     bindAnimations<B>(b, C, [](B&) { return QPoint(0, 0); });
@@ -376,7 +368,7 @@ void bindSurfaceBasics(ApiBindings& b)
         prop<S>(b, C, "Height", [](S& x) { return x.height(); },
                 [](S& x, const Variant& v) { x.setHeight(ScriptInt(v)); });
     if (!b.find(C, "Bitmap"))
-        b.property(C, "Bitmap", [](HostCall& c) { return valueOf(self<S>(c).bitmap()); });
+        b.property(C, "Bitmap", [](HostCall& c) { return valueOf(ObjectOfCall<S>(c).bitmap()); });
 }
 
 } // namespace

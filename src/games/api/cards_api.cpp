@@ -8,6 +8,7 @@
 #include "scripthost/api/config_api.h"
 #include "scripthost/api/controls_api.h"
 #include "scripthost/api/host_objects.h"
+#include "scripthost/api/object_bindings.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/control_host.h"
 
@@ -17,27 +18,6 @@ namespace {
 
 using engine::HostCall;
 using engine::Variant;
-
-template <typename T>
-T &obj(HostCall &c)
-{
-    T *object = ScriptObjectOf<T>(c.script, c.self);
-    if (!object)
-        throw TScriptError("Object is nil");
-    return *object;
-}
-
-// A property scripts may read and write; get and set take the object.
-template <typename T, typename Get, typename Set>
-void prop(ApiBindings &b, std::string_view cls, std::string_view name, Get get, Set set)
-{
-    b.property(
-        cls, name, [get](HostCall &c) { return Variant(get(obj<T>(c))); },
-        [set](HostCall &c) {
-            set(obj<T>(c), c.args[0]);
-            return Variant();
-        });
-}
 
 // An event argument: the procedure's name; any other value names none.
 std::string procedureArg(const Variant &v)
@@ -60,21 +40,21 @@ T *objectArg(HostCall &c, std::size_t at)
 template <typename T, typename Get>
 void readOnly(ApiBindings &b, std::string_view cls, std::string_view name, Get get)
 {
-    prop<T>(b, cls, name, get, [](T &, const Variant &) {});
+    BindObjectProperty<T>(b, cls, name, get, [](T &, const Variant &) {});
 }
 
 template <typename T>
 engine::EventBinder eventMember(EventHandler T::*member)
 {
     return [member](HostCall &c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-        obj<T>(c).*member = ScriptEventHandler(std::move(adapter));
+        ObjectOfCall<T>(c).*member = ScriptEventHandler(std::move(adapter));
     };
 }
 
 template <typename T, typename Act>
 void method(ApiBindings &b, std::string_view cls, std::string_view name, Act act)
 {
-    b.method(cls, name, [act](HostCall &c) { return act(obj<T>(c), c); });
+    b.method(cls, name, [act](HostCall &c) { return act(ObjectOfCall<T>(c), c); });
 }
 
 // A Word from a script: 0..65535, anything else refused.
@@ -140,21 +120,21 @@ void CardsApi::bindTable(ApiBindings &b) const
         return value;
     });
     b.property(
-        "TCardTable", "Focused", [](HostCall &c) { return valueOf(obj<T>(c).focusedGroup()); },
+        "TCardTable", "Focused", [](HostCall &c) { return valueOf(ObjectOfCall<T>(c).focusedGroup()); },
         [](HostCall &c) {
-            obj<T>(c).setFocusedGroup(objectArg<TCustomCards>(c, 0));
+            ObjectOfCall<T>(c).setFocusedGroup(objectArg<TCustomCards>(c, 0));
             return Variant();
         });
-    prop<T>(b, "TCardTable", "Width", [](T &t) { return t.width(); },
+    BindObjectProperty<T>(b, "TCardTable", "Width", [](T &t) { return t.width(); },
             [](T &t, const Variant &v) { t.setWidth(ScriptInt(v)); });
-    prop<T>(b, "TCardTable", "Height", [](T &t) { return t.height(); },
+    BindObjectProperty<T>(b, "TCardTable", "Height", [](T &t) { return t.height(); },
             [](T &t, const Variant &v) { t.setHeight(ScriptInt(v)); });
-    prop<T>(b, "TCardTable", "MinWidthOfGroupCard", [](T &t) { return t.minWidthOfGroupCard; },
+    BindObjectProperty<T>(b, "TCardTable", "MinWidthOfGroupCard", [](T &t) { return t.minWidthOfGroupCard; },
             [](T &t, const Variant &v) { t.minWidthOfGroupCard = ScriptInt(v); });
-    prop<T>(b, "TCardTable", "MinHeightOfGroupCard", [](T &t) { return t.minHeightOfGroupCard; },
+    BindObjectProperty<T>(b, "TCardTable", "MinHeightOfGroupCard", [](T &t) { return t.minHeightOfGroupCard; },
             [](T &t, const Variant &v) { t.minHeightOfGroupCard = ScriptInt(v); });
     readOnly<T>(b, "TCardTable", "countDecks", [](T &t) { return t.countDecks(); });
-    prop<T>(b, "TCardTable", "ShowNumOfCards", [](T &t) { return t.showNumOfCards; },
+    BindObjectProperty<T>(b, "TCardTable", "ShowNumOfCards", [](T &t) { return t.showNumOfCards; },
             [](T &t, const Variant &v) { t.showNumOfCards = v.toBool(); });
     b.event("TCardTable", "onPrepare", eventMember<T>(&T::OnPrepare));
     b.event("TCardTable", "onDone", eventMember<T>(&T::OnDone));
@@ -162,8 +142,8 @@ void CardsApi::bindTable(ApiBindings &b) const
     b.indexed("TCardTable", "Items", [](HostCall &c) {
         const Variant &index = c.args[0];
         if (index.isInt())
-            return valueOf(obj<T>(c).GetItem(index.toInt()));
-        return valueOf(obj<T>(c).GetItem(index.toString()));
+            return valueOf(ObjectOfCall<T>(c).GetItem(index.toInt()));
+        return valueOf(ObjectOfCall<T>(c).GetItem(index.toString()));
     });
 }
 
@@ -224,10 +204,10 @@ void CardsApi::bindGroups(ApiBindings &b) const
     const char *cls = "TCustomCards";
     readOnly<G>(b, cls, "Owner", [](G &g) { return valueOf(&g.table()); });
     readOnly<G>(b, cls, "Name", [](G &g) { return g.GetName(); });
-    prop<G>(b, cls, "Path", [](G &g) { return g.path; }, [](G &g, const Variant &v) { g.path = v.toString(); });
-    prop<G>(b, cls, "Deck", [](G &g) { return g.deck; }, [](G &g, const Variant &v) { g.deck = v.toString(); });
-    prop<G>(b, cls, "Back", [](G &g) { return g.back; }, [](G &g, const Variant &v) { g.back = v.toString(); });
-    prop<G>(b, cls, "Caption", [](G &g) { return g.caption(); }, [](G &g, const Variant &v) { g.setCaption(v.toString()); });
+    BindObjectProperty<G>(b, cls, "Path", [](G &g) { return g.path; }, [](G &g, const Variant &v) { g.path = v.toString(); });
+    BindObjectProperty<G>(b, cls, "Deck", [](G &g) { return g.deck; }, [](G &g, const Variant &v) { g.deck = v.toString(); });
+    BindObjectProperty<G>(b, cls, "Back", [](G &g) { return g.back; }, [](G &g, const Variant &v) { g.back = v.toString(); });
+    BindObjectProperty<G>(b, cls, "Caption", [](G &g) { return g.caption(); }, [](G &g, const Variant &v) { g.setCaption(v.toString()); });
     const auto bound = [&](const char *name, std::int32_t BoardPlace::*side) {
         readOnly<G>(b, cls, name, [side](G &g) { return g.region() ? g.region()->place().*side : 0; });
     };
@@ -236,7 +216,7 @@ void CardsApi::bindGroups(ApiBindings &b) const
     bound("Width", &BoardPlace::width);
     bound("Height", &BoardPlace::height);
     const auto flag = [&](const char *name, bool TBoardRegion::*member) {
-        prop<G>(b, cls, name, [member](G &g) { return g.region() && g.region()->*member; },
+        BindObjectProperty<G>(b, cls, name, [member](G &g) { return g.region() && g.region()->*member; },
                 [member](G &g, const Variant &v) {
                     if (g.region())
                         g.region()->*member = v.toBool();
@@ -246,15 +226,15 @@ void CardsApi::bindGroups(ApiBindings &b) const
     flag("Visible", &TBoardRegion::visible);
     flag("Enabled", &TBoardRegion::enabled);
     b.property(
-        cls, "Default", [](HostCall &c) { return valueOf(obj<G>(c).defaultCard()); },
+        cls, "Default", [](HostCall &c) { return valueOf(ObjectOfCall<G>(c).defaultCard()); },
         [](HostCall &c) {
-            obj<G>(c).setDefaultCard(objectArg<TCard>(c, 0));
+            ObjectOfCall<G>(c).setDefaultCard(objectArg<TCard>(c, 0));
             return Variant();
         });
     b.property(
-        cls, "Focused", [](HostCall &c) { return valueOf(obj<G>(c).focusedCard()); },
+        cls, "Focused", [](HostCall &c) { return valueOf(ObjectOfCall<G>(c).focusedCard()); },
         [](HostCall &c) {
-            obj<G>(c).setFocusedCard(objectArg<TCard>(c, 0));
+            ObjectOfCall<G>(c).setFocusedCard(objectArg<TCard>(c, 0));
             return Variant();
         });
     readOnly<G>(b, cls, "Index", [](G &g) { return g.index(); });
@@ -265,20 +245,20 @@ void CardsApi::bindGroups(ApiBindings &b) const
     b.property(
         cls, "ConfigCardsStr",
         [ports](HostCall &c) {
-            TConfigParam *param = obj<G>(c).configCardsStr();
+            TConfigParam *param = ObjectOfCall<G>(c).configCardsStr();
             return param && ports.config ? ports.config->paramValue(*param) : Variant::nil();
         },
         [ports](HostCall &c) {
-            obj<G>(c).SetConfigCardsStr(ports.config ? ports.config->param(c.args[0]) : nullptr);
+            ObjectOfCall<G>(c).SetConfigCardsStr(ports.config ? ports.config->param(c.args[0]) : nullptr);
             return Variant();
         });
-    prop<G>(b, cls, "CanClickToFaceDown", [](G &g) { return g.canClickToFaceDown; },
+    BindObjectProperty<G>(b, cls, "CanClickToFaceDown", [](G &g) { return g.canClickToFaceDown; },
             [](G &g, const Variant &v) { g.canClickToFaceDown = v.toBool(); });
-    prop<G>(b, cls, "MaxDistanceBetweenCards", [](G &g) { return g.maxDistanceBetweenCards; },
+    BindObjectProperty<G>(b, cls, "MaxDistanceBetweenCards", [](G &g) { return g.maxDistanceBetweenCards; },
             [](G &g, const Variant &v) { g.maxDistanceBetweenCards = ScriptInt(v); });
-    prop<G>(b, cls, "AutoBounds", [](G &g) { return g.autoBounds; },
+    BindObjectProperty<G>(b, cls, "AutoBounds", [](G &g) { return g.autoBounds; },
             [](G &g, const Variant &v) { g.autoBounds = v.toBool(); });
-    b.indexed(cls, "Cards", [](HostCall &c) { return valueOf(obj<G>(c).card(ScriptInt(c.args[0]))); });
+    b.indexed(cls, "Cards", [](HostCall &c) { return valueOf(ObjectOfCall<G>(c).card(ScriptInt(c.args[0]))); });
     b.event(cls, "onRefresh", eventMember<G>(&G::OnRefresh));
     b.event(cls, "onTurnedCard", eventMember<G>(&G::OnTurnedCard));
     b.event(cls, "onMovedCard", eventMember<G>(&G::OnMovedCard));
@@ -358,9 +338,9 @@ void CardsApi::bindDeckAndHand(ApiBindings &b) const
               [](P &p, HostCall &c) { return Variant(p.GetFormattedValueOfParam(c.args[0].toString())); });
     b.indexed(
         "TPlayerCards", "VisibleParams",
-        [](HostCall &c) { return Variant(obj<P>(c).visibleParam(c.args[0].toString())); },
+        [](HostCall &c) { return Variant(ObjectOfCall<P>(c).visibleParam(c.args[0].toString())); },
         [](HostCall &c) {
-            obj<P>(c).setVisibleParam(c.args[0].toString(), c.args[1].toBool());
+            ObjectOfCall<P>(c).setVisibleParam(c.args[0].toString(), c.args[1].toBool());
             return Variant();
         });
     b.event("TPlayerCards", "onFocusParam", eventMember<P>(&P::OnFocusParam));
@@ -379,15 +359,15 @@ void CardsApi::bindCard(ApiBindings &b) const
     readOnly<C>(b, cls, "FaceUP", [](C &x) { return x.faceUp(); });
     readOnly<C>(b, cls, "Index", [](C &x) { return x.index(); });
     b.property(
-        cls, "Owner", [](HostCall &c) { return valueOf(obj<C>(c).owner()); },
+        cls, "Owner", [](HostCall &c) { return valueOf(ObjectOfCall<C>(c).owner()); },
         [](HostCall &c) {
-            obj<C>(c).SetOwner(objectArg<TCustomCards>(c, 0));
+            ObjectOfCall<C>(c).SetOwner(objectArg<TCustomCards>(c, 0));
             return Variant();
         });
-    prop<C>(b, cls, "Data", [](C &x) { return std::int64_t{x.data()}; },
+    BindObjectProperty<C>(b, cls, "Data", [](C &x) { return std::int64_t{x.data()}; },
             [](C &x, const Variant &v) { x.SetDataByScript(wordArg(v)); });
-    prop<C>(b, cls, "canFocus", [](C &x) { return x.canFocus(); }, [](C &x, const Variant &v) { x.setCanFocus(v.toBool()); });
-    prop<C>(b, cls, "Selected", [](C &x) { return x.selected(); }, [](C &x, const Variant &v) { x.setSelected(v.toBool()); });
+    BindObjectProperty<C>(b, cls, "canFocus", [](C &x) { return x.canFocus(); }, [](C &x, const Variant &v) { x.setCanFocus(v.toBool()); });
+    BindObjectProperty<C>(b, cls, "Selected", [](C &x) { return x.selected(); }, [](C &x, const Variant &v) { x.setSelected(v.toBool()); });
     method<C>(b, cls, "Click", [](C &x, HostCall &) {
         x.Click();
         return Variant();
