@@ -8,6 +8,7 @@
 #include "games/api/board_api.h"
 #include "games/board/board.h"
 #include "hostapi/fake_script_services.h"
+#include "hostapi/script_world.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 
@@ -23,19 +24,6 @@ struct BoardServices : test::FakeServices {
         BindBoardApi(interf, api, this);
     }
 };
-
-// A package as the service sends it: the files, each with its line count.
-inline std::string package(const std::vector<std::pair<std::string, std::string>>& files)
-{
-    std::string text = "hi\r\n[INTERF_BEGIN]\r\n";
-    for (const auto& [name, content] : files) {
-        const auto lines = splitLines(content);
-        text += name + "=" + std::to_string(lines.size()) + "\r\n";
-        for (const auto& line : lines)
-            text += line + "\r\n";
-    }
-    return text + "[INTERF_END]";
-}
 
 struct BoardScript : test::PumpedWorld {
     BoardServices services;
@@ -55,7 +43,7 @@ struct BoardScript : test::PumpedWorld {
     void runPackage(const std::vector<std::pair<std::string, std::string>>& files)
     {
         main->UsesBoard = true;
-        std::string text = package(files);
+        std::string text = test::interfacePackage(files);
         main->ParsePackage(text);
         ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
             << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
@@ -69,16 +57,7 @@ struct BoardScript : test::PumpedWorld {
         QApplication::processEvents();
         services.lang.Table->emplace("_app_out_of", "%d of %d");
     }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : host.windows.messages)
-            if (m.type == TMessageType::mtError) {
-                const auto lines = splitLines(m.text);
-                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
-            }
-        return texts;
-    }
+    std::vector<std::string> errors() const { return test::shownErrors(host.windows.messages); }
     void key(Qt::Key k)
     {
         QTest::keyClick(board->native(), k);

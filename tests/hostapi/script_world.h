@@ -9,17 +9,36 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
 
-inline std::string interfacePackage(const std::string& script)
+// A package as the service sends it: the files, each with its line count.
+inline std::string interfacePackage(const std::vector<std::pair<std::string, std::string>>& files)
 {
-    const auto lines = splitLines(script);
-    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
-    for (const auto& line : lines)
-        text += line + "\r\n";
+    std::string text = "hi\r\n[INTERF_BEGIN]\r\n";
+    for (const auto& [name, content] : files) {
+        const auto lines = splitLines(content);
+        text += name + "=" + std::to_string(lines.size()) + "\r\n";
+        for (const auto& line : lines)
+            text += line + "\r\n";
+    }
     return text + "[INTERF_END]";
+}
+
+inline std::string interfacePackage(const std::string& script) { return interfacePackage({{"main.pas", script}}); }
+
+// The error reports shown: the place line and the message line.
+inline std::vector<std::string> shownErrors(const std::vector<MessageBoxRequest>& messages)
+{
+    std::vector<std::string> texts;
+    for (const auto& m : messages)
+        if (m.type == TMessageType::mtError) {
+            const auto lines = splitLines(m.text);
+            texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
+        }
+    return texts;
 }
 
 struct ScriptWorld : PumpedWorld {
@@ -41,17 +60,7 @@ struct ScriptWorld : PumpedWorld {
         request->ProcessQueues();
     }
     engine::TfsScript& script() { return *main->Script->engineScript(); }
-    // The error reports shown: the place line and the message line.
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : host.windows.messages)
-            if (m.type == TMessageType::mtError) {
-                const auto lines = splitLines(m.text);
-                texts.push_back(lines.at(0) + (lines.size() > 1 ? " | " + lines[1] : std::string()));
-            }
-        return texts;
-    }
+    std::vector<std::string> errors() const { return shownErrors(host.windows.messages); }
 };
 
 } // namespace qv::test

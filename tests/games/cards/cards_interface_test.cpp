@@ -8,6 +8,7 @@
 #include "games/cards/card_images.h"
 #include "games/cards/card_table.h"
 #include "hostapi/fake_script_services.h"
+#include "hostapi/script_world.h"
 #include "scripthost/api/engine_program.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,6 @@ struct CardServices : test::FakeServices {
             BindInterfaceCardClasses(interf, api, this, {});
     }
 };
-
-std::string package(const std::string &script)
-{
-    const auto lines = splitLines(script);
-    std::string text = "hi\r\n[INTERF_BEGIN]\r\nmain.pas=" + std::to_string(lines.size()) + "\r\n";
-    for (const auto &line : lines)
-        text += line + "\r\n";
-    return text + "[INTERF_END]";
-}
 
 struct CardInterface : test::PumpedWorld {
     CardServices services;
@@ -75,7 +67,7 @@ end.)";
 TEST_F(CardInterface, AScriptBuildsACardTableThroughTheHostApi)
 {
     main->UsesCards = true;
-    std::string text = package(TableScript);
+    std::string text = test::interfacePackage(TableScript);
     main->ParsePackage(text);
     ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
         << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
