@@ -31,6 +31,15 @@ TChatPanel::~TChatPanel()
         unbindCallbacks(*copy);
     m_historyMenu.reset();
     m_sendMenu.reset();
+    // Nothing the widgets do while they go may reach this half-gone panel.
+    for (const QPointer<TScriptObject>& object : m_controls) {
+        const auto* control = qobject_cast<const TControl*>(object.data());
+        if (QWidget* w = control ? control->native() : nullptr) {
+            w->removeEventFilter(this);
+            disconnect(w, nullptr, this, nullptr);
+        }
+    }
+    m_history = nullptr, m_edit = nullptr, m_sendButton = nullptr, m_voiceButton = nullptr;
     // The controls leave the registry and go, the last made first.
     ScriptObjectRegistry& registry = m_table.controlHost().registry();
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
@@ -48,7 +57,7 @@ void TChatPanel::setVoice(std::unique_ptr<IChatVoice> voice)
 
 std::string TChatPanel::lineOf(const TChatMessage& entry) const
 {
-    const TUserInfo* me = const_cast<IChatTable&>(m_table).signedInUser();
+    const TUserInfo* me = m_table.signedInUser();
     const ChatWords words{[this](std::string_view key, int form) { return m_table.text(key, form); },
                           [this](const TUserInfo& user) { return m_table.displayName(user); }};
     return ChatLine(entry, m_users.ownId(), me ? me->Role : 0, words);
@@ -58,7 +67,10 @@ TChatMessage& TChatPanel::addEntry(ChatKind kind, TUserInfo* sender, TUserInfo* 
 {
     m_entries.push_back(std::make_unique<TChatMessage>(m_counter.take(), kind, sender, recipient, std::move(text)));
     TChatMessage& entry = *m_entries.back();
-    m_history->Add({lineOf(entry)}, &entry);
+    const int row = m_history->Add({lineOf(entry)}, &entry);
+    // A list entered for the first time starts on a line, not on nothing.
+    if (m_history->itemIndex() < 0)
+        m_history->setItemIndex(row);
     return entry;
 }
 
@@ -169,11 +181,15 @@ void TChatPanel::addUser(TUserInfo& user)
         return;
     TUserInfo& copy = m_users.copyOf(user, m_table.languageCode());
     joinLines(copy);
-    if (own && copy.ChatEnabled() != m_chatEnabled) {
-        // The own switch as the table has it, without moving the page.
-        m_chatEnabled = copy.ChatEnabled();
-        updateInputs();
+    if (!own)
+        return;
+    // The own switches as the table has them, without moving the page.
+    m_chatEnabled = copy.ChatEnabled();
+    if (copy.Invisible()) {
+        bool allow = true;
+        invisibleChanging(copy, allow);
     }
+    updateInputs();
 }
 
 void TChatPanel::removeUser(const TUserInfo& user)
@@ -199,9 +215,12 @@ void TChatPanel::userChanged(TUserInfo& user)
 void TChatPanel::userInvisibleChanged(TUserInfo& user)
 {
     // A copy that reports its own changes tells the chat through its events.
-    if (const TUserInfo* present = m_users.find(user.ID); present && m_users.bound(*present))
-        return;
+    const TUserInfo* present = m_users.find(user.ID);
+    const bool reports = present && m_users.bound(*present);
     TUserInfo& copy = m_users.copyOf(user, m_table.languageCode());
+    // Somebody the chat never saw who puts the cap on has nothing to leave.
+    if (reports || (copy.Invisible() && !m_users.isOwn(copy)))
+        return;
     bool allow = true;
     invisibleChanging(copy, allow);
 }

@@ -11,6 +11,7 @@
 #include "games/chat/chat_users.h"
 #include "games/chat/chat_voice.h"
 #include "games/table/table_views.h"
+#include "service/request/request.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QMenu;
 class QWidget;
 

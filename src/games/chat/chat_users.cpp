@@ -46,6 +46,11 @@ TUserInfo* ChatUsers::find(std::uint32_t id) const
     return nullptr;
 }
 
+bool ChatUsers::isOwn(const TUserInfo& user) const
+{
+    return user.ID == m_ownId;
+}
+
 TUserInfo* ChatUsers::findByName(std::string_view name) const
 {
     if (name.empty())

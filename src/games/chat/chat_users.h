@@ -27,7 +27,7 @@ public:
     // By account name, ignoring the case of ASCII letters.
     TUserInfo* findByName(std::string_view name) const;
     TUserInfo* own() const { return find(m_ownId); }
-    bool isOwn(const TUserInfo& user) const { return user.ID == m_ownId; }
+    bool isOwn(const TUserInfo& user) const;
     std::uint32_t ownId() const { return m_ownId; }
 
     // A copy whose change events report to the chat (the user is present).

@@ -126,7 +126,9 @@ TEST_F(TableChat, ComingsAndGoingsAreSpokenByTheChatOnly)
     const auto& spoken = alice.host.speech.spoken;
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "bob <_app_user_joins>"), 0)
         << "the announcer leaves the join to the chat";
-    EXPECT_EQ(lastLine(*chatOf(a)), "bob [en] <_app_user_joins>");
+    const std::string joined = "bob [en] <_app_user_joins> (<_app_viewer_only>)\xE2\x80\xA6";
+    EXPECT_EQ(lastLine(*chatOf(a)), joined);
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), joined), 1) << "the chat speaks it";
 }
 
 } // namespace
