@@ -148,7 +148,7 @@ public:
     std::string webAddress() const;
     void openServicePage(const std::string& url);
     // The table's lines may be spoken: its window shows and it is not closing.
-    bool speaksToUser() const { return !Closing && isShowing(); }
+    bool speaksToUser() const { return !isClosing() && isShowing(); }
 
     // ITableWindowTable: what the window asks of its table.
     TableFacts tableFacts() const override;
