@@ -4,6 +4,7 @@
 // status bar, the main interface's package runs in the real engine, friends
 // come from the roster, and closing signs out before the objects go.
 #include "app/app_services.h"
+#include "support/qt_scratch_dir.h"
 #include "app/request_bridge.h"
 #include "core/config_manager.h"
 #include "core/files.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,6 @@ class AppSignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
         // The test certificates outlive this case's folders.
         test::goodIdentity();
         qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
@@ -105,7 +104,7 @@ protected:
         });
     }
 
-    QTemporaryDir m_home;
+    test::QtScratchDir m_home;
     std::shared_ptr<SpokenLog> spoken = std::make_shared<SpokenLog>();
     ServiceSettings m_settings;
     test::FakeXmppServer m_fake;
