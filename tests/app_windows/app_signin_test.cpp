@@ -189,7 +189,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     ASSERT_NE(main->rootPanel(), nullptr);
     std::vector<EventArgs> enableChanges;
     main->rootPanel()->setEvent(SelfEvent::EnableChanged, EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
-    services.setEnabledControls(true, true, false, true);
+    services.windows().setEnabledControls(true, true, false, true);
     ASSERT_EQ(enableChanges.size(), 1u);
     const EventArgs expected{static_cast<TScriptObject*>(main->rootPanel()), true};
     EXPECT_EQ(enableChanges[0], expected) << "the panel as sender, then the flag";
@@ -317,7 +317,7 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
         TMainForm form(services.formHost());
         form.show();
         services.bridge()->Login("alice", "secret");
-        services.blockedMessageResult(button);
+        services.session().blockedMessageResult(button);
         EXPECT_EQ(opened, button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
         EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
         form.close();
