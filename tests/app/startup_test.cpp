@@ -143,7 +143,7 @@ protected:
         return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
 
-    test::QtScratchDir m_root;
+    qv::test::QtScratchDir m_root;
     std::string m_name;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

@@ -17,6 +17,7 @@
 #include "support/wait.h"
 #include "support/xmpp_sign_in.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>

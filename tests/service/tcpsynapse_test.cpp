@@ -125,13 +125,13 @@ TEST(SocketWorker, CloseAbortsAStalledHandshake)
 
 // The handshake's deadline is read from the client's clock, not the system's:
 // a peer that never answers fails the handshake as soon as that clock passes
-// the deadline, long before the real time-out.
+// the deadline (here at its next reading), long before the real hour.
 TEST(SocketWorker, SilentPeerFailsTheHandshakeByTheClientsClock)
 {
     FakeXmppServer fake;
     fake.expectClosed();
     fake.start();
-    SteppingClock clock(std::chrono::minutes(1));
+    SteppingClock clock(std::chrono::hours(2));
     TTCPClient client(clock);
     Recorder events(client, fake.port());
     std::string tlsError;

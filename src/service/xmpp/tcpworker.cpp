@@ -382,7 +382,8 @@ void TcpWorker::run()
 namespace {
 
 // Opens a non-blocking TCP connection; the empty text on success.
-std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const std::function<bool()>& abort)
+std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const std::function<bool()>& abort,
+                       const SteadyClock& clock)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -396,7 +397,7 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
 
     if (abort())
         return errnoText(ECANCELED);
-    const auto deadline = m_clock.now() + connect.connectTimeout;
+    const auto deadline = clock.now() + connect.connectTimeout;
     std::string error = errnoText(ECONNREFUSED);
     for (addrinfo* address = found; address; address = address->ai_next) {
         const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -418,7 +419,7 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
         }
         for (;;) {
             pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-            const int n = ::poll(fds, 2, msLeft(m_clock, deadline));
+            const int n = ::poll(fds, 2, msLeft(clock, deadline));
             if (n == 0) {
                 ::close(fd);
                 return errnoText(ETIMEDOUT);
@@ -463,7 +464,7 @@ void TcpWorker::runConnection(const TcpCommand& connect)
     };
 
     int fd = -1;
-    const std::string error = openSocket(connect, m_wakeFd, fd, abort);
+    const std::string error = openSocket(connect, m_wakeFd, fd, abort, m_clock);
     if (!error.empty()) {
         if (!m_stop)
             m_events.connectFailed(error);
