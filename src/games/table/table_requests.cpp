@@ -17,16 +17,15 @@ namespace {
 // Seconds between two own draw offers.
 constexpr std::int64_t DrawOfferPauseMs = 300 * 1000;
 
-// A free text is one request field: its line breaks would start new fields.
-std::string oneField(std::string text)
+} // namespace
+
+std::string OneRequestField(std::string text)
 {
     for (char& c : text)
         if (c == '\r' || c == '\n')
             c = ' ';
     return text;
 }
-
-} // namespace
 
 TReqResultEvent TTableGameInterf::result(void (TTableGameInterf::*method)(TReqStatus, const std::string&))
 {
@@ -40,7 +39,7 @@ bool TTableGameInterf::SendRequest(const std::string& req, TReqResultEvent resul
 {
     std::vector<std::string> fields{std::to_string(ServerID)};
     for (const std::string& p : params)
-        fields.push_back(oneField(p));
+        fields.push_back(OneRequestField(p));
     return TCustomInterf::SendRequest(req, std::move(resultMethod), fields);
 }
 

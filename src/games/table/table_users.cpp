@@ -100,7 +100,8 @@ void TTableGameInterf::userConnect(std::unique_ptr<TUserInfo> user)
         target = TableUsers.back().get();
         if (tableChat && !target->Invisible())
             tableChat->addUser(*target);
-        if (!target->Invisible())
+        // The chat speaks comings and goings itself; the user would hear them twice.
+        if (!target->Invisible() && !tableChat)
             m_announcer.userJoined(announcedName(*target));
     }
     if (selection && selectable(*target))
@@ -119,7 +120,7 @@ void TTableGameInterf::RemoveUser(std::uint32_t userId)
     if (ITableUserPanel* selection = playerSelection())
         selection->removeUser(**it);
     Game->PlayerDisconnected(userId);
-    if (!(*it)->Invisible())
+    if (!(*it)->Invisible() && !chat())
         m_announcer.userLeft(announcedName(**it));
     if (const auto api = m_scriptApi.lock())
         api->forgetUser(**it);

@@ -36,6 +36,10 @@ class TUserInfo;
 // Runs a veto handler; one that fails counts as a refusal.
 bool VetoAllows(const std::function<void()>& handler, bool& allow);
 
+// A free text as one field of a table request: its line breaks would start
+// new fields, so they become blanks.
+std::string OneRequestField(std::string text);
+
 // The game server's modes as the table uses them.
 enum TGameServerMode : std::uint8_t {
     gsmNew = 0,
@@ -134,6 +138,17 @@ public:
     ITableViews* views() const { return m_views.get(); }
     ITableUserPanel* playerSelection() const { return m_views ? m_views->playerSelection() : nullptr; }
     ITableChat* chat() const { return m_views ? m_views->chat() : nullptr; }
+
+    // What the chat reaches of the application through its table.
+    TUserInfo* signedInUser();
+    std::string displayName(const TUserInfo& user) const;
+    std::string languageCode() const;
+    bool friendExists(const std::string& name) const;
+    void queueFriend(const std::string& entry);
+    std::string webAddress() const;
+    void openServicePage(const std::string& url);
+    // The table's lines may be spoken: its window shows and it is not closing.
+    bool speaksToUser() const { return !Closing && isShowing(); }
 
     // ITableWindowTable: what the window asks of its table.
     TableFacts tableFacts() const override;
