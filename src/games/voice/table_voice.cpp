@@ -71,9 +71,14 @@ void TableVoice::sayRefusal(RecordRefusal why)
     call(m_hooks.setVoiceCaption, "_app_voice");
     if (why == RecordRefusal::Busy)
         return;
-    const std::string_view key = why == RecordRefusal::NoDevice ? "_app_record_no_device" : "_app_record_device_failed";
+    // The built-in English text has no line for these; a language file may.
+    const bool noDevice = why == RecordRefusal::NoDevice;
+    const std::string key = noDevice ? "_app_record_no_device" : "_app_record_device_failed";
+    std::string said = m_hooks.text ? m_hooks.text(key) : key;
+    if (said.empty() || said == key)
+        said = noDevice ? "No recording device is ready." : "The recording device did not start.";
     call(m_hooks.playSound, "error.ogg");
-    call(m_hooks.speak, m_hooks.text ? m_hooks.text(key) : std::string(key));
+    call(m_hooks.speak, said);
 }
 
 std::shared_ptr<VoiceClip> TableVoice::receive(const std::string& url) const

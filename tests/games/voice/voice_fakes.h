@@ -95,6 +95,7 @@ struct ChatLog {
     std::vector<std::vector<std::string>> sent;
     std::vector<std::string> events; // "sound:x", "say:x", "caption:x"
     bool ctrl = false;
+    bool untranslated = false; // texts come back as their keys
 
     TableVoiceHooks hooks()
     {
@@ -103,7 +104,7 @@ struct ChatLog {
         h.playSound = [this](std::string_view file) { events.push_back("sound:" + std::string(file)); };
         h.speak = [this](const std::string& text) { events.push_back("say:" + text); };
         h.setVoiceCaption = [this](std::string_view key) { events.push_back("caption:" + std::string(key)); };
-        h.text = [](std::string_view key) { return "text of " + std::string(key); };
+        h.text = [this](std::string_view key) { return (untranslated ? "" : "text of ") + std::string(key); };
         h.ctrlHeld = [this] { return ctrl; };
         h.volume = [] { return 1.0f; };
         return h;

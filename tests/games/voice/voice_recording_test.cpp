@@ -178,13 +178,16 @@ TEST(VoiceRecording, OneRecorderForEveryTable)
 
 TEST(VoiceRecording, ARecorderThatDoesNotStartGivesTheButtonBackAndSaysWhy)
 {
-    for (const auto& [refusal, key] : {std::pair{RecordRefusal::NoDevice, "_app_record_no_device"},
-                                      std::pair{RecordRefusal::DeviceFailed, "_app_record_device_failed"}}) {
+    for (const auto& [refusal, said] :
+         {std::pair{RecordRefusal::NoDevice, "say:text of _app_record_no_device"},
+          std::pair{RecordRefusal::DeviceFailed, "say:The recording device did not start."}}) {
         VoiceWorld w;
         w.recorder.refusal = refusal;
+        if (refusal == RecordRefusal::DeviceFailed)
+            w.log.untranslated = true; // a language without the line: the English one
         EXPECT_EQ(w.press(), VoicePress::Refused);
         const std::vector<std::string> chat{"caption:_app_stop", "sound:record_start.ogg", "caption:_app_voice",
-                                            "sound:error.ogg", "say:text of " + std::string(key)};
+                                            "sound:error.ogg", said};
         EXPECT_EQ(w.log.events, chat);
         EXPECT_FALSE(w.voice->recording());
         EXPECT_FALSE(w.voice->timerActive());
