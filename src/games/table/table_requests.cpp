@@ -98,14 +98,14 @@ void TTableGameInterf::serverModeResult(TReqStatus status, const std::string& re
     ConfigNumber = static_cast<std::uint32_t>(TextToInt64((*fields)[1]) != 0 || Trim((*fields)[1]) == "0"
                                                   ? TextToInt64(Trim((*fields)[1]))
                                                   : ConfigNumber);
-    Title = Trim((*fields)[2]);
+    rememberTitle(Trim((*fields)[2]));
     SetStatusText(Trim((*fields)[3]));
     const bool outsideGame = !Game->GetStarted() || Game->GetStopped();
     SetTab(outsideGame ? (IsManager ? TablePage::Prepare : TablePage::Chat) : TablePage::Game);
     if (m_views)
         m_views->hideSettingsPage();
     UpdateMyPresence();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::configResult(TReqStatus status, const std::string& reply)
