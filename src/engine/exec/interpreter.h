@@ -63,6 +63,7 @@ private:
                        const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
     Variant callHandler(const HostHandler& h, HostCall& call);
     Variant lateCall(const Ex& e);
+    void checkLateVarArgument(const Ex& call, const ParamDecl& p, std::size_t i, const std::string& name) const;
     Variant indexGet(const Ex& e);
     Variant indexValue(const Variant& v, const Variant& index);
     Variant getProperty(const MemberRec& m, const Variant& recv);

@@ -150,6 +150,8 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
         TypePtr type = resolveType(typeNode, false);
         routine->paramTypes.push_back(type->kind);
+        bool byReference = routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out;
+        routine->varParamTypes.push_back(byReference && typeNode ? type : nullptr);
         routine->dynamicArrayParams.push_back(isDynamicArray(type));
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
