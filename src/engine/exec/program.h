@@ -115,6 +115,9 @@ struct Routine {
     std::int32_t resultSlot = -1;
     TypePtr resultType;
     std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
+    // Every slot is a declared number or Boolean: a store converts to it, so
+    // the frame never holds a string, array or object and leaves nothing to release.
+    bool numericFrame = false;
     std::unique_ptr<Ex> body;
 };
 

@@ -197,6 +197,18 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     m_scope = &scope;
     routine.body = single(block(*r.kids.back()));
     m_scope = saved;
+    routine.numericFrame = numericSlots(scope) == routine.frameInit.size();
+}
+
+// The slots of named locals (parameters and Result among them) declared as numbers or Booleans.
+std::size_t Resolver::numericSlots(const RoutineScope& scope)
+{
+    std::size_t count = 0;
+    for (const auto& [name, local] : scope.locals) {
+        TypeKind k = local.type ? local.type->kind : TypeKind::Variant;
+        if (isIntKind(k) || k == TypeKind::Double || k == TypeKind::Bool) ++count;
+    }
+    return count;
 }
 
 void Resolver::declareLocals(const Node& owner, RoutineScope& scope)

@@ -81,6 +81,7 @@ public:
     Routine* declareRoutine(const Node& r, RoutineScope* enclosing);
     void resolveRoutine(const Node& r, Routine& routine, RoutineScope* enclosing);
     void declareLocals(const Node& owner, RoutineScope& scope);
+    static std::size_t numericSlots(const RoutineScope& scope);
 
     // Types (resolve_types.cpp)
     TypePtr resolveType(const Node* typeNode, bool lenient);
