@@ -444,7 +444,7 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
 std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
 {
     auto s = make(Op::For, n);
-    auto var = std::make_unique<Node>(NodeKind::Name, n.pos);
+    auto var = makeNode(NodeKind::Name, n.pos);
     var->text = n.text;
     Typed v = expr(*var);
     if (v.ex->op != Op::Local && v.ex->op != Op::Outer && v.ex->op != Op::Global)
