@@ -96,7 +96,7 @@ TEST_F(MainInterfTest, MainMenuShortCutsWorkBeforeTheMenuWasEverOpened)
     // Until the interface is shown, a click only asks to wait.
     ASSERT_TRUE(pumpUntil(*main, S::Running));
     request->ProcessQueues();
-    ASSERT_TRUE(main->Initialized);
+    ASSERT_TRUE(main->initialized());
     ASSERT_EQ(mainWindow.menuBar()->actions().size(), 1);
     auto* edit = new QLineEdit;
     mainWindow.setCentralWidget(edit);
@@ -104,9 +104,9 @@ TEST_F(MainInterfTest, MainMenuShortCutsWorkBeforeTheMenuWasEverOpened)
     mainWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     edit->setFocus();
-    main->Title.clear();
+    main->SetTitle({});
     QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(main->Title, " table");
+    EXPECT_EQ(main->title(), " table");
     EXPECT_TRUE(edit->text().isEmpty());
 }
 
