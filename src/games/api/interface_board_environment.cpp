@@ -105,7 +105,7 @@ TConfigSection* InterfaceBoardEnvironment::configSection(const std::string& sect
     if (auto* table = dynamic_cast<TTableGameInterf*>(&m_interf))
         return table->Game ? &table->Game->Sections(section) : nullptr;
     TConfigManager* config = m_services ? m_services->appConfig() : nullptr;
-    return config ? &config->Sections(m_interf.Name + "_" + section) : nullptr;
+    return config ? &config->Sections(m_interf.name() + "_" + section) : nullptr;
 }
 
 } // namespace qv
