@@ -127,10 +127,10 @@ TEST_F(BoardScript, AnimationsFarOffTheBoardPlayAndEnd)
 {
     runMain(FarAwayScript);
     // The request pump runs the script's Init: animations play only then.
-    for (int step = 0; step < 5 && !main->Initialized; ++step)
+    for (int step = 0; step < 5 && !main->initialized(); ++step)
         request->ProcessQueues();
-    ASSERT_TRUE(main->Initialized);
-    ASSERT_TRUE(main->Script->engineScript()->callProcedure("Edges", {}));
+    ASSERT_TRUE(main->initialized());
+    ASSERT_TRUE(main->program().engineScript()->callProcedure("Edges", {}));
     EXPECT_TRUE(errors().empty()) << errors()[0];
     EXPECT_EQ(newlySpoken(), std::vector<std::string>{"2147483647 -2147483648"});
     EXPECT_TRUE(board->animating());

@@ -113,7 +113,7 @@ protected:
         bob.table = &bob.seat.open("fours", {"open", "42"});
         service.settle();
         for (Player* p : {&alice, &bob}) {
-            ASSERT_TRUE(p->table->Initialized) << (p->errors().empty() ? "" : p->errors()[0]);
+            ASSERT_TRUE(p->table->initialized()) << (p->errors().empty() ? "" : p->errors()[0]);
             p->findBoard();
         }
     }
