@@ -3,6 +3,7 @@
 // what the server learns of the own user's changes.
 #include "games/table/tgam_interf.h"
 
+#include "core/funcs_lang.h"
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
 #include "core/glob.h"
@@ -42,6 +43,26 @@ TUserInfo* TTableGameInterf::FindUser(std::uint32_t userId) const
         if (user->ID == userId)
             return user.get();
     return nullptr;
+}
+
+std::string TTableGameInterf::UserDisplayName(const TUserInfo& user) const
+{
+    TConfigManager* app = m_ctx.services ? m_ctx.services->appConfig() : nullptr;
+    TLang* lang = m_ctx.services ? m_ctx.services->language() : nullptr;
+    if (app && lang) {
+        try {
+            return ComposeUserName(user.NickName, user.FirstName, user.LastName, user.name, *app, *lang);
+        } catch (const std::exception& e) {
+            // Before "init" registered its settings there is nothing to transliterate.
+            writeLog(std::string("A user's name is shown as given: ") + e.what());
+        }
+    }
+    return ComposeUserName(user.NickName, user.FirstName, user.LastName, user.name, false);
+}
+
+void TTableGameInterf::ShowErrorMessage(const std::string& text)
+{
+    windows().queueMessage({this, text, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
 }
 
 bool TTableGameInterf::selectable(const TUserInfo& user) const
