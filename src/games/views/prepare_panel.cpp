@@ -412,7 +412,7 @@ void TPreparePanel::StartGame()
     try {
         writeSeats(ticked);
     } catch (const std::exception& e) {
-        writeLog(m_table.Name + ": the players cannot be written: " + e.what());
+        writeLog(m_table.name() + ": the players cannot be written: " + e.what());
         return;
     }
     m_table.StartGame();
@@ -439,7 +439,7 @@ void TPreparePanel::writeSeats(const std::vector<int>& ticked)
         const auto index = static_cast<std::uint32_t>(i);
         if (entry.user) {
             seat->SetParam("username", entry.user->name);
-            seat->SetParam("nickName", m_table.UserDisplayName(*entry.user));
+            seat->SetParam("nickName", m_table.displayName(*entry.user));
             // A seat knows two genders; any other counts as the first.
             seat->SetParam("gender", static_cast<std::int32_t>(entry.user->Gender == g_female ? 1 : 0));
             seat->SetParam("id", entry.user->ID);
@@ -460,7 +460,7 @@ void TPreparePanel::writeSeats(const std::vector<int>& ticked)
 
 void TPreparePanel::AddUser(TUserInfo& user)
 {
-    const std::string caption = m_table.UserDisplayName(user);
+    const std::string caption = m_table.displayName(user);
     if (const int present = indexOfUser(user.ID); present >= 0) {
         // Offered again (back from away, a new record): it keeps its place
         // and its tick, which the user's client already knows.
@@ -494,7 +494,7 @@ void TPreparePanel::UserChanged(TUserInfo& user)
 {
     if (const int index = indexOfUser(user.ID); index >= 0) {
         // The entry keeps the table's record; only its name may have changed.
-        m_list->setItem(index, {m_table.UserDisplayName(user)});
+        m_list->setItem(index, {m_table.displayName(user)});
         return;
     }
     if (!user.ViewerOnly() && !user.Invisible())

@@ -199,7 +199,7 @@ TEST_F(PreparePanel, TheKeyboardReachesEveryStepFromTheList)
 {
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
-    QWidget* window = a.Window.data();
+    QWidget* window = a.window();
     ASSERT_NE(window, nullptr);
     window->show();
     QApplication::setActiveWindow(window);

@@ -73,7 +73,7 @@ TEST_F(SettingsPage, CancelClosesTheTableWithoutListingIt)
 {
     TTableGameInterf& a = aliceOpens();
     static_cast<QAbstractButton*>(views->settingsPage()->cancelButton()->native())->click();
-    EXPECT_TRUE(a.Closing);
+    EXPECT_TRUE(a.isClosing());
     service.settle(3);
     EXPECT_EQ(tgsmMode(service), "none");
 }
@@ -81,7 +81,7 @@ TEST_F(SettingsPage, CancelClosesTheTableWithoutListingIt)
 TEST_F(SettingsPage, EnterInASettingConfirmsThePage)
 {
     TTableGameInterf& a = aliceOpens();
-    QWidget* window = a.Window.data();
+    QWidget* window = a.window();
     window->show();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

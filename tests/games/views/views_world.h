@@ -37,7 +37,7 @@ struct ViewsWorld : ::testing::Test {
         UseScratchDirs(dir.path().toStdString());
         for (TableSeat* seat : {&alice, &bob, &carol}) {
             service.join(*seat);
-            seat->main->Initialized = true; // clicks count once no interface is loading
+            seat->main->DoInitialized(); // clicks count once no interface is loading
         }
         service.package = "[INTERF_BEGIN]\r\nmain.pas=1\r\nbegin end.\r\nmain.ini=5\r\n[init]\r\nmin_bet=0\r\n"
                           "bots=1\r\nmin_count_players=2\r\nmax_count_players=4\r\n";
