@@ -254,7 +254,7 @@ void RequestBridge::xmppLogout()
     }
     if (InterfaceList* list = m_app.interfaces())
         for (std::size_t i = 0; i < list->size(); ++i)
-            if (list->at(i)->Online)
+            if (list->at(i)->isOnline())
                 list->at(i)->GoOffline();
     m_channel->request().DropAllRequests();
     m_form.UpdateStatusBar();
@@ -443,7 +443,7 @@ void RequestBridge::afterSignIn()
 {
     if (InterfaceList* list = m_app.interfaces())
         for (std::size_t i = 0; i < list->size(); ++i)
-            if (!list->at(i)->Online)
+            if (!list->at(i)->isOnline())
                 list->at(i)->GoOnline();
     m_form.UpdateStatusBar();
     RefreshFriends();

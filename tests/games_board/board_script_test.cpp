@@ -39,7 +39,7 @@ end.)";
 TEST_F(BoardScript, AScriptBuildsABoardThatIsPlayedByKeys)
 {
     runMain(GameScript);
-    ASSERT_TRUE(main->Script->engineScript()->callProcedure("Check", {}));
+    ASSERT_TRUE(main->program().engineScript()->callProcedure("Check", {}));
     EXPECT_TRUE(errors().empty()) << errors()[0];
     EXPECT_EQ(services.spoken(),
               (std::vector<std::string>{"painted", "found by index", "found by name", "none", "data", "30,2,1"}));
@@ -79,7 +79,7 @@ TEST_F(BoardScript, HostileCallsAreScriptErrorsAndNothingBreaks)
         {"ForeignObject", "TBoardRegion.FOCUSED: Main Unit | Invalid object: TBoard"},
         {"BadList", ""},
     };
-    engine::TfsScript& script = *main->Script->engineScript();
+    engine::TfsScript& script = *main->program().engineScript();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
         host.windows.messages.clear();

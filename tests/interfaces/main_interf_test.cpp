@@ -66,16 +66,16 @@ TEST_F(MainInterfTest, PanelEventsReachTheScript)
     mainInterf->FriendSelected();
     mainInterf->RebuildFriendsMenu();
     EXPECT_EQ(friendsMenu.actions().size(), 1);
-    EXPECT_EQ(main->Title, " click select");
+    EXPECT_EQ(main->title(), " click select");
 }
 
 TEST_F(MainInterfTest, RunitsPushReachesTheWindowThenTheScript)
 {
     ASSERT_TRUE(runMainScript()) << firstMessage();
-    main->Title.clear();
+    main->SetTitle({});
     mainInterf->DoServerMessage("service", "runits=150/-10\nnonsense\nrunits=x/1\nrunits=160/10");
     EXPECT_EQ(runits, (std::vector<std::string>{"150/-10", "160/10"}));
-    EXPECT_EQ(main->Title, " runits runits");
+    EXPECT_EQ(main->title(), " runits runits");
 }
 
 } // namespace

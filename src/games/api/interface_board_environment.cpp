@@ -100,7 +100,7 @@ void InterfaceBoardEnvironment::setInitBool(std::string_view name, bool value)
 TConfigSection* InterfaceBoardEnvironment::configSection(const std::string& section)
 {
     TConfigManager* config = m_services ? m_services->appConfig() : nullptr;
-    return config ? &config->Sections(m_interf.Name + "_" + section) : nullptr;
+    return config ? &config->Sections(m_interf.name() + "_" + section) : nullptr;
 }
 
 } // namespace qv

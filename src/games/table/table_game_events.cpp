@@ -50,7 +50,7 @@ void TTableGameInterf::virtualPlayerMove(std::int64_t seatNumber, const std::str
     if (!IsManager || !Game->OnVirtualPlayer || seatNumber < 1 || seatNumber > Game->GetCountPlayers())
         return;
     std::string config = Trim(text);
-    const std::string head = "{" + Name + ",[{";
+    const std::string head = "{" + name() + ",[{";
     if (!config.starts_with(head + "r__"))
         return;
     MyIndex = static_cast<std::int32_t>(seatNumber);
