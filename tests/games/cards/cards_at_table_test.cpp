@@ -103,7 +103,7 @@ TEST_F(CardsAtTable, TheScriptsTableIsTheGamesAndEachSeatReachesItsHand)
 {
     service.package = Package(CardScript, "[init]\r\nclass_cardtable=1\r\n");
     TTableGameInterf& a = open(alice, {"new"});
-    ASSERT_TRUE(a.Initialized) << errors(alice);
+    ASSERT_TRUE(a.initialized()) << errors(alice);
     auto* table = dynamic_cast<TCardTable*>(a.Game->CardTable());
     ASSERT_NE(table, nullptr) << "the script attached its table";
     EXPECT_EQ(table->tableName(), "default");
