@@ -31,6 +31,7 @@ TChatPanel::~TChatPanel()
         unbindCallbacks(*copy);
     m_historyMenu.reset();
     m_sendMenu.reset();
+    m_voiceMenu.reset();
     // Nothing the widgets do while they go may reach this half-gone panel.
     for (const QPointer<TScriptObject>& object : m_controls) {
         const auto* control = qobject_cast<const TControl*>(object.data());
@@ -139,6 +140,13 @@ std::vector<TUserInfo*> TChatPanel::recipients() const
         if (!m_users.isOwn(*copy) && m_users.bound(*copy) && !copy->Invisible())
             users.push_back(copy);
     return users;
+}
+
+TUserInfo* TChatPanel::recipient(std::uint32_t userId) const
+{
+    const std::vector<TUserInfo*> now = recipients();
+    const auto it = std::find_if(now.begin(), now.end(), [userId](const TUserInfo* u) { return u->ID == userId; });
+    return it == now.end() ? nullptr : *it;
 }
 
 void TChatPanel::bindCallbacks(TUserInfo& copy)
@@ -361,10 +369,8 @@ void TChatPanel::sendToAll()
 
 void TChatPanel::sendPrivately(std::uint32_t userId)
 {
-    const std::vector<TUserInfo*> now = recipients();
-    const auto it = std::find_if(now.begin(), now.end(), [userId](const TUserInfo* u) { return u->ID == userId; });
-    if (it != now.end())
-        sendText(*it);
+    if (TUserInfo* to = recipient(userId))
+        sendText(to);
 }
 
 void TChatPanel::setOffline(bool offline)

@@ -68,6 +68,8 @@ public:
     bool canAnnounce(const TUserInfo& user, ChatKind kind) const;
     // The users a private message can go to now: present, visible, not oneself.
     std::vector<TUserInfo*> recipients() const;
+    // One of them by id; none when the user is no longer one.
+    TUserInfo* recipient(std::uint32_t userId) const;
     TUserInfo* findCopy(std::uint32_t userId) const { return m_users.find(userId); }
 
     // The history as the user reads it.
@@ -89,6 +91,8 @@ public:
     // The menus as they are built when they open.
     QMenu* historyMenu();
     QMenu* sendMenu();
+    // The Voice button's menu: a private voice message to one of the users.
+    QMenu* voiceMenu();
 
 private:
     void buildControls(QWidget* parent);
@@ -129,7 +133,7 @@ private:
     TButton* m_sendButton = nullptr;
     TButton* m_voiceButton = nullptr;
     std::vector<QPointer<TScriptObject>> m_controls;
-    std::unique_ptr<QMenu> m_historyMenu, m_sendMenu;
+    std::unique_ptr<QMenu> m_historyMenu, m_sendMenu, m_voiceMenu;
     std::uint32_t m_managerId = 0;
     bool m_chatEnabled = true;
     bool m_inputDisabled = false;

@@ -87,6 +87,7 @@ void TChatPanel::buildControls(QWidget* parent)
 
     m_historyMenu = std::make_unique<QMenu>();
     m_sendMenu = std::make_unique<QMenu>();
+    m_voiceMenu = std::make_unique<QMenu>();
     QTreeWidget* list = m_history->list();
     list->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -102,6 +103,11 @@ void TChatPanel::buildControls(QWidget* parent)
             sendMenu()->popup(w->mapToGlobal(at));
         });
     }
+    QWidget* voice = m_voiceButton->native();
+    voice->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(voice, &QWidget::customContextMenuRequested, this, [this, voice](const QPoint& at) {
+        voiceMenu()->popup(voice->mapToGlobal(at));
+    });
     updateInputs();
 }
 
@@ -281,6 +287,24 @@ QMenu* TChatPanel::sendMenu()
         connect(item, &QAction::triggered, this, [this, id] { sendPrivately(id); });
     }
     return m_sendMenu.get();
+}
+
+QMenu* TChatPanel::voiceMenu()
+{
+    m_voiceMenu->clear();
+    const std::string unique = m_table.uniqueName();
+    for (const TUserInfo* user : recipients()) {
+        const std::string name = m_table.displayName(*user);
+        QAction* item = m_voiceMenu->addAction(toQ(name));
+        item->setObjectName(toQ(name + "~tablegame_chat_voice_send_menu_" + std::to_string(user->ID) + "_" + unique));
+        const std::uint32_t id = user->ID;
+        connect(item, &QAction::triggered, this, [this, id] {
+            // Only a new recording gets a recipient; a running one is not redirected.
+            if (TUserInfo* to = recipient(id); to && !m_voice->recording())
+                m_voice->startOrStop(to);
+        });
+    }
+    return m_voiceMenu.get();
 }
 
 } // namespace qv

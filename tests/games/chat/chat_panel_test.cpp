@@ -143,6 +143,17 @@ TEST_F(Chat, APrivateRecipientIsTheUserChosenEvenWhenTheListChanged)
     EXPECT_EQ(chat->messageEdit()->text(), "late");
 }
 
+TEST_F(Chat, TheVoiceButtonsMenuStartsAPrivateRecording)
+{
+    chat->addUser(carol);
+    QMenu* menu = chat->voiceMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    QAction* toCarol = menu->actions()[1];
+    chat->removeUser(bob);
+    toCarol->trigger();
+    EXPECT_EQ(voice->calls, std::vector<std::string>{"record carol"});
+}
+
 TEST_F(Chat, MessagesFromStrangersOrInvisibleUsersAreDropped)
 {
     TUserInfo hidden = bob;

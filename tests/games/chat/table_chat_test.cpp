@@ -70,7 +70,8 @@ struct TableChat : ::testing::Test {
                 continue;
             const auto& p = it->second.params;
             const std::string recipient = p[4] == "*" ? std::string() : p[4].substr(p[4].find('#') + 1);
-            to.push("msgtxt=42/" + from + "/" + recipient + "\r\n" + p[6]);
+            // Lines separated by CR, as the service's pushes come.
+            to.push("msgtxt=42/" + from + "/" + recipient + "\r" + p[6]);
             return it->second;
         }
         ADD_FAILURE() << "no msgtxt from " << from;
