@@ -1,6 +1,7 @@
 // What the main window and the interfaces ask of the application.
 #include "app/app_services.h"
 #include "games/table/tgam_interf.h"
+#include "games/views/table_views.h"
 
 #include "scripthost/api/engine_program.h"
 #include "app/open_url.h"
@@ -33,7 +34,7 @@ namespace {
 class InterfOwner final : public MessageOwner {
 public:
     explicit InterfOwner(const TCustomInterf& interf) : m_interf(interf) {}
-    QWidget* messageBlockedWindow() override { return m_interf.Window; }
+    QWidget* messageBlockedWindow() override { return m_interf.window(); }
 
 private:
     const TCustomInterf& m_interf;
@@ -165,7 +166,7 @@ bool AppServices::OpenUrl(TCustomInterf& caller, const std::string& url)
 {
     OpenUrlContext context;
     context.webAddress = webAddress();
-    context.callerOnline = caller.Online;
+    context.callerOnline = caller.isOnline();
     context.sessionOnline = m_bridge && m_bridge->GetReadyState() == ReadyState::Online;
     context.requestToken = [this](const std::string& query, TReqResultEvent result) {
         return m_main && m_main->SendRequest("getauthtoken", std::move(result), {query});
@@ -293,7 +294,8 @@ std::unique_ptr<TCustomInterf> AppServices::createInterface(std::string_view kin
     if (kind == "dlgs")
         return std::make_unique<TDlgsInterf>(m_context, std::string(name), starter);
     if (kind == "tgam")
-        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.Params);
+        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.startParams(),
+                                                  MakeTableViewsFactory());
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
 }

@@ -235,8 +235,11 @@ void RequestBridge::xmppError(int code, const std::string& text)
 
 void RequestBridge::xmppLogout()
 {
+    // An interface closing (a dialog closed by the sign-out) stays for the pump
+    // to free; dropped from the queue it would keep its window and run on.
     for (IPumpInterface* interf : std::vector<IPumpInterface*>(m_channel->request().interfaceQueue()))
-        m_channel->request().RemoveInterface(interf);
+        if (interf->state() != InterfaceState::Closing)
+            m_channel->request().RemoveInterface(interf);
     TUserInfo* user = m_app.user();
     const bool wasSignedIn = user && user->LoggedIn();
     if (!m_channel->request().reconnectWanted()) {
@@ -254,7 +257,7 @@ void RequestBridge::xmppLogout()
     }
     if (InterfaceList* list = m_app.interfaces())
         for (std::size_t i = 0; i < list->size(); ++i)
-            if (list->at(i)->Online)
+            if (list->at(i)->isOnline())
                 list->at(i)->GoOffline();
     m_channel->request().DropAllRequests();
     m_form.UpdateStatusBar();
@@ -443,7 +446,7 @@ void RequestBridge::afterSignIn()
 {
     if (InterfaceList* list = m_app.interfaces())
         for (std::size_t i = 0; i < list->size(); ++i)
-            if (!list->at(i)->Online)
+            if (!list->at(i)->isOnline())
                 list->at(i)->GoOnline();
     m_form.UpdateStatusBar();
     RefreshFriends();

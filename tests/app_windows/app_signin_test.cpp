@@ -183,8 +183,8 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
     TCustomInterf* main = services.mainInterf();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return main->State == InterfaceState::Executed || main->State == InterfaceState::Running; }))
-        << int(main->State);
+    EXPECT_TRUE(test::waitUntil([&] { return main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running; }))
+        << int(main->state());
 
     // The main interface's script hears when the window's controls change.
     ASSERT_NE(main->rootPanel(), nullptr);

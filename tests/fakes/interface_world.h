@@ -82,11 +82,11 @@ struct PumpedWorld : ::testing::Test, InterfaceWorld {
     // Runs pump cycles until the interface reaches the state (or 50 cycles).
     bool pumpUntil(const TCustomInterf& i, InterfaceState state)
     {
-        for (int n = 0; n < 50 && i.State != state; ++n) {
+        for (int n = 0; n < 50 && i.state() != state; ++n) {
             request->ProcessQueues();
             waitUntil([&] { return !i.IsCompiling(); });
         }
-        return i.State == state;
+        return i.state() == state;
     }
 };
 

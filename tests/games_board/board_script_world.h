@@ -42,7 +42,7 @@ struct BoardScript : test::PumpedWorld {
     void runMain(const std::string& script) { runPackage({{"main.pas", script}}); }
     void runPackage(const std::vector<std::pair<std::string, std::string>>& files)
     {
-        main->UsesBoard = true;
+        main->setUsesBoard(true);
         std::string text = test::interfacePackage(files);
         main->ParsePackage(text);
         ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))

@@ -68,11 +68,11 @@ TEST_F(ScriptAtTable, TheScriptSetsTheGameFromACommandAndThePlayerHearsTheTable)
 {
     service.package = Package(GameScript, "[init]\r\n");
     TTableGameInterf& a = open(alice, {"new"});
-    ASSERT_TRUE(a.Initialized);
+    ASSERT_TRUE(a.initialized());
     a.ConfigOkClick(false);
     service.settle();
     TTableGameInterf& b = open(bob, {"open", "42"});
-    ASSERT_TRUE(b.Initialized);
+    ASSERT_TRUE(b.initialized());
     const auto& aliceSpoken = alice.host.speech.spoken;
     EXPECT_NE(std::find(aliceSpoken.begin(), aliceSpoken.end(), "bob <_app_user_joins>"), aliceSpoken.end())
         << "Alice hears Bob sit down: " << ::testing::PrintToString(aliceSpoken);

@@ -71,10 +71,10 @@ struct BuiltInForms : test::PumpedWorld {
     }
     void runUntilShown()
     {
-        for (int n = 0; n < 20 && !(main->State == S::Running && main->Initialized); ++n)
+        for (int n = 0; n < 20 && !(main->state() == S::Running && main->initialized()); ++n)
             pumpUntil(*main, S::Running);
         request->ProcessQueues();
-        ASSERT_TRUE(main->Initialized) << firstError();
+        ASSERT_TRUE(main->initialized()) << firstError();
         ASSERT_EQ(firstError(), "");
     }
     std::string firstError() const

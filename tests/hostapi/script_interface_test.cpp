@@ -111,7 +111,7 @@ begin
 end.)"));
     main->Start("signin_test", {});
     ASSERT_TRUE(pumpUntil(*main, S::Executed)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
-    EXPECT_FALSE(main->Online);
+    EXPECT_FALSE(main->isOnline());
     EXPECT_TRUE(errors().empty()) << errors()[0];
     EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
     EXPECT_EQ(services.spoken(), (std::vector<std::string>{"dump", "stored"}));
@@ -149,7 +149,7 @@ TEST_F(ScriptInterface, BadCallsTable)
         {"NotificationWithUnknownClick", "TNotification.SHOW: Main Unit | Method event not found: Nope", {}},
         {"SettingOutOfReach", "", {}},
     };
-    engine::TfsScript& script = *main->Script->engineScript();
+    engine::TfsScript& script = *main->program().engineScript();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
         host.windows.messages.clear();

@@ -59,7 +59,7 @@ struct ScriptWorld : PumpedWorld {
             << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
         request->ProcessQueues();
     }
-    engine::TfsScript& script() { return *main->Script->engineScript(); }
+    engine::TfsScript& script() { return *main->program().engineScript(); }
     std::vector<std::string> errors() const { return shownErrors(host.windows.messages); }
 };
 

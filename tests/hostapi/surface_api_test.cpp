@@ -54,7 +54,7 @@ struct SurfaceApi : test::ScriptWorld {
     void SetUp() override
     {
         ScriptWorld::SetUp();
-        main->UsesBoard = true;
+        main->setUsesBoard(true);
         window.show();
         panel.resize(300, 200);
         panel.show();

@@ -58,9 +58,9 @@ TEST_F(ContentDownload, ArchiveFetchedUnpackedAndHashed)
     fs::create_directories(folder() / "stale");
     std::string text = package("/files/c.zip");
     main->ParsePackage(text);
-    ASSERT_EQ(main->State, S::DownloadContent);
+    ASSERT_EQ(main->state(), S::DownloadContent);
     main->ProcessState();
-    ASSERT_EQ(main->State, S::ContentReady);
+    ASSERT_EQ(main->state(), S::ContentReady);
     EXPECT_EQ(host.downloads.expectedSizes, std::vector<std::uint64_t>{1000}); // the window's progress
     EXPECT_TRUE(fs::exists(folder() / "snd" / "click.ogg"));
     EXPECT_FALSE(fs::exists(folder() / "stale"));
@@ -85,11 +85,10 @@ TEST_F(ContentDownload, HostileOrMissingArchiveFailsWithoutAHashFile)
                                                                    {{"snd/ok.ogg", "x"}, {"../../owned", "x"}})));
     http.route("/files/gone.zip", qvtest::HttpReply(404, "no"));
     for (const char* path : {"/files/evil.zip", "/files/gone.zip"}) {
-        main->State = S::Created;
         std::string text = package(path);
         main->ParsePackage(text);
         main->ProcessState();
-        EXPECT_EQ(main->State, S::Failed) << path;
+        EXPECT_EQ(main->state(), S::Failed) << path;
         EXPECT_FALSE(fs::exists(folder())) << path;
         EXPECT_FALSE(fs::exists(fs::path(Dirs.Data) / "owned"));
     }

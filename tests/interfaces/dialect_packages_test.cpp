@@ -87,13 +87,13 @@ TEST_P(DialectPackages, MainScriptWithAUnitOfAnotherDialectRuns)
     ASSERT_TRUE(pumpUntil(*main, S::Running)) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     request->ProcessQueues();
     EXPECT_TRUE(host.windows.messages.empty()) << host.windows.messages[0].text;
-    EXPECT_EQ(main->Title, "reply hi initialized");
+    EXPECT_EQ(main->title(), "reply hi initialized");
 
     auto* ok = qobject_cast<TButton*>(main->FindControlByName("ok"));
     ASSERT_NE(ok, nullptr);
     ok->button()->click();
     ok->button()->click();
-    EXPECT_EQ(main->Title, "clicked 2");
+    EXPECT_EQ(main->title(), "clicked 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DialectPackages, ::testing::ValuesIn(kPackages), [](const auto& info) {

@@ -93,7 +93,7 @@ TEST_F(DialogTest, OpensInItsOwnWindowSizedByItsSettings)
         EXPECT_EQ(window->size(), c.size) << (c.ini.empty() ? "" : c.ini.back());
         ASSERT_NE(dlg.rootPanel(), nullptr);
         EXPECT_EQ(dlg.rootPanel()->native()->parentWidget(), window->mainPanel());
-        EXPECT_FALSE(dlg.CacheAllowed);
+        EXPECT_FALSE(dlg.cacheAllowed());
         dlg.CloseInterface();
         request->ProcessQueues();
     }
@@ -105,12 +105,12 @@ TEST_F(DialogTest, OnlyOneWindowIsTakenOverByTheSecondStart)
     TDlgsInterf& first = start("demo");
     open(first, {"[init]", "only_one_window=1"});
     first.SetStatusText("first");
-    QWidget* window = first.Window;
+    QWidget* window = first.window();
     const QPointer<QWidget> firstPanel = first.rootPanel()->native();
 
     TDlgsInterf& second = start("demo", {"friend", "bob"});
     open(second, {"[init]", "only_one_window=1"});
-    EXPECT_EQ(second.Window, window);
+    EXPECT_EQ(second.window(), window);
     EXPECT_EQ(second.form()->interf(), &second);
     EXPECT_EQ(second.form()->statusText(), "");
     EXPECT_TRUE(firstPanel.isNull() || !firstPanel->isVisible());
@@ -120,15 +120,15 @@ TEST_F(DialogTest, OnlyOneWindowIsTakenOverByTheSecondStart)
 
     TDlgsInterf& third = start("demo");
     open(third, {"[init]", "width=400"}); // without the key: a window of its own
-    EXPECT_NE(third.Window, window);
-    EXPECT_TRUE(second.Window && third.Window);
+    EXPECT_NE(third.window(), window);
+    EXPECT_TRUE(second.window() && third.window());
 }
 
 TEST_F(DialogTest, CachedDialogOpensFromDiskAndUncachedOneDropsItsCache)
 {
     TDlgsInterf& first = start("chat", {"a"});
     open(first, {"[init]", "cache_interf=1"});
-    EXPECT_TRUE(first.CacheAllowed);
+    EXPECT_TRUE(first.cacheAllowed());
     EXPECT_TRUE(fs::exists(packageCache("dlgs_chat")));
     first.CloseInterface();
     request->ProcessQueues();
@@ -136,8 +136,8 @@ TEST_F(DialogTest, CachedDialogOpensFromDiskAndUncachedOneDropsItsCache)
     // The second start runs from the cache before the service answers, and
     // tells the service which package it has.
     TDlgsInterf& again = start("chat", {"a"});
-    EXPECT_TRUE(again.FromCache);
-    EXPECT_EQ(again.State, S::ContentReady);
+    EXPECT_TRUE(again.fromCache());
+    EXPECT_EQ(again.state(), S::ContentReady);
     ASSERT_FALSE(request->pendingRequests().empty());
     const std::string hash = PackageHash(ReadCacheFile(packageCache("dlgs_chat"), test::fakeUnpack));
     EXPECT_NE(request->pendingRequests().back()->Text.find(hash), std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(DialogTest, CachedDialogOpensFromDiskAndUncachedOneDropsItsCache)
 
     // A package that no longer allows caching removes the cached one.
     TDlgsInterf& uncached = start("chat");
-    uncached.FromCache = false; // as if the cache had been older than the package now sent
+    uncached.setFromCache(false); // as if the cache had been older than the package now sent
     open(uncached, {"[init]", "cache_interf=0"});
     EXPECT_FALSE(fs::exists(packageCache("dlgs_chat")));
 }
@@ -167,13 +167,13 @@ TEST_F(DialogTest, UserClosingTheWindowEndsTheDialogThroughThePump)
     host.factory.programs.back()->onCompile = [released] { released.wait(); };
     std::string text = dialogPackage({});
     dlg.ParsePackage(text);
-    for (int n = 0; n < 10 && dlg.State != S::Compiling; ++n)
+    for (int n = 0; n < 10 && dlg.state() != S::Compiling; ++n)
         request->ProcessQueues(); // the window opens, then the compiler runs and waits
     ASSERT_TRUE(dlg.IsCompiling());
     QPointer<TdlgsForm> window = dlg.form();
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dlg.State, S::Closing);
+    EXPECT_EQ(dlg.state(), S::Closing);
     request->ProcessQueues(); // passed over while it compiles
     EXPECT_TRUE(list.contains(&dlg));
     release.set_value();

@@ -63,7 +63,7 @@ struct InterfControls : test::PumpedWorld {
     {
         return host.factory.objects.objectsOf(i.UniqueName()).size();
     }
-    engine::TfsScript& script(TCustomInterf& i) { return *i.Script->engineScript(); }
+    engine::TfsScript& script(TCustomInterf& i) { return *i.program().engineScript(); }
     QPushButton* button(TCustomInterf& i, const char* name)
     {
         auto* b = qobject_cast<TButton*>(i.FindControlByName(name));
@@ -90,7 +90,7 @@ struct InterfControls : test::PumpedWorld {
         main->ParsePackage(text);
         ASSERT_TRUE(pumpUntil(*main, S::Running)) << firstMessage();
         request->ProcessQueues();
-        ASSERT_TRUE(main->Initialized);
+        ASSERT_TRUE(main->initialized());
     }
 };
 
@@ -104,30 +104,30 @@ TEST_F(InterfControls, MainProgramBuildsControlsWhoseEventsRunScriptProcedures)
     EXPECT_TRUE(main->rootPanel()->visible());
     EXPECT_EQ(main->rootPanel()->native()->parentWidget(), &panel);
     // Shown (OnReply) and then initialised (OnInitialized).
-    EXPECT_EQ(main->Title, "reply hi initialized");
+    EXPECT_EQ(main->title(), "reply hi initialized");
 
     ASSERT_NE(button(*main, "ok"), nullptr);
     EXPECT_EQ(main->FindScriptControl(button(*main, "ok")), main->FindControlByName("ok"));
     button(*main, "ok")->click();
     button(*main, "ok")->click();
-    EXPECT_EQ(main->Title, "clicked 2");
+    EXPECT_EQ(main->title(), "clicked 2");
 
     // The menu was filled by the script's OnMainMenu handler.
     ASSERT_NE(main->menu(), nullptr);
     ASSERT_EQ(main->menu()->count(), 1);
     main->menu()->item(0)->click();
-    EXPECT_EQ(main->Title, "clicked 3");
+    EXPECT_EQ(main->title(), "clicked 3");
 
     main->GetRequestResult(TReqStatus::rsFail, "mwnd/qv/get", "");
-    EXPECT_EQ(main->Title, "failed");
+    EXPECT_EQ(main->title(), "failed");
 
     // A reply without a package updates the running interface once.
     std::string reply = "news";
     main->ParsePackage(reply);
-    EXPECT_EQ(main->Title, "reply news");
-    main->Title.clear();
+    EXPECT_EQ(main->title(), "reply news");
+    main->SetTitle({});
     main->ParsePackage(reply);
-    EXPECT_EQ(main->Title, "");
+    EXPECT_EQ(main->title(), "");
 }
 
 TEST_F(InterfControls, ClicksWhileAnInterfaceLoadsAskToWait)
@@ -136,9 +136,9 @@ TEST_F(InterfControls, ClicksWhileAnInterfaceLoadsAskToWait)
     auto& loading = list.add("dlgs_slow", std::make_unique<TCustomInterf>(context, "dlgs_slow", nullptr, nullptr));
     EXPECT_TRUE(main->IsInterfaceLoading());
     button(*main, "ok")->click();
-    EXPECT_EQ(main->Title, "reply hi initialized");
+    EXPECT_EQ(main->title(), "reply hi initialized");
     EXPECT_EQ(host.speech.spoken, std::vector<std::string>{"<_app_please_wait>"});
-    loading.Closing = true;
+    loading.CloseInterface();
     EXPECT_FALSE(main->IsInterfaceLoading());
 }
 
@@ -148,23 +148,23 @@ TEST_F(InterfControls, RestartFreesTheControlsAndRunsTheProgramAgain)
     QPointer<QPushButton> before = button(*main, "ok");
     QPointer<TSelf> oldRoot = main->rootPanel();
     button(*main, "again")->click();
-    EXPECT_EQ(main->State, S::RestartRequested);
+    EXPECT_EQ(main->state(), S::RestartRequested);
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_TRUE(before.isNull());
     EXPECT_TRUE(oldRoot.isNull());
     EXPECT_EQ(objectsOf(*main), 4u);
-    EXPECT_FALSE(main->Initialized);
+    EXPECT_FALSE(main->initialized());
     EXPECT_EQ(main->menu()->count(), 1);
 
     ASSERT_TRUE(pumpUntil(*main, S::Running));
     request->ProcessQueues();
-    ASSERT_TRUE(main->Initialized);
+    ASSERT_TRUE(main->initialized());
     EXPECT_TRUE(main->rootPanel()->visible());
     ASSERT_NE(button(*main, "ok"), nullptr);
     button(*main, "ok")->click();
-    EXPECT_EQ(main->Title, "clicked 1") << "the global counter starts again with the program";
+    EXPECT_EQ(main->title(), "clicked 1") << "the global counter starts again with the program";
 }
 
 TEST_F(InterfControls, StaleControlHandleAfterRestartIsACleanScriptError)
@@ -215,7 +215,7 @@ TEST_F(InterfControls, AClosedInterfaceLeavesNoControlBehind)
     EXPECT_EQ(list.find("dlgs_note"), nullptr);
     EXPECT_TRUE(host.factory.objects.objectsOf(unique).empty());
     EXPECT_EQ(host.factory.clock.runningCount(), 0);
-    EXPECT_EQ(main->StartName, "dlgs/after") << firstMessage();
+    EXPECT_EQ(main->startName(), "dlgs/after") << firstMessage();
     const auto& queue = request->interfaceQueue();
     EXPECT_EQ(std::find(queue.begin(), queue.end(), gone), queue.end());
     EXPECT_EQ(objectsOf(*main), 4u);
@@ -256,7 +256,7 @@ end.)");
     script(*main).limits().maxSteps = 100000; // the default takes seconds in a sanitizer build
     button(*main, "spin")->click();
     ASSERT_EQ(host.windows.messages.size(), 1u);
-    EXPECT_NE(firstMessage().find("Interface \"" + main->Name + "\": the script ran too long"), std::string::npos)
+    EXPECT_NE(firstMessage().find("Interface \"" + main->name() + "\": the script ran too long"), std::string::npos)
         << firstMessage();
     host.windows.messages.clear();
     button(*main, "again")->click();
@@ -270,13 +270,13 @@ TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
     ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_TRUE(firstMessage().starts_with("TSelf.START: Main Unit\r<_app_error_script_is_not_initialized>"))
         << firstMessage();
-    EXPECT_NE(main->State, S::StartRequested);
+    EXPECT_NE(main->state(), S::StartRequested);
 }
 
 TEST_F(InterfControls, TestDumpsTheCompiledProgram)
 {
     runMain("var t: Variant; begin t := Test; self.Title := Copy(t, 1, 6); end.");
-    EXPECT_EQ(main->Title, "\rqvs 2");
+    EXPECT_EQ(main->title(), "\rqvs 2");
 }
 
 // A table game as the own presence and the sign-out see it.
@@ -284,7 +284,7 @@ struct FakeGame : TCustomInterf {
     FakeGame(InterfaceContext& c, std::string name, TableGameStatus s)
         : TCustomInterf(c, std::move(name), nullptr, nullptr), status(s)
     {
-        Online = true;
+        GoOnline();
     }
     std::optional<TableGameStatus> tableGameStatus() const override { return status; }
     TableGameStatus status;
@@ -336,12 +336,12 @@ TEST_F(InterfControls, LogoutAsksWhileGamesRunAndClosesEverythingElse)
     EXPECT_EQ(host.windows.messages[0].text, "<_app_question_close_all_games>#1");
     EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtQuestion);
     host.windows.messages[0].result(1);
-    EXPECT_FALSE(game.Closing);
+    EXPECT_FALSE(game.isClosing());
     EXPECT_EQ(host.session.disconnects, 0);
     host.windows.messages[0].result(0);
-    EXPECT_TRUE(game.Closing);
-    EXPECT_TRUE(list.find("tgam_b")->Closing);
-    EXPECT_FALSE(main->Closing);
+    EXPECT_TRUE(game.isClosing());
+    EXPECT_TRUE(list.find("tgam_b")->isClosing());
+    EXPECT_FALSE(main->isClosing());
     EXPECT_EQ(host.session.disconnects, 1);
 
     // Without running games it signs out at once.
@@ -359,7 +359,7 @@ TEST_F(InterfControls, OpenWindowOfTheSameInterfaceIsTheLastOneNotClosing)
     list.add("dlgs_y", std::make_unique<TCustomInterf>(context, "dlgs_y", &w1, nullptr));
     EXPECT_EQ(a.FindOpenWindow(), &w2);
     EXPECT_EQ(b.FindOpenWindow(), &w1);
-    b.Closing = true;
+    b.CloseInterface();
     EXPECT_EQ(a.FindOpenWindow(), nullptr);
 }
 

@@ -19,7 +19,7 @@ using S = InterfaceState;
 // A main interface and the request thread, wired to fakes; the data folders
 // live in a temporary folder.
 struct InterfTest : test::PumpedWorld {
-    test::FakeProgram& program(const TCustomInterf& i) { return static_cast<test::FakeProgram&>(*i.Script); }
+    test::FakeProgram& program(const TCustomInterf& i) { return static_cast<test::FakeProgram&>(i.program()); }
 };
 
 TEST_F(InterfTest, FirstInterfaceIsZeroAndUnsafeNamesAreRefused)
@@ -32,24 +32,23 @@ TEST_F(InterfTest, BuiltInRunsFromItsCompiledForm)
 {
     AddResource("QVS", "init", "QVS:program init;");
     main->Start("init", {});
-    EXPECT_EQ(main->State, S::StartRequested);
+    EXPECT_EQ(main->state(), S::StartRequested);
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     EXPECT_EQ(program(*main).runs, 1);
     EXPECT_EQ(program(*main).loaded, "program init;\r\n");
-    EXPECT_FALSE(main->Online);
-    EXPECT_TRUE(main->Texts.empty());
+    EXPECT_FALSE(main->isOnline());
+    EXPECT_TRUE(main->texts().empty());
     EXPECT_FALSE(fs::exists(Dirs.Developer)); // nothing compiled from source
     ASSERT_TRUE(pumpUntil(*main, S::Running));
     request->ProcessQueues(); // shown and initialised, then off the queue
-    EXPECT_TRUE(main->Initialized);
+    EXPECT_TRUE(main->initialized());
     EXPECT_TRUE(request->interfaceQueue().empty());
 }
 
 TEST_F(InterfTest, UnknownBuiltInAndBadStartNamesRaise)
 {
     for (const char* name : {"nosuch", "a/b/c", "dlgs/", "/x", "dlgs/..", "dlgs/a b"}) {
-        main->State = S::StartRequested;
-        main->StartName = name;
+        main->Start(name, {});
         EXPECT_THROW(main->DoStart(name), std::runtime_error) << name;
     }
     EXPECT_TRUE(host.factory.created.empty());
@@ -59,13 +58,14 @@ TEST_F(InterfTest, UnknownBuiltInStartDoesNotHoldUpThePump)
 {
     auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
     main->Start("nosuch", {}); // a script's start name that names nothing
-    dlg.State = S::Executed;
+    for (InterfEvent step : {InterfEvent::CompileAsked, InterfEvent::CompilerStarted, InterfEvent::Compiled})
+        dlg.move(step); // built and run, waiting for its step to running
     request->AddInterface(&dlg);
     request->ProcessQueues(); // the failed start, logged
-    EXPECT_EQ(main->State, S::WaitingForServer);
+    EXPECT_EQ(main->state(), S::WaitingForServer);
     request->ProcessQueues(); // the main interface waits, off the queue
     request->ProcessQueues(); // so the dialog gets its step
-    EXPECT_EQ(dlg.State, S::Running);
+    EXPECT_EQ(dlg.state(), S::Running);
 }
 
 TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
@@ -73,7 +73,7 @@ TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
     host.session.user = 0;
     main->Start("dlgs/Chat", {});
     main->ReloadByStartName();
-    EXPECT_EQ(main->State, S::WaitingForServer);
+    EXPECT_EQ(main->state(), S::WaitingForServer);
     EXPECT_TRUE(host.factory.created.empty());
 
     host.session.user = 5;
@@ -81,8 +81,8 @@ TEST_F(InterfTest, NamedStartsCreateDialogsOnlyForSignedInUsers)
     main->ReloadByStartName();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.keyAt(1), "dlgs_chat");
-    EXPECT_EQ(list.at(1)->StartName, "DLGS/Chat");
-    EXPECT_TRUE(main->Params.empty());
+    EXPECT_EQ(list.at(1)->startName(), "DLGS/Chat");
+    EXPECT_TRUE(main->startParams().empty());
 
     host.session.invisible = true;
     main->Start("tgam/chess", {"new"});
@@ -100,7 +100,7 @@ TEST_F(InterfTest, PackageWithMainPasAndAJScriptUnit)
     std::string text = PackageWithUnit;
     main->ParsePackage(text);
     EXPECT_EQ(text, "hello");
-    EXPECT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(main->state(), S::ContentReady);
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     auto& p = program(*main);
     EXPECT_EQ(p.syntax, "PascalScript");
@@ -134,7 +134,7 @@ TEST_F(InterfTest, CompileKeepsWhatItWasGivenWhenItStarted)
         request->ProcessQueues();
     ASSERT_TRUE(test::waitUntil(isStarted));
     main->GoOffline();
-    main->Texts.Clear();
+    main->texts().Clear();
     resume.set_value();
     ASSERT_TRUE(test::waitUntil([&] { return !main->IsCompiling(); }));
     EXPECT_EQ(program(*main).unitTexts.size(), 1u);
@@ -158,7 +158,6 @@ TEST_F(InterfTest, ForeignCompiledMainFallsBackToSource)
 TEST_F(InterfTest, CompileErrorsAndCompilerCrashesHandBackFailure)
 {
     for (const char* source : {"syntax error", "throw"}) {
-        main->State = S::Created;
         host.windows.messages.clear();
         std::string text = std::string("[INTERF_BEGIN]\r\nmain.pas=1\r\n") + source + "\r\n[INTERF_END]";
         main->ParsePackage(text);
@@ -183,10 +182,10 @@ TEST_F(InterfTest, FaultWhileRunningTheBuiltProgramIsContained)
 
     // The same fault on a restart: reported, and the restart is done with.
     host.windows.messages.clear();
-    main->State = S::RestartRequested;
+    main->move(InterfEvent::Restart);
     request->AddInterface(main);
     request->ProcessQueues();
-    EXPECT_EQ(main->State, S::Executed);
+    EXPECT_EQ(main->state(), S::Executed);
     EXPECT_EQ(program(*main).runs, 2);
     EXPECT_EQ(host.windows.messages.size(), 1u);
 }
@@ -199,10 +198,10 @@ TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
     ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
     EXPECT_EQ(host.windows.messages[0].buttons, std::vector<std::string>{"<_app_close>"});
-    EXPECT_FALSE(main->Closing);
+    EXPECT_FALSE(main->isClosing());
     EXPECT_TRUE(request->interfaceQueue().empty());
     host.windows.messages[0].result(0);
-    EXPECT_EQ(main->State, S::Failed);
+    EXPECT_EQ(main->state(), S::Failed);
     request->ProcessQueues();
     EXPECT_EQ(fixture.xmpp.disconnects, std::vector<bool>{false});
     EXPECT_EQ(list.size(), 1u); // never freed
@@ -211,7 +210,7 @@ TEST_F(InterfTest, RunErrorInMainInterfaceKeepsItAndFailsOnClose)
 TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
 {
     auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
-    dlg.CacheAllowed = true;
+    dlg.setCacheAllowed(true);
     const fs::path cache = fs::path(Dirs.Cache) / "anna" / "dlgs_chat.interface";
     ASSERT_TRUE(WriteCacheFile(cache, "x", test::fakePack));
     std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
@@ -226,20 +225,20 @@ TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
 TEST_F(InterfTest, CacheWrittenAfterRunAndReused)
 {
     auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
-    dlg.CacheAllowed = true;
+    dlg.setCacheAllowed(true);
     EXPECT_EQ(dlg.LoadPackageCache(), "*");
     std::string text = PackageWithUnit;
     dlg.ParsePackage(text);
     ASSERT_TRUE(pumpUntil(dlg, S::Running));
     request->ProcessQueues();
-    ASSERT_TRUE(dlg.Initialized);
+    ASSERT_TRUE(dlg.initialized());
     const fs::path file = fs::path(Dirs.Cache) / "anna" / "dlgs_chat.interface";
     ASSERT_TRUE(fs::exists(file));
 
     auto& again = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
     const std::string hash = again.LoadPackageCache();
     EXPECT_EQ(hash, PackageHash(ReadCacheFile(file, test::fakeUnpack)));
-    EXPECT_EQ(again.PackageLines.front(), "main.pas=2");
+    EXPECT_EQ(again.packageLines().front(), "main.pas=2");
     EXPECT_EQ(main->LoadPackageCache(), "*"); // the main interface never reads one
 }
 
@@ -247,8 +246,8 @@ TEST_F(InterfTest, BadBundleFailsThePackageCleanly)
 {
     std::string text = "[INTERF_BEGIN]\r\nmain.pas=9\r\nbegin\r\n[INTERF_END]";
     main->ParsePackage(text);
-    EXPECT_TRUE(main->Texts.empty());
-    EXPECT_NE(main->State, S::ContentReady);
+    EXPECT_TRUE(main->texts().empty());
+    EXPECT_NE(main->state(), S::ContentReady);
     ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_TRUE(host.windows.messages[0].text.starts_with("ParsePackage: Main Unit\r"));
 }
@@ -261,9 +260,9 @@ TEST_F(InterfTest, StartWaitsForARunningCompile)
     request->ProcessQueues(); // compiler started
     main->Start("init", {});  // must not empty the texts under the compiler
     EXPECT_FALSE(main->IsCompiling());
-    EXPECT_EQ(main->State, S::StartRequested);
+    EXPECT_EQ(main->state(), S::StartRequested);
     QCoreApplication::processEvents();
-    EXPECT_EQ(main->State, S::StartRequested); // the discarded result changes nothing
+    EXPECT_EQ(main->state(), S::StartRequested); // the discarded result changes nothing
 }
 
 TEST_F(InterfTest, PackageArrivingDuringACompileWaitsForIt)
@@ -277,9 +276,9 @@ TEST_F(InterfTest, PackageArrivingDuringACompileWaitsForIt)
     std::string text = PackageWithUnit; // must not replace the texts under the compiler
     main->ParsePackage(text);
     EXPECT_FALSE(main->IsCompiling());
-    EXPECT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(main->state(), S::ContentReady);
     QCoreApplication::processEvents(); // the superseded result changes nothing
-    EXPECT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(main->state(), S::ContentReady);
     EXPECT_EQ(program(*main).runs, 0);
     ASSERT_TRUE(pumpUntil(*main, S::Executed));
     EXPECT_EQ(program(*main).runs, 1);
@@ -288,20 +287,22 @@ TEST_F(InterfTest, PackageArrivingDuringACompileWaitsForIt)
 
 TEST_F(InterfTest, DescriptorOnlyReplyNeverClosesTheMainInterface)
 {
-    main->Initialized = true;
-    main->State = S::Running;
+    for (InterfEvent step : {InterfEvent::CompileAsked, InterfEvent::CompilerStarted, InterfEvent::Compiled,
+                             InterfEvent::ExecutedStep})
+        main->move(step);
+    main->DoInitialized();
     std::string text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]\r\nnews";
     main->ParsePackage(text);
-    EXPECT_FALSE(main->Updating);
+    EXPECT_FALSE(main->isUpdating());
     main->DoInitialized();
-    EXPECT_FALSE(main->Closing);
-    EXPECT_EQ(main->State, S::Running);
+    EXPECT_FALSE(main->isClosing());
+    EXPECT_EQ(main->state(), S::Running);
 
     auto& dlg = list.add("dlgs_chat", std::make_unique<TCustomInterf>(context, "dlgs_chat", &window, &panel));
     text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]";
     dlg.ParsePackage(text);
-    EXPECT_TRUE(dlg.Updating); // a dialog reopens for its new content
-    EXPECT_EQ(dlg.State, S::Running);
+    EXPECT_TRUE(dlg.isUpdating()); // a dialog reopens for its new content
+    EXPECT_EQ(dlg.state(), S::Running);
 }
 
 TEST_F(InterfTest, ShutdownWaitsForRunningCompilations)
@@ -310,7 +311,7 @@ TEST_F(InterfTest, ShutdownWaitsForRunningCompilations)
     main->ParsePackage(text);
     request->ProcessQueues();
     request->ProcessQueues();
-    EXPECT_EQ(main->State, S::Compiling);
+    EXPECT_EQ(main->state(), S::Compiling);
     list.clear(); // must wait for the compiler thread, and drop its result
     QCoreApplication::processEvents();
     EXPECT_EQ(list.size(), 0u);

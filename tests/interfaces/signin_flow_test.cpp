@@ -63,14 +63,14 @@ TEST_F(SignInFlow, SignInFetchesAndRunsTheMainInterface)
     EXPECT_EQ(headers[0].id, 17);
     EXPECT_EQ(headers[0].nm, "alice");
     EXPECT_EQ(log, (std::vector<std::string>{"loggedin", "online"}));
-    EXPECT_EQ(main->State, S::ContentReady);
+    EXPECT_EQ(main->state(), S::ContentReady);
 
-    for (int n = 0; n < 20 && main->State != S::Executed; ++n) {
+    for (int n = 0; n < 20 && main->state() != S::Executed; ++n) {
         request.SyncStep();
         test::waitUntil([&] { return !main->IsCompiling(); });
     }
-    ASSERT_EQ(main->State, S::Executed);
-    EXPECT_EQ(static_cast<test::FakeProgram&>(*main->Script).runs, 1);
+    ASSERT_EQ(main->state(), S::Executed);
+    EXPECT_EQ(static_cast<test::FakeProgram&>(main->program()).runs, 1);
     tearDownWorld();
 }
 

@@ -73,18 +73,18 @@ void TTableGameInterf::ReceiveCommand(const std::string& sender, const std::stri
         for (const std::string& line : lines)
             values.push_back(DecodeTypedValue(line));
     } catch (const std::exception& e) {
-        writeLog(Name + ": a command with a bad value was dropped: " + e.what());
+        writeLog(name() + ": a command with a bad value was dropped: " + e.what());
         return;
     }
     TUserInfo* me = myTableUser();
     const std::string name = values.empty() ? std::string() : VarToText(values.front());
     if (name == SetPlayer || name == UnsetPlayer) {
         if (!me || !sentByManager(sender)) {
-            writeLog(Name + ": a host command from a user who does not manage the table was dropped");
+            writeLog(TCustomInterf::name() + ": a host command from a user who does not manage the table was dropped");
             return;
         }
         SelectedAsPlayer = name == SetPlayer;
-        SetTitle(Title);
+        SetTitle(title());
         playSound("player.ogg");
         const std::string_view role =
             SelectedAsPlayer ? "_app_player" : (me->ViewerOnly() ? "_app_viewer_only" : "_app_viewer");

@@ -20,7 +20,7 @@ std::int32_t TTableGameInterf::ownSeatIndex() const
     return static_cast<std::int32_t>(TGame::SeatInt(Game->GetMyPlayer(), "index"));
 }
 
-void TTableGameInterf::startGameEvent()
+void TTableGameInterf::StartGame()
 {
     if (IsManager && Game->GetStarted())
         return;
@@ -50,7 +50,7 @@ void TTableGameInterf::virtualPlayerMove(std::int64_t seatNumber, const std::str
     if (!IsManager || !Game->OnVirtualPlayer || seatNumber < 1 || seatNumber > Game->GetCountPlayers())
         return;
     std::string config = Trim(text);
-    const std::string head = "{" + Name + ",[{";
+    const std::string head = "{" + name() + ",[{";
     if (!config.starts_with(head + "r__"))
         return;
     MyIndex = static_cast<std::int32_t>(seatNumber);

@@ -15,7 +15,7 @@ namespace qv {
 
 void TTableGameInterf::GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply)
 {
-    if (status == TReqStatus::rsSend && !Initialized)
+    if (status == TReqStatus::rsSend && !initialized())
         playSound("open_game.ogg");
     if (status == TReqStatus::rsReply) {
         const std::string text = Trim(reply);
@@ -26,17 +26,17 @@ void TTableGameInterf::GetRequestResult(TReqStatus status, const std::string& na
         if (!readOpenReply(text))
             return;
     }
-    if (Closing || Initialized)
+    if (isClosing() || initialized())
         return;
     TCustomInterf::GetRequestResult(status, name, reply);
-    SetStatusText(StatusText);
+    SetStatusText(statusText());
     UpdateMyPresence();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::closeWithError(const std::string& text)
 {
-    Closing = true;
+    markClosing();
     windows().queueMessage({this, text, {speech().lang("_app_close")}, TMessageType::mtError, {},
                             [this](int) { CloseInterface(); }});
 }
@@ -61,7 +61,7 @@ bool TTableGameInterf::readOpenReply(const std::string& text)
     ServerID = serverId;
     IsManager = LowerCase(Trim(first[1])) == "new";
     if (IsManager) {
-        ManagerID = UserIdAtCreation;
+        ManagerID = userIdAtCreation();
         auto own = std::make_unique<TUserInfo>(ownRecord());
         own->OnChanged = nullptr, own->OnRunitsChange = nullptr, own->OnViewerOnlyChanging = nullptr;
         own->OnInvisibleChanging = nullptr, own->OnChatEnabledChanged = nullptr, own->OnAwayChanged = nullptr;
@@ -69,9 +69,9 @@ bool TTableGameInterf::readOpenReply(const std::string& text)
         addReplyUser(std::move(own));
     }
     if (first.size() > 2)
-        Title = Trim(first[2]);
+        rememberTitle(Trim(first[2]));
     if (first.size() > 3)
-        StatusText = Trim(first[3]);
+        rememberStatusText(Trim(first[3]));
     if (std::int64_t number = 0; first.size() > 4 && ParseInt64Text(first[4], number) && number >= 0
                                  && number <= 0xFFFFFFFFLL)
         ConfigNumber = static_cast<std::uint32_t>(number);
@@ -79,7 +79,7 @@ bool TTableGameInterf::readOpenReply(const std::string& text)
     PendingPrivateConfig.clear();
     for (std::size_t i = 1; i < lines.size(); ++i)
         readOpenReplyLine(lines[i]);
-    if (Initialized) {
+    if (initialized()) {
         applyPending();
         CheckBet();
         if (Game->OnError)
@@ -108,7 +108,7 @@ void TTableGameInterf::readOpenReplyLine(const std::string& line)
         if (fields.size() >= 2) {
             const std::int64_t id = TextToInt64(Trim(fields[0]));
             ManagerID = id > 0 && id <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(id) : 0;
-            IsManager = ManagerID == UserIdAtCreation;
+            IsManager = ManagerID == userIdAtCreation();
         }
     } else if (line.find('#') != std::string::npos) {
         const std::vector<std::string> fields = Explode("|", line);
@@ -116,7 +116,7 @@ void TTableGameInterf::readOpenReplyLine(const std::string& line)
             return;
         auto user = std::make_unique<TUserInfo>("en");
         if (!user->LoadFromString(Trim(fields[1]))) {
-            writeLog(Name + ": a user record of the open reply was refused");
+            writeLog(TCustomInterf::name() + ": a user record of the open reply was refused");
             return;
         }
         addReplyUser(std::move(user));

@@ -149,11 +149,11 @@ bool TTableGameInterf::takePush(std::string_view keyword, const std::vector<std:
         const auto seat = strictNumber(field(1));
         if (!seat)
             return false;
-        if (Initialized && !Paused)
+        if (initialized() && !paused())
             virtualPlayerMove(*seat, follow);
         return true;
     } else if (keyword == "tgamwait") {
-        if (Initialized && !Paused)
+        if (initialized() && !paused())
             playerWait(field(1), TextToInt64(Trim(field(2))));
         return true;
     } else if (keyword == "noagreedraw") {
@@ -175,14 +175,14 @@ bool TTableGameInterf::mustQueue(TableEventKind kind) const
 {
     switch (kind) {
     case TableEventKind::Start:
-        return !Initialized && !Paused;
+        return !initialized() && !paused();
     case TableEventKind::Config:
     case TableEventKind::DrawRefused:
     case TableEventKind::PlayersOut:
     case TableEventKind::Command:
-        return !Initialized || Paused || busy();
+        return !initialized() || paused() || busy();
     default:
-        return Paused || busy();
+        return paused() || busy();
     }
 }
 
@@ -192,7 +192,7 @@ void TTableGameInterf::applyOrQueue(TableEvent event)
         applyEvent(event);
         return;
     }
-    if (Paused) {
+    if (paused()) {
         // The refresh after reconnecting brings the settings.
         if (event.kind == TableEventKind::Config)
             return;
@@ -211,7 +211,7 @@ void TTableGameInterf::queueEvent(TableEvent event)
 
 bool TTableGameInterf::ReplayQueuedEvent()
 {
-    if (!Initialized || Closing || Paused || EventQueue.empty()) {
+    if (!initialized() || isClosing() || paused() || EventQueue.empty()) {
         Replaying = false;
         return false;
     }
@@ -220,7 +220,7 @@ bool TTableGameInterf::ReplayQueuedEvent()
     try {
         applyEvent(event);
     } catch (const std::exception& e) {
-        writeLog(Name + ": a queued table event failed: " + e.what());
+        writeLog(name() + ": a queued table event failed: " + e.what());
     }
     if (EventQueue.empty()) {
         Replaying = false;
@@ -235,7 +235,7 @@ void TTableGameInterf::applyEvent(TableEvent& event)
 {
     switch (event.kind) {
     case TableEventKind::Start:
-        startGameEvent();
+        StartGame();
         break;
     case TableEventKind::UserConnected:
         userConnect(std::move(event.user));

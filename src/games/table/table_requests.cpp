@@ -17,16 +17,15 @@ namespace {
 // Seconds between two own draw offers.
 constexpr std::int64_t DrawOfferPauseMs = 300 * 1000;
 
-// A free text is one request field: its line breaks would start new fields.
-std::string oneField(std::string text)
+} // namespace
+
+std::string OneRequestField(std::string text)
 {
     for (char& c : text)
         if (c == '\r' || c == '\n')
             c = ' ';
     return text;
 }
-
-} // namespace
 
 TReqResultEvent TTableGameInterf::result(void (TTableGameInterf::*method)(TReqStatus, const std::string&))
 {
@@ -40,7 +39,7 @@ bool TTableGameInterf::SendRequest(const std::string& req, TReqResultEvent resul
 {
     std::vector<std::string> fields{std::to_string(ServerID)};
     for (const std::string& p : params)
-        fields.push_back(oneField(p));
+        fields.push_back(OneRequestField(p));
     return TCustomInterf::SendRequest(req, std::move(resultMethod), fields);
 }
 
@@ -99,14 +98,14 @@ void TTableGameInterf::serverModeResult(TReqStatus status, const std::string& re
     ConfigNumber = static_cast<std::uint32_t>(TextToInt64((*fields)[1]) != 0 || Trim((*fields)[1]) == "0"
                                                   ? TextToInt64(Trim((*fields)[1]))
                                                   : ConfigNumber);
-    Title = Trim((*fields)[2]);
+    rememberTitle(Trim((*fields)[2]));
     SetStatusText(Trim((*fields)[3]));
     const bool outsideGame = !Game->GetStarted() || Game->GetStopped();
     SetTab(outsideGame ? (IsManager ? TablePage::Prepare : TablePage::Chat) : TablePage::Game);
     if (m_views)
         m_views->hideSettingsPage();
     UpdateMyPresence();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::configResult(TReqStatus status, const std::string& reply)

@@ -4,6 +4,7 @@
 #include "games/table/tgam_interf.h"
 
 #include "core/userinfo.h"
+#include "games/api/interface_card_binding.h"
 #include "games/api/table_game_api.h"
 
 namespace qv {
@@ -14,8 +15,9 @@ void TTableGameInterf::RegisterSelf()
     InterfaceApi* api = hostApi();
     if (!api || !Game)
         return;
-    const TableGameSwitches switches{PlayersOutAllowed, GameOverAllowed, UsesCards};
-    m_scriptApi = TableGameApi::registerInto(*api, *Game, *this, switches);
+    const TableGameSwitches switches{PlayersOutAllowed, GameOverAllowed, usesCards()};
+    m_scriptApi = TableGameApi::registerInto(*api, *Game, *this, switches,
+                                             usesCards() ? TableCardTablePorts() : TableCardPorts{});
 }
 
 void TTableGameInterf::releaseScriptApi()
@@ -28,14 +30,14 @@ void TTableGameInterf::releaseScriptApi()
 TableUserName TTableGameInterf::announcedName(const TUserInfo& user) const
 {
     // A record without a display name goes by its account name.
-    return {user.NickName.empty() ? user.name : user.NickName, user.Gender, user.ID == UserIdAtCreation};
+    return {user.NickName.empty() ? user.name : user.NickName, user.Gender, user.ID == userIdAtCreation()};
 }
 
 void TTableGameInterf::activePlayerChanged(TConfigSection* seat)
 {
     if (!seat)
         return;
-    const bool own = !TGame::SeatFlag(seat, "virtual") && TGame::SeatInt(seat, "id") == UserIdAtCreation;
+    const bool own = !TGame::SeatFlag(seat, "virtual") && TGame::SeatInt(seat, "id") == userIdAtCreation();
     m_announcer.turnChanged(
         {TGame::SeatText(seat, "nickname"), static_cast<int>(TGame::SeatInt(seat, "gender")), own});
 }

@@ -44,6 +44,11 @@ TUserInfo* TTableGameInterf::FindUser(std::uint32_t userId) const
     return nullptr;
 }
 
+void TTableGameInterf::ShowErrorMessage(const std::string& text)
+{
+    windows().queueMessage({this, text, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+}
+
 bool TTableGameInterf::selectable(const TUserInfo& user) const
 {
     return !user.ViewerOnly() && !user.Invisible() && !user.Away();
@@ -75,7 +80,7 @@ void TTableGameInterf::addReplyUser(std::unique_ptr<TUserInfo> user)
         return;
     }
     attachUserCallbacks(*user);
-    if (user->ID == UserIdAtCreation)
+    if (user->ID == userIdAtCreation())
         TableUsers.insert(TableUsers.begin(), std::move(user));
     else
         TableUsers.push_back(std::move(user));
@@ -100,7 +105,8 @@ void TTableGameInterf::userConnect(std::unique_ptr<TUserInfo> user)
         target = TableUsers.back().get();
         if (tableChat && !target->Invisible())
             tableChat->addUser(*target);
-        if (!target->Invisible())
+        // The chat speaks comings and goings itself; the user would hear them twice.
+        if (!target->Invisible() && !tableChat)
             m_announcer.userJoined(announcedName(*target));
     }
     if (selection && selectable(*target))
@@ -119,7 +125,7 @@ void TTableGameInterf::RemoveUser(std::uint32_t userId)
     if (ITableUserPanel* selection = playerSelection())
         selection->removeUser(**it);
     Game->PlayerDisconnected(userId);
-    if (!(*it)->Invisible())
+    if (!(*it)->Invisible() && !chat())
         m_announcer.userLeft(announcedName(**it));
     if (const auto api = m_scriptApi.lock())
         api->forgetUser(**it);
@@ -130,7 +136,7 @@ void TTableGameInterf::changeUser(std::int64_t userId, const std::string& record
 {
     TUserInfo* user = FindUser(static_cast<std::uint32_t>(userId));
     if (user && !user->LoadFromString(Trim(record)))
-        writeLog(Name + ": a changed user record was refused");
+        writeLog(name() + ": a changed user record was refused");
 }
 
 void TTableGameInterf::notifyJoin(const TUserInfo& user)
@@ -139,18 +145,18 @@ void TTableGameInterf::notifyJoin(const TUserInfo& user)
     if (!notes || !IsManager || gameRunning() || user.Invisible())
         return;
     notes->GetItems(UniqueName())
-        .Show({nullptr, user.NickName + " " + langText("_app_user_Joins", user.Gender) + "\xE2\x80\xA6", Title});
+        .Show({nullptr, user.NickName + " " + langText("_app_user_Joins", user.Gender) + "\xE2\x80\xA6", title()});
 }
 
 void TTableGameInterf::notifyManager(const std::string& text)
 {
     auto* notes = m_ctx.services ? m_ctx.services->notifications() : nullptr;
     const std::vector<std::string> fields = Explode("#", text);
-    if (!notes || IsManager || fields.empty() || TextToInt64(Trim(fields[0])) != UserIdAtCreation)
+    if (!notes || IsManager || fields.empty() || TextToInt64(Trim(fields[0])) != userIdAtCreation())
         return;
     notes->GetItems(UniqueName())
         .Show({nullptr, speech().lang("_app_you") + " " + langText("_app_manager_changed", 2) + "\xE2\x80\xA6",
-               Title});
+               title()});
 }
 
 void TTableGameInterf::updateManager(const std::string& text)
@@ -160,7 +166,7 @@ void TTableGameInterf::updateManager(const std::string& text)
         return;
     const std::int64_t id = TextToInt64(Trim(fields[0]));
     ManagerID = id > 0 && id <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(id) : 0;
-    IsManager = ManagerID == UserIdAtCreation;
+    IsManager = ManagerID == userIdAtCreation();
     ManagerChanged();
 }
 
@@ -178,7 +184,7 @@ void TTableGameInterf::ManagerChanged()
     if (IsManager && !gameRunning() && m_windowCtl.Tab() != TablePage::Prepare)
         SetTab(TablePage::Prepare);
     UpdateMyPresence();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::CheckBet()
@@ -190,9 +196,9 @@ void TTableGameInterf::CheckBet()
 
 void TTableGameInterf::ownUserChanged(TUserInfo& user)
 {
-    if (Closing || AppClosing)
+    if (isClosing() || AppClosing)
         return;
-    if (user.ID == UserIdAtCreation)
+    if (user.ID == userIdAtCreation())
         SendRequest("changeuser", [this](TReqStatus s, const std::string&, const std::string& b) {
             plainResult(s, b, 8, 7);
         }, {user.SaveToString()});
@@ -204,10 +210,10 @@ void TTableGameInterf::ownUserChanged(TUserInfo& user)
 
 void TTableGameInterf::viewerOnlyChanging(TUserInfo& user, bool& allow)
 {
-    allow = Initialized;
+    allow = initialized();
     if (!allow)
         return;
-    const bool own = user.ID == UserIdAtCreation;
+    const bool own = user.ID == userIdAtCreation();
     if (!user.ViewerOnly()) {
         if (own && bet() != 0 && ownRunits() < bet()) {
             allow = false;
@@ -226,13 +232,13 @@ void TTableGameInterf::viewerOnlyChanging(TUserInfo& user, bool& allow)
             selection->removeUser(user);
     if (own && user.ViewerOnly())
         SelectedAsPlayer = false;
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::handOverManager()
 {
     for (const auto& candidate : TableUsers) {
-        if (candidate->ID == UserIdAtCreation || candidate->ViewerOnly() || candidate->Invisible())
+        if (candidate->ID == userIdAtCreation() || candidate->ViewerOnly() || candidate->Invisible())
             continue;
         playSound("request.ogg");
         SendRequest("updtmngr", result(&TTableGameInterf::updateManagerResult),
@@ -246,7 +252,7 @@ void TTableGameInterf::handOverManager()
 void TTableGameInterf::invisibleChanging(TUserInfo& user, bool& allow)
 {
     allow = true;
-    if (user.ID == UserIdAtCreation && user.Invisible()) {
+    if (user.ID == userIdAtCreation() && user.Invisible()) {
         if (!ownRecord().Invisible() || IsManager || (gameRunning() && Game->GetMyPlayer()))
             allow = false;
     }
@@ -255,12 +261,12 @@ void TTableGameInterf::invisibleChanging(TUserInfo& user, bool& allow)
     if (ITableChat* tableChat = chat())
         tableChat->userInvisibleChanged(user);
     offerToSelection(user);
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::awayChanged(TUserInfo& user)
 {
-    if (Initialized)
+    if (initialized())
         offerToSelection(user);
 }
 

@@ -24,7 +24,7 @@ TableFacts TTableGameInterf::tableFacts() const
 {
     TableFacts f;
     f.compiling = IsCompiling();
-    f.online = !Paused;
+    f.online = !paused();
     f.isManager = IsManager;
     f.started = Game->GetStarted();
     f.stopped = Game->GetStopped();
@@ -91,7 +91,7 @@ void TTableGameInterf::showCaption(const std::string& caption)
 
 bool TTableGameInterf::mustAskBeforeLeaving() const
 {
-    return !Closing && Online && Game->GetStarted() && Game->GetMyPlayer();
+    return !isClosing() && isOnline() && Game->GetStarted() && Game->GetMyPlayer();
 }
 
 void TTableGameInterf::askToLeaveGame()

@@ -76,10 +76,10 @@ TTableGameInterf::TTableGameInterf(InterfaceContext& context, std::string gameNa
                              [this](const std::string& text) { speak(text); }, tableTexts()})
     , m_viewsFactory(std::move(viewsFactory))
 {
-    CacheAllowed = true;
-    Game = std::make_unique<TGame>(*this, Name);
+    setCacheAllowed(true);
+    Game = std::make_unique<TGame>(*this, name());
     Game->Config().RegisterRemoteParam("bet", cpInt, std::int32_t{0});
-    Params = openParams;
+    setStartParams(openParams);
     sendOpenRequest(openParams);
     registerSpecMode();
 }
@@ -88,19 +88,16 @@ TTableGameInterf::~TTableGameInterf()
 {
     // Captured now: the request that tells the server goes out after the
     // interface is gone, so it holds copies, not this object.
-    const std::string module = moduleOf(Name);
+    const std::string module = moduleOf(name());
     const std::int32_t serverId = ServerID;
     TRequest* request = requests();
     if (request) {
         request->RemoveInterface(this);
-        request->DropRequests(ID);
+        request->DropRequests(interfaceId());
     }
     windows().dropMessagesOf(this);
     // A compile still running reads the program; it ends, unused, first.
-    if (Compiler) {
-        Compiler->discard();
-        Compiler.reset();
-    }
+    waitForCompiler();
     if (auto* notes = m_ctx.services ? m_ctx.services->notifications() : nullptr)
         notes->Clear(UniqueName());
     if (m_gameOverTimer)
@@ -131,7 +128,7 @@ const TUserInfo& TTableGameInterf::ownRecord() const
         return *user;
     if (!m_ownFallback) {
         m_ownFallback = std::make_unique<TUserInfo>("en");
-        m_ownFallback->ID = UserIdAtCreation;
+        m_ownFallback->ID = userIdAtCreation();
         m_ownFallback->name = session().accountName();
     }
     return *m_ownFallback;
@@ -149,15 +146,15 @@ void TTableGameInterf::sendOpenRequest(const std::vector<std::string>& openParam
         params.push_back(p);
         key += "_" + p;
     }
-    CacheKey = key.empty() ? std::string() : "_" + MD5Hex(key);
+    setCacheKey(key.empty() ? std::string() : "_" + MD5Hex(key));
     TRequest* r = requests();
     if (!r)
         return;
     r->AddRequest(
-        ID, [this](TReqStatus status, const std::string& name, const std::string& body) {
+        interfaceId(), [this](TReqStatus status, const std::string& name, const std::string& body) {
             GetRequestResult(status, name, body);
         },
-        moduleOf(Name), "get", LoadPackageCache(), params, [this](std::string& body) { ParsePackage(body); });
+        moduleOf(name()), "get", LoadPackageCache(), params, [this](std::string& body) { ParsePackage(body); });
     r->AddInterface(this);
 }
 
@@ -197,10 +194,10 @@ bool TTableGameInterf::gameRunning() const
 
 void TTableGameInterf::OpenWindow()
 {
-    const TextLines* ini = Texts.find("main.ini");
+    const TextLines* ini = texts().find("main.ini");
     MainIni = ini ? TableMainIni::Parse(implode("\n", *ini)) : TableMainIni{};
-    UsesBoard = MainIni.classBoard.value_or(UsesBoard);
-    UsesCards = MainIni.classCardTable.value_or(UsesCards);
+    setUsesBoard(MainIni.classBoard.value_or(usesBoard()));
+    setUsesCards(MainIni.classCardTable.value_or(usesCards()));
     Game->Bots = MainIni.bots;
     Game->MinBet = MainIni.minBet;
     Game->SetPlayersRange(MainIni.minCountPlayers, MainIni.maxCountPlayers);
@@ -215,9 +212,9 @@ void TTableGameInterf::OpenWindow()
             m_views = m_viewsFactory(*this, form);
     }
     TTableGameForm& form = *m_windowCtl.window();
-    Window = &form;
-    ParentPanel = form.mainPanel();
-    m_windowCtl.SetStatusText(StatusText);
+    setWindow(&form);
+    setParentPanel(form.mainPanel());
+    m_windowCtl.SetStatusText(statusText());
     if (TConfigParam* betParam = Game->Config().FindParam("bet"))
         betParam->Visible = Game->MinBet >= 1 && ownRunits() >= Game->MinBet;
     createPanels();
@@ -229,13 +226,13 @@ void TTableGameInterf::takeOverWindowOfSameGame()
 {
     for (std::size_t i = 0; i < interfaceList().size(); ++i) {
         auto* other = dynamic_cast<TTableGameInterf*>(interfaceList().at(i));
-        if (!other || other == this || other->Name != Name || !other->m_windowCtl.window())
+        if (!other || other == this || other->name() != name() || !other->m_windowCtl.window())
             continue;
         // The former table lets go of its controls and panels first.
         other->m_views.reset();
         other->FreeControls();
-        other->Window = nullptr;
-        other->ParentPanel = nullptr;
+        other->setWindow(nullptr);
+        other->setParentPanel(nullptr);
         TTableGameForm* form = other->m_windowCtl.releaseWindow();
         other->CloseInterface();
         m_windowCtl.adoptWindow(*form);
@@ -269,8 +266,8 @@ void TTableGameInterf::CloseWindow()
 {
     FreeControls();
     m_views.reset();
-    Window = nullptr;
-    ParentPanel = nullptr;
+    setWindow(nullptr);
+    setParentPanel(nullptr);
     m_windowCtl.closeWindow();
 }
 
@@ -289,16 +286,16 @@ void TTableGameInterf::AfterCompile(bool success)
     try {
         Game->Load();
     } catch (const std::exception& e) {
-        writeLog(Name + ": the table's settings cannot be read: " + e.what());
+        writeLog(name() + ": the table's settings cannot be read: " + e.what());
     }
 }
 
 void TTableGameInterf::DoInitialized()
 {
-    if (Initialized)
+    if (initialized())
         return;
     TCustomInterf::DoInitialized();
-    if (!EventQueue.empty() && !Paused)
+    if (!EventQueue.empty() && !paused())
         if (TRequest* r = requests())
             r->AddInterface(this);
 }
@@ -306,7 +303,7 @@ void TTableGameInterf::DoInitialized()
 void TTableGameInterf::StatusChanged()
 {
     TCustomInterf::StatusChanged();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::SetTextControls()
@@ -323,7 +320,7 @@ bool TTableGameInterf::IsActive() const
 
 void TTableGameInterf::SetTitle(const std::string& text)
 {
-    Title = text;
+    rememberTitle(text);
     m_windowCtl.SetTitle();
 }
 
@@ -349,14 +346,14 @@ bool TTableGameInterf::IsPlayer() const
     if (!Game)
         return false;
     for (std::int32_t i = 1; i <= Game->GetCountPlayers(); ++i)
-        if (TGame::SeatInt(Game->GetPlayer(i), "id") == UserIdAtCreation)
+        if (TGame::SeatInt(Game->GetPlayer(i), "id") == userIdAtCreation())
             return true;
     return false;
 }
 
 void TTableGameInterf::ShowInterface()
 {
-    if (Updating)
+    if (isUpdating())
         return;
     const bool configure = IsManager && Game->Config().Count() > 0 && !SettingsConfirmed && PendingConfig.empty();
     if (configure) {
@@ -394,7 +391,7 @@ void TTableGameInterf::showOrPrepare()
             applyPending();
         }
         CheckBet();
-        SetTitle(Title);
+        SetTitle(title());
         if (IsManager && !Game->GetStarted() && !Game->GetStopped())
             SetTab(TablePage::Prepare);
         else
@@ -451,7 +448,7 @@ void TTableGameInterf::ConfigOkClick(bool hideTicked)
     try {
         Game->Save();
     } catch (const std::exception& e) {
-        writeLog(Name + ": the table's settings cannot be stored: " + e.what());
+        writeLog(name() + ": the table's settings cannot be stored: " + e.what());
         SendConfig();
     }
     SetServerMode(hideTicked ? gsmHidden : gsmWaiting, true);
@@ -468,7 +465,7 @@ void TTableGameInterf::ConfigCancelClick()
 
 void TTableGameInterf::SetServerMode(int mode, bool send)
 {
-    if (Paused || busy()) {
+    if (paused() || busy()) {
         TableEvent event;
         event.kind = TableEventKind::ServerMode;
         event.number = mode;
@@ -484,7 +481,7 @@ void TTableGameInterf::SetServerMode(int mode, bool send)
         ServerMode = static_cast<std::uint8_t>(mode);
         UpdateMyPresence();
     }
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::hideTable()
@@ -520,14 +517,14 @@ void TTableGameInterf::GoOnline()
     record.SetAway(false);
     if (TRequest* r = requests())
         r->AddRequest(
-            ID, [this](TReqStatus status, const std::string& name, const std::string& body) {
+            interfaceId(), [this](TReqStatus status, const std::string& name, const std::string& body) {
                 GetRequestResult(status, name, body);
             },
-            moduleOf(Name), "updtgamconn", "", {Trim(record.SaveToString()), "open", std::to_string(ServerID)});
+            moduleOf(name()), "updtgamconn", "", {Trim(record.SaveToString()), "open", std::to_string(ServerID)});
     if (ITableChat* tableChat = chat())
         tableChat->setOffline(false);
-    SetTitle(Title);
-    if (!EventQueue.empty() && !Paused)
+    SetTitle(title());
+    if (!EventQueue.empty() && !paused())
         if (TRequest* r = requests())
             r->AddInterface(this);
     if (TUserInfo* me = myTableUser()) {
@@ -540,7 +537,7 @@ void TTableGameInterf::GoOnline()
 
 void TTableGameInterf::GoOffline()
 {
-    if (Closing || AppClosing)
+    if (isClosing() || AppClosing)
         return;
     if (TUserInfo* me = myTableUser()) {
         me->SetAway(true);
@@ -551,7 +548,7 @@ void TTableGameInterf::GoOffline()
     if (ITableChat* tableChat = chat())
         tableChat->setOffline(true);
     TCustomInterf::GoOffline();
-    SetTitle(Title);
+    SetTitle(title());
 }
 
 void TTableGameInterf::gameStarted()
@@ -559,8 +556,8 @@ void TTableGameInterf::gameStarted()
     m_announcer.gameStarted();
     if (ITableUserPanel* selection = playerSelection())
         selection->setManager(ManagerID);
-    SetTitle(Title);
-    if (Initialized)
+    SetTitle(title());
+    if (initialized())
         SetTab(TablePage::Game);
 }
 
@@ -603,7 +600,7 @@ void TTableGameInterf::WhenIdle()
 
 bool TTableGameInterf::rulesExist() const
 {
-    return !Content.hash.empty() && Content.hash != "*";
+    return !content().hash.empty() && content().hash != "*";
 }
 
 std::string TTableGameInterf::langText(std::string_view key, int form) const

@@ -36,6 +36,10 @@ class TUserInfo;
 // Runs a veto handler; one that fails counts as a refusal.
 bool VetoAllows(const std::function<void()>& handler, bool& allow);
 
+// A free text as one field of a table request: its line breaks would start
+// new fields, so they become blanks.
+std::string OneRequestField(std::string text);
+
 // The game server's modes as the table uses them.
 enum TGameServerMode : std::uint8_t {
     gsmNew = 0,
@@ -102,7 +106,7 @@ public:
     bool hasQueuedEvents() const override { return !EventQueue.empty(); }
     bool hasPendingTab() const override { return m_windowCtl.PendingTab(); }
     void applyTab() override { m_windowCtl.ApplyTab(); }
-    bool paused() const override { return Paused; }
+    bool paused() const override { return TCustomInterf::paused(); }
 
     // Other operations.
     void SetServerMode(int mode, bool send);
@@ -123,7 +127,10 @@ public:
     void OverGame();
     void OfferDraw();
     void DrawAnswer(int button);
+    // The manager's start of the chosen players; any user's start event.
     void StartGame();
+    // An error box with one "_app_close" button.
+    void ShowErrorMessage(const std::string& text);
 
     // Commands: a received (or echoed) command, from the sender's user name.
     void ReceiveCommand(const std::string& sender, const std::string& text);
@@ -135,6 +142,17 @@ public:
     ITableUserPanel* playerSelection() const { return m_views ? m_views->playerSelection() : nullptr; }
     ITableChat* chat() const { return m_views ? m_views->chat() : nullptr; }
 
+    // What the chat reaches of the application through its table.
+    TUserInfo* signedInUser();
+    std::string displayName(const TUserInfo& user) const;
+    std::string languageCode() const;
+    bool friendExists(const std::string& name) const;
+    void queueFriend(const std::string& entry);
+    std::string webAddress() const;
+    void openServicePage(const std::string& url);
+    // The table's lines may be spoken: its window shows and it is not closing.
+    bool speaksToUser() const { return !isClosing() && isShowing(); }
+
     // ITableWindowTable: what the window asks of its table.
     TableFacts tableFacts() const override;
     TableTexts tableTexts() const override;
@@ -145,14 +163,14 @@ public:
     void stopChatRecording() override;
     void switchOwnChatOn() override;
     void showCaption(const std::string& caption) override;
-    const std::string& plainTitle() const override { return Title; }
+    const std::string& plainTitle() const override { return title(); }
     bool mustAskBeforeLeaving() const override;
     void askToLeaveGame() override;
     void closeTable() override { CloseInterface(); }
 
     // ITableScriptHost: what the table's scripts reach of it.
     std::int32_t serverId() const override { return ServerID; }
-    bool online() const override { return Online; }
+    bool online() const override { return isOnline(); }
     void nextTab() override { m_windowCtl.NextTab(); }
     void prevTab() override { m_windowCtl.PrevTab(); }
     void goToGame() override { m_windowCtl.GoToGame(); }
@@ -164,12 +182,12 @@ public:
     }
 
     // TGameOwner: what the game asks of its table.
-    std::uint32_t ownUserId() const override { return UserIdAtCreation; }
+    std::uint32_t ownUserId() const override { return userIdAtCreation(); }
     std::uint32_t managerId() const override { return ManagerID; }
     bool isManager() const override { return IsManager; }
-    TUserInfo* myTableUser() const override { return FindUser(UserIdAtCreation); }
-    std::string tableTitle() const override { return Title; }
-    std::string tableDescription() const override { return StatusText; }
+    TUserInfo* myTableUser() const override { return FindUser(userIdAtCreation()); }
+    std::string tableTitle() const override { return title(); }
+    std::string tableDescription() const override { return statusText(); }
     bool rulesExist() const override;
     bool playersOutAllowed() const override { return PlayersOutAllowed; }
     std::string langText(std::string_view key, int form = 0) const override;
@@ -177,7 +195,7 @@ public:
     void speak(const std::string& text) override;
     std::string statusBar() const override;
     void setStatusBar(const std::string& text) override;
-    void refreshTitle() override { SetTitle(Title); }
+    void refreshTitle() override { SetTitle(title()); }
     void updatePresence() override { UpdateMyPresence(); }
     void setMyIndex(std::int32_t index) override { MyIndex = index; }
     bool drawBoxOpen() const override { return DrawBoxID != 0; }
@@ -272,7 +290,6 @@ private:
     void noAgreeDraw(const std::string& userName);
     void textMessage(const std::string& sender, const std::string& recipient, const std::string& text);
     void voiceMessage(const std::string& sender, const std::string& recipient, const std::string& url);
-    void startGameEvent();
     void notifyJoin(const TUserInfo& user);
 
     // Users at the table.

@@ -31,7 +31,7 @@ void TCustomInterf::prepareMedia()
 
 void TCustomInterf::registerHostApi()
 {
-    engine::TfsScript* script = Script->engineScript();
+    engine::TfsScript* script = m_script->engineScript();
     prepareMedia();
     m_api.reset();
     if (script) {
@@ -46,7 +46,7 @@ void TCustomInterf::registerHostApi()
     }
     createRootPanel();
     if (m_api)
-        m_api->registerDrawing(UsesBoard, UsesCards);
+        m_api->registerDrawing(m_usesBoard, m_usesCards);
     createMenu();
     if (m_api)
         m_api->registerMenusAndRoster();
@@ -69,7 +69,7 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
     request.buttons = std::move(box.buttons);
     request.type = static_cast<TMessageType>(box.type >= 0 && box.type <= 2 ? box.type : 0);
     request.title = std::move(box.title);
-    if (engine::TfsScript* script = Script->engineScript()) {
+    if (engine::TfsScript* script = m_script->engineScript()) {
         EventHandler handler =
             BindScriptEvent(*script, box.resultProcedure, "Sender: TObject; Button: Byte");
         if (handler)

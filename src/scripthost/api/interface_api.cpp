@@ -120,7 +120,7 @@ void InterfaceApi::registerServices()
             notifications->Remove(HostObjectRef<TNotification>(object, "TNotification"));
             return;
         }
-        if (TScriptObject* own = ScriptObjectOf(*i.Script->engineScript(), object))
+        if (TScriptObject* own = ScriptObjectOf(*i.program().engineScript(), object))
             own->free();
     };
     FunctionsApi(std::move(ports)).bind(m_bindings);
@@ -180,7 +180,7 @@ void InterfaceApi::registerSelf()
     if (m_interf.isMainInterface()) {
         self.bindMainMembers(m_bindings);
         registerPart("self.main");
-    } else if (m_interf.Name.starts_with("dlgs_")) {
+    } else if (m_interf.name().starts_with("dlgs_")) {
         self.bindDialogMembers(m_bindings);
         registerPart("self.dialog");
     }

@@ -107,7 +107,7 @@ void SelfApi::bindSession(ApiBindings& b) const
     IScriptSession* session = m_session;
     const std::string self(Self);
     // The client update belongs to the built-in "updater" alone.
-    if (i.StartName != "updater") {
+    if (i.startName() != "updater") {
         for (const char* name : {"UpdateClient", "CanUpdateClient", "OpenAppSecureSettings"})
             b.leaveOut(self, name);
     }
@@ -116,7 +116,7 @@ void SelfApi::bindSession(ApiBindings& b) const
     b.method(self, "OpenAppSecureSettings", [](HostCall&) { return Variant(true); });
     b.method(self, "Login", [&i, session](HostCall& c) {
         // Only the built-in interfaces sign in, and only while not connected.
-        if (!i.Online && session && i.requests() && !i.session().connected())
+        if (!i.isOnline() && session && i.requests() && !i.session().connected())
             session->login(c.args[0].toString(), c.args[1].toString());
         return Variant::null();
     });
@@ -129,7 +129,7 @@ void SelfApi::bindSession(ApiBindings& b) const
     IScriptServices* services = m_services;
     const AudioApi& audio = m_parts.audio;
     b.method(self, "Authorize", [&i, session, services, &audio](HostCall&) {
-        if (!i.Online || !session || !i.requests() || !i.session().connected())
+        if (!i.isOnline() || !session || !i.requests() || !i.session().connected())
             return Variant::null();
         if (i.IsInterfaceLoading()) {
             i.sayText("_app_please_wait");
@@ -143,7 +143,7 @@ void SelfApi::bindSession(ApiBindings& b) const
         return Variant::null();
     });
     b.method(self, "Logout", [&i](HostCall&) {
-        if (i.Online && i.requests() && i.session().connected())
+        if (i.isOnline() && i.requests() && i.session().connected())
             i.Logout();
         return Variant::null();
     });
@@ -194,7 +194,7 @@ void SelfApi::bindInterface(ApiBindings& b) const
     const std::string self(Self);
     // Start, Restart and Update need a program that has run its main block.
     auto mustHaveRun = [&i](std::string_view method) {
-        if (i.State < InterfaceState::Executed)
+        if (i.state() < InterfaceState::Executed)
             throw TScriptError(formatOne(i.speech().lang("_app_error_script_is_not_initialized"), method));
     };
     b.method(self, "Init", [](HostCall& c) { return c.self; });
@@ -212,7 +212,7 @@ void SelfApi::bindInterface(ApiBindings& b) const
     });
     b.method(self, "Restart", [&i, mustHaveRun](HostCall& c) {
         mustHaveRun("Restart");
-        i.Params = paramsArg(c.args[0]);
+        i.setStartParams(paramsArg(c.args[0]));
         i.move(InterfEvent::Restart);
         if (TRequest* r = i.requests())
             r->AddInterface(&i);
@@ -220,17 +220,17 @@ void SelfApi::bindInterface(ApiBindings& b) const
     });
     b.method(self, "Update", [&i, mustHaveRun](HostCall& c) {
         mustHaveRun("Update");
-        i.Params = paramsArg(c.args[0]);
+        i.setStartParams(paramsArg(c.args[0]));
         panel(c).fireEvent(SelfEvent::Update);
         return Variant();
     });
     b.method(self, "ClientUpdateExists", [&i](HostCall&) { return Variant(i.session().updaterExists()); });
     b.method(self, "isDebuggable", [](HostCall&) { return Variant(false); });
     b.method(self, "Close", [&i](HostCall& c) {
-        if (!i.Window)
+        if (!i.window())
             return Variant();
         panel(c).SetResult(FromScriptValue(c.args[0], EventArg{}));
-        i.Window->close();
+        i.window()->close();
         return Variant();
     });
 }
@@ -240,31 +240,31 @@ void SelfApi::bindProperties(ApiBindings& b) const
     TCustomInterf& i = m_interf;
     const std::string self(Self);
     b.property(
-        self, "Title", [&i](HostCall&) { return Variant(i.Title); },
+        self, "Title", [&i](HostCall&) { return Variant(i.title()); },
         [&i](HostCall& c) {
-            if (i.Window)
+            if (i.window())
                 i.SetTitle(c.args[0].toString());
             return Variant();
         });
     b.property(
-        self, "Reply", [&i](HostCall&) { return Variant(i.Reply); },
+        self, "Reply", [&i](HostCall&) { return Variant(i.reply()); },
         [&i](HostCall& c) {
-            i.Reply = c.args[0].toString();
+            i.setReply(c.args[0].toString());
             return Variant();
         });
-    b.property(self, "Replied", [&i](HostCall&) { return Variant(i.Replied); });
-    b.property(self, "updating", [&i](HostCall&) { return Variant(i.Updating); });
-    b.property(self, "CountParams", [&i](HostCall&) { return Variant(static_cast<std::uint32_t>(i.Params.size())); });
+    b.property(self, "Replied", [&i](HostCall&) { return Variant(i.hasReplied()); });
+    b.property(self, "updating", [&i](HostCall&) { return Variant(i.isUpdating()); });
+    b.property(self, "CountParams", [&i](HostCall&) { return Variant(static_cast<std::uint32_t>(i.startParams().size())); });
     b.indexed(self, "Params", [&i](HostCall& c) {
         const std::int64_t index = c.args[0].toInt();
-        if (index < 0 || index >= static_cast<std::int64_t>(i.Params.size()))
+        if (index < 0 || index >= static_cast<std::int64_t>(i.startParams().size()))
             return Variant::null();
-        return Variant(i.Params[static_cast<std::size_t>(index)]);
+        return Variant(i.startParams()[static_cast<std::size_t>(index)]);
     });
     b.property(self, "Platform", [](HostCall&) { return Variant(0); });
-    b.property(self, "ID", [&i](HostCall&) { return Variant(i.Name); });
-    b.property(self, "Initialized", [&i](HostCall&) { return Variant(i.Initialized); });
-    b.property(self, "Paused", [&i](HostCall&) { return Variant(i.Paused); });
+    b.property(self, "ID", [&i](HostCall&) { return Variant(i.name()); });
+    b.property(self, "Initialized", [&i](HostCall&) { return Variant(i.initialized()); });
+    b.property(self, "Paused", [&i](HostCall&) { return Variant(i.paused()); });
     const Variant me = m_parts.user.meValue();
     b.property(self, "Me", [me](HostCall&) { return me; });
     const Variant audio = m_parts.audio.managerValue();
@@ -301,7 +301,7 @@ void SelfApi::bindDialogMembers(ApiBindings& b) const
 {
     TCustomInterf& i = m_interf;
     b.property(
-        std::string(Self), "StatusBar", [&i](HostCall&) { return Variant(i.StatusText); },
+        std::string(Self), "StatusBar", [&i](HostCall&) { return Variant(i.statusText()); },
         [&i](HostCall& c) {
             i.SetStatusText(c.args[0].toString());
             return Variant();

@@ -40,26 +40,26 @@ std::string notFound(const std::string& name)
 
 TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidget* window,
                              QWidget* parentPanel)
-    : ID(context.nextId)
-    , Name(std::move(name))
-    , Window(window)
-    , ParentPanel(parentPanel)
-    , m_context(context)
-    , m_cacheFiles(std::make_unique<InterfaceCacheFiles>(Name, *context.hosts.session, *context.hosts.downloads))
+    : m_context(context)
+    , m_id(context.nextId)
+    , m_name(std::move(name))
+    , m_window(window)
+    , m_parentPanel(parentPanel)
+    , m_cacheFiles(std::make_unique<InterfaceCacheFiles>(m_name, *context.hosts.session, *context.hosts.downloads))
     , m_handBack(std::make_unique<QObject>())
 {
     // The name becomes folders for content, cache and compiled scripts.
-    if (!isPlainName(Name))
-        throw std::invalid_argument(notFound(Name));
+    if (!isPlainName(m_name))
+        throw std::invalid_argument(notFound(m_name));
     ++context.nextId;
-    UserIdAtCreation = session().userId();
-    Script = factory().createProgram();
-    Script->setSyntaxType(ScriptLanguage);
+    m_userIdAtCreation = session().userId();
+    m_script = factory().createProgram();
+    m_script->setSyntaxType(m_scriptLanguage);
     // Errors of script procedures run by events are reported like any other.
     // Spent step and memory budgets name the interface.
-    if (engine::TfsScript* script = Script->engineScript()) {
+    if (engine::TfsScript* script = m_script->engineScript()) {
         script->setOnError([this](engine::TfsScript& s) { ShowScriptError({}, s.errorMessage()); });
-        script->setProgramName(Name);
+        script->setProgramName(m_name);
     }
 }
 
@@ -72,53 +72,53 @@ TCustomInterf::~TCustomInterf()
     try {
         Unload();
     } catch (const std::exception& e) {
-        writeLog(Name + ": " + e.what());
+        writeLog(m_name + ": " + e.what());
     }
     // The script's OnClose may have queued the interface, a request or a
     // message again; none of them may outlive it.
     forgetEverywhere();
     UpdateMyPresence();
-    Script.reset();
-    Texts.Clear();
-    Strings.clear();
+    m_script.reset();
+    m_texts.Clear();
+    m_strings.clear();
 }
 
 void TCustomInterf::forgetEverywhere()
 {
     if (TRequest* r = requests()) {
         r->RemoveInterface(this);
-        r->DropRequests(ID);
+        r->DropRequests(m_id);
     }
     windows().dropMessagesOf(this);
 }
 
 bool TCustomInterf::move(InterfEvent event)
 {
-    const auto next = nextState(State, event);
+    const auto next = nextState(m_state, event);
     if (!next) {
-        writeLog(Name + ": event " + std::to_string(int(event)) + " ignored in state "
-                 + std::string(stateName(State)));
+        writeLog(m_name + ": event " + std::to_string(int(event)) + " ignored in state "
+                 + std::string(stateName(m_state)));
         return false;
     }
-    State = *next;
+    m_state = *next;
     return true;
 }
 
 void TCustomInterf::waitForCompiler()
 {
-    if (!Compiler)
+    if (!m_compiler)
         return;
-    Compiler->discard();
-    Compiler.reset(); // waits for the thread
+    m_compiler->discard();
+    m_compiler.reset(); // waits for the thread
 }
 
 void TCustomInterf::Start(const std::string& name, std::vector<std::string> params)
 {
     // The compiler thread reads the text files; they change only once it ended.
     waitForCompiler();
-    Texts.Clear();
-    Params = std::move(params);
-    StartName = name;
+    m_texts.Clear();
+    m_params = std::move(params);
+    m_startName = name;
     move(InterfEvent::Start);
     if (TRequest* r = requests())
         r->AddInterface(this);
@@ -138,8 +138,8 @@ bool TCustomInterf::DoStart(const std::string& name)
     }
     if (!move(InterfEvent::StartBuiltin))
         return false;
-    MainScriptName = builtin;
-    Texts.Get("main.qvs") = splitLines(*resource);
+    m_mainScriptName = builtin;
+    m_texts.Get("main.qvs") = splitLines(*resource);
     Prepare(builtin);
     const bool compiling = Compile();
     if (compiling) {
@@ -154,16 +154,16 @@ bool TCustomInterf::startNamed(const std::string& name)
     move(InterfEvent::StartNamed);
     if (session().userId() == 0)
         return false;
-    MainScriptName = "main";
+    m_mainScriptName = "main";
     const auto slash = name.find('/');
     const std::string kind = lower(name.substr(0, slash));
     const std::string rest = lower(name.substr(slash + 1));
     if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isPlainName(kind)
         || !isPlainName(rest))
-        throw std::runtime_error(notFound(StartName));
+        throw std::runtime_error(notFound(m_startName));
     if (kind != "dlgs" && kind != "tgam")
         return false;
-    if (kind == "tgam" && session().userInvisible() && !Params.empty() && Params.front() == "new") {
+    if (kind == "tgam" && session().userInvisible() && !m_params.empty() && m_params.front() == "new") {
         windows().queueMessage({this, speech().lang("_app_error_cap_invisible"), {speech().lang("_app_close")},
                              TMessageType::mtError, {}, {}});
         return false;
@@ -171,22 +171,22 @@ bool TCustomInterf::startNamed(const std::string& name)
     auto created = factory().createInterface(kind, rest, *this);
     if (!created)
         return false;
-    created->StartName = StartName;
+    created->m_startName = m_startName;
     interfaceList().add(kind + "_" + rest, std::move(created));
-    Params.clear();
+    m_params.clear();
     return false;
 }
 
 void TCustomInterf::ProcessState()
 {
-    if (State == InterfaceState::Closing || Closing)
+    if (m_state == InterfaceState::Closing || m_closing)
         return;
-    if (isMainInterface() && session().updaterExists() && State != InterfaceState::CompileRequested
-        && State != InterfaceState::Executed) {
+    if (isMainInterface() && session().updaterExists() && m_state != InterfaceState::CompileRequested
+        && m_state != InterfaceState::Executed) {
         Start("updater", {});
         return;
     }
-    switch (State) {
+    switch (m_state) {
     case InterfaceState::DownloadContent:
         processContentDownload();
         break;
@@ -194,7 +194,7 @@ void TCustomInterf::ProcessState()
         processContentReady();
         break;
     case InterfaceState::CompileRequested:
-        if (!Compiler)
+        if (!m_compiler)
             startCompiler();
         break;
     case InterfaceState::Executed:
@@ -207,17 +207,17 @@ void TCustomInterf::ProcessState()
 
 void TCustomInterf::processContentReady()
 {
-    if (Updating) {
+    if (m_updating) {
         move(InterfEvent::ReadyUpdating);
         return;
     }
-    if (Window && ParentPanel) {
+    if (m_window && m_parentPanel) {
         if (session().userId() > 0) {
             if (!move(InterfEvent::ReadySignedIn))
                 return;
             Prepare({});
             Compile();
-        } else if (Reply == "noact") {
+        } else if (m_reply == "noact") {
             DoStart("activate");
         } else {
             move(InterfEvent::ReadyBlocked);
@@ -228,7 +228,7 @@ void TCustomInterf::processContentReady()
                                  TMessageType::mtError, {},
                                  [this](int button) { session().blockedMessageResult(button); }});
         }
-    } else if (!Closing) {
+    } else if (!m_closing) {
         move(InterfEvent::ReadyNoWindow);
         OpenWindow();
     }
@@ -241,7 +241,7 @@ bool TCustomInterf::Compile()
 
 void TCustomInterf::CloseInterface()
 {
-    Closing = true;
+    m_closing = true;
     move(InterfEvent::Close);
     if (TRequest* r = requests())
         r->InsertInterface(this);
@@ -249,41 +249,41 @@ void TCustomInterf::CloseInterface()
 
 void TCustomInterf::Unload()
 {
-    Closing = true;
+    m_closing = true;
     fireOnClose();
-    if (Replied)
-        SaveReplyCache(Reply);
+    if (m_replied)
+        SaveReplyCache(m_reply);
     FreeControls();
-    if (Script)
-        Script->unload();
-    Strings.clear();
+    if (m_script)
+        m_script->unload();
+    m_strings.clear();
     m_self = nullptr;
 }
 
 void TCustomInterf::DoInitialized()
 {
-    if (Updating && !Closing) {
-        Initialized = true;
+    if (m_updating && !m_closing) {
+        m_initialized = true;
         SavePackageCache();
         CloseInterface();
         if (TRequest* r = requests())
             r->AddInterface(this);
         // The same interface opens again from the package just cached.
         if (interfaceList().size() > 0)
-            interfaceList().at(0)->Start(StartName, Params);
+            interfaceList().at(0)->Start(m_startName, m_params);
         return;
     }
-    if (Initialized)
+    if (m_initialized)
         return;
-    Initialized = true;
-    if (Updating || PackageReceived)
+    m_initialized = true;
+    if (m_updating || m_packageReceived)
         SavePackageCache();
     fireOnInitialized();
 }
 
 void TCustomInterf::ShowInterface()
 {
-    if (Updating)
+    if (m_updating)
         return;
     SetTextControls();
     fireOnReply();
@@ -293,34 +293,34 @@ void TCustomInterf::ShowInterface()
 void TCustomInterf::DoRestart()
 {
     FreeControls();
-    Initialized = false;
+    m_initialized = false;
     createRootPanel();
     bindSelf();
     createMenu();
     // The program runs again as built; nothing is compiled.
     runMainBlock();
     doMainMenu();
-    Initialized = false;
+    m_initialized = false;
     move(InterfEvent::Restarted);
 }
 
 void TCustomInterf::FreeControls()
 {
-    Initialized = false;
+    m_initialized = false;
     Menu.reset();
     freeScriptObjects();
 }
 
 void TCustomInterf::GoOnline()
 {
-    Paused = false;
-    Online = true;
+    m_paused = false;
+    m_online = true;
 }
 
 void TCustomInterf::GoOffline()
 {
-    Online = false;
-    Paused = true;
+    m_online = false;
+    m_paused = true;
 }
 
 bool TCustomInterf::SendRequest(const std::string& req, TReqResultEvent resultMethod,
@@ -329,9 +329,9 @@ bool TCustomInterf::SendRequest(const std::string& req, TReqResultEvent resultMe
     TRequest* r = requests();
     if (!r)
         return false;
-    std::string module = Name;
+    std::string module = m_name;
     std::replace(module.begin(), module.end(), '_', '/');
-    return r->AddRequest(ID, std::move(resultMethod), module, req, "", params);
+    return r->AddRequest(m_id, std::move(resultMethod), module, req, "", params);
 }
 
 void TCustomInterf::RequestPackage()
@@ -339,14 +339,14 @@ void TCustomInterf::RequestPackage()
     TRequest* r = requests();
     if (!r)
         return;
-    std::string module = Name;
+    std::string module = m_name;
     std::replace(module.begin(), module.end(), '_', '/');
     r->AddRequest(
-        ID,
+        m_id,
         [this](TReqStatus status, const std::string& name, const std::string& body) {
             GetRequestResult(status, name, body);
         },
-        module, "get", LoadPackageCache(), Params, [this](std::string& body) { ParsePackage(body); });
+        module, "get", LoadPackageCache(), m_params, [this](std::string& body) { ParsePackage(body); });
 }
 
 void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, const std::string&)
@@ -367,15 +367,15 @@ void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, cons
 
 void TCustomInterf::PostClick(std::function<void()> click)
 {
-    PendingClick = std::move(click);
+    m_pendingClick = std::move(click);
     if (TRequest* r = requests())
         r->AddInterface(this);
 }
 
 void TCustomInterf::processPostedClick()
 {
-    auto click = std::move(PendingClick);
-    PendingClick = nullptr;
+    auto click = std::move(m_pendingClick);
+    m_pendingClick = nullptr;
     if (click)
         click();
 }
@@ -393,7 +393,7 @@ std::string TCustomInterf::GameServerModeToString(int mode) const
 const std::string* TCustomInterf::InterfaceString(std::string_view key) const
 {
     const std::string name = TTextManager::normalName(key);
-    for (const auto& s : Strings) {
+    for (const auto& s : m_strings) {
         if (s.name == name)
             return &s.value;
     }
@@ -402,7 +402,7 @@ const std::string* TCustomInterf::InterfaceString(std::string_view key) const
 
 std::string TCustomInterf::ContentFolder() const
 {
-    return Dirs.Data + "/content/" + Name;
+    return Dirs.Data + "/content/" + m_name;
 }
 
 } // namespace qv

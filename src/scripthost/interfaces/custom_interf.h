@@ -85,7 +85,7 @@ public:
     virtual void GoOffline();
     virtual void SetTextControls() {}
     virtual bool ReplayQueuedEvent() { return false; }
-    virtual bool IsActive() const { return Initialized; }
+    virtual bool IsActive() const { return m_initialized; }
     virtual void WhenIdle() {}
     virtual void FreeControls();
     virtual void CloseWindow() {}
@@ -95,11 +95,11 @@ public:
     virtual void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply);
     virtual void RegisterSelf();
     virtual void SetTitle(const std::string& text);
-    virtual void SetStatusText(const std::string& text) { StatusText = text; }
+    virtual void SetStatusText(const std::string& text) { m_statusText = text; }
 
     // Other operations.
     void Start(const std::string& name, std::vector<std::string> params);
-    void ReloadByStartName() { DoStart(StartName); }
+    void ReloadByStartName() { DoStart(m_startName); }
     bool DoStart(const std::string& name);
     void ProcessState();
     void Prepare(const std::string& name);
@@ -109,10 +109,10 @@ public:
     bool UnpackPackageLines();
     void CloseInterface();
     void Unload();
-    void SetBusy(bool flag) { BusyCount += flag ? 1 : -1; }
-    bool IsBusy() const { return BusyCount != 0; }
-    bool IsCompiling() const { return Compiler && Compiler->compiling(); }
-    bool isShowing() const { return Window && Window->isVisible(); }
+    void SetBusy(bool flag) { m_busyCount += flag ? 1 : -1; }
+    bool IsBusy() const { return m_busyCount != 0; }
+    bool IsCompiling() const { return m_compiler && m_compiler->compiling(); }
+    bool isShowing() const { return m_window && m_window->isVisible(); }
     // The application's message window shows a box.
     bool messageShowing() const { return windows().messageShowing(); }
     // Asks the service for this interface's package, sending the cached
@@ -168,8 +168,8 @@ public:
     TickSource& ticks() override;
     std::string lookupCaption(const std::string& key) override;
     EventHandler findScriptEvent(std::string_view procedure) override;
-    bool initialized() const override { return Initialized; }
-    bool paused() const override { return Paused; }
+    bool initialized() const override { return m_initialized; }
+    bool paused() const override { return m_paused; }
     bool isActive() const override { return IsActive(); }
     void setBusy(bool busy) override { SetBusy(busy); }
     bool anyInterfaceLoading() const override { return IsInterfaceLoading(); }
@@ -188,8 +188,8 @@ public:
     // Paths.
     std::string ContentFolder() const;
     std::string CompiledScriptFile(const std::string& fileName) const;
-    std::string UniqueName() const { return Name + "_" + std::to_string(ID); }
-    virtual bool isMainInterface() const { return Name == "mwnd_qv"; }
+    std::string UniqueName() const { return m_name + "_" + std::to_string(m_id); }
+    virtual bool isMainInterface() const { return m_name == "mwnd_qv"; }
     virtual bool isTableGame() const { return false; }
     // A table game's server identifier (0 while it has none), and the push
     // lines about it: the table takes the first line and the lines that belong
@@ -198,9 +198,9 @@ public:
     virtual void handleTablePush(std::deque<std::string>& lines) { lines.pop_front(); }
 
     // IPumpInterface: the pump's view.
-    std::int32_t interfaceId() const override { return ID; }
-    InterfaceState state() const override { return State; }
-    bool hasPendingClick() const override { return static_cast<bool>(PendingClick); }
+    std::int32_t interfaceId() const override { return m_id; }
+    InterfaceState state() const override { return m_state; }
+    bool hasPendingClick() const override { return static_cast<bool>(m_pendingClick); }
     // Runs the click on the request pump's next cycle (a later one replaces it).
     void PostClick(std::function<void()> click);
     void processPostedClick() override;
@@ -218,31 +218,57 @@ public:
     // event does not apply.
     bool move(InterfEvent event);
 
-    // Fields.
-    std::function<void()> PendingClick;
-    std::vector<std::string> PackageLines, PackageCopy;
-    bool UsesBoard = false, UsesCards = false, Paused = false, CacheAllowed = false;
-    std::string CacheKey;
-    bool Initialized = false, Closing = false, Replied = false, FromCache = false;
-    bool Updating = false, ReplyChanged = false, PackageReceived = false;
-    std::vector<std::string> Params;
-    const std::int32_t ID;
-    const std::string Name;
-    QPointer<QWidget> Window, ParentPanel;
-    bool Online = false;
-    InterfaceState State = InterfaceState::Created;
-    TTextManager Texts;
-    std::string Title, StatusText, Reply;
-    std::unique_ptr<IScriptProgram> Script;
-    std::int32_t BusyCount = 0;
-    std::unique_ptr<TCompiler> Compiler;
-    std::string ScriptLanguage = "PascalScript";
-    std::string MainScriptName = "main";
-    std::vector<LngString> Strings;
-    ContentDescriptor Content;
-    std::uint32_t UserIdAtCreation = 0;
-    std::string StartName;
-    std::string CompiledCode;
+    // Identity: the list name (kind "_" name) and the number of this instance.
+    const std::string& name() const { return m_name; }
+    // The window the interface shows in and the panel its root panel fills;
+    // a dialog has neither until it opens its window.
+    QWidget* window() const { return m_window; }
+    QWidget* parentPanel() const { return m_parentPanel; }
+
+    // Where the interface is in its life.
+    bool isClosing() const { return m_closing; }
+    // Runs against the service (a downloaded package or "activate"), not a
+    // built-in offline form.
+    bool isOnline() const { return m_online; }
+    // Replaces its running package with a newer one from the service.
+    bool isUpdating() const { return m_updating; }
+    // A "get" reply has arrived for it.
+    bool hasReplied() const { return m_replied; }
+    // The running package came from the disk cache, so a package the service
+    // sends is an update.
+    bool fromCache() const { return m_fromCache; }
+    void setFromCache(bool cached) { m_fromCache = cached; }
+    // The package may be kept in the disk cache (its settings say so).
+    bool cacheAllowed() const { return m_cacheAllowed; }
+    void setCacheAllowed(bool allowed) { m_cacheAllowed = allowed; }
+    // The package's program uses the board or the card table classes.
+    bool usesBoard() const { return m_usesBoard; }
+    void setUsesBoard(bool uses) { m_usesBoard = uses; }
+    bool usesCards() const { return m_usesCards; }
+    void setUsesCards(bool uses) { m_usesCards = uses; }
+
+    // What the interface was started with: the start name ("dlgs/chat", a
+    // built-in's name) and the parameters the script reads.
+    const std::string& startName() const { return m_startName; }
+    const std::vector<std::string>& startParams() const { return m_params; }
+    void setStartParams(std::vector<std::string> params) { m_params = std::move(params); }
+    // The text of the last reply to the package request (scripts may change it).
+    const std::string& reply() const { return m_reply; }
+    void setReply(std::string text) { m_reply = std::move(text); }
+    // The title and status text the script last set.
+    const std::string& title() const { return m_title; }
+    const std::string& statusText() const { return m_statusText; }
+    // The package's text files; emptied once the program is built.
+    TTextManager& texts() { return m_texts; }
+    const TTextManager& texts() const { return m_texts; }
+    // The lines of the package read from the disk cache, not yet unpacked.
+    const std::vector<std::string>& packageLines() const { return m_packageLines; }
+    // The content archive the package names.
+    const ContentDescriptor& content() const { return m_content; }
+    // The program built from the package.
+    IScriptProgram& program() const { return *m_script; }
+    // The user signed in when the interface was made (tables compare with it).
+    std::uint32_t userIdAtCreation() const { return m_userIdAtCreation; }
 
 protected:
     ISessionHost& session() const { return *m_context.hosts.session; }
@@ -286,6 +312,22 @@ protected:
 
     std::unique_ptr<TMenu> Menu;
 
+    void setWindow(QWidget* window) { m_window = window; }
+    void setParentPanel(QWidget* panel) { m_parentPanel = panel; }
+    // Marks the interface as going without queueing it for the pump.
+    void markClosing() { m_closing = true; }
+    // Keeps a title or status text without showing it; SetTitle and
+    // SetStatusText show them.
+    void rememberTitle(std::string text) { m_title = std::move(text); }
+    void rememberStatusText(std::string text) { m_statusText = std::move(text); }
+    // The key of the reply cache file (from the start parameters).
+    void setCacheKey(std::string key) { m_cacheKey = std::move(key); }
+    // Runs the package LoadPackageCache read, with the cached reply, until the
+    // service answers; false when there was none or it did not unpack.
+    bool openFromPackageCache();
+    // Stops a running compile and waits for its thread.
+    void waitForCompiler();
+
     // A window of the interface's own (a dialog's): it becomes Window and is
     // freed when the interface goes, after the controls built in it.
     void adoptWindow(std::unique_ptr<QWidget> window);
@@ -303,7 +345,6 @@ private:
     bool runMainBlock();
     void registerLngConstants();
     bool startNamed(const std::string& name);
-    void waitForCompiler();
     // Leaves the pump queue, drops its requests and its messages.
     void forgetEverywhere();
     // The interface's sounds and images for the content folder of this start.
@@ -312,6 +353,30 @@ private:
     void showReport(const std::string& report);
 
     InterfaceContext& m_context;
+    const std::int32_t m_id;
+    const std::string m_name;
+    QPointer<QWidget> m_window, m_parentPanel;
+    InterfaceState m_state = InterfaceState::Created;
+    std::function<void()> m_pendingClick;
+    std::vector<std::string> m_packageLines, m_packageCopy;
+    bool m_usesBoard = false, m_usesCards = false, m_paused = false, m_cacheAllowed = false;
+    std::string m_cacheKey;
+    bool m_initialized = false, m_closing = false, m_replied = false, m_fromCache = false;
+    bool m_updating = false, m_replyChanged = false, m_packageReceived = false;
+    bool m_online = false;
+    std::vector<std::string> m_params;
+    TTextManager m_texts;
+    std::string m_title, m_statusText, m_reply;
+    std::unique_ptr<IScriptProgram> m_script;
+    std::int32_t m_busyCount = 0;
+    std::unique_ptr<TCompiler> m_compiler;
+    std::string m_scriptLanguage = "PascalScript";
+    std::string m_mainScriptName = "main";
+    std::vector<LngString> m_strings;
+    ContentDescriptor m_content;
+    std::uint32_t m_userIdAtCreation = 0;
+    std::string m_startName;
+    std::string m_compiledCode;
     // Members go after the destructor's body: the window outlives the unload.
     std::unique_ptr<QWidget> m_ownWindow;
     // The interface's package and reply cache files.

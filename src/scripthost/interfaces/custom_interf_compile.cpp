@@ -14,47 +14,47 @@ namespace qv {
 void TCustomInterf::Prepare(const std::string& name)
 {
     Unload();
-    Closing = false;
-    Online = name.empty() || name == "activate";
-    Script->addStandardLibrary();
+    m_closing = false;
+    m_online = name.empty() || name == "activate";
+    m_script->addStandardLibrary();
     registerHostApi();
     RegisterSelf();
-    if (Online)
-        MainScriptName = "main";
+    if (m_online)
+        m_mainScriptName = "main";
 
-    CompiledCode.clear();
+    m_compiledCode.clear();
     m_fallbackSource.clear();
     m_fallbackLanguage.clear();
     std::string source, language;
     for (const auto& [file, dialect] : SourceMainScripts) {
-        if (Texts.Exists(file)) {
-            source = Texts.text(file);
+        if (m_texts.Exists(file)) {
+            source = m_texts.text(file);
             language = dialect;
             break;
         }
     }
-    if (Texts.Exists("main.qvs")) {
-        CompiledCode = Texts.text("main.qvs");
+    if (m_texts.Exists("main.qvs")) {
+        m_compiledCode = m_texts.text("main.qvs");
         m_fallbackSource = source;
         m_fallbackLanguage = language;
         return;
     }
     if (!source.empty()) {
-        ScriptLanguage = language;
+        m_scriptLanguage = language;
         // The program's dialect follows its main script, so a "main.js" runs as JScript.
-        Script->setSyntaxType(ScriptLanguage);
-        Script->setSource(source);
+        m_script->setSyntaxType(m_scriptLanguage);
+        m_script->setSource(source);
     }
 }
 
 void TCustomInterf::registerLngConstants()
 {
-    Strings.clear();
-    if (!Texts.Exists("lng"))
+    m_strings.clear();
+    if (!m_texts.Exists("lng"))
         return;
-    Strings = ReadLngStrings(Texts.Get("lng"));
-    for (const auto& s : Strings)
-        Script->addStringConstant(s.name, s.value);
+    m_strings = ReadLngStrings(m_texts.Get("lng"));
+    for (const auto& s : m_strings)
+        m_script->addStringConstant(s.name, s.value);
 }
 
 void TCustomInterf::startCompiler()
@@ -62,54 +62,54 @@ void TCustomInterf::startCompiler()
     if (!move(InterfEvent::CompilerStarted))
         return;
     CompileJob job;
-    job.interfaceName = Name;
-    job.compiled = std::move(CompiledCode);
-    CompiledCode.clear();
+    job.interfaceName = m_name;
+    job.compiled = std::move(m_compiledCode);
+    m_compiledCode.clear();
     job.fallbackSource = m_fallbackSource;
     job.fallbackDialect = m_fallbackLanguage;
-    job.dialect = ScriptLanguage;
-    job.mainScriptName = MainScriptName;
-    job.texts = Texts.copyTexts();
+    job.dialect = m_scriptLanguage;
+    job.mainScriptName = m_mainScriptName;
+    job.texts = m_texts.copyTexts();
     // Taken now: GoOnline/GoOffline may change Online while the compile runs.
     job.compiledFolder = compiledFolder();
-    Compiler = std::make_unique<TCompiler>(
-        [job = std::move(job), &program = *Script] { return RunCompileJob(job, program); }, m_handBack.get(),
+    m_compiler = std::make_unique<TCompiler>(
+        [job = std::move(job), &program = *m_script] { return RunCompileJob(job, program); }, m_handBack.get(),
         [this](const CompileResult& result, const std::string& error) { compilerDone(result, error); });
-    Compiler->start();
+    m_compiler->start();
 }
 
 void TCustomInterf::compilerDone(const CompileResult& result, const std::string& error)
 {
     if (!error.empty())
-        writeLog(Name + ": compiler: " + error);
-    Compiler.reset();
+        writeLog(m_name + ": compiler: " + error);
+    m_compiler.reset();
     m_compileError = error;
-    ScriptLanguage = result.dialect;
-    if (Closing || State == InterfaceState::Closing)
+    m_scriptLanguage = result.dialect;
+    if (m_closing || m_state == InterfaceState::Closing)
         return;
-    if (Updating) {
+    if (m_updating) {
         move(InterfEvent::CompiledWhileUpdating);
         return;
     }
     try {
         AfterCompile(result.succeeded && error.empty());
     } catch (const std::exception& e) {
-        writeLog(Name + ": after compiling: " + e.what());
+        writeLog(m_name + ": after compiling: " + e.what());
     } catch (...) {
-        writeLog(Name + ": after compiling: unknown error");
+        writeLog(m_name + ": after compiling: unknown error");
     }
     // Whatever failed, the interface must not stay in the state the pump passes over.
-    if (State == InterfaceState::Compiling)
+    if (m_state == InterfaceState::Compiling)
         move(InterfEvent::Compiled);
 }
 
 void TCustomInterf::AfterCompile(bool success)
 {
     if (success) {
-        windows().setEnabledControls(true, Online, false, true);
+        windows().setEnabledControls(true, m_online, false, true);
         if (!runMainBlock()) {
             DeleteCacheFiles();
-            Texts.Clear();
+            m_texts.Clear();
             if (isMainInterface()) {
                 // The main interface is never freed: it waits, unqueued, for
                 // the message to close, which marks it failed.
@@ -126,10 +126,10 @@ void TCustomInterf::AfterCompile(bool success)
         if (hasRootPanel())
             doMainMenu();
     } else {
-        const std::string message = Script->errorMessage();
+        const std::string message = m_script->errorMessage();
         ShowScriptError("InterfaceRun", message.empty() ? m_compileError : message);
     }
-    Texts.Clear();
+    m_texts.Clear();
     move(InterfEvent::Compiled);
 }
 
@@ -138,18 +138,18 @@ bool TCustomInterf::runMainBlock()
     // A fault of the engine itself is an error of the run like any other.
     std::string fault;
     try {
-        if (Script->runMain())
+        if (m_script->runMain())
             return true;
     } catch (const std::exception& e) {
         fault = e.what();
     }
-    ShowScriptError("InterfaceRun", fault.empty() ? Script->errorMessage() : fault);
+    ShowScriptError("InterfaceRun", fault.empty() ? m_script->errorMessage() : fault);
     return false;
 }
 
 void TCustomInterf::ShowScriptError(const std::string& place, const std::string& message)
 {
-    showReport(ScriptErrorReport(place, Script->errorUnit(), message, Script->errorPosition()));
+    showReport(ScriptErrorReport(place, m_script->errorUnit(), message, m_script->errorPosition()));
 }
 
 void TCustomInterf::ScriptErrorClosed(int)
@@ -168,8 +168,8 @@ std::string TCustomInterf::compiledFolder() const
     if (Dirs.Developer.empty())
         return {};
     std::filesystem::path folder = Dirs.Developer;
-    if (Online) {
-        std::string sub = Name;
+    if (m_online) {
+        std::string sub = m_name;
         std::replace(sub.begin(), sub.end(), '_', '/');
         folder = folder / sub / "interface";
     }

@@ -46,7 +46,7 @@ EventHandler TCustomInterf::findScriptEvent(std::string_view procedure)
 {
     if (IsNoProcedure(procedure))
         return {};
-    engine::TfsScript* script = Script ? Script->engineScript() : nullptr;
+    engine::TfsScript* script = m_script ? m_script->engineScript() : nullptr;
     if (!script)
         throw TScriptError("Method event not found: " + std::string(procedure));
     return BindScriptEvent(*script, procedure);
@@ -82,7 +82,7 @@ bool TCustomInterf::IsInterfaceLoading() const
 {
     for (std::size_t i = 0; i < interfaceList().size(); ++i) {
         const TCustomInterf* other = interfaceList().at(i);
-        if (!other->Initialized && !other->Closing)
+        if (!other->m_initialized && !other->m_closing)
             return true;
     }
     return false;
@@ -95,9 +95,9 @@ QWidget* TCustomInterf::menuBar() const
 
 void TCustomInterf::createRootPanel()
 {
-    if (!ParentPanel)
+    if (!m_parentPanel)
         return;
-    auto panel = std::make_unique<TSelf>(ParentPanel.data(), this);
+    auto panel = std::make_unique<TSelf>(m_parentPanel.data(), this);
     panel->FillParent();
     panel->Init();
     m_self = panel.get();
@@ -107,12 +107,12 @@ void TCustomInterf::createRootPanel()
 void TCustomInterf::adoptWindow(std::unique_ptr<QWidget> window)
 {
     m_ownWindow = std::move(window);
-    Window = m_ownWindow.get();
+    m_window = m_ownWindow.get();
 }
 
 std::unique_ptr<QWidget> TCustomInterf::releaseOwnWindow()
 {
-    Window = nullptr;
+    m_window = nullptr;
     return std::move(m_ownWindow);
 }
 
@@ -125,7 +125,7 @@ void TCustomInterf::createMenu()
 
 void TCustomInterf::bindSelf()
 {
-    engine::TfsScript* script = Script ? Script->engineScript() : nullptr;
+    engine::TfsScript* script = m_script ? m_script->engineScript() : nullptr;
     if (!script)
         return;
     script->removeObject("self");
@@ -187,23 +187,23 @@ void TCustomInterf::showWindow()
 {
     if (TSelf* panel = rootPanel())
         panel->setVisible(true);
-    if (Window && !Window->isVisible() && Window != windows().mainWindow()) {
+    if (m_window && !m_window->isVisible() && m_window != windows().mainWindow()) {
         speech().delayNextSpeech();
-        Window->show();
+        m_window->show();
     }
 }
 
 void TCustomInterf::SetTitle(const std::string& text)
 {
-    Title = text;
-    if (Window && Window != windows().mainWindow())
-        Window->setWindowTitle(QString::fromStdString(text));
+    m_title = text;
+    if (m_window && m_window != windows().mainWindow())
+        m_window->setWindowTitle(QString::fromStdString(text));
 }
 
 TSelf* TCustomInterf::FindInterfaceSelf(std::string_view name) const
 {
     const TCustomInterf* found = interfaceList().find(TTextManager::normalName(name));
-    return found && !found->Closing ? found->rootPanel() : nullptr;
+    return found && !found->m_closing ? found->rootPanel() : nullptr;
 }
 
 QWidget* TCustomInterf::FindOpenWindow() const
@@ -211,8 +211,8 @@ QWidget* TCustomInterf::FindOpenWindow() const
     QWidget* window = nullptr;
     for (std::size_t i = 0; i < interfaceList().size(); ++i) {
         const TCustomInterf* other = interfaceList().at(i);
-        if (other != this && other->Name == Name && other->Window && !other->Closing)
-            window = other->Window.data();
+        if (other != this && other->m_name == m_name && other->m_window && !other->m_closing)
+            window = other->m_window.data();
     }
     return window;
 }
@@ -238,7 +238,7 @@ void TCustomInterf::Logout()
     for (std::size_t i = 1; i < interfaceList().size(); ++i) {
         const TCustomInterf* other = interfaceList().at(i);
         const auto game = other->tableGameStatus();
-        if (!other->Closing && game && other->Online && game->playingInStartedGame)
+        if (!other->m_closing && game && other->m_online && game->playingInStartedGame)
             ++games;
     }
     if (games == 0) {
@@ -287,13 +287,13 @@ std::string TCustomInterf::Test() const
 {
     // The standard library our programs build on has no compiled form of its
     // own, so the dump is this program's alone.
-    return "\r" + (Script ? Script->compiledText() : std::string("No program"));
+    return "\r" + (m_script ? m_script->compiledText() : std::string("No program"));
 }
 
 void TCustomInterf::showReport(const std::string& report)
 {
     writeLog(report);
-    if (Updating)
+    if (m_updating)
         return;
     windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {},
                          [this](int button) { ScriptErrorClosed(button); }});

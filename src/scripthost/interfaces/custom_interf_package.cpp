@@ -34,50 +34,50 @@ void removeFile(const std::string& path)
 
 void TCustomInterf::ParsePackage(std::string& text)
 {
-    ParsedPackage parsed = ParsePackageText(text, Content);
-    ReplyChanged = parsed.reply != Reply;
-    Reply = parsed.reply;
-    Replied = true;
+    ParsedPackage parsed = ParsePackageText(text, m_content);
+    m_replyChanged = parsed.reply != m_reply;
+    m_reply = parsed.reply;
+    m_replied = true;
     text = parsed.reply;
     TRequest* r = requests();
 
     if (parsed.found) {
-        PackageLines = std::move(parsed.bundle);
-        if (FromCache) {
-            Updating = true;
-            if (Content.complete()) {
+        m_packageLines = std::move(parsed.bundle);
+        if (m_fromCache) {
+            m_updating = true;
+            if (m_content.complete()) {
                 move(InterfEvent::PackageUpdating);
                 DeleteCacheFiles();
-                CacheAllowed = false;
+                m_cacheAllowed = false;
             } else {
-                PackageCopy = PackageLines;
+                m_packageCopy = m_packageLines;
             }
         } else {
-            Updating = false;
-            PackageReceived = true;
+            m_updating = false;
+            m_packageReceived = true;
             if (!UnpackPackageLines())
                 return;
-            move(Content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
+            move(m_content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
         }
         if (r)
             r->AddInterface(this);
         return;
     }
 
-    Updating = false;
+    m_updating = false;
     if (isTableGame()) {
         if (UnpackPackageLines())
-            move(Content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
-    } else if (Content.complete() && !isMainInterface()) {
+            move(m_content.complete() ? InterfEvent::PackageComplete : InterfEvent::PackageIncomplete);
+    } else if (m_content.complete() && !isMainInterface()) {
         // New content without a package: the interface reopens to fetch it.
         // The main interface cannot reopen itself, so it keeps running.
-        Updating = true;
+        m_updating = true;
         move(InterfEvent::PackageUpdating);
         DeleteCacheFiles();
-        CacheAllowed = false;
+        m_cacheAllowed = false;
         if (r)
             r->AddInterface(this);
-    } else if (Initialized && ReplyChanged && hasRootPanel()) {
+    } else if (m_initialized && m_replyChanged && hasRootPanel()) {
         fireOnReply();
     }
     windows().setEnabledControls(true, true, false, false);
@@ -88,15 +88,27 @@ bool TCustomInterf::UnpackPackageLines()
     // The compiler thread reads the text files and builds the program that the
     // new package replaces: the compile it supersedes ends first, unused.
     waitForCompiler();
-    const std::string error = UnpackFiles(PackageLines, Texts);
-    PackageCopy = PackageLines;
-    PackageLines.clear();
+    const std::string error = UnpackFiles(m_packageLines, m_texts);
+    m_packageCopy = m_packageLines;
+    m_packageLines.clear();
     if (error.empty())
         return true;
     // A broken package is never run, nor cached.
-    PackageCopy.clear();
+    m_packageCopy.clear();
     ShowScriptError("ParsePackage", error);
     return false;
+}
+
+bool TCustomInterf::openFromPackageCache()
+{
+    if (m_packageLines.empty())
+        return false;
+    m_reply = LoadReplyCache();
+    if (!UnpackPackageLines())
+        return false;
+    move(InterfEvent::PackageIncomplete);
+    m_fromCache = true;
+    return true;
 }
 
 std::string TCustomInterf::LoadPackageCache()
@@ -106,40 +118,40 @@ std::string TCustomInterf::LoadPackageCache()
     const std::optional<std::string> contents = m_cacheFiles->readPackage();
     if (!contents)
         return "*";
-    PackageLines = splitLines(*contents);
+    m_packageLines = splitLines(*contents);
     return contents->empty() ? "*" : PackageHash(*contents);
 }
 
 void TCustomInterf::SavePackageCache()
 {
-    if (!CacheAllowed) {
+    if (!m_cacheAllowed) {
         m_cacheFiles->removePackage();
         return;
     }
-    if (PackageCopy.empty())
+    if (m_packageCopy.empty())
         return;
-    m_cacheFiles->writePackage(joinLines(PackageCopy));
-    PackageCopy.clear();
+    m_cacheFiles->writePackage(joinLines(m_packageCopy));
+    m_packageCopy.clear();
 }
 
 std::string TCustomInterf::LoadReplyCache()
 {
-    return m_cacheFiles->readReply(CacheKey);
+    return m_cacheFiles->readReply(m_cacheKey);
 }
 
 void TCustomInterf::SaveReplyCache(const std::string& text)
 {
-    if (!CacheAllowed || isTableGame())
+    if (!m_cacheAllowed || isTableGame())
         return;
-    m_cacheFiles->writeReply(CacheKey, text);
+    m_cacheFiles->writeReply(m_cacheKey, text);
 }
 
 void TCustomInterf::DeleteCacheFiles()
 {
-    m_cacheFiles->removeReply(CacheKey);
+    m_cacheFiles->removeReply(m_cacheKey);
     m_cacheFiles->removePackage();
-    PackageLines.clear();
-    PackageCopy.clear();
+    m_packageLines.clear();
+    m_packageCopy.clear();
 }
 
 void TCustomInterf::processContentDownload()
@@ -147,14 +159,14 @@ void TCustomInterf::processContentDownload()
     move(InterfEvent::DownloadStarted);
     const fs::path root = fs::path(Dirs.Data) / "content";
     RemoveContentFolder(ContentFolder(), root);
-    const std::string file = ArchiveFileName(Content.url);
+    const std::string file = ArchiveFileName(m_content.url);
     if (file.empty() || Dirs.Temp.empty()) {
-        writeLog(Name + ": refused content archive " + Content.url);
+        writeLog(m_name + ": refused content archive " + m_content.url);
         move(InterfEvent::DownloadFailed);
         return;
     }
     const std::string target = (fs::path(Dirs.Temp) / file).string();
-    if (downloads().download(Content.url, target, Content.size) != DownloadResult::Ok) {
+    if (downloads().download(m_content.url, target, m_content.size) != DownloadResult::Ok) {
         removeFile(target);
         move(InterfEvent::DownloadFailed);
         return;
@@ -162,12 +174,12 @@ void TCustomInterf::processContentDownload()
     const std::string failure = UnzipContent(target, ContentFolder(), root);
     removeFile(target);
     if (!failure.empty()) {
-        writeLog(Name + ": content archive: " + failure);
+        writeLog(m_name + ": content archive: " + failure);
         move(InterfEvent::DownloadFailed);
         return;
     }
     writeFileAtomic(fs::path(ContentFolder()) / ".hsh",
-                    ContentHashText(Content.size, Content.count, Content.stamp));
+                    ContentHashText(m_content.size, m_content.count, m_content.stamp));
     move(InterfEvent::DownloadOk);
 }
 

@@ -80,16 +80,10 @@ DialogSettings DialogSettings::read(const std::string& iniText, bool usesBoard)
 TDlgsInterf::TDlgsInterf(InterfaceContext& context, const std::string& name, const TCustomInterf& starter)
     : TCustomInterf(context, "dlgs_" + name, nullptr, nullptr)
 {
-    Params = starter.Params;
-    CacheKey = qv::CacheKey(Params);
+    setStartParams(starter.startParams());
+    setCacheKey(CacheKey(startParams()));
     RequestPackage();
-    if (!PackageLines.empty()) {
-        Reply = LoadReplyCache();
-        if (UnpackPackageLines()) {
-            move(InterfEvent::PackageIncomplete);
-            FromCache = true;
-        }
-    }
+    openFromPackageCache();
     if (TRequest* r = requests())
         r->AddInterface(this);
 }
@@ -108,11 +102,11 @@ TdlgsForm* TDlgsInterf::form() const
 void TDlgsInterf::OpenWindow()
 {
     const DialogSettings settings =
-        DialogSettings::read(Texts.Exists("main.ini") ? Texts.text("main.ini") : std::string(), UsesBoard);
-    UsesBoard = settings.classBoard;
-    if (Window)
+        DialogSettings::read(texts().Exists("main.ini") ? texts().text("main.ini") : std::string(), usesBoard());
+    setUsesBoard(settings.classBoard);
+    if (window())
         return;
-    CacheAllowed = settings.cacheInterf;
+    setCacheAllowed(settings.cacheInterf);
     TDlgsInterf* previous = settings.onlyOneWindow ? windowOwnerToTakeOver() : nullptr;
     if (previous)
         takeOverWindow(*previous);
@@ -120,7 +114,7 @@ void TDlgsInterf::OpenWindow()
         adoptWindow(std::make_unique<TdlgsForm>(this));
     TdlgsForm* window = form();
     window->applySize(settings.width, settings.height);
-    ParentPanel = window->mainPanel();
+    setParentPanel(window->mainPanel());
     Prepare({});
     Compile();
 }
@@ -142,7 +136,7 @@ void TDlgsInterf::takeOverWindow(TDlgsInterf& previous)
     // The previous dialog's controls stay out of sight until its interface goes.
     if (TSelf* panel = previous.rootPanel(); panel && panel->native())
         panel->native()->hide();
-    previous.ParentPanel = nullptr;
+    previous.setParentPanel(nullptr);
     if (auto* taken = qobject_cast<TdlgsForm*>(window.get())) {
         taken->setInterf(this);
         taken->setStatusText({});
@@ -158,7 +152,7 @@ void TDlgsInterf::CloseWindow()
         window->setInterf(nullptr);
         window->hide();
     }
-    Window = nullptr;
+    setWindow(nullptr);
 }
 
 void TDlgsInterf::SetStatusText(const std::string& text)

@@ -5,6 +5,7 @@
 #include "core/funcs_text.h"
 #include "core/log.h"
 #include "core/outside_names.h"
+#include "service/request/request_text.h"
 
 #include <array>
 #include <charconv>
@@ -112,12 +113,10 @@ std::optional<std::int32_t> TablePushServerId(std::string_view line)
 
 void RoutePush(std::string_view text, const PushHandlers& handlers)
 {
+    // The service separates a push's lines with CR, other senders with LF or
+    // CR LF: each is a line break.
     std::deque<std::string> lines;
-    for (std::string& line : Explode("\n", text)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
+    forEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     while (!lines.empty()) {
         const std::string& first = lines.front();
         const std::string keyword = first.substr(0, first.find('='));

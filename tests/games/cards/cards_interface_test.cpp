@@ -66,7 +66,7 @@ end.)";
 
 TEST_F(CardInterface, AScriptBuildsACardTableThroughTheHostApi)
 {
-    main->UsesCards = true;
+    main->setUsesCards(true);
     std::string text = test::interfacePackage(TableScript);
     main->ParsePackage(text);
     ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
@@ -80,7 +80,7 @@ TEST_F(CardInterface, AScriptBuildsACardTableThroughTheHostApi)
     EXPECT_EQ(table->tableName(), "solitaire");
     EXPECT_EQ(services.spoken(), (std::vector<std::string>{"stock 2 1 3", "table 1", "no game, no move"}));
 
-    ASSERT_TRUE(main->Script->engineScript()->callProcedure("Probe", {}));
+    ASSERT_TRUE(main->program().engineScript()->callProcedure("Probe", {}));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_NE(errors()[0].find("Custom cards 'my' not allowed!"), std::string::npos) << errors()[0];
 }

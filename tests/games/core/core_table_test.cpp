@@ -62,7 +62,7 @@ struct TableWorld : ::testing::Test {
         TTableGameInterf& t = alice.open("chess", {"new"}, test::RecordViews(views ? *views : made));
         registerSpeed(t);
         service.settle();
-        EXPECT_TRUE(t.Initialized);
+        EXPECT_TRUE(t.initialized());
         t.Game->Config().SetParam("speed", 3);
         t.ConfigOkClick(false);
         service.settle();
@@ -84,7 +84,7 @@ TEST_F(TableWorld, ANewTableMakesItsCreatorManagerAndWaits)
     EXPECT_EQ(t.ServerID, FakeTableService::ServerId);
     EXPECT_TRUE(t.IsManager);
     EXPECT_EQ(t.ManagerID, AliceId);
-    EXPECT_EQ(t.Title, "Chess");
+    EXPECT_EQ(t.title(), "Chess");
     ASSERT_NE(views, nullptr);
     EXPECT_EQ(views->settingsPages, 1);
     EXPECT_TRUE(t.SettingsConfirmed);
@@ -102,7 +102,7 @@ TEST_F(TableWorld, SettingsReachTheSeatThatJoinsAndLaterChanges)
 {
     TTableGameInterf& a = aliceCreates();
     TTableGameInterf& b = bobJoins();
-    ASSERT_TRUE(b.Initialized);
+    ASSERT_TRUE(b.initialized());
     EXPECT_EQ(speedOf(b), 3);
     EXPECT_FALSE(b.IsManager);
     EXPECT_EQ(b.ManagerID, AliceId);
@@ -152,7 +152,7 @@ TEST_F(TableWorld, CommandRepliesThatFailTheirChecksCloseTheTable)
         TTableGameInterf& t = alice.open("chess", {"new"});
         registerSpeed(t);
         service.settle();
-        ASSERT_TRUE(t.Initialized) << c.reply;
+        ASSERT_TRUE(t.initialized()) << c.reply;
         service.answers["changeuser"] = c.reply;
         t.myTableUser()->SetAway(true); // the own record changed: "changeuser"
         service.settle(5);
@@ -181,7 +181,7 @@ TEST_F(TableWorld, AFailingSettingsCheckRefusesTheSettings)
     TTableGameInterf& t = alice.open("chess", {"new"});
     registerSpeed(t);
     service.settle();
-    ASSERT_TRUE(t.Initialized);
+    ASSERT_TRUE(t.initialized());
     t.Game->OnCheckConfig = [](TConfigSection&, bool&) { throw std::runtime_error("script error"); };
     t.ConfigOkClick(false);
     service.settle(3);
@@ -209,7 +209,7 @@ TEST_F(TableWorld, EventsWaitWhileTheTableOpensAndReplayInOrderOnePerCycle)
     bob.request->SyncStep();
     service.serve(); // the open reply is in: the table knows its server, but has not run yet
     ASSERT_EQ(b.ServerID, FakeTableService::ServerId);
-    ASSERT_FALSE(b.Initialized);
+    ASSERT_FALSE(b.initialized());
     bob.push("tgam_changeconf=42\r\n" + config("{i__,[{speed,7}]}"));
     bob.push("msgtxt=42/alice/\r\nhello | there");
     bob.push("tgam_changeconf=42\r\n" + config("{i__,[{speed,8}]}"));
@@ -217,11 +217,11 @@ TEST_F(TableWorld, EventsWaitWhileTheTableOpensAndReplayInOrderOnePerCycle)
     EXPECT_EQ(b.EventQueue.events()[1].body, "hello | there"); // kept whole, not split at "|"
 
     std::vector<std::size_t> sizes;
-    for (int n = 0; n < 40 && (!b.Initialized || !b.EventQueue.empty()); ++n) {
+    for (int n = 0; n < 40 && (!b.initialized() || !b.EventQueue.empty()); ++n) {
         bob.request->SyncStep();
         waitUntil([&] { return !b.IsCompiling(); });
         service.serve();
-        if (b.Initialized)
+        if (b.initialized())
             sizes.push_back(b.EventQueue.size());
     }
     EXPECT_EQ(speedOf(b), 8);
@@ -279,7 +279,7 @@ TEST_F(TableWorld, ACommandReachesEverySeatFromTheSendersSeat)
     std::vector<std::string> received;
     for (TTableGameInterf* t : {&a, &b})
         t->Game->OnCommand = [&received, t](TPlayer& seat, const std::vector<Value>& v) {
-            received.push_back(t->Name + ":" + seat.Name + ":" + VarToText(v.at(0)) + ":" + VarToText(v.at(1)));
+            received.push_back(t->name() + ":" + seat.Name + ":" + VarToText(v.at(0)) + ":" + VarToText(v.at(1)));
         };
     for (TableSeat* s : {&alice, &bob})
         s->push("tgam_changeconf=42\r\n" + TwoSeats);
