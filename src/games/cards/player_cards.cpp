@@ -61,6 +61,14 @@ std::string TPlayerCards::GetName() const
     return name;
 }
 
+bool TPlayerCards::ownHand() const
+{
+    const TGame *game = m_table.game();
+    if (!m_seat || !game)
+        return m_own;
+    return TGame::SeatInt(m_seat, "id") == static_cast<std::int64_t>(game->Owner.ownUserId());
+}
+
 TConfigSection *TPlayerCards::player() const
 {
     return m_table.game() ? m_seat : nullptr;
@@ -174,6 +182,11 @@ void TPlayerCards::showParamRows()
             item->setData(value);
             item->RepaintWhenRefresh();
         }
+        QPointer<TPlayerCards> self(this);
+        item->onFocus = EventHandler([self, row = static_cast<int>(i), name](EventArgs &args) {
+            if (self && args.size() >= 2 && std::holds_alternative<std::string>(args[1]))
+                self->focusRow(row, name, std::get<std::string>(args[1]));
+        });
         QPointer<TBoardItem> target(item);
         item->OnPaint = EventHandler([target](EventArgs &) {
             if (!target || !target->place().bitmap)
@@ -184,6 +197,16 @@ void TPlayerCards::showParamRows()
             drawFittedText(painter, canvas.rect(), target->caption, 20, 19, colour(ColourBrown), Qt::AlignCenter);
         });
     }
+}
+
+void TPlayerCards::focusRow(int row, const std::string &name, std::string &speak)
+{
+    // Moving between hands keeps the row: every hand starts on the same one.
+    for (const auto &group : m_table.groups())
+        if (group->type() == TCardGroupType::cgPlayer && group->region())
+            group->region()->setDefaultIndex(row);
+    if (OnFocusParam)
+        OnFocusParam(name == "numcards" ? nullptr : paramNamed(name), speak);
 }
 
 void TPlayerCards::paintOthersCards(QPainter &painter)
