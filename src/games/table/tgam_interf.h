@@ -30,6 +30,8 @@
 
 namespace qv {
 
+class AudioOutput;
+class TAudioRecorder;
 class TableGameApi;
 class TUserInfo;
 
@@ -127,7 +129,10 @@ public:
     void OverGame();
     void OfferDraw();
     void DrawAnswer(int button);
+    // The manager's start of the chosen players; any user's start event.
     void StartGame();
+    // An error box with one "_app_close" button.
+    void ShowErrorMessage(const std::string& text);
 
     // Commands: a received (or echoed) command, from the sender's user name.
     void ReceiveCommand(const std::string& sender, const std::string& text);
@@ -138,6 +143,10 @@ public:
     ITableViews* views() const { return m_views.get(); }
     ITableUserPanel* playerSelection() const { return m_views ? m_views->playerSelection() : nullptr; }
     ITableChat* chat() const { return m_views ? m_views->chat() : nullptr; }
+    // The application's recorder and audio output, for the chat's voice
+    // messages; none when the application has no audio (tests).
+    TAudioRecorder* recorder() const;
+    AudioOutput* audioOutput() const;
 
     // What the chat reaches of the application through its table.
     TUserInfo* signedInUser();
@@ -172,7 +181,11 @@ public:
     void prevTab() override { m_windowCtl.PrevTab(); }
     void goToGame() override { m_windowCtl.GoToGame(); }
     void goToChat() override { m_windowCtl.GoToChat(); }
-    void startOrStopRecordVoiceMessage() override {}
+    void startOrStopRecordVoiceMessage() override
+    {
+        if (ITableChat* c = chat())
+            c->startOrStopRecording();
+    }
     bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
     {
         return SendCommand(recipients, params);
@@ -287,7 +300,6 @@ private:
     void noAgreeDraw(const std::string& userName);
     void textMessage(const std::string& sender, const std::string& recipient, const std::string& text);
     void voiceMessage(const std::string& sender, const std::string& recipient, const std::string& url);
-    void startGameEvent();
     void notifyJoin(const TUserInfo& user);
 
     // Users at the table.
