@@ -4,8 +4,8 @@
 // modules) through a demo user signed in with the project's XMPP client, and
 // the service's replies and pushes come back the same way. The service plays
 // the card commands: it shuffles from the table's deal number, deals, and
-// shows each player the own cards only. The manager's seats and start stand
-// in for the player-selection panel.
+// shows each player the own cards only. The test writes the seats as the
+// manager's player selection does before it starts the game.
 #include "demo_user.h"
 #include "local_service.h"
 
@@ -144,7 +144,7 @@ protected:
         return text;
     }
 
-    // What the player-selection panel writes before it starts: the two seats.
+    // What the manager's player selection writes before it starts: the two seats.
     void seatBothAndStart()
     {
         TGame& game = *alice.table().Game;
@@ -163,7 +163,7 @@ protected:
             seat->SetParam("index", static_cast<std::uint32_t>(i));
             seat->SetParam("startingindex", static_cast<std::uint32_t>(i));
         }
-        alice.seat.push("starttgame=" + std::to_string(alice.table().ServerID));
+        alice.table().StartGame();
     }
 
     // Where the game stands, for failure messages.
