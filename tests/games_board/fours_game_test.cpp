@@ -207,5 +207,19 @@ TEST_F(FoursGame, TwoPlayersDropDiscsByKeysUntilFourInARowWins)
     EXPECT_EQ(bob.board->itemAnnouncement(), "D1, white");
 }
 
+// The board's, a row's and a cell's settings at a table belong to the game,
+// stored with its settings file, not to the application.
+TEST_F(FoursGame, TheBoardsSettingsAtATableAreTheGamesOwn)
+{
+    BoardEnvironment& environment = alice.board->environment();
+    for (const char* name : {"boardfours", "boardregionfoursrow1", "boarditemfoursrow1d1"}) {
+        SCOPED_TRACE(name);
+        TConfigSection* section = environment.configSection(name);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section, alice.table->Game->FindSection(name));
+        EXPECT_EQ(alice.services.config.FindSection(alice.table->name() + "_" + name), nullptr);
+    }
+}
+
 } // namespace
 } // namespace qv
