@@ -199,6 +199,16 @@ TEST_F(FoursGame, TwoPlayersDropDiscsByKeysUntilFourInARowWins)
         EXPECT_EQ(p->table->Game->Sections("grid").FindParam("winner")->AsString(), "alice");
         EXPECT_TRUE(p->errors().empty()) << p->errors()[0];
     }
+    // What the board shows agrees: a white disc on a blue cell at D1, black at E1.
+    const QImage& picture = alice.board->backBuffer();
+    const auto colourAt = [&](int col, int row, int dx, int dy) {
+        const int left = 6 + col * 54 + 6, top = 54 + (5 - row) * 54 + 3;
+        return picture.pixelColor(left + dx, top + dy);
+    };
+    EXPECT_EQ(colourAt(3, 0, 24, 24), QColor(Qt::white));
+    EXPECT_EQ(colourAt(4, 0, 24, 24), QColor(Qt::black));
+    EXPECT_NE(colourAt(3, 0, 2, 2), QColor(Qt::white)) << "the cell around the disc";
+
     const Texts actions = service.actionsOf("alice");
     EXPECT_NE(std::find(actions.begin(), actions.end(), "overtgame"), actions.end());
 
