@@ -138,7 +138,7 @@ void TPlayerCards::RegionRefresh()
 {
     if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
         return;
-    m_region->caption = TGame::SeatText(player(), "nickname");
+    m_region->setCaption(TGame::SeatText(player(), "nickname"));
     QPointer<TPlayerCards> self(this);
     fire(OnRefresh);
     if (!self || !m_region)
@@ -177,8 +177,8 @@ void TPlayerCards::showParamRows()
         const TConfigParam *param = name == "numcards" ? nullptr : paramNamed(name);
         const engine::Variant value =
             param ? engine::Variant(param->AsString()) : engine::Variant::int64(count());
-        if (item->caption != text || item->data().toString() != value.toString()) {
-            item->caption = text;
+        if (item->caption() != text || item->data().toString() != value.toString()) {
+            item->setCaption(text);
             item->setData(value);
             item->RepaintWhenRefresh();
         }
@@ -194,7 +194,7 @@ void TPlayerCards::showParamRows()
             QImage &canvas = target->place().bitmap->image();
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
-            drawFittedText(painter, canvas.rect(), target->caption, 20, 19, colour(ColourBrown), Qt::AlignCenter);
+            drawFittedText(painter, canvas.rect(), target->caption(), 20, 19, colour(ColourBrown), Qt::AlignCenter);
         });
     }
 }
@@ -244,7 +244,7 @@ void TPlayerCards::PaintRegion()
     if (!m_own)
         paintOthersCards(painter);
     const std::string nickname = TGame::SeatText(player(), "nickname");
-    m_region->caption = nickname;
+    m_region->setCaption(nickname);
     if (nickname.empty())
         return;
     const TGame *game = m_table.game();

@@ -60,7 +60,7 @@ TEST_F(Cards, DecksAndHandsFollowTheCodesTheServiceSends)
     EXPECT_EQ(table->findCardByID(5), deck->card(2));
     ASSERT_EQ(deck->region()->count(), 3);
     EXPECT_EQ(deck->region()->item(2)->name(), "5");
-    EXPECT_EQ(deck->region()->item(0)->caption, "Ace Clubs");
+    EXPECT_EQ(deck->region()->item(0)->caption(), "Ace Clubs");
 
     // The card goes to bob's hand: the same card, now his, without an item.
     TCard *hidden = deck->card(2);
@@ -143,8 +143,8 @@ TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
     settle();
     ASSERT_EQ(bob->region()->count(), 1);
     EXPECT_EQ(bob->region()->item(0)->name(), "numcards");
-    EXPECT_EQ(bob->region()->item(0)->caption, "2 cards");
-    EXPECT_EQ(bob->region()->caption, "bob");
+    EXPECT_EQ(bob->region()->item(0)->caption(), "2 cards");
+    EXPECT_EQ(bob->region()->caption(), "bob");
     EXPECT_EQ(bob->GetFormattedValueOfParam(" NumCards "), "2 cards");
     table->showNumOfCards = false;
     EXPECT_EQ(bob->GetFormattedValueOfParam("numcards"), "*");
