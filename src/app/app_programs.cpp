@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "games/table/tgam_interf.h"
+#include "games/views/table_views.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/interfaces/dialog_interf.h"
 
@@ -18,7 +19,8 @@ std::unique_ptr<TCustomInterf> AppPrograms::createInterface(std::string_view kin
     if (kind == "dlgs")
         return std::make_unique<TDlgsInterf>(m_context, std::string(name), starter);
     if (kind == "tgam")
-        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.startParams());
+        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.startParams(),
+                                                  MakeTableViewsFactory());
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
 }
