@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# House style: the folders listed in scripts/formatted-folders.txt must be as
+# clang-format lays them out (scripts/check-format.sh --fix formats them).
+bash scripts/check-format.sh || { echo "Not formatted: run bash scripts/check-format.sh --fix" >&2; exit 1; }
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON >/dev/null
 cmake --build build-test
 # The suite gets a temporary folder of its own: whatever a test leaves in it

@@ -26,7 +26,8 @@ namespace {
 bool readFile(const std::filesystem::path& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream s;
     s << in.rdbuf();
     text = s.str();
@@ -36,7 +37,8 @@ bool readFile(const std::filesystem::path& path, std::string& text)
 int report(const TfsScript& script)
 {
     std::cerr << (script.errorUnit().empty() ? "Main Unit" : script.errorUnit()) << ": " << script.errorMessage();
-    if (!script.errorPos().empty()) std::cerr << " at " << script.errorPos();
+    if (!script.errorPos().empty())
+        std::cerr << " at " << script.errorPos();
     std::cerr << '\n';
     return 1;
 }
@@ -46,7 +48,8 @@ void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::fil
     qv::tools::registerQvscriptHost(script, counter, &std::cout);
     auto unitLoader = [folder](TfsScript&, const std::string& name, std::string& text) {
         std::filesystem::path p(name);
-        if (p.has_parent_path() || name.find("..") != std::string::npos) return false;
+        if (p.has_parent_path() || name.find("..") != std::string::npos)
+            return false;
         return readFile(folder / p, text);
     };
     script.setOnGetUnit(unitLoader);
@@ -58,23 +61,28 @@ void registerHost(TfsScript& script, qv::tools::Counter& counter, const std::fil
 std::string dialectOf(const std::filesystem::path& file)
 {
     const std::string ext = file.extension().string();
-    if (ext == ".js") return "JScript";
-    if (ext == ".cpp") return "C++Script";
-    if (ext == ".vb") return "BasicScript";
+    if (ext == ".js")
+        return "JScript";
+    if (ext == ".cpp")
+        return "C++Script";
+    if (ext == ".vb")
+        return "BasicScript";
     return "PascalScript";
 }
 
 int usage()
 {
-    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
+    std::cerr
+        << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) return usage();
+    if (argc < 3)
+        return usage();
     std::string command = argv[1];
     std::filesystem::path file = argv[2];
     std::string text;
@@ -86,7 +94,8 @@ int main(int argc, char** argv)
     qv::tools::Counter counter;
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
-        if (argc != 5 || std::string(argv[3]) != "-o") return usage();
+        if (argc != 5 || std::string(argv[3]) != "-o")
+            return usage();
         std::ostringstream out;
         std::string error;
         if (!TfsScript::compileText(text, out, error)) {
@@ -102,8 +111,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "run") {
-        if (argc == 5 && std::string(argv[3]) == "--steps") script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
-        else if (argc != 3) return usage();
+        if (argc == 5 && std::string(argv[3]) == "--steps")
+            script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
+        else if (argc != 3)
+            return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {
             std::istringstream in(text);
@@ -113,7 +124,8 @@ int main(int argc, char** argv)
             script.setLines(text);
             ok = script.build();
         }
-        if (!ok || !script.execute()) return report(script);
+        if (!ok || !script.execute())
+            return report(script);
         return 0;
     }
     return usage();

@@ -20,7 +20,8 @@ inline void registerQvscriptHost(engine::TfsScript& script, Counter& counter, st
     using engine::HostCall;
     using engine::Variant;
     script.addFunction("procedure Print(const s: string);", [out](HostCall& c) {
-        if (out) *out << c.args[0].toString() << '\n';
+        if (out)
+            *out << c.args[0].toString() << '\n';
         return Variant();
     });
     auto& cls = script.addClass("TCounter", "TObject");
@@ -32,4 +33,4 @@ inline void registerQvscriptHost(engine::TfsScript& script, Counter& counter, st
     script.addObject("Counter", counter.anchor.value());
 }
 
-}  // namespace qv::tools
+} // namespace qv::tools

@@ -25,8 +25,11 @@ int barUnits(std::int64_t bytes, std::int64_t total)
 TDownloaderForm::TDownloaderForm(QWidget* owner, const LangSource& lang, DownloadContent content, std::string target,
                                  std::string captionKey, DownloadPolicy policy, std::unique_ptr<ByteSink> sink,
                                  const SteadyClock& clock)
-    : QDialog(owner), m_lang(lang), m_content(std::move(content)), m_captionKey(std::move(captionKey)),
-      m_sink(sink ? std::move(sink) : std::make_unique<PartFileSink>(target))
+    : QDialog(owner)
+    , m_lang(lang)
+    , m_content(std::move(content))
+    , m_captionKey(std::move(captionKey))
+    , m_sink(sink ? std::move(sink) : std::make_unique<PartFileSink>(target))
 {
     setObjectName(QStringLiteral("TDownloaderForm"));
     setModal(true);
@@ -58,11 +61,13 @@ TDownloaderForm::TDownloaderForm(QWidget* owner, const LangSource& lang, Downloa
     options.requireExpectedSize = policy.requireExpectedSize;
     m_worker = std::thread([this, options, &clock] {
         const auto progress = [this](std::int64_t received) {
-            QMetaObject::invokeMethod(this, [this, received] { onProgress(received); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, received] { onProgress(received); }, Qt::QueuedConnection);
         };
         const HttpGetResult r = httpGet(options, *m_sink, m_stop, progress, clock);
         m_sink.reset(); // an unsaved part file goes now, not when the window is freed
-        QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
     });
 }
 

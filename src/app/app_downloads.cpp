@@ -19,7 +19,7 @@ DownloadResult AppDownloads::download(const std::string& url, const std::string&
     if (downloader.exec() == QDialog::Accepted)
         return DownloadResult::Ok;
     return downloader.downloadResult().outcome == HttpGetOutcome::Stopped ? DownloadResult::Cancelled
-                                                                         : DownloadResult::Failed;
+                                                                          : DownloadResult::Failed;
 }
 
 PackFn AppDownloads::packer()

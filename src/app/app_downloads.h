@@ -12,7 +12,9 @@ class AppServices;
 
 class AppDownloads final : public MainFormUpdates, public IDownloadHost {
 public:
-    explicit AppDownloads(AppServices& app) : m_app(app) {}
+    explicit AppDownloads(AppServices& app)
+        : m_app(app)
+    { }
 
     // The interfaces' view.
     DownloadResult download(const std::string& url, const std::string& target, std::uint64_t expectedSize) override;

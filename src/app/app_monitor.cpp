@@ -79,7 +79,9 @@ QString captionOf(const QWidget* w)
 } // namespace
 
 TAppMonitor::TAppMonitor(ScreenReader& reader, LangText lang, QObject* parent)
-    : QObject(parent), m_reader(reader), m_lang(std::move(lang))
+    : QObject(parent)
+    , m_reader(reader)
+    , m_lang(std::move(lang))
 {
     if (!m_lang)
         m_lang = [](const std::string& key) { return key; };
@@ -138,7 +140,10 @@ FocusKind TAppMonitor::kindOf(const QWidget* widget) const
     return qtKind(widget);
 }
 
-void TAppMonitor::speak(const std::string& text) { m_reader.Speak(text, true); }
+void TAppMonitor::speak(const std::string& text)
+{
+    m_reader.Speak(text, true);
+}
 
 void TAppMonitor::ActiveControlChange(QWidget* control)
 {
@@ -225,7 +230,10 @@ void TAppMonitor::unhookTree()
     m_hookedTree.clear();
 }
 
-std::string TAppMonitor::nodeText(const QModelIndex& index) const { return index.data(Qt::DisplayRole).toString().toStdString(); }
+std::string TAppMonitor::nodeText(const QModelIndex& index) const
+{
+    return index.data(Qt::DisplayRole).toString().toStdString();
+}
 
 std::string TAppMonitor::expandedOf(int children) const
 {
@@ -252,7 +260,10 @@ void TAppMonitor::TreeChange()
         speak(nodeText(node) + " " + m_lang("_app_collapsed"));
 }
 
-void TAppMonitor::TreeCollapsed(const QModelIndex& index) { speak(nodeText(index) + " " + m_lang("_app_collapsed")); }
+void TAppMonitor::TreeCollapsed(const QModelIndex& index)
+{
+    speak(nodeText(index) + " " + m_lang("_app_collapsed"));
+}
 
 void TAppMonitor::TreeExpanded(const QModelIndex& index)
 {

@@ -27,14 +27,14 @@ class ScreenReader;
 
 enum class FocusKind {
     Other,
-    Edit,           // one-line edit
+    Edit, // one-line edit
     ComboBox,
     EditButtonPart, // the edit inside an edit-with-button: its parent is announced
     Memo,           // multi-line edit
     TrackBar,
-    Grid,           // custom-drawn boards and grids announce themselves
+    Grid, // custom-drawn boards and grids announce themselves
     TreeView,
-    BitButton,      // a button showing a glyph
+    BitButton, // a button showing a glyph
     Button,
 };
 

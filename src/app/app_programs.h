@@ -12,7 +12,9 @@ struct InterfaceContext;
 
 class AppPrograms final : public IProgramFactory {
 public:
-    explicit AppPrograms(InterfaceContext& context) : m_context(context) {}
+    explicit AppPrograms(InterfaceContext& context)
+        : m_context(context)
+    { }
 
     std::unique_ptr<IScriptProgram> createProgram() override;
     std::unique_ptr<TCustomInterf> createInterface(std::string_view kind, std::string_view name,

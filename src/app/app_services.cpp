@@ -1,10 +1,10 @@
 #include "app/app_services.h"
 #include "app/script_services.h"
 
-#include "app/invisibility_cap.h"
-#include "app/request_bridge.h"
 #include "app/focus_monitor.h"
+#include "app/invisibility_cap.h"
 #include "app/open_url.h"
+#include "app/request_bridge.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_output.h"
 #include "audio/audio_recorder.h"
@@ -31,7 +31,7 @@ namespace {
 
 // A failing part is logged and the start goes on: the window must come up so
 // the user can at least read what went wrong and quit.
-template<typename Fn>
+template <typename Fn>
 void guardedPart(std::string_view part, Fn&& fn)
 {
     try {
@@ -43,7 +43,8 @@ void guardedPart(std::string_view part, Fn&& fn)
 
 } // namespace
 
-AppServices::AppServices(ServiceSettings settings) : m_settings(std::move(settings))
+AppServices::AppServices(ServiceSettings settings)
+    : m_settings(std::move(settings))
 {
     m_launch = [](const std::string& url) { return LaunchURL(url, false); };
     m_context.hosts = {&m_session, &m_windows, &m_voice, &m_downloads, &m_programs};
@@ -174,7 +175,8 @@ void AppServices::createSpeech()
         parts.engine = &m_audio->engine();
     m_reader = std::make_unique<ScreenReader>(std::move(parts));
     m_speechObject = std::make_unique<TSpeech>(*m_reader);
-    FocusMonitor focus = StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_voice.langView().get(key); });
+    FocusMonitor focus =
+        StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_voice.langView().get(key); });
     m_monitor = std::move(focus.monitor);
     m_reader->setDelayer(std::move(focus.delayer));
     m_voice.attachReader(m_reader.get());
@@ -280,7 +282,8 @@ void AppServices::createUser()
         m_config->Sections(InitSectionName).SetParam("invisible", invisible);
         saveConfig();
     };
-    m_cap = std::make_unique<InvisibilityCap>(*m_user, m_voice.langView(), m_voice.sounds(), m_voice.speech(), std::move(ports));
+    m_cap = std::make_unique<InvisibilityCap>(*m_user, m_voice.langView(), m_voice.sounds(), m_voice.speech(),
+                                              std::move(ports));
     m_user->OnInvisibleChanging = [this](TUserInfo&, bool& allow) { m_cap->UserInvisibleChanging(allow); };
 }
 

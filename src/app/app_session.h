@@ -11,7 +11,9 @@ class AppServices;
 
 class AppSession final : public MainFormSession, public ISessionHost {
 public:
-    explicit AppSession(AppServices& app) : m_app(app) {}
+    explicit AppSession(AppServices& app)
+        : m_app(app)
+    { }
 
     // The main window's view.
     bool requestConnected() override { return connected(); }

@@ -9,7 +9,6 @@
 
 namespace qv {
 
-
 std::string LangView::get(std::string_view key) const
 {
     return m_lang ? m_lang->get(key) : std::string(key);

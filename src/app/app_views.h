@@ -14,7 +14,6 @@ class ScreenReader;
 class TAudioManager;
 class TLang;
 
-
 class LangView final : public LangSource {
 public:
     void attach(TLang* lang) { m_lang = lang; }

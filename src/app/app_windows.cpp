@@ -16,7 +16,9 @@ namespace {
 // one of its boxes shows.
 class InterfOwner final : public MessageOwner {
 public:
-    explicit InterfOwner(const TCustomInterf& interf) : m_interf(interf) {}
+    explicit InterfOwner(const TCustomInterf& interf)
+        : m_interf(interf)
+    { }
     QWidget* messageBlockedWindow() override { return m_interf.window(); }
 
 private:

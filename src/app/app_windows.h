@@ -16,7 +16,9 @@ enum class SelfEvent : std::uint8_t;
 
 class AppWindows final : public IWindowHost {
 public:
-    explicit AppWindows(AppServices& app) : m_app(app) {}
+    explicit AppWindows(AppServices& app)
+        : m_app(app)
+    { }
 
     void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
     std::uint32_t queueMessage(MessageBoxRequest box) override;

@@ -42,7 +42,10 @@ InstallerStart StartInstaller(const std::string& path, bool silent, const std::s
     file.close();
     if (head.startsWith("MZ"))
         return {false, "the installer is a Windows program and cannot run here"};
-    if (head != QByteArray("\x7f" "ELF", 4))
+    if (head
+        != QByteArray("\x7f"
+                      "ELF",
+                      4))
         return {false, "the installer is not a program of this system"};
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QStringList args;

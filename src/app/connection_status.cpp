@@ -6,9 +6,11 @@ namespace qv {
 
 ConnectionStatus::ConnectionStatus(ConnectionHost& host, const LangSource& lang, SoundPlayer& sounds,
                                    SpeechOutput& speech)
-    : m_host(host), m_lang(lang), m_sounds(sounds), m_speech(speech)
-{
-}
+    : m_host(host)
+    , m_lang(lang)
+    , m_sounds(sounds)
+    , m_speech(speech)
+{ }
 
 void ConnectionStatus::signInRequested()
 {

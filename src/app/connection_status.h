@@ -9,10 +9,23 @@
 
 namespace qv {
 
-enum class ReadyState { Offline, Connecting, Authorization, Online, Unauthorization, Disconnecting };
+enum class ReadyState {
+    Offline,
+    Connecting,
+    Authorization,
+    Online,
+    Unauthorization,
+    Disconnecting
+};
 
 // The user's own presence, by the ordinals the connection uses.
-enum class UserPresence : int { Offline = 0, Away = 1, Online = 2, Wait = 3, Play = 4 };
+enum class UserPresence : int {
+    Offline = 0,
+    Away = 1,
+    Online = 2,
+    Wait = 3,
+    Play = 4
+};
 
 // Error numbers of the connection that are not socket errors.
 inline constexpr int TlsFailureCode = 1; // certificate, host name or handshake

@@ -55,7 +55,8 @@ bool FriendVisible(const FriendItem& item, const FriendViewer& viewer)
     const bool ownAccount = startsWithNoCase(viewer.jabberId, item.jid + "@");
     if ((!item.resource.starts_with(OwnResource) || ownAccount) && !offlineOrSite)
         return false;
-    if (!viewer.admins.empty() && InArray(viewer.admins, item.jid) && !equalNoCase(trimmed(viewer.admins.front()), trimmed(viewer.name))
+    if (!viewer.admins.empty() && InArray(viewer.admins, item.jid)
+        && !equalNoCase(trimmed(viewer.admins.front()), trimmed(viewer.name))
         && !(item.presence == FriendPresence::Dnd && viewer.qv != -1))
         return false;
     if (!isMutual(item))
@@ -68,32 +69,46 @@ bool FriendVisible(const FriendItem& item, const FriendViewer& viewer)
 std::string_view PresenceKey(int code)
 {
     switch (code) {
-    case 1: return "_app_userstatus_away";
-    case 2: return "_app_userstatus_online";
-    case 3: return "_app_userstatus_wait";
-    case 4: return "_app_userstatus_play";
-    case 5: return "_app_userstatus_onsite";
-    default: return "_app_userstatus_offline";
+    case 1:
+        return "_app_userstatus_away";
+    case 2:
+        return "_app_userstatus_online";
+    case 3:
+        return "_app_userstatus_wait";
+    case 4:
+        return "_app_userstatus_play";
+    case 5:
+        return "_app_userstatus_onsite";
+    default:
+        return "_app_userstatus_offline";
     }
 }
 
 std::string_view SubscriptionKey(int code)
 {
     switch (code) {
-    case 1: return "_app_subscribe_to";
-    case 2: return "_app_subscribe_from";
-    case 4: return "_app_subscribe_remove";
-    default: return "_app_subscribe_noAuthd";
+    case 1:
+        return "_app_subscribe_to";
+    case 2:
+        return "_app_subscribe_from";
+    case 4:
+        return "_app_subscribe_remove";
+    default:
+        return "_app_subscribe_noAuthd";
     }
 }
 
 std::string_view RoleKey(int role)
 {
     switch (role) {
-    case 2: return "_app_userrole_moder";
-    case 3: return "_app_userrole_admin";
-    case 4: return "_app_userrole_manager";
-    default: return "_app_userrole_user";
+    case 2:
+        return "_app_userrole_moder";
+    case 3:
+        return "_app_userrole_admin";
+    case 4:
+        return "_app_userrole_manager";
+    default:
+        return "_app_userrole_user";
     }
 }
 
@@ -107,13 +122,17 @@ std::string FriendStatusText(const LangSource& lang, const FriendItem& item)
 std::string_view PresenceSound(int code)
 {
     switch (code) {
-    case 0: return "friend_offline.ogg";
-    case 3: return "friend_wait.ogg";
+    case 0:
+        return "friend_offline.ogg";
+    case 3:
+        return "friend_wait.ogg";
     case 1:
     case 2:
     case 4:
-    case 5: return "friend_online.ogg";
-    default: return {};
+    case 5:
+        return "friend_online.ogg";
+    default:
+        return {};
     }
 }
 

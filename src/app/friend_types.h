@@ -8,12 +8,29 @@
 namespace qv {
 
 // A roster item's presence, by the connection's ordinals.
-enum class FriendPresence : int { Offline = 0, Away = 1, Chat = 2, Dnd = 3, Xa = 4, Site = 5 };
+enum class FriendPresence : int {
+    Offline = 0,
+    Away = 1,
+    Chat = 2,
+    Dnd = 3,
+    Xa = 4,
+    Site = 5
+};
 
 // A roster item's subscription, by the connection's codes.
-enum class Subscription : int { None = 0, To = 1, From = 2, Both = 3, Remove = 4 };
+enum class Subscription : int {
+    None = 0,
+    To = 1,
+    From = 2,
+    Both = 3,
+    Remove = 4
+};
 
-enum class RosterChange { None, Subscribe, Presence };
+enum class RosterChange {
+    None,
+    Subscribe,
+    Presence
+};
 
 struct FriendItem {
     std::string jid;      // node part, lower case
@@ -22,7 +39,7 @@ struct FriendItem {
     std::string status;   // status text of the last presence
     FriendPresence presence = FriendPresence::Offline;
     Subscription subscription = Subscription::None;
-    bool cap = false;     // wears the invisibility cap, as this user sees it
+    bool cap = false; // wears the invisibility cap, as this user sees it
 };
 
 // The signed-in user, as far as the list's rules need to know.

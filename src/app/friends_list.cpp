@@ -5,9 +5,11 @@
 namespace qv {
 
 FriendsList::FriendsList(FriendsModel& model, const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech)
-    : m_model(model), m_lang(lang), m_sounds(sounds), m_speech(speech)
-{
-}
+    : m_model(model)
+    , m_lang(lang)
+    , m_sounds(sounds)
+    , m_speech(speech)
+{ }
 
 std::string FriendsList::caption(const FriendItem& item) const
 {

@@ -33,7 +33,12 @@ public:
     void Clear() { m_model.clear(); }
 
 private:
-    enum class Step { Kept, Added, Removed, Absent };
+    enum class Step {
+        Kept,
+        Added,
+        Removed,
+        Absent
+    };
     Step keepInStep(const FriendItem& item);
     std::string caption(const FriendItem& item) const;
     void announce(std::string_view sound, const std::string& text);

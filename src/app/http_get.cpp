@@ -13,7 +13,10 @@ namespace qv {
 
 // ---- PartFileSink ----
 
-PartFileSink::PartFileSink(std::string target) : m_target(std::move(target)), m_part(m_target + ".part") {}
+PartFileSink::PartFileSink(std::string target)
+    : m_target(std::move(target))
+    , m_part(m_target + ".part")
+{ }
 
 PartFileSink::~PartFileSink()
 {
@@ -148,8 +151,8 @@ HttpGetResult failure(HttpGetOutcome outcome, std::string detail, const Transfer
 HttpGetResult classify(CURLcode rc, const Transfer& t, const char* errorBuffer, long status)
 {
     if (t.badStatus != 0 || (rc == CURLE_OK && status != 200))
-        return failure(HttpGetOutcome::HttpStatus, "HTTP status " + std::to_string(t.badStatus ? t.badStatus : status), t,
-                       t.badStatus ? t.badStatus : status);
+        return failure(HttpGetOutcome::HttpStatus, "HTTP status " + std::to_string(t.badStatus ? t.badStatus : status),
+                       t, t.badStatus ? t.badStatus : status);
     if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return failure(HttpGetOutcome::TooLarge, "the download is larger than allowed", t, status);
     if (t.writeFailed)

@@ -56,9 +56,9 @@ struct HttpGetOptions : FetchPolicy {
 
 enum class HttpGetOutcome {
     Saved,
-    BadUrl,       // not http(s), or plain http where https is required
-    HttpStatus,   // the server answered with a status other than 200
-    Stopped,      // the caller asked to stop
+    BadUrl,     // not http(s), or plain http where https is required
+    HttpStatus, // the server answered with a status other than 200
+    Stopped,    // the caller asked to stop
     TimedOut,
     TooLarge,     // above maxBytes, or not the expected size
     WriteFailed,  // the body could not be stored
@@ -67,9 +67,9 @@ enum class HttpGetOutcome {
 
 struct HttpGetResult {
     HttpGetOutcome outcome = HttpGetOutcome::NetworkFailed;
-    long status = 0;       // the HTTP status, when one arrived
+    long status = 0; // the HTTP status, when one arrived
     std::int64_t bytes = 0;
-    std::string detail;    // a text for the log and the user (not translated)
+    std::string detail; // a text for the log and the user (not translated)
 };
 
 // Called on the worker thread with the bytes received so far.

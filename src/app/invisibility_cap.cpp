@@ -19,9 +19,12 @@ std::string replaceFirst(std::string text, std::string_view what, const std::str
 
 InvisibilityCap::InvisibilityCap(TUserInfo& user, const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech,
                                  InvisibilityCapPorts ports)
-    : m_user(user), m_lang(lang), m_sounds(sounds), m_speech(speech), m_ports(std::move(ports))
-{
-}
+    : m_user(user)
+    , m_lang(lang)
+    , m_sounds(sounds)
+    , m_speech(speech)
+    , m_ports(std::move(ports))
+{ }
 
 bool InvisibilityCap::mayWear() const
 {
@@ -34,9 +37,10 @@ void InvisibilityCap::UserInvisibleChanging(bool& allow)
     if (putOn && m_user.Role < ROLE_MODER) {
         allow = false;
         const std::string price = m_lang.getNumDecl("_app_runits_of", 0, Price);
-        m_ports.queueMessage(replaceFirst(m_lang.get("_app_cap_invisible_info"), "%s", price),
-                             {m_lang.get("_app_yes"), m_lang.get("_app_no")},
-                             [this](int button) { CapInvisibleResult(button); }, mtQuestion);
+        m_ports.queueMessage(
+            replaceFirst(m_lang.get("_app_cap_invisible_info"), "%s", price),
+            {m_lang.get("_app_yes"), m_lang.get("_app_no")}, [this](int button) { CapInvisibleResult(button); },
+            mtQuestion);
         return;
     }
     allow = putOn ? ApplyInvisibilityCap(false) : true;

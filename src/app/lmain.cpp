@@ -41,7 +41,9 @@ QPushButton* makeButton(QWidget* parent, const char* name)
 } // namespace
 
 TMainForm::TMainForm(MainFormHost host, const SteadyClock& clock)
-    : m_host(host), m_clock(clock), m_hotKey(std::make_unique<GlobalHotKey>())
+    : m_host(host)
+    , m_clock(clock)
+    , m_hotKey(std::make_unique<GlobalHotKey>())
 {
     setObjectName(QStringLiteral("TMainForm"));
     buildActions();

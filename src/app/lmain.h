@@ -20,8 +20,8 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,14 +58,14 @@ public:
     virtual void create(std::string_view part) = 0;
     virtual void destroy(std::string_view part) = 0;
     // Called before the first part is created: the host may keep the window.
-    virtual void attach(TMainForm&) {}
+    virtual void attach(TMainForm&) { }
     // Called when the window goes (after its shutdown, which runs only when it was shown).
-    virtual void detach(TMainForm&) {}
+    virtual void detach(TMainForm&) { }
     // The application starts to close: no reconnection, sending or presence change from now on.
-    virtual void closing() {}
+    virtual void closing() { }
     // The window's texts changed language: every interface updates its own
     // texts, and once shown the friends list is rebuilt.
-    virtual void refreshTexts(bool /*shown*/) {}
+    virtual void refreshTexts(bool /*shown*/) { }
     // The main interface as the owner of the window's own questions: they go with it.
     virtual MessageOwner* mainMessageOwner() { return nullptr; }
 };
@@ -92,7 +92,7 @@ public:
     // The built-in "init" interface (the sign-in form).
     virtual void showLoginForm(bool withParameter) = 0;
     // Keeps the session alive after the window came back.
-    virtual void ping() {}
+    virtual void ping() { }
 };
 
 // The open table games.
@@ -102,9 +102,9 @@ public:
     // Open table games that have started with the user seated as a player.
     virtual int runningGames() { return 0; }
     // Leaves those games (each table closes and leaves its game).
-    virtual void closeRunningGames() {}
+    virtual void closeRunningGames() { }
     // The user's away flag in every open table game.
-    virtual void setAwayInGames(bool) {}
+    virtual void setAwayInGames(bool) { }
 };
 
 // The client update: what was announced, how it is fetched, the installer
@@ -190,7 +190,6 @@ signals:
     void friendsMenuRequested(const QString& jid);
 
 public:
-
     QWidget* MainPage = nullptr;
     QWidget* LeftPanel = nullptr;
     QTableView* lvFriends = nullptr;

@@ -24,7 +24,8 @@ void TMainForm::aQuitExecute()
         return;
     }
     const LangSource& lang = m_host.voice.lang();
-    m_messages->QueueMessage(m_host.parts.mainMessageOwner(), lang.getNumDecl("_app_question_close_all_games", 1, games),
+    m_messages->QueueMessage(m_host.parts.mainMessageOwner(),
+                             lang.getNumDecl("_app_question_close_all_games", 1, games),
                              {lang.get("_app_ok"), lang.get("_app_cancel")},
                              [this](int button) { QuitGamesResult(button); }, mtQuestion, {});
 }

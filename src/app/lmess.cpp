@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace qv {
 
 namespace {
@@ -17,9 +16,12 @@ namespace {
 const char* soundOf(TMessageType kind)
 {
     switch (kind) {
-    case mtInformation: return "info.ogg";
-    case mtQuestion: return "question.ogg";
-    case mtError: return "error.ogg";
+    case mtInformation:
+        return "info.ogg";
+    case mtQuestion:
+        return "question.ogg";
+    case mtError:
+        return "error.ogg";
     }
     return nullptr;
 }
@@ -27,7 +29,9 @@ const char* soundOf(TMessageType kind)
 } // namespace
 
 TMessForm::TMessForm(const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech)
-    : m_lang(lang), m_sounds(sounds), m_speech(speech)
+    : m_lang(lang)
+    , m_sounds(sounds)
+    , m_speech(speech)
 {
     setObjectName(QStringLiteral("TMessForm"));
     resize(320, 240);

@@ -5,9 +5,10 @@
 namespace qv {
 
 MessageQueue::MessageQueue(const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech)
-    : m_lang(lang), m_sounds(sounds), m_speech(speech)
-{
-}
+    : m_lang(lang)
+    , m_sounds(sounds)
+    , m_speech(speech)
+{ }
 
 MessageQueue::~MessageQueue() = default;
 
@@ -26,8 +27,7 @@ bool MessageQueue::isDuplicate(const std::string& text, TMessageType type, const
         if (first.Text == text && first.MessageType == type && first.Title == title)
             return true;
     }
-    return windowBusy() && m_window->text() == text && m_window->kind() == type
-           && m_window->requestedTitle() == title;
+    return windowBusy() && m_window->text() == text && m_window->kind() == type && m_window->requestedTitle() == title;
 }
 
 std::uint32_t MessageQueue::ShowMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
@@ -44,9 +44,8 @@ std::uint32_t MessageQueue::ShowMessage(MessageOwner* owner, const std::string& 
     return id;
 }
 
-std::uint32_t MessageQueue::QueueMessage(MessageOwner* owner, const std::string& text,
-                                         std::vector<std::string> buttons, MessageResult result, TMessageType type,
-                                         const std::string& title)
+std::uint32_t MessageQueue::QueueMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
+                                         MessageResult result, TMessageType type, const std::string& title)
 {
     if (isDuplicate(text, type, title))
         return 0;

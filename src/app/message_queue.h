@@ -37,8 +37,7 @@ public:
     // Shows the box now when the window is free, else queues it. Returns the
     // box's identifier, or 0 when it was dropped as a duplicate.
     std::uint32_t ShowMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
-                              MessageResult result, TMessageType type, const std::string& title,
-                              std::uint32_t id = 0);
+                              MessageResult result, TMessageType type, const std::string& title, std::uint32_t id = 0);
     // Always queues (for boxes that must not come before the current one).
     std::uint32_t QueueMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
                                MessageResult result, TMessageType type, const std::string& title);

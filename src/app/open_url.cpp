@@ -11,10 +11,11 @@ bool OpenUrl(const std::string& url, const OpenUrlContext& context)
     if (context.callerOnline && context.sessionOnline && context.requestToken && url.starts_with(prefix)) {
         const std::string webAddress = context.webAddress;
         const LaunchFn launch = context.launch;
-        return context.requestToken(url.substr(prefix.size()),
-                                    [webAddress, launch](TReqStatus status, const std::string&, const std::string& body) {
-                                        OpenUrlResult(status, body, webAddress, launch);
-                                    });
+        return context.requestToken(
+            url.substr(prefix.size()),
+            [webAddress, launch](TReqStatus status, const std::string&, const std::string& body) {
+                OpenUrlResult(status, body, webAddress, launch);
+            });
     }
     return context.launch && context.launch(url);
 }

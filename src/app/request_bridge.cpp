@@ -9,9 +9,9 @@
 #include "core/init_params.h"
 #include "core/log.h"
 #include "core/userinfo.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/interfaces/content_archive.h"
 #include "scripthost/interfaces/main_interf.h"
-#include "scripthost/controls/crosscontrols_basic.h"
 #include "service/request/request_text.h"
 
 #include <QTableView>
@@ -38,9 +38,12 @@ FriendItem itemOf(const TRoster& r)
 RosterChange changeOf(TXMPPRosterChangeType kind)
 {
     switch (kind) {
-    case TXMPPRosterChangeType::rctSubscribe: return RosterChange::Subscribe;
-    case TXMPPRosterChangeType::rctPresence: return RosterChange::Presence;
-    case TXMPPRosterChangeType::rctNone: break;
+    case TXMPPRosterChangeType::rctSubscribe:
+        return RosterChange::Subscribe;
+    case TXMPPRosterChangeType::rctPresence:
+        return RosterChange::Presence;
+    case TXMPPRosterChangeType::rctNone:
+        break;
     }
     return RosterChange::None;
 }
@@ -52,7 +55,9 @@ RosterChange changeOf(TXMPPRosterChangeType kind)
 // request thread tries again once the wait is over.
 class RequestBridge::XmppPort final : public IRequestXmpp {
 public:
-    explicit XmppPort(RequestBridge& bridge) : b(bridge) {}
+    explicit XmppPort(RequestBridge& bridge)
+        : b(bridge)
+    { }
 
     XmppReadyState readyState() const override { return b.m_channel->adapter().readyState(); }
     bool presenceOffline() const override { return b.m_channel->adapter().presenceOffline(); }
@@ -78,7 +83,9 @@ private:
 };
 
 RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock)
-    : m_app(app), m_form(form), m_clock(clock)
+    : m_app(app)
+    , m_form(form)
+    , m_clock(clock)
 {
     m_channel = std::make_unique<RequestChannel>(std::move(settings), clock);
     m_port = std::make_unique<XmppPort>(*this);
@@ -104,8 +111,10 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
     };
     w.onError = [this](int code, const std::string& text) { xmppError(code, text); };
     m_channel->open(std::move(w));
-    m_status = std::make_unique<ConnectionStatus>(*this, m_app.voice().lang(), m_app.voice().sounds(), m_app.voice().speech());
-    m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.voice().lang(), m_app.voice().sounds(), m_app.voice().speech());
+    m_status =
+        std::make_unique<ConnectionStatus>(*this, m_app.voice().lang(), m_app.voice().sounds(), m_app.voice().speech());
+    m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.voice().lang(), m_app.voice().sounds(),
+                                              m_app.voice().speech());
     m_friends->displayName = [this](const std::string& name) { return displayName(name); };
     m_friends->selectFirst = [this] {
         if (m_form.lvFriends->currentIndex().isValid())
@@ -492,8 +501,8 @@ bool RequestBridge::mainInterfaceShowing() const
 
 void RequestBridge::showError(const std::string& text)
 {
-    m_form.messages().ShowMessage(m_app.mainMessageOwner(), text, {m_app.voice().lang().get("_app_close")}, nullptr, mtError,
-                                  {});
+    m_form.messages().ShowMessage(m_app.mainMessageOwner(), text, {m_app.voice().lang().get("_app_close")}, nullptr,
+                                  mtError, {});
 }
 
 // The main interface's script hears that signing in has stopped.

@@ -20,7 +20,8 @@ class TRoster;
 
 class RequestBridge final : public IPumpHost, public ISignInHost, public ConnectionHost {
 public:
-    RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings, SteadyClock& clock = SteadyClock::system());
+    RequestBridge(AppServices& app, TMainForm& form, ServiceSettings settings,
+                  SteadyClock& clock = SteadyClock::system());
     // Ends the steps first: nothing runs a step once the lists and the client go.
     ~RequestBridge() override;
     RequestBridge(const RequestBridge&) = delete;

@@ -1,7 +1,7 @@
 #include "app/script_objects.h"
 
-#include "scripthost/controls/crosscontrols.h"
 #include "scripthost/api/script_object.h"
+#include "scripthost/controls/crosscontrols.h"
 
 namespace qv {
 

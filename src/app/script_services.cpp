@@ -31,9 +31,9 @@ bool isAccountName(const std::string& account)
 } // namespace
 
 AppScriptServices::AppScriptServices(AppServices& app)
-    : m_app(app), m_notifications(std::make_unique<TNotifications>())
-{
-}
+    : m_app(app)
+    , m_notifications(std::make_unique<TNotifications>())
+{ }
 
 AppScriptServices::~AppScriptServices() = default;
 

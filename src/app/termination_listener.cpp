@@ -24,7 +24,8 @@ void onSignal(int)
 
 } // namespace
 
-TerminationListener::TerminationListener(QObject* parent) : QObject(parent)
+TerminationListener::TerminationListener(QObject* parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalFd) != 0) {
         writeLog("No orderly end on system signals: the signal pipe could not be made");
@@ -32,7 +33,7 @@ TerminationListener::TerminationListener(QObject* parent) : QObject(parent)
     }
     m_notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationListener::drain);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -44,7 +45,7 @@ TerminationListener::~TerminationListener()
 {
     if (g_signalFd[0] < 0)
         return;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = SIG_DFL;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);

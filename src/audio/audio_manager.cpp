@@ -62,16 +62,24 @@ std::string findSoundFile(const std::string& folder, const std::string& name)
     return at.string();
 }
 
-TSound::TSound(TAudioManager& manager, std::string name) : m_manager(&manager), m_name(std::move(name))
+TSound::TSound(TAudioManager& manager, std::string name)
+    : m_manager(&manager)
+    , m_name(std::move(name))
 {
     m_lastUse = manager.now();
     if (manager.output().AudioInitialized())
         load();
 }
 
-TSound::~TSound() { release(); }
+TSound::~TSound()
+{
+    release();
+}
 
-audio::AudioEngine* TSound::engine() const { return m_manager ? &m_manager->output().engine() : nullptr; }
+audio::AudioEngine* TSound::engine() const
+{
+    return m_manager ? &m_manager->output().engine() : nullptr;
+}
 
 void TSound::load()
 {
@@ -159,7 +167,10 @@ void TSound::Play(bool restart, double volume, double pan, double freq)
 }
 
 // Stop pauses too: a later Play with restart starts over, a Resume continues.
-void TSound::Stop() { Pause(); }
+void TSound::Stop()
+{
+    Pause();
+}
 
 void TSound::Pause()
 {
@@ -191,9 +202,15 @@ void TSound::SetPan(double pan)
     applyVolumePan();
 }
 
-TAudioManager::TAudioManager(AudioOutput& output, const SteadyClock& clock) : m_output(output), m_clock(clock) {}
+TAudioManager::TAudioManager(AudioOutput& output, const SteadyClock& clock)
+    : m_output(output)
+    , m_clock(clock)
+{ }
 
-TAudioManager::~TAudioManager() { Clear(); }
+TAudioManager::~TAudioManager()
+{
+    Clear();
+}
 
 std::shared_ptr<TSound> TAudioManager::GetSound(const std::string& name)
 {

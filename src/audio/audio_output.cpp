@@ -4,7 +4,9 @@
 
 namespace qv {
 
-AudioOutput::AudioOutput(audio::EngineOptions options) : m_engine(std::move(options)) {}
+AudioOutput::AudioOutput(audio::EngineOptions options)
+    : m_engine(std::move(options))
+{ }
 
 void AudioOutput::AudioInit(int outDevice, int inDevice, int input)
 {
@@ -71,8 +73,7 @@ bool AudioOutput::SwitchRecordInput(int input)
     // Inputs are numbered from 0 until the library refuses one; the bound
     // keeps a misbehaving device from looping for ever.
     constexpr int MaxInputs = 256;
-    for (int i = 0; i < MaxInputs && m_engine.recordSetInput(i, audio::InputOff, -1); ++i) {
-    }
+    for (int i = 0; i < MaxInputs && m_engine.recordSetInput(i, audio::InputOff, -1); ++i) { }
     return m_engine.recordSetInput(input < 0 ? 0 : input, audio::InputOn, -1);
 }
 

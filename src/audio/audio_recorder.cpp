@@ -19,7 +19,10 @@ void putLe32(std::string& s, std::size_t at, std::uint32_t v)
 
 } // namespace
 
-std::string VoiceWavHeader(std::uint32_t dataLength) { return audio::wavHeader16(44100, 1, dataLength); }
+std::string VoiceWavHeader(std::uint32_t dataLength)
+{
+    return audio::wavHeader16(44100, 1, dataLength);
+}
 
 void CompleteWavHeader(std::string& wav)
 {
@@ -49,7 +52,7 @@ struct TAudioRecorder::ByteRing {
         write.store(w + n, std::memory_order_release);
     }
 
-    template<typename F>
+    template <typename F>
     void drain(F&& deliver)
     {
         const std::uint64_t w = write.load(std::memory_order_acquire);
@@ -64,7 +67,9 @@ struct TAudioRecorder::ByteRing {
     }
 };
 
-TAudioRecorder::TAudioRecorder(AudioOutput& output) : m_output(output), m_ring(std::make_unique<ByteRing>())
+TAudioRecorder::TAudioRecorder(AudioOutput& output)
+    : m_output(output)
+    , m_ring(std::make_unique<ByteRing>())
 {
     m_timer.setInterval(20);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { deliverPending(); });

@@ -10,9 +10,9 @@ namespace {
 
 // In resource-identifier order: the first is 1235 (see SoundResourceId).
 constexpr std::array<const char*, 14> BuiltInFiles{
-    "authorize.ogg", "beep_long.ogg", "beep_short.ogg", "click.ogg", "clock.ogg",
-    "editor.ogg", "error.ogg", "info.ogg", "question.ogg", "record_start.ogg",
-    "record_stop.ogg", "request.ogg", "updater.ogg", "voice_message.ogg",
+    "authorize.ogg",   "beep_long.ogg", "beep_short.ogg", "click.ogg",         "clock.ogg",
+    "editor.ogg",      "error.ogg",     "info.ogg",       "question.ogg",      "record_start.ogg",
+    "record_stop.ogg", "request.ogg",   "updater.ogg",    "voice_message.ogg",
 };
 constexpr int FirstBuiltInId = 1235;
 

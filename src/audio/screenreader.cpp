@@ -18,7 +18,11 @@ namespace qv {
 // texts and settings changes.
 struct ScreenReader::Worker {
     struct Item {
-        enum Kind { Text, Configure, Voice } kind = Text;
+        enum Kind {
+            Text,
+            Configure,
+            Voice
+        } kind = Text;
         std::string text;
         bool interrupt = false;
         // Configure (and Voice: settings only):
@@ -84,7 +88,8 @@ struct ScreenReader::Worker {
         reader.reset();
         own.reset();
         mode = item.mode;
-        const bool wantsReader = mode == TSpeechMode::jawsnvda || mode == TSpeechMode::others || mode == TSpeechMode::auto_;
+        const bool wantsReader =
+            mode == TSpeechMode::jawsnvda || mode == TSpeechMode::others || mode == TSpeechMode::auto_;
         const bool wantsOwn = mode == TSpeechMode::sapi5 || mode == TSpeechMode::auto_;
         if (wantsReader && item.makeReader)
             reader = item.makeReader();
@@ -125,8 +130,8 @@ struct ScreenReader::Worker {
             queue.pop_front();
             busy = true;
             // Only the newest interrupting text clears the flag that stops synthesis.
-            const bool lastInterrupt = std::none_of(queue.begin(), queue.end(),
-                                                    [](const Item& i) { return i.interrupt; });
+            const bool lastInterrupt =
+                std::none_of(queue.begin(), queue.end(), [](const Item& i) { return i.interrupt; });
             if (item.kind == Item::Text && item.interrupt && lastInterrupt)
                 interrupted->store(false);
             lock.unlock();
@@ -150,7 +155,9 @@ struct ScreenReader::Worker {
     }
 };
 
-ScreenReader::ScreenReader(ScreenReaderParts parts) : m_parts(std::move(parts)), m_worker(std::make_unique<Worker>())
+ScreenReader::ScreenReader(ScreenReaderParts parts)
+    : m_parts(std::move(parts))
+    , m_worker(std::make_unique<Worker>())
 {
     if (!m_parts.makeReaderBackend)
         m_parts.makeReaderBackend = [] { return speech::makeSpeechdBackend(); };
@@ -220,7 +227,8 @@ void ScreenReader::applySettings(const SpeechSettings& settings)
         return;
     }
     if (m_parts.engine && m_voiceStream)
-        m_parts.engine->channelSetAttribute(m_voiceStream, audio::Attribute::Volume, static_cast<float>(settings.volume));
+        m_parts.engine->channelSetAttribute(m_voiceStream, audio::Attribute::Volume,
+                                            static_cast<float>(settings.volume));
     Worker::Item item;
     item.kind = Worker::Item::Voice;
     item.settings = settings;

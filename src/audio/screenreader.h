@@ -36,7 +36,7 @@ struct ScreenReaderParts {
     std::function<std::unique_ptr<speech::SpeechBackend>()> makeReaderBackend; // default: speech-dispatcher
     std::function<std::unique_ptr<speech::SpeechBackend>()> makeOwnVoice;      // default: espeak-ng into the engine
     std::unique_ptr<speech::ReaderProbe> probe;                                // default: the accessibility bus
-    audio::AudioEngine* engine = nullptr; // for the default own voice
+    audio::AudioEngine* engine = nullptr;                                      // for the default own voice
 };
 
 class ScreenReader {

@@ -23,8 +23,14 @@ void TSpeech::Text(const std::string& str, bool flag, int)
         m_reader.Speak(str, flag);
 }
 
-void TSpeech::INum(long long num, bool flag) { Text(std::to_string(num), flag); }
+void TSpeech::INum(long long num, bool flag)
+{
+    Text(std::to_string(num), flag);
+}
 
-void TSpeech::FNum(double num, int nchars, bool flag) { Text(formatFixed(num, nchars), flag); }
+void TSpeech::FNum(double num, int nchars, bool flag)
+{
+    Text(formatFixed(num, nchars), flag);
+}
 
 } // namespace qv

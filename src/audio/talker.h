@@ -10,7 +10,9 @@ class ScreenReader;
 
 class TSpeech {
 public:
-    explicit TSpeech(ScreenReader& reader) : m_reader(reader) {}
+    explicit TSpeech(ScreenReader& reader)
+        : m_reader(reader)
+    { }
 
     // mode: the caller's speech mode (the game board passes its own); the text
     // goes through the back end of the current mode whatever it holds.
@@ -19,7 +21,7 @@ public:
     // The number with nchars decimals and "." whatever the locale.
     void FNum(double num, int nchars = 2, bool flag = false);
     // Kept for the settings' change handler; the voice volume comes with the settings.
-    void SetVolume(double) {}
+    void SetVolume(double) { }
 
 private:
     ScreenReader& m_reader;

@@ -30,7 +30,9 @@ public:
 // test moves it.
 class ManualClock final : public SteadyClock {
 public:
-    explicit ManualClock(TimePoint start = TimePoint(std::chrono::hours(1))) : m_ticks(start.time_since_epoch().count()) {}
+    explicit ManualClock(TimePoint start = TimePoint(std::chrono::hours(1)))
+        : m_ticks(start.time_since_epoch().count())
+    { }
     TimePoint now() const override { return TimePoint(TimePoint::duration(m_ticks.load())); }
     void advance(std::chrono::milliseconds step)
     {

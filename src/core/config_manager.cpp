@@ -28,8 +28,7 @@ bool IsValidConfigName(std::string_view name)
 
 TConfigManager::TConfigManager(std::string name)
     : Name(std::move(name))
-{
-}
+{ }
 
 TConfigManager::~TConfigManager() = default;
 

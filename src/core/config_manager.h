@@ -124,7 +124,10 @@ public:
 private:
     TConfigParam& registerParam(std::string_view aName, TConfigParamType aType, const TConfigValue& aDefVal,
                                 bool aSettings, bool local);
-    enum class Access { Read, Write };
+    enum class Access {
+        Read,
+        Write
+    };
     std::string unregisteredMessage(std::string_view name, Access access) const;
 
     std::vector<std::unique_ptr<TConfigParam>> m_params;

@@ -44,8 +44,7 @@ TConfigParam::TConfigParam(TConfigSection& section, std::string name, TConfigPar
     , IsLocal(local)
     , Visible(visible)
     , m_value(DefaultValue)
-{
-}
+{ }
 
 std::string TConfigParam::Path() const
 {

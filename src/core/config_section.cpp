@@ -7,13 +7,12 @@ namespace qv {
 TConfigSection::TConfigSection(TConfigManager& owner, std::string name)
     : Name(std::move(name))
     , Owner(owner)
-{
-}
+{ }
 
 TConfigSection::~TConfigSection() = default;
 
-TConfigParam& TConfigSection::registerParam(std::string_view aName, TConfigParamType aType,
-                                            const TConfigValue& aDefVal, bool aSettings, bool local)
+TConfigParam& TConfigSection::registerParam(std::string_view aName, TConfigParamType aType, const TConfigValue& aDefVal,
+                                            bool aSettings, bool local)
 {
     const std::string name = NormalizeConfigName(aName);
     if (TConfigParam* existing = FindParam(name)) {

@@ -134,8 +134,8 @@ std::string TConfigParam::TextForm(bool onlyChanged) const
 {
     if (IsLocal || (onlyChanged && !IsChanged))
         return {};
-    const std::string value = ParamType == cpStr ? QuoteConfigString(std::get<std::string>(m_value))
-                                                 : ConfigValueText(m_value);
+    const std::string value =
+        ParamType == cpStr ? QuoteConfigString(std::get<std::string>(m_value)) : ConfigValueText(m_value);
     return "{" + Name + "," + value + "}";
 }
 

@@ -19,7 +19,10 @@ void initCurlOnce()
 
 } // namespace
 
-bool isFetchableUrl(const std::string& url, bool httpsOnly) { return !fetchableUrlHost(url, httpsOnly).empty(); }
+bool isFetchableUrl(const std::string& url, bool httpsOnly)
+{
+    return !fetchableUrlHost(url, httpsOnly).empty();
+}
 
 std::string fetchableUrlHost(const std::string& url, bool httpsOnly)
 {

@@ -19,7 +19,7 @@ namespace qv {
 namespace {
 
 // The sub-folders a fresh data folder starts with.
-constexpr const char* DataSubFolders[] = { "config", "logs", "cache", "developer", "content" };
+constexpr const char* DataSubFolders[] = {"config", "logs", "cache", "developer", "content"};
 
 std::string withSlash(std::string path)
 {
@@ -30,8 +30,8 @@ std::string withSlash(std::string path)
 
 std::string privateTempFolder(const TFolderSources& sources, const std::string& data)
 {
-    const std::string shared = withSlash(sources.TempDir) + std::string(AppFolderName) + "-"
-        + std::to_string(::geteuid());
+    const std::string shared =
+        withSlash(sources.TempDir) + std::string(AppFolderName) + "-" + std::to_string(::geteuid());
     if (!sources.TempDir.empty() && ensurePrivateDir(shared) == PrivateDirResult::Ready)
         return shared;
     // Someone else owns that name, or the system folder is unusable: the data
@@ -47,7 +47,7 @@ bool removeTreeAt(int parentFd, const char* name)
         return false;
     // Entries of a folder without write permission cannot be removed; it is ours
     // to delete, so open it up first.
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, info.st_mode | S_IRWXU);
     DIR* dir = ::fdopendir(fd);
@@ -58,9 +58,9 @@ bool removeTreeAt(int parentFd, const char* name)
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        struct stat entryInfo {};
-        const bool isDir = ::fstatat(fd, entry->d_name, &entryInfo, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISDIR(entryInfo.st_mode);
+        struct stat entryInfo { };
+        const bool isDir =
+            ::fstatat(fd, entry->d_name, &entryInfo, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entryInfo.st_mode);
         if (isDir)
             removeTreeAt(fd, entry->d_name);
         else
@@ -74,7 +74,7 @@ bool removeTreeAt(int parentFd, const char* name)
 
 void InitFolders()
 {
-    InitFoldersFrom({ executableDir(), userDataHome(), systemTempDir() });
+    InitFoldersFrom({executableDir(), userDataHome(), systemTempDir()});
 }
 
 void InitFoldersFrom(const TFolderSources& sources)
@@ -85,9 +85,7 @@ void InitFoldersFrom(const TFolderSources& sources)
     // Without a home to keep per-user data in, the installation's folder is the
     // only place left.
     PortableMode = PathIsDir(install + "data") || sources.DataHome.empty();
-    const std::string data = PortableMode
-        ? install + "data"
-        : withSlash(sources.DataHome) + std::string(AppFolderName);
+    const std::string data = PortableMode ? install + "data" : withSlash(sources.DataHome) + std::string(AppFolderName);
     if (PortableMode) {
         MakeDir(data);
     } else if (MakeDirs(data)) {
@@ -131,13 +129,13 @@ std::string ExtractParentDir(const std::string& path)
 
 bool PathIsFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool PathIsDir(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -204,10 +202,18 @@ TFileHandle OpenFileShared(const std::string& name, int mode)
 {
     int flags = O_CLOEXEC;
     switch (mode & 3) {
-    case 0: flags |= O_RDONLY; break;
-    case 1: flags |= O_WRONLY; break;
-    case 2: flags |= O_RDWR; break;
-    default: flags |= O_PATH; break;
+    case 0:
+        flags |= O_RDONLY;
+        break;
+    case 1:
+        flags |= O_WRONLY;
+        break;
+    case 2:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_PATH;
+        break;
     }
     return TFileHandle(name.empty() ? -1 : ::open(name.c_str(), flags));
 }
@@ -221,7 +227,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes)
     const TFileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen())
         throw fail(std::strerror(errno));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.fd(), &info) != 0)
         throw fail(std::strerror(errno));
     if (!S_ISREG(info.st_mode))

@@ -51,9 +51,13 @@ void RemoveTempFolder();
 class TFileHandle {
 public:
     TFileHandle() = default;
-    explicit TFileHandle(int fd) : m_fd(fd) { }
+    explicit TFileHandle(int fd)
+        : m_fd(fd)
+    { }
     ~TFileHandle();
-    TFileHandle(TFileHandle&& other) noexcept : m_fd(other.release()) { }
+    TFileHandle(TFileHandle&& other) noexcept
+        : m_fd(other.release())
+    { }
     TFileHandle& operator=(TFileHandle&& other) noexcept;
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;

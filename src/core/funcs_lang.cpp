@@ -8,32 +8,46 @@ namespace qv {
 std::string PresenceToText(int code, const TLang& lang)
 {
     switch (code) {
-    case 1: return lang.get("_app_userstatus_away");
-    case 2: return lang.get("_app_userstatus_online");
-    case 3: return lang.get("_app_userstatus_wait");
-    case 4: return lang.get("_app_userstatus_play");
-    case 5: return lang.get("_app_userstatus_onsite");
-    default: return lang.get("_app_userstatus_offline");
+    case 1:
+        return lang.get("_app_userstatus_away");
+    case 2:
+        return lang.get("_app_userstatus_online");
+    case 3:
+        return lang.get("_app_userstatus_wait");
+    case 4:
+        return lang.get("_app_userstatus_play");
+    case 5:
+        return lang.get("_app_userstatus_onsite");
+    default:
+        return lang.get("_app_userstatus_offline");
     }
 }
 
 std::string RoleToText(int role, const TLang& lang)
 {
     switch (role) {
-    case 2: return lang.get("_app_userrole_moder");
-    case 3: return lang.get("_app_userrole_admin");
-    case 4: return lang.get("_app_userrole_manager");
-    default: return lang.get("_app_userrole_user");
+    case 2:
+        return lang.get("_app_userrole_moder");
+    case 3:
+        return lang.get("_app_userrole_admin");
+    case 4:
+        return lang.get("_app_userrole_manager");
+    default:
+        return lang.get("_app_userrole_user");
     }
 }
 
 std::string SubscriptionToText(int code, const TLang& lang)
 {
     switch (code) {
-    case 1: return lang.get("_app_subscribe_to");
-    case 2: return lang.get("_app_subscribe_from");
-    case 4: return lang.get("_app_subscribe_remove");
-    default: return lang.get("_app_subscribe_noAuthd");
+    case 1:
+        return lang.get("_app_subscribe_to");
+    case 2:
+        return lang.get("_app_subscribe_from");
+    case 4:
+        return lang.get("_app_subscribe_remove");
+    default:
+        return lang.get("_app_subscribe_noAuthd");
     }
 }
 

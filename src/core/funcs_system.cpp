@@ -14,9 +14,9 @@ namespace {
 
 constexpr int FirstSoundId = 1235;
 constexpr std::array<std::string_view, 14> BuiltInSounds = {
-    "AUTHORIZE_OGG", "BEEP_LONG_OGG", "BEEP_SHORT_OGG", "CLICK_OGG", "CLOCK_OGG",
-    "EDITOR_OGG", "ERROR_OGG", "INFO_OGG", "QUESTION_OGG", "RECORD_START_OGG",
-    "RECORD_STOP_OGG", "REQUEST_OGG", "UPDATER_OGG", "VOICE_MESSAGE_OGG",
+    "AUTHORIZE_OGG",   "BEEP_LONG_OGG", "BEEP_SHORT_OGG", "CLICK_OGG",         "CLOCK_OGG",
+    "EDITOR_OGG",      "ERROR_OGG",     "INFO_OGG",       "QUESTION_OGG",      "RECORD_START_OGG",
+    "RECORD_STOP_OGG", "REQUEST_OGG",   "UPDATER_OGG",    "VOICE_MESSAGE_OGG",
 };
 
 constexpr int FirstCardId = 11235;
@@ -24,9 +24,9 @@ constexpr std::string_view CardPrefix = "CARDS_DEFAULT_";
 constexpr std::string_view CardSuffix = "_BMP";
 // The card images after the 52 faces, in identifier order.
 constexpr std::array<std::string_view, 21> CardExtras = {
-    "BACK1", "BACK2", "BACK3", "BOTTOM01", "BOTTOM02", "BOTTOM04", "BOTTOM05", "BOTTOM06",
-    "BOTTOM07", "CARDMASK", "J1", "J2", "J3", "J4", "SHADE", "SHADOW00", "SHADOW00IM",
-    "SHADOW00M", "SHADOW01", "SHADOW01IM", "SHADOW01M",
+    "BACK1",    "BACK2",    "BACK3",      "BOTTOM01",  "BOTTOM02", "BOTTOM04",   "BOTTOM05",
+    "BOTTOM06", "BOTTOM07", "CARDMASK",   "J1",        "J2",       "J3",         "J4",
+    "SHADE",    "SHADOW00", "SHADOW00IM", "SHADOW00M", "SHADOW01", "SHADOW01IM", "SHADOW01M",
 };
 
 // The identifier offset of a card face "01C".."13S", or -1.
@@ -82,8 +82,8 @@ int CardResourceId(std::string_view resourceName)
 {
     if (!resourceName.starts_with(CardPrefix) || !resourceName.ends_with(CardSuffix))
         return 0;
-    const std::string_view card = resourceName.substr(
-        CardPrefix.size(), resourceName.size() - CardPrefix.size() - CardSuffix.size());
+    const std::string_view card =
+        resourceName.substr(CardPrefix.size(), resourceName.size() - CardPrefix.size() - CardSuffix.size());
     if (const int face = faceIndex(card); face >= 0)
         return FirstCardId + face;
     for (std::size_t i = 0; i < CardExtras.size(); ++i) {

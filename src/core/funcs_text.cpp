@@ -17,7 +17,7 @@ bool isTrimmed(char c)
 
 // Latin spellings of а..я (U+0430..U+044F) in code-point order.
 constexpr std::array<std::string_view, 32> RussianToLatin = {
-    "a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
+    "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "y",    "k", "l", "m", "n", "o",  "p",
     "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "'", "y", "'", "e", "yu", "ya",
 };
 
@@ -115,7 +115,7 @@ TStringArray Explode(std::string_view separator, std::string_view s, int limit)
     if (s.empty() || limit < 0)
         return {};
     if (separator.empty())
-        return { std::string(s) };
+        return {std::string(s)};
     s = s.substr(0, s.find('\0'));
     TStringArray pieces;
     std::size_t pos = 0;
@@ -161,8 +161,8 @@ std::string TranslitText(std::string_view s)
         const auto lead = static_cast<unsigned char>(s[i]);
         if ((lead == 0xD0 || lead == 0xD1) && i + 1 < s.size()
             && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-            const char32_t cp = static_cast<char32_t>(((lead & 0x1F) << 6)
-                                                      | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
+            const char32_t cp =
+                static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
             if (const std::string latin = latinOf(cp); !latin.empty()) {
                 result += latin;
                 i += 2;
@@ -178,9 +178,7 @@ std::string TranslitText(std::string_view s)
 std::string ComposeUserName(std::string_view nick, std::string_view first, std::string_view last,
                             std::string_view defaultName, bool transliterate)
 {
-    const auto shown = [transliterate](std::string_view s) {
-        return transliterate ? TranslitText(s) : std::string(s);
-    };
+    const auto shown = [transliterate](std::string_view s) { return transliterate ? TranslitText(s) : std::string(s); };
     std::string name;
     if (!nick.empty()) {
         name = shown(nick);
@@ -248,7 +246,8 @@ std::string CaptionKeyOf(std::string_view caption)
 std::string ResourceNameOf(std::string_view fileName)
 {
     std::string name(fileName);
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '.' || c == '/' || c == '\\'; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '.' || c == '/' || c == '\\'; }, '_');
     return UpperCase(name);
 }
 
@@ -267,8 +266,8 @@ void WriteStrToStream(std::ostream& stream, std::string_view s)
     if (s.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("text too long for a stream record");
     const auto length = static_cast<std::uint32_t>(s.size());
-    const char bytes[4] = { static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
-                            static_cast<char>((length >> 16) & 0xFF), static_cast<char>(length >> 24) };
+    const char bytes[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
+                           static_cast<char>((length >> 16) & 0xFF), static_cast<char>(length >> 24)};
     stream.write(bytes, 4);
     stream.write(s.data(), static_cast<std::streamsize>(s.size()));
 }
@@ -278,8 +277,8 @@ std::string ReadStrFromStream(std::istream& stream)
     unsigned char bytes[4];
     if (!stream.read(reinterpret_cast<char*>(bytes), 4))
         throw std::runtime_error("stream read error");
-    const std::uint32_t length = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)
-        | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    const std::uint32_t length =
+        bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
     // Read in pieces: the count comes from outside and may be far beyond the data.
     constexpr std::size_t Piece = 64 * 1024;
     std::string text;

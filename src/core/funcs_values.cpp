@@ -18,7 +18,7 @@ std::optional<T> parseInteger(std::string_view text)
         text.remove_prefix(1);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-')
         text.remove_prefix(1);
-    T value {};
+    T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
@@ -214,7 +214,7 @@ std::string EncodeTypedValue(const Value& v)
             else if constexpr (std::is_same_v<T, std::uint32_t>)
                 // Beyond the 32-bit signed range "i:" could not be read back.
                 return (x > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? "l:" : "i:")
-                    + integerText(x);
+                       + integerText(x);
             else if constexpr (std::is_same_v<T, std::int64_t>)
                 return "l:" + integerText(x);
             else if constexpr (std::is_same_v<T, std::uint64_t>)
@@ -286,7 +286,7 @@ std::int64_t Pow2Int(int n)
         return 0; // 2^-1 = 0.5 rounds to even, smaller powers to 0
     if (n >= 63)
         return std::numeric_limits<std::int64_t>::max();
-    return std::int64_t { 1 } << n;
+    return std::int64_t{1} << n;
 }
 
 int Log2Int(std::uint32_t a)

@@ -16,16 +16,22 @@ constexpr std::string_view LineBreak = "\r\n";
 
 // Elements that stand on lines of their own.
 constexpr std::array<std::string_view, 26> BlockElements = {
-    "address", "article", "blockquote", "center", "dd", "div", "dl", "dt", "footer", "form",
-    "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "ol", "p", "pre", "section",
-    "table", "tr", "ul",
+    "address", "article", "blockquote", "center", "dd", "div", "dl", "dt", "footer", "form",    "h1",    "h2", "h3",
+    "h4",      "h5",      "h6",         "header", "hr", "li",  "ol", "p",  "pre",    "section", "table", "tr", "ul",
 };
 
 // Named entities decoded while rendering; others stay as they are written.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> NamedEntities = { {
-    { "amp", "&" }, { "lt", "<" }, { "gt", ">" }, { "quot", "\"" }, { "apos", "'" },
-    { "nbsp", " " }, { "copy", "\u00A9" }, { "reg", "\u00AE" }, { "hellip", "\u2026" },
-} };
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> NamedEntities = {{
+    {"amp", "&"},
+    {"lt", "<"},
+    {"gt", ">"},
+    {"quot", "\""},
+    {"apos", "'"},
+    {"nbsp", " "},
+    {"copy", "\u00A9"},
+    {"reg", "\u00AE"},
+    {"hellip", "\u2026"},
+}};
 
 bool isBlock(std::string_view name)
 {
@@ -64,7 +70,9 @@ void appendUtf8(std::string& out, char32_t cp)
 
 class Renderer {
 public:
-    explicit Renderer(std::string_view html) : m_html(html) { }
+    explicit Renderer(std::string_view html)
+        : m_html(html)
+    { }
 
     std::string run()
     {
@@ -127,7 +135,8 @@ private:
         const bool closing = p < m_html.size() && m_html[p] == '/';
         if (closing)
             ++p;
-        if (p >= m_html.size() || !(std::isalpha(static_cast<unsigned char>(m_html[p])) || m_html[p] == '!' || m_html[p] == '?'))
+        if (p >= m_html.size()
+            || !(std::isalpha(static_cast<unsigned char>(m_html[p])) || m_html[p] == '!' || m_html[p] == '?'))
             return false;
         std::size_t nameEnd = p;
         while (nameEnd < m_html.size() && !isSpace(m_html[nameEnd]) && m_html[nameEnd] != '>' && m_html[nameEnd] != '/')

@@ -1,8 +1,8 @@
 #include "core/lang.h"
 
 #include "core/config_value.h"
-#include "core/funcs_text.h"
 #include "core/files.h"
+#include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/log.h"
 #include "core/resources.h"
@@ -205,7 +205,8 @@ std::string TLang::ApplyForms(std::string text, int form, bool numeric)
         if (close == std::string::npos)
             break;
         const std::string group = text.substr(open, close - open + 1);
-        const std::vector<std::string> alternatives = splitAlternatives(std::string_view(group).substr(1, group.size() - 2));
+        const std::vector<std::string> alternatives =
+            splitAlternatives(std::string_view(group).substr(1, group.size() - 2));
         const auto n = static_cast<std::int64_t>(alternatives.size());
         // Wide, so that any form a script passes is a position or none (no overflow).
         std::int64_t i = form;
@@ -237,10 +238,15 @@ std::string TLang::get(std::string_view key, int form, const TLangStrings* inter
 
 std::string TLang::GetNumDecl(std::string_view key, int gender, std::int64_t number, const TLangStrings* interf) const
 {
-    const std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    const std::uint64_t magnitude =
+        number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
     const std::uint64_t units = magnitude % 10;
     const std::uint64_t tens = magnitude % 100;
-    enum { One, Few, Many } plural = Many;
+    enum {
+        One,
+        Few,
+        Many
+    } plural = Many;
     if (units == 1 && tens != 11)
         plural = One;
     else if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
@@ -286,8 +292,9 @@ std::string TLang::SecondsAgo(std::uint32_t seconds) const
 
 void LangUnitInit()
 {
-    AddResource("LNG", "en",
-                std::string(reinterpret_cast<const char*>(embedded::EnglishLanguageText), embedded::EnglishLanguageTextSize));
+    AddResource(
+        "LNG", "en",
+        std::string(reinterpret_cast<const char*>(embedded::EnglishLanguageText), embedded::EnglishLanguageTextSize));
 }
 
 } // namespace qv

@@ -66,11 +66,11 @@ void writeLog(std::string_view message)
     try {
         // The system's short date and long time, as people read them in their locale.
         const QLocale locale = QLocale::system();
-        const std::string stamp = locale
-                                      .toString(QDateTime::currentDateTime(),
-                                                locale.dateFormat(QLocale::ShortFormat) + u' '
-                                                    + locale.timeFormat(QLocale::LongFormat))
-                                      .toStdString();
+        const std::string stamp =
+            locale
+                .toString(QDateTime::currentDateTime(),
+                          locale.dateFormat(QLocale::ShortFormat) + u' ' + locale.timeFormat(QLocale::LongFormat))
+                .toStdString();
         const std::string line = oneLine(message);
         const std::string entry = stamp + "\r\n" + line + "\r\n\r\n";
         std::lock_guard lock(logMutex());

@@ -44,8 +44,7 @@ bool isPlainName(std::string_view name);
 
 // folder / name when name passes parseOutsidePath; the result is checked once
 // more to stay below folder after normalisation.
-std::optional<std::filesystem::path> outsideChildPath(const std::filesystem::path& folder,
-                                                      std::string_view name);
+std::optional<std::filesystem::path> outsideChildPath(const std::filesystem::path& folder, std::string_view name);
 
 // True when path, normalised, lies strictly below folder, normalised.
 bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder);

@@ -54,9 +54,9 @@ std::string base64DecodeStrictGroups(std::string_view text)
             if (values[k] < 0 || count < 4)
                 throw std::runtime_error("Invalid base64 text");
         }
-        const std::uint32_t group = (static_cast<std::uint32_t>(values[0]) << 18)
-                                    | (static_cast<std::uint32_t>(values[1]) << 12)
-                                    | (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+        const std::uint32_t group =
+            (static_cast<std::uint32_t>(values[0]) << 18) | (static_cast<std::uint32_t>(values[1]) << 12)
+            | (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
         out += static_cast<char>(group >> 16);
         if (count > 2)
             out += static_cast<char>((group >> 8) & 0xFF);
@@ -166,7 +166,8 @@ std::string runCfb8(std::string_view input, std::string_view keyPhrase, bool enc
     const CipherKey derived = deriveKey(keyPhrase);
     CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx
-        || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cfb8(), nullptr, derived.key.data(), derived.iv.data(), encrypt ? 1 : 0)
+        || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cfb8(), nullptr, derived.key.data(), derived.iv.data(),
+                             encrypt ? 1 : 0)
                != 1)
         throw std::runtime_error("cipher: cannot start");
     std::string out(input.size(), '\0');
@@ -188,7 +189,8 @@ std::string Base64Encode(std::string_view bytes)
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t group = (static_cast<std::uint8_t>(bytes[i]) << 16)
-                                    | (static_cast<std::uint8_t>(bytes[i + 1]) << 8) | static_cast<std::uint8_t>(bytes[i + 2]);
+                                    | (static_cast<std::uint8_t>(bytes[i + 1]) << 8)
+                                    | static_cast<std::uint8_t>(bytes[i + 2]);
         out += Base64Alphabet[(group >> 18) & 63];
         out += Base64Alphabet[(group >> 12) & 63];
         out += Base64Alphabet[(group >> 6) & 63];

@@ -28,8 +28,7 @@ class RecordReader {
 public:
     explicit RecordReader(std::string_view bytes)
         : m_bytes(bytes)
-    {
-    }
+    { }
     bool ok() const { return m_ok; }
 
     std::uint64_t number(int size)
@@ -38,7 +37,8 @@ public:
             return 0;
         std::uint64_t value = 0;
         for (int i = 0; i < size; ++i)
-            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(m_bytes[m_pos + static_cast<std::size_t>(i)])) << (8 * i);
+            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(m_bytes[m_pos + static_cast<std::size_t>(i)]))
+                     << (8 * i);
         m_pos += static_cast<std::size_t>(size);
         return value;
     }
@@ -101,8 +101,8 @@ std::optional<RecordFields> readRecord(std::string_view bytes)
     f.tt = r.flag();
     f.dv = r.flag();
     f.na = r.flag();
-    for (std::string* text : {&f.name, &f.langCode, &f.platform, &f.ml, &f.bd, &f.nick, &f.first, &f.last, &f.ct,
-                              &f.ip, &f.cg})
+    for (std::string* text :
+         {&f.name, &f.langCode, &f.platform, &f.ml, &f.bd, &f.nick, &f.first, &f.last, &f.ct, &f.ip, &f.cg})
         *text = r.text();
     if (!r.ok() || f.gender > g_neuter)
         return std::nullopt;
@@ -232,7 +232,8 @@ std::string TUserInfo::SaveToString() const
     putInt(out, m_chatEnabled, 1);
     for (bool flag : {aa, su, tt, dv, na})
         putInt(out, flag, 1);
-    for (const std::string* text : {&name, &LangCode, &PlatformText, &ml, &bd, &NickName, &FirstName, &LastName, &ct, &ip})
+    for (const std::string* text :
+         {&name, &LangCode, &PlatformText, &ml, &bd, &NickName, &FirstName, &LastName, &ct, &ip})
         putText(out, *text);
     std::string lines;
     for (const std::string& line : cg)

@@ -22,7 +22,8 @@ inline constexpr std::uint8_t ROLE_DEVEL = 4;
 class TUserInfo {
 public:
     using TNotifyEvent = std::function<void(TUserInfo& sender)>;
-    using TRunitsChangeEvent = std::function<void(TUserInfo& sender, std::int32_t newValue, std::int32_t delta, bool announce)>;
+    using TRunitsChangeEvent =
+        std::function<void(TUserInfo& sender, std::int32_t newValue, std::int32_t delta, bool announce)>;
     using TVetoEvent = std::function<void(TUserInfo& sender, bool& allow)>;
 
     explicit TUserInfo(std::string langCode);
@@ -40,7 +41,7 @@ public:
     TGender Gender = g_male;
     std::string LangCode;
     std::string PlatformText;
-    std::int16_t qv = 0; // -1 hides administrators from this user's friends list
+    std::int16_t qv = 0;        // -1 hides administrators from this user's friends list
     std::uint64_t reserved = 0; // a date-time slot nothing sets; shipped as held
     std::uint32_t ID = 0;
     std::uint32_t in = 0;

@@ -14,24 +14,31 @@ struct Value;
 using ValueArray = std::vector<Value>;
 
 struct Value {
-    using Data = std::variant<std::monostate, bool, std::int32_t, std::uint32_t, std::int64_t,
-                              std::uint64_t, float, double, std::string, ValueArray>;
+    using Data = std::variant<std::monostate, bool, std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float,
+                              double, std::string, ValueArray>;
     Data data;
 
     Value() = default;
     template <typename T>
-        requires std::is_constructible_v<Data, T&&>
+    requires std::is_constructible_v<Data, T&&>
     Value(T&& value) // NOLINT(google-explicit-constructor): values convert like script values
         : data(std::forward<T>(value))
-    {
-    }
-    Value(const char* text) : data(std::string(text)) { }
+    { }
+    Value(const char* text)
+        : data(std::string(text))
+    { }
 
     bool isEmpty() const { return std::holds_alternative<std::monostate>(data); }
     template <typename T>
-    bool is() const { return std::holds_alternative<T>(data); }
+    bool is() const
+    {
+        return std::holds_alternative<T>(data);
+    }
     template <typename T>
-    const T& as() const { return std::get<T>(data); }
+    const T& as() const
+    {
+        return std::get<T>(data);
+    }
 };
 
 // Equality as scripts see it: numbers compare by value whatever their kind, a

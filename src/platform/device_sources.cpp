@@ -89,7 +89,8 @@ std::optional<std::array<std::uint8_t, 6>> ParseHardwareAddress(const std::strin
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0 && (pos >= text.size() || text[pos++] != ':'))
             return std::nullopt;
-        const auto result = std::from_chars(text.data() + pos, text.data() + std::min(pos + 2, text.size()), bytes[i], 16);
+        const auto result =
+            std::from_chars(text.data() + pos, text.data() + std::min(pos + 2, text.size()), bytes[i], 16);
         if (result.ec != std::errc() || result.ptr != text.data() + pos + 2)
             return std::nullopt;
         pos += 2;
@@ -109,7 +110,7 @@ TDeviceSources ReadDeviceSources()
     }
     sources.Processor = ParseCpuInfo(readSmallFile("/proc/cpuinfo"));
     sources.NetworkAddress = firstAdapterAddress();
-    struct statvfs root {};
+    struct statvfs root { };
     if (::statvfs("/", &root) == 0) {
         const auto fsid = static_cast<std::uint64_t>(root.f_fsid);
         sources.Volumes.push_back({'/', static_cast<std::uint32_t>(fsid ^ (fsid >> 32))});

@@ -81,7 +81,7 @@ PrivateDirResult ensurePrivateDir(const std::string& path)
         return PrivateDirResult::Failed;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return PrivateDirResult::Failed;
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return PrivateDirResult::Failed;
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())

@@ -21,7 +21,11 @@ std::string systemTempDir();
 // 6 data home, 7 and 8 the system's program folders. Any other code gives "".
 std::string specialFolder(int code);
 
-enum class PrivateDirResult { Ready, Refused, Failed };
+enum class PrivateDirResult {
+    Ready,
+    Refused,
+    Failed
+};
 
 // Makes `path` a folder that only the current user can enter (mode 0700): creates
 // it when missing; an existing folder must be a real folder (not a symbolic link)

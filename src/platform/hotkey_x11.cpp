@@ -91,7 +91,9 @@ struct GlobalHotKey::Private {
     }
 };
 
-GlobalHotKey::GlobalHotKey() : d(std::make_unique<Private>()) {}
+GlobalHotKey::GlobalHotKey()
+    : d(std::make_unique<Private>())
+{ }
 
 GlobalHotKey::~GlobalHotKey()
 {
@@ -107,13 +109,14 @@ bool GlobalHotKey::registerKey(unsigned keysym, unsigned mods)
     d->keycode = d->keycodeOf(keysym);
     if (d->keycode == 0)
         return false;
-    d->modifiers = std::uint16_t(((mods & ModAlt) ? XCB_MOD_MASK_1 : 0) | ((mods & ModControl) ? XCB_MOD_MASK_CONTROL : 0)
-                                 | ((mods & ModShift) ? XCB_MOD_MASK_SHIFT : 0));
+    d->modifiers =
+        std::uint16_t(((mods & ModAlt) ? XCB_MOD_MASK_1 : 0) | ((mods & ModControl) ? XCB_MOD_MASK_CONTROL : 0)
+                      | ((mods & ModShift) ? XCB_MOD_MASK_SHIFT : 0));
     bool ok = true;
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint16_t m : Private::variants(d->modifiers))
-        cookies.push_back(xcb_grab_key_checked(d->connection, 1, d->root, m, d->keycode, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(
+            xcb_grab_key_checked(d->connection, 1, d->root, m, d->keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     for (auto cookie : cookies)
         if (xcb_generic_error_t* error = xcb_request_check(d->connection, cookie)) {
             ok = false; // another program holds the key

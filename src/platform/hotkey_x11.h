@@ -9,7 +9,11 @@
 namespace qv {
 
 // Modifier bits of a hot key, as ShiftToHotKeyMods gives them.
-enum HotKeyMod : unsigned { ModAlt = 1, ModControl = 2, ModShift = 4 };
+enum HotKeyMod : unsigned {
+    ModAlt = 1,
+    ModControl = 2,
+    ModShift = 4
+};
 
 class GlobalHotKey {
 public:

@@ -24,7 +24,7 @@ namespace {
 constexpr int SendTimeoutSeconds = 2;
 
 struct PathAddress {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     socklen_t length = 0;
 };
 
@@ -42,7 +42,9 @@ std::optional<PathAddress> pathAddress(const std::string& path)
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) { }
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    { }
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -72,7 +74,7 @@ int datagramSocket()
 // (or, with `waitMs`, none came in time).
 struct Datagram {
     std::string data;
-    sockaddr_un sender {};
+    sockaddr_un sender{};
     socklen_t senderLength = 0;
     bool fromThisUser = false;
 };
@@ -90,9 +92,9 @@ std::optional<Datagram> receive(int fd)
 
     Datagram result;
     result.data.assign(static_cast<std::size_t>(length), '\0');
-    iovec io { result.data.data(), result.data.size() };
+    iovec io{result.data.data(), result.data.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-    msghdr header {};
+    msghdr header{};
     header.msg_name = &result.sender;
     header.msg_namelen = sizeof result.sender;
     header.msg_iov = &io;
@@ -121,11 +123,11 @@ std::optional<Datagram> receive(int fd)
 bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd watch { fd, POLLIN, 0 };
+        pollfd watch{fd, POLLIN, 0};
         const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
         if (ready > 0)
             return true;
@@ -136,7 +138,7 @@ bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
 
 std::optional<ino_t> inodeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
     return info.st_ino;
@@ -175,8 +177,8 @@ InstanceSocketPath instanceSocketPath()
         base = runtime;
     const std::string folder = base + "/qv-" + std::to_string(::getuid());
     if (ensurePrivateDir(folder) != PrivateDirResult::Ready)
-        return { {}, "the folder " + folder + " cannot be made private to this user" };
-    return { folder + "/" + name, {} };
+        return {{}, "the folder " + folder + " cannot be made private to this user"};
+    return {folder + "/" + name, {}};
 }
 
 std::string InstanceMessage(const std::vector<std::string>& arguments)
@@ -192,8 +194,7 @@ std::string InstanceMessage(const std::vector<std::string>& arguments)
 SingleInstance::SingleInstance(std::string path, std::chrono::milliseconds answerWait)
     : m_path(std::move(path))
     , m_answerWait(answerWait)
-{
-}
+{ }
 
 SingleInstance::~SingleInstance()
 {
@@ -234,13 +235,12 @@ SingleInstance::SendResult SingleInstance::handOver(std::string_view message)
     const auto address = pathAddress(m_path);
     Descriptor fd(datagramSocket());
     // An address of its own (chosen by the kernel) lets the holder answer.
-    const sockaddr_un any { AF_UNIX, {} };
-    if (fd.get() < 0
-        || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&any), sizeof(sa_family_t)) != 0) {
+    const sockaddr_un any{AF_UNIX, {}};
+    if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&any), sizeof(sa_family_t)) != 0) {
         m_problem = "no socket to reach the running instance: " + errorText(errno);
         return SendResult::Error;
     }
-    const timeval timeout { SendTimeoutSeconds, 0 };
+    const timeval timeout{SendTimeoutSeconds, 0};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     ssize_t sent;
     do {

@@ -47,10 +47,9 @@ public:
     };
 
     // Long enough for a running instance whose main thread is busy for a moment.
-    static constexpr std::chrono::milliseconds DefaultAnswerWait { 5000 };
+    static constexpr std::chrono::milliseconds DefaultAnswerWait{5000};
 
-    explicit SingleInstance(std::string path,
-                            std::chrono::milliseconds answerWait = DefaultAnswerWait);
+    explicit SingleInstance(std::string path, std::chrono::milliseconds answerWait = DefaultAnswerWait);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -74,9 +73,18 @@ public:
     int drain();
 
 private:
-    enum class BindResult { Bound, InUse, Error };
+    enum class BindResult {
+        Bound,
+        InUse,
+        Error
+    };
     BindResult bindName();
-    enum class SendResult { Answered, NoListener, Unanswered, Error };
+    enum class SendResult {
+        Answered,
+        NoListener,
+        Unanswered,
+        Error
+    };
     SendResult handOver(std::string_view message);
     Role fail(Role role, std::string problem);
 

@@ -5,12 +5,17 @@ namespace qv {
 XmppReadyState XmppRequestAdapter::readyState() const
 {
     switch (m_xmpp.ReadyState()) {
-    case TXMPPReadyState::rsOffline: return XmppReadyState::Offline;
-    case TXMPPReadyState::rsConnecting: return XmppReadyState::Connecting;
-    case TXMPPReadyState::rsAuthorization: return XmppReadyState::Authorizing;
-    case TXMPPReadyState::rsOnline: return XmppReadyState::Online;
+    case TXMPPReadyState::rsOffline:
+        return XmppReadyState::Offline;
+    case TXMPPReadyState::rsConnecting:
+        return XmppReadyState::Connecting;
+    case TXMPPReadyState::rsAuthorization:
+        return XmppReadyState::Authorizing;
+    case TXMPPReadyState::rsOnline:
+        return XmppReadyState::Online;
     case TXMPPReadyState::rsUnauthorization:
-    case TXMPPReadyState::rsDisconnecting: return XmppReadyState::Disconnecting;
+    case TXMPPReadyState::rsDisconnecting:
+        return XmppReadyState::Disconnecting;
     }
     return XmppReadyState::Offline;
 }
@@ -58,16 +63,13 @@ void XmppRequestAdapter::ping()
 void BindRequestChannel(TXmpp& xmpp, TRequest& request)
 {
     xmpp.OnReqOn = [&request](const std::string& id, const std::string& from, const std::string& msg,
-                              const std::string& rType, TXmpp::TimePoint) {
-        request.XmppReqOn(id, from, msg, rType);
-    };
+                              const std::string& rType, TXmpp::TimePoint) { request.XmppReqOn(id, from, msg, rType); };
 }
 
 RequestChannel::RequestChannel(ServiceSettings settings, SteadyClock& clock)
     : m_xmpp(std::make_unique<TXmpp>(std::move(settings), clock))
     , m_adapter(*m_xmpp)
-{
-}
+{ }
 
 RequestChannel::~RequestChannel()
 {

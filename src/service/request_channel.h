@@ -23,8 +23,7 @@ class XmppRequestAdapter final : public IRequestXmpp {
 public:
     explicit XmppRequestAdapter(TXmpp& xmpp)
         : m_xmpp(xmpp)
-    {
-    }
+    { }
 
     XmppReadyState readyState() const override;
     bool presenceOffline() const override;

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -132,7 +132,7 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             if (auto message = holder.readMessage())
                 return message;
-            pollfd watch { holder.fd(), POLLIN, 0 };
+            pollfd watch{holder.fd(), POLLIN, 0};
             ::poll(&watch, 1, 100);
         }
         return std::nullopt;
@@ -157,7 +157,7 @@ TEST_F(StartupTest, SecondStartHandsOverAndEndsWithoutTraces)
     ASSERT_EQ(waitFor(first, "listening"), 1) << "the first instance did not start";
 
     const QString secondArea = area("second");
-    QProcess& second = start(secondArea, { "some", "arguments" });
+    QProcess& second = start(secondArea, {"some", "arguments"});
     expectQuickCleanExit(second);
     EXPECT_EQ(waitFor(first, R"(drained (\d+))"), 1);
 
@@ -175,9 +175,9 @@ TEST_F(StartupTest, ThreeQuickSecondStartsAreAllDrained)
     ASSERT_EQ(waitFor(first, "listening"), 1);
     const QString other = area("others");
     QProcess& a = start(other);
-    QProcess& b = start(other, { "x" });
+    QProcess& b = start(other, {"x"});
     QProcess& c = start(other);
-    for (QProcess* second : { &a, &b, &c })
+    for (QProcess* second : {&a, &b, &c})
         expectQuickCleanExit(*second);
     EXPECT_EQ(waitFor(first, R"(drained (\d+))", 3), 3);
 }
@@ -204,9 +204,9 @@ TEST_F(StartupTest, SecondStartSendsTheExactMessage)
         std::string bytes;
     };
     const Case cases[] = {
-        { {}, "s" },
-        { { "x", "y z" }, "\"x\" \"y z\" " },
-        { { "Привет" }, "\"Привет\" " },
+        {{}, "s"},
+        {{"x", "y z"}, "\"x\" \"y z\" "},
+        {{"Привет"}, "\"Привет\" "},
     };
     for (const auto& c : cases) {
         QProcess& second = start(area("second"), c.arguments);
@@ -221,7 +221,7 @@ TEST_F(StartupTest, HolderThatIsNotQvNeverSilencesAStart)
     // Something else sits on the name and never answers.
     const std::string path = socketPath();
     const int foreign = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(foreign, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);

@@ -4,8 +4,8 @@
 // status bar, the main interface's package runs in the real engine, friends
 // come from the roster, and closing signs out before the objects go.
 #include "app/app_services.h"
-#include "support/qt_scratch_dir.h"
 #include "app/request_bridge.h"
+#include "audio/speech/speech_backend.h"
 #include "core/config_manager.h"
 #include "core/files.h"
 #include "core/glob.h"
@@ -13,7 +13,7 @@
 #include "core/packing.h"
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
-#include "audio/speech/speech_backend.h"
+#include "support/qt_scratch_dir.h"
 #include "support/wait.h"
 #include "support/xmpp_sign_in.h"
 
@@ -51,13 +51,15 @@ struct SpokenLog {
 
 class LoggingBackend : public speech::SpeechBackend {
 public:
-    explicit LoggingBackend(std::shared_ptr<SpokenLog> log) : m_log(std::move(log)) {}
+    explicit LoggingBackend(std::shared_ptr<SpokenLog> log)
+        : m_log(std::move(log))
+    { }
     void speak(const std::string& text) override
     {
         std::lock_guard lock(m_log->mutex);
         m_log->texts.push_back(text);
     }
-    void cancel() override {}
+    void cancel() override { }
 
 private:
     std::shared_ptr<SpokenLog> m_log;
@@ -183,13 +185,15 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 
     TCustomInterf* main = services.mainInterf();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running; }))
-        << int(main->state());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running;
+    })) << int(main->state());
 
     // The main interface's script hears when the window's controls change.
     ASSERT_NE(main->rootPanel(), nullptr);
     std::vector<EventArgs> enableChanges;
-    main->rootPanel()->setEvent(SelfEvent::EnableChanged, EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
+    main->rootPanel()->setEvent(SelfEvent::EnableChanged,
+                                EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
     services.windows().setEnabledControls(true, true, false, true);
     ASSERT_EQ(enableChanges.size(), 1u);
     const EventArgs expected{static_cast<TScriptObject*>(main->rootPanel()), true};
@@ -219,10 +223,11 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 TEST_F(AppSignIn, SignInConformance)
 {
     scriptSignIn(m_fake);
-    m_fake.answerRequest([&](const std::string&, const std::string&) {
-              return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
-                              "begin end.\r\n[INTERF_END]");
-          })
+    m_fake
+        .answerRequest([&](const std::string&, const std::string&) {
+            return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                            "begin end.\r\n[INTERF_END]");
+        })
         .answerRequest([](const std::string&, const std::string&) { return PackText("no"); })
         .expectClosed();
     m_fake.start();
@@ -319,7 +324,8 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
         form.show();
         services.bridge()->Login("alice", "secret");
         services.session().blockedMessageResult(button);
-        EXPECT_EQ(opened, button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
+        EXPECT_EQ(opened,
+                  button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
         EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
         form.close();
     }

@@ -47,7 +47,9 @@ protected:
 // Fails like a full disk once `room` bytes were written.
 class FullDiskSink : public ByteSink {
 public:
-    explicit FullDiskSink(std::size_t room) : m_room(room) {}
+    explicit FullDiskSink(std::size_t room)
+        : m_room(room)
+    { }
     bool write(const char*, std::size_t size) override
     {
         if (size > m_room)

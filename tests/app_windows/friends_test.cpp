@@ -144,8 +144,7 @@ TEST_F(FriendsListTest, PresenceChangesAndRequestsAreAnnounced)
     list.RosterChange(ann, RosterChange::Presence);
     FriendItem bob = item("bob", FriendPresence::Offline, Subscription::From);
     list.RosterChange(bob, RosterChange::Subscribe);
-    EXPECT_EQ(sounds.played,
-              (std::vector<std::string>{"friend_online.ogg", "friend_wait.ogg", "friend_request.ogg"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"friend_online.ogg", "friend_wait.ogg", "friend_request.ogg"}));
     EXPECT_EQ(speech.spoken, (std::vector<std::string>{"ann _app_userstatus_online", "ann _app_userstatus_wait",
                                                        "bob _app_subscribe_from"}));
     EXPECT_EQ(model.statusAt(model.find("ann")), QStringLiteral("_app_userstatus_wait"));

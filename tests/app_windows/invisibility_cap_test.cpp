@@ -25,7 +25,9 @@ protected:
         lang.texts["_app_error_not_enough_runits"] = "You need %s.";
         InvisibilityCapPorts ports;
         ports.queueMessage = [this](const std::string& text, std::vector<std::string> buttons, MessageResult result,
-                                    TMessageType type) { boxes.push_back({text, std::move(buttons), std::move(result), type}); };
+                                    TMessageType type) {
+            boxes.push_back({text, std::move(buttons), std::move(result), type});
+        };
         ports.requestCap = [this] { ++capRequests; };
         ports.resendPresence = [this] { ++presences; };
         ports.updateTitle = [this] { ++titles; };

@@ -1,7 +1,7 @@
 // The main window's quit question, away step and client update, on a recording host.
 #include "app/client_update.h"
-#include "support/qt_scratch_dir.h"
 #include "app/lmain.h"
+#include "support/qt_scratch_dir.h"
 
 #include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
@@ -91,7 +91,10 @@ protected:
         return window && window->isVisible() ? window->text() : std::string();
     }
 
-    const std::string installer = std::string("\x7f" "ELF", 4) + std::string(4000, 'x');
+    const std::string installer = std::string("\x7f"
+                                              "ELF",
+                                              4)
+                                  + std::string(4000, 'x');
     test::QtScratchDir m_temp;
     LoopbackHttpServer server{LoopbackHttpServer::Tls::On};
     Host host;

@@ -1,6 +1,6 @@
 #include "app/client_update.h"
-#include "support/qt_scratch_dir.h"
 #include "app/lmain.h"
+#include "support/qt_scratch_dir.h"
 
 #include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
@@ -9,8 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -44,19 +44,19 @@ TEST(MainForm, CreationAndShutdownOrder)
     {
         TMainForm form(host.roles());
         EXPECT_EQ(host.parts.created,
-                  (Parts{"event_wait_thread", "system_language", "script_objects", "folders", "audio",
-                         "interface_list", "notifications", "painter", "speech", "lang", "sounds", "recorder", "config",
-                         "sounds_volume", "lang_init", "user", "main_interf", "request", "developer"}));
+                  (Parts{"event_wait_thread", "system_language", "script_objects", "folders", "audio", "interface_list",
+                         "notifications", "painter", "speech", "lang", "sounds", "recorder", "config", "sounds_volume",
+                         "lang_init", "user", "main_interf", "request", "developer"}));
         EXPECT_EQ(form.size(), QSize(772, 610));
         EXPECT_TRUE(host.session.loginForms.empty());
         form.show();
         form.show();
-        EXPECT_EQ(host.session.loginForms, std::vector<bool>{false}) << "the sign-in form starts on the first showing only";
+        EXPECT_EQ(host.session.loginForms, std::vector<bool>{false})
+            << "the sign-in form starts on the first showing only";
         form.close();
-        EXPECT_EQ(host.parts.destroyed,
-                  (Parts{"interfaces", "notifications", "request", "script_objects", "sounds", "speech", "lang", "user",
-                         "config", "recorder", "painter", "temp_folder", "interface_list", "message_queue",
-                         "developer"}));
+        EXPECT_EQ(host.parts.destroyed, (Parts{"interfaces", "notifications", "request", "script_objects", "sounds",
+                                               "speech", "lang", "user", "config", "recorder", "painter", "temp_folder",
+                                               "interface_list", "message_queue", "developer"}));
     }
     EXPECT_EQ(host.parts.destroyed.size(), 15u) << "the shutdown runs once";
 }
@@ -64,7 +64,9 @@ TEST(MainForm, CreationAndShutdownOrder)
 TEST(MainForm, NoShutdownWhenNeverShown)
 {
     FakeHost host;
-    { TMainForm form(host.roles()); }
+    {
+        TMainForm form(host.roles());
+    }
     EXPECT_TRUE(host.parts.destroyed.empty());
 }
 
@@ -106,7 +108,6 @@ TEST(MainForm, SignOutThatNeverEndsClosesAfterTheWait)
     EXPECT_EQ(host.parts.destroyed.size(), 15u);
 }
 
-
 TEST(MainForm, ButtonsActionsAndKeys)
 {
     FakeHost host;
@@ -116,8 +117,8 @@ TEST(MainForm, ButtonsActionsAndKeys)
     EXPECT_EQ(form.bHide->accessibleName(), QStringLiteral("_app_hide"));
     EXPECT_EQ(form.lvFriends->accessibleName(), QStringLiteral("_app_friends"));
     EXPECT_EQ(form.aShow->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
-    EXPECT_EQ(form.aQuit->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q")),
-                                                            QKeySequence(QStringLiteral("Alt+F4"))}));
+    EXPECT_EQ(form.aQuit->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q")), QKeySequence(QStringLiteral("Alt+F4"))}));
     EXPECT_EQ(nextTabStop(form.lvFriends), form.bQuit);
     EXPECT_EQ(nextTabStop(form.bQuit), form.bHide);
     form.bCancel->setEnabled(true);

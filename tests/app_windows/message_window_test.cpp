@@ -163,7 +163,8 @@ TEST_F(MessageWindowTest, ResultHandlerMayShowTheNextMessageAtOnce)
         &interf, "first", {"one", "two"},
         [&](int i) {
             answers.push_back(i);
-            queue.ShowMessage(&interf, "second", {"three"}, [&](int j) { second = j; }, mtInformation, "");
+            queue.ShowMessage(
+                &interf, "second", {"three"}, [&](int j) { second = j; }, mtInformation, "");
         },
         mtQuestion, "");
     box().Buttons[1]->click(); // the clicked button must outlive its own click

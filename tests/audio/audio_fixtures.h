@@ -47,7 +47,10 @@ inline std::vector<std::byte> wavBytes(const std::vector<std::int16_t>& samples,
 }
 
 // n samples of constant value (a DC level is easy to check after mixing).
-inline std::vector<std::int16_t> constant(std::size_t n, std::int16_t value) { return std::vector<std::int16_t>(n, value); }
+inline std::vector<std::int16_t> constant(std::size_t n, std::int16_t value)
+{
+    return std::vector<std::int16_t>(n, value);
+}
 
 // A ramp 0, 1, 2 ... scaled so sample k is k * step.
 inline std::vector<std::int16_t> ramp(std::size_t n, std::int16_t step)

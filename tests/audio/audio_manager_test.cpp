@@ -22,8 +22,8 @@ using audio::test::wavBytes;
 void writeFile(const std::filesystem::path& path, const std::vector<std::byte>& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A manager over a manual sink, a stepped clock, its own folder and a program
@@ -59,10 +59,7 @@ struct Fixture {
     {
         writeFile(dir / where / name, wavBytes(constant(44100, level), 44100));
     }
-    float level()
-    {
-        return sink->pull(2)[0];
-    }
+    float level() { return sink->pull(2)[0]; }
     float volumeOf(TSound& s) { return *output->engine().channelGetAttribute(s.Channel(), audio::Attribute::Volume); }
 };
 
@@ -72,7 +69,8 @@ TEST(AudioManager, EffectiveVolumeFollowsTheMasterRule)
         double master, own;
         float effective;
     };
-    const Case cases[] = {{1, 0.5, 0.5f}, {0.5, 0.5, 0.001f}, {0, 0.5, 0.0f}, {0.5, 1, 0.5f}, {1, 1, 1.0f}, {0.5, 0, 0.0f}};
+    const Case cases[] = {{1, 0.5, 0.5f}, {0.5, 0.5, 0.001f}, {0, 0.5, 0.0f},
+                          {0.5, 1, 0.5f}, {1, 1, 1.0f},       {0.5, 0, 0.0f}};
     for (const Case& c : cases) {
         Fixture f;
         f.sound("snd", "a.wav", 1000);

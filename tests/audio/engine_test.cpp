@@ -40,8 +40,12 @@ TEST(Mixer, VolumeAndBalancePan)
         float volume, pan, left, right;
     };
     const Case cases[] = {
-        {1, 0, Half, Half},           {0.5f, 0, Half / 2, Half / 2}, {1, -1, Half, 0},
-        {1, 1, 0, Half},              {1, 0.5f, Half / 2, Half},     {1, -0.25f, Half, Half * 0.75f},
+        {1, 0, Half, Half},
+        {0.5f, 0, Half / 2, Half / 2},
+        {1, -1, Half, 0},
+        {1, 1, 0, Half},
+        {1, 0.5f, Half / 2, Half},
+        {1, -0.25f, Half, Half * 0.75f},
         {0.001f, 0, Half * 0.001f, Half * 0.001f}, // the quietest volume stays audible
     };
     for (const Case& c : cases) {

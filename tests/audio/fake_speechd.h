@@ -20,7 +20,8 @@ namespace qv::audio::test {
 
 class FakeSpeechd {
 public:
-    explicit FakeSpeechd(std::filesystem::path socket) : m_path(std::move(socket))
+    explicit FakeSpeechd(std::filesystem::path socket)
+        : m_path(std::move(socket))
     {
         m_listen = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
@@ -57,9 +58,8 @@ public:
     bool waitForLine(const std::string& text)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] {
-            return std::find(m_lines.begin(), m_lines.end(), text) != m_lines.end();
-        });
+        return m_changed.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return std::find(m_lines.begin(), m_lines.end(), text) != m_lines.end(); });
     }
 
     // Drops the client's connection after the next message, as a restarted daemon would.

@@ -27,7 +27,6 @@ std::uint32_t le32(const std::string& s, std::size_t at)
     return v;
 }
 
-
 TEST(Recorder, HeaderIsTheExactVoiceWavHeader)
 {
     const std::string h = VoiceWavHeader();

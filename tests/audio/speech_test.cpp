@@ -6,8 +6,8 @@
 #include "audio/talker.h"
 #include "audio_fixtures.h"
 #include "fake_speechd.h"
-#include "support/speech_fakes.h"
 #include "support/scratch_dir.h"
+#include "support/speech_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ TEST(ScreenReader, ModesChooseTheBackEnd)
         bool toReader, toOwn;
     };
     const Case cases[] = {
-        {0, true, false, false}, {1, true, true, false},  {1, false, false, false}, {2, true, true, false},
-        {2, false, false, false}, // "others" never falls back to our own voice
-        {3, true, false, true},   // "sapi5" always prefers it
+        {0, true, false, false}, {1, true, true, false},   {1, false, false, false},
+        {2, true, true, false},  {2, false, false, false}, // "others" never falls back to our own voice
+        {3, true, false, true},                            // "sapi5" always prefers it
         {4, true, true, false},  {4, false, false, true},
     };
     for (const Case& c : cases) {
@@ -44,7 +44,10 @@ TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
     // The back end holds the worker on the first text until the test lets go.
     class Gate : public speech::SpeechBackend {
     public:
-        Gate(RecordingBackend& to, std::shared_future<void> open) : m_to(to), m_open(std::move(open)) {}
+        Gate(RecordingBackend& to, std::shared_future<void> open)
+            : m_to(to)
+            , m_open(std::move(open))
+        { }
         void speak(const std::string& t) override
         {
             m_to.speak(t);
@@ -79,8 +82,11 @@ TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
     sr.Speak("  after  ", true);
     sr.Speak("later", false);
     ASSERT_TRUE(sr.waitIdle());
-    const std::vector<Event> more{{Event::Speak, "first"}, {Event::Cancel, ""}, {Event::Cancel, ""},
-                                  {Event::Speak, "after"}, {Event::Speak, "later"}};
+    const std::vector<Event> more{{Event::Speak, "first"},
+                                  {Event::Cancel, ""},
+                                  {Event::Cancel, ""},
+                                  {Event::Speak, "after"},
+                                  {Event::Speak, "later"}};
     EXPECT_EQ(rec.events(), more);
 }
 
@@ -89,7 +95,10 @@ TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
 TEST(ScreenReader, AVoiceChangeKeepsTheBackEndAndItsSentence)
 {
     struct Voiced : Forward {
-        Voiced(RecordingBackend& to, std::vector<double>& rates) : Forward(to), m_rates(rates) {}
+        Voiced(RecordingBackend& to, std::vector<double>& rates)
+            : Forward(to)
+            , m_rates(rates)
+        { }
         void setVoice(double, double rate) override { m_rates.push_back(rate); }
         std::vector<double>& m_rates;
     };
@@ -258,7 +267,6 @@ TEST(Espeak, OwnVoiceReachesTheMixer)
     }
     EXPECT_GT(peak, 0.05f);
 }
-
 
 // The voice volume is the user's setting once: half the setting is half the
 // amplitude (not a quarter, as when the synthesiser and the channel both apply it).

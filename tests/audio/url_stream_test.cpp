@@ -15,7 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string asString(const std::vector<std::byte>& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
+std::string asString(const std::vector<std::byte>& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 
 struct Played {
     std::vector<float> left; // every output frame's left side while the stream ran

@@ -15,7 +15,6 @@
 
 namespace qv::test {
 
-
 class CommaLocale {
 public:
     CommaLocale()

@@ -84,7 +84,7 @@ TEST_F(ConfigIniTest, FileAndFolderAreForTheUserOnly)
     registerAll(*config);
     config->Sections("init").SetParam("i", 1);
     config->Save();
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // A configuration folder that Save creates is the user's only.
@@ -165,9 +165,9 @@ TEST_F(ConfigIniTest, LoadReadsOnceAndReloadsOnlyChangedParameters)
     config->Load();
     EXPECT_EQ(std::get<std::int32_t>(s.GetParam("i")), 5);
     config->Load(true);
-    EXPECT_EQ(std::get<std::int32_t>(s.GetParam("i")), 1);      // changed: read again
-    EXPECT_EQ(s.FindParam("s")->AsString(), "unsaved");         // not changed: not read again
-    EXPECT_TRUE(s.FindParam("i")->IsChanged);                   // reading leaves the flag alone
+    EXPECT_EQ(std::get<std::int32_t>(s.GetParam("i")), 1); // changed: read again
+    EXPECT_EQ(s.FindParam("s")->AsString(), "unsaved");    // not changed: not read again
+    EXPECT_TRUE(s.FindParam("i")->IsChanged);              // reading leaves the flag alone
 }
 
 TEST_F(ConfigIniTest, UnreadableValuesGiveTheDefault)
@@ -273,8 +273,7 @@ TEST_F(ConfigIniTest, WriterKilledMidSaveLeavesACompleteFile)
                     if (i == round)
                         (void)!::write(ready[1], "x", 1);
                 }
-            } catch (...) {
-            }
+            } catch (...) { }
             ::_exit(1);
         }
         ::close(ready[1]);

@@ -37,7 +37,7 @@ struct GameConfig {
     std::vector<std::string> fired;
 };
 
-class ConfigTextTest : public ::testing::Test, public GameConfig {};
+class ConfigTextTest : public ::testing::Test, public GameConfig { };
 
 TEST_F(ConfigTextTest, SerializesChangedRemoteParameters)
 {
@@ -59,9 +59,9 @@ TEST_F(ConfigTextTest, SerializesChangedRemoteParameters)
 TEST_F(ConfigTextTest, FloatsAreWrittenInSinglePrecisionWithAFullStop)
 {
     // Beyond the single range the largest single goes out: "INF" could not be read back.
-    const std::pair<double, std::string> cases[] = {{0.2, "0.2"},         {-1.5, "-1.5"},
-                                                    {1e20, "1E20"},       {100000, "100000"},
-                                                    {1e300, "3.4028235E38"}, {-4e38, "-3.4028235E38"}};
+    const std::pair<double, std::string> cases[] = {
+        {0.2, "0.2"},       {-1.5, "-1.5"},          {1e20, "1E20"},
+        {100000, "100000"}, {1e300, "3.4028235E38"}, {-4e38, "-3.4028235E38"}};
     for (const auto& [value, text] : cases) {
         game.Sections("m__").SetParam("rate", value);
         const std::string sent = game.Serialize(true);
@@ -105,14 +105,13 @@ TEST_F(ConfigTextTest, AppliesALongListToItsEnd)
 TEST_F(ConfigTextTest, RefusesBadTexts)
 {
     const std::string bad[] = {
-        "{game,[{m__,[{bet,5}]}]}",      // no final full stop
-        "{other,[{m__,[{bet,5}]}]}.",    // another manager
-        "{GAME,[{m__,[{bet,5}]}]}.",     // the name is case-sensitive
-        "{game,[{nosuch,[{bet,5}]}]}.",  // unknown section
-        "{game,[{m__,[{nosuch,5}]}]}.",  // unknown parameter
-        "{game,[{m__,[{mode,3}]}]}.",    // enum index outside the items
-        "{game,[{m__,[{mode,-1}]}]}.",
-        ".",
+        "{game,[{m__,[{bet,5}]}]}",     // no final full stop
+        "{other,[{m__,[{bet,5}]}]}.",   // another manager
+        "{GAME,[{m__,[{bet,5}]}]}.",    // the name is case-sensitive
+        "{game,[{nosuch,[{bet,5}]}]}.", // unknown section
+        "{game,[{m__,[{nosuch,5}]}]}.", // unknown parameter
+        "{game,[{m__,[{mode,3}]}]}.",   // enum index outside the items
+        "{game,[{m__,[{mode,-1}]}]}.",  ".",
     };
     for (const std::string& text : bad) {
         EXPECT_FALSE(game.Deserialize(text)) << text;

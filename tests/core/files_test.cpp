@@ -17,7 +17,7 @@ namespace {
 
 int modeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::lstat(path.c_str(), &info);
     return static_cast<int>(info.st_mode & 07777);
 }
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(MakeDirs(tmp.str() + "/P/bin"));
         ASSERT_TRUE(MakeDir(tmp.str() + "/home"));
         ASSERT_TRUE(MakeDir(tmp.str() + "/systemp"));
-        sources = { tmp.str() + "/P/bin", tmp.str() + "/home", tmp.str() + "/systemp" };
+        sources = {tmp.str() + "/P/bin", tmp.str() + "/home", tmp.str() + "/systemp"};
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ TEST_F(InitFoldersTest, PerUserModeCreatesThePrivateFolders)
     EXPECT_EQ(Dirs.Sounds, tmp.str() + "/P/sounds");
     EXPECT_EQ(Dirs.Langs, tmp.str() + "/P/langs/");
     EXPECT_EQ(Dirs.Temp, tmp.str() + "/systemp/Nuvik.Vuvav-" + uid());
-    for (const char* sub : { "config", "logs", "cache", "developer", "content" })
+    for (const char* sub : {"config", "logs", "cache", "developer", "content"})
         EXPECT_TRUE(PathIsDir(Dirs.Data + "/" + sub)) << sub;
     EXPECT_EQ(modeOf(Dirs.Data), 0700);
     EXPECT_EQ(modeOf(Dirs.Temp), 0700);
@@ -72,7 +72,7 @@ TEST_F(InitFoldersTest, DataFolderInTheInstallationMeansPortable)
 {
     ASSERT_TRUE(MakeDir(tmp.str() + "/P/data"));
     // Whether or not the per-user folder exists, the installation's "data" wins.
-    for (bool perUserExists : { false, true }) {
+    for (bool perUserExists : {false, true}) {
         if (perUserExists) {
             ASSERT_TRUE(MakeDir(tmp.str() + "/home/Nuvik.Vuvav"));
         }
@@ -187,13 +187,13 @@ TEST(Files, ReadTextLineSplitsAtEveryKindOfLineEnd)
         std::vector<std::pair<std::string, bool>> lines;
     };
     const Case cases[] = {
-        { "ab\r\ncd", { { "ab", true }, { "cd", false } } },
-        { "a\nb\rc\n\rd\r\re", { { "a", true }, { "b", true }, { "c", true }, { "d", true }, { "e", false } } },
-        { "x\n", { { "x", true }, { "", false } } },
-        { "", { { "", false } } },
+        {"ab\r\ncd", {{"ab", true}, {"cd", false}}},
+        {"a\nb\rc\n\rd\r\re", {{"a", true}, {"b", true}, {"c", true}, {"d", true}, {"e", false}}},
+        {"x\n", {{"x", true}, {"", false}}},
+        {"", {{"", false}}},
         // A line end right at a block border still counts as one.
-        { std::string(4095, 'a') + "\r\nz", { { std::string(4095, 'a'), true }, { "z", false } } },
-        { std::string(5000, 'b') + "\nz", { { std::string(5000, 'b'), true }, { "z", false } } },
+        {std::string(4095, 'a') + "\r\nz", {{std::string(4095, 'a'), true}, {"z", false}}},
+        {std::string(5000, 'b') + "\nz", {{std::string(5000, 'b'), true}, {"z", false}}},
     };
     for (const auto& c : cases) {
         writeFile(tmp.str() + "/lines", c.bytes);

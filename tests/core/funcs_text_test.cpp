@@ -14,17 +14,17 @@ TEST(Explode, CutsAsTheTableSays)
         TStringArray expected;
     };
     const Case cases[] = {
-        { ",", "a,,b,", 0, { "a", "", "b" } },
-        { ",", "a,,b,", 2, { "a", ",b," } },
-        { ",", ",a", 0, { "", "a" } },
-        { ",", "abc", 0, { "abc" } },
-        { "", "abc", 0, { "abc" } },
-        { ",", "", 0, {} },
-        { ",", "a,b", -1, {} },
-        { ",", "a,b,c", 1, { "a,b,c" } },
-        { "::", "a::b::::c", 0, { "a", "b", "", "c" } },
-        { ",", std::string("a,b\0,c", 6), 0, { "a", "b" } }, // the scan stops at a zero
-        { ",", ",", 0, { "" } },
+        {",", "a,,b,", 0, {"a", "", "b"}},
+        {",", "a,,b,", 2, {"a", ",b,"}},
+        {",", ",a", 0, {"", "a"}},
+        {",", "abc", 0, {"abc"}},
+        {"", "abc", 0, {"abc"}},
+        {",", "", 0, {}},
+        {",", "a,b", -1, {}},
+        {",", "a,b,c", 1, {"a,b,c"}},
+        {"::", "a::b::::c", 0, {"a", "b", "", "c"}},
+        {",", std::string("a,b\0,c", 6), 0, {"a", "b"}}, // the scan stops at a zero
+        {",", ",", 0, {""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Explode(c.separator, c.s, c.limit), c.expected) << c.s << " / " << c.limit;
@@ -33,12 +33,12 @@ TEST(Explode, CutsAsTheTableSays)
 TEST(Explode, ImplodeAndInArray)
 {
     EXPECT_EQ(implode("-", {}), "");
-    EXPECT_EQ(implode("-", { "a" }), "a");
-    EXPECT_EQ(implode(", ", { "a", "", "b" }), "a, , b");
+    EXPECT_EQ(implode("-", {"a"}), "a");
+    EXPECT_EQ(implode(", ", {"a", "", "b"}), "a, , b");
     EXPECT_EQ(implode(",", Explode(",", "a,,b")), "a,,b");
 
-    EXPECT_TRUE(InArray("  Foo ", { "bar", " FOO\t" }));
-    EXPECT_FALSE(InArray("fo", { "foo" }));
+    EXPECT_TRUE(InArray("  Foo ", {"bar", " FOO\t"}));
+    EXPECT_FALSE(InArray("fo", {"foo"}));
     EXPECT_FALSE(InArray("x", {}));
 }
 
@@ -59,14 +59,14 @@ TEST(Translit, RussianLettersBecomeLatin)
         const char* out;
     };
     const Case cases[] = {
-        { "Пётр", "Pyotr" },
-        { "Щука и ёж", "Shchuka i yozh" },
-        { "ЁЖИК", "YoZhIK" },
-        { "объявление, мышь", "ob'yavlenie, mysh'" },
-        { "Съезд Ъ Ь Ы", "S'ezd ' ' Y" },
-        { "абвгдежзийклмнопрстуфхцчшщъыьэюя", "abvgdezhziyklmnoprstufkhtschshshch'y'eyuya" },
-        { "Hello, мир! №5 Ї", "Hello, mir! №5 Ї" }, // other letters and signs stay
-        { "\xD0", "\xD0" },                          // a cut sequence stays as it is
+        {"Пётр", "Pyotr"},
+        {"Щука и ёж", "Shchuka i yozh"},
+        {"ЁЖИК", "YoZhIK"},
+        {"объявление, мышь", "ob'yavlenie, mysh'"},
+        {"Съезд Ъ Ь Ы", "S'ezd ' ' Y"},
+        {"абвгдежзийклмнопрстуфхцчшщъыьэюя", "abvgdezhziyklmnoprstufkhtschshshch'y'eyuya"},
+        {"Hello, мир! №5 Ї", "Hello, mir! №5 Ї"}, // other letters and signs stay
+        {"\xD0", "\xD0"},                         // a cut sequence stays as it is
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslitText(c.in), c.out) << c.in;
@@ -80,12 +80,9 @@ TEST(ComposeUserName, NickThenNamesThenDefault)
         const char* expected;
     };
     const Case cases[] = {
-        { "", "Пётр", "", true, "Pyotr" },
-        { "", "Пётр", "", false, "Пётр" },
-        { "", "", "Иванов", true, "Ivanov" },
-        { "", "Анна", "Иванова", true, "Anna Ivanova" },
-        { "Ник", "Анна", "Иванова", true, "Nik" },
-        { "", "", "", true, "guest" },
+        {"", "Пётр", "", true, "Pyotr"},         {"", "Пётр", "", false, "Пётр"},
+        {"", "", "Иванов", true, "Ivanov"},      {"", "Анна", "Иванова", true, "Anna Ivanova"},
+        {"Ник", "Анна", "Иванова", true, "Nik"}, {"", "", "", true, "guest"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComposeUserName(c.nick, c.first, c.last, "guest", c.translit), c.expected) << c.expected;
@@ -135,7 +132,9 @@ TEST(Streams, ShortOrHostileCountsFail)
 {
     std::stringstream truncated(std::string("\x05\0\0\0abc", 7));
     EXPECT_THROW(ReadStrFromStream(truncated), std::runtime_error);
-    std::stringstream huge(std::string("\xFF\xFF\xFF\xFF" "abc", 7));
+    std::stringstream huge(std::string("\xFF\xFF\xFF\xFF"
+                                       "abc",
+                                       7));
     EXPECT_THROW(ReadStrFromStream(huge), std::runtime_error);
     std::stringstream shortCount(std::string("\x01\0", 2));
     EXPECT_THROW(ReadStrFromStream(shortCount), std::runtime_error);

@@ -33,12 +33,17 @@ TEST(Colors, TableHoldsTheListedValues)
         std::int32_t value;
     };
     const Case cases[] = {
-        { clrBlack, "Black", 0x000000 },       { clrHoneyDew, "HoneyDew", 0xADFF2F },
-        { clrGreenYellow, "GreenYellow", 0xF0FFF0 }, { clrFuchsia, "Fuchsia", 0xFF00FF },
-        { clrMagenta, "Magenta", 0xFF00FF },   { clrWhite, "White", 0xFFFFFF },
-        { clrMediumPurple, "MediumPurple", 0x9370D8 }, { clrDarkViolet, "DarkViolet", 0x9400D3 },
-        { clrNone, "None", 0 },                { clrDefault, "Default", 0 },
-        { clrCustom, "Custom", 0 },
+        {clrBlack, "Black", 0x000000},
+        {clrHoneyDew, "HoneyDew", 0xADFF2F},
+        {clrGreenYellow, "GreenYellow", 0xF0FFF0},
+        {clrFuchsia, "Fuchsia", 0xFF00FF},
+        {clrMagenta, "Magenta", 0xFF00FF},
+        {clrWhite, "White", 0xFFFFFF},
+        {clrMediumPurple, "MediumPurple", 0x9370D8},
+        {clrDarkViolet, "DarkViolet", 0x9400D3},
+        {clrNone, "None", 0},
+        {clrDefault, "Default", 0},
+        {clrCustom, "Custom", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ColorNames[c.color], c.name);
@@ -55,7 +60,7 @@ TEST(Colors, ConversionsBothWays)
     EXPECT_EQ(ClrToRGB(custom, clrCustom), custom);
     EXPECT_EQ(ClrToRGB(custom, clrNone), 0);
     EXPECT_EQ(ClrToRGB(custom, clrRed), 0xFF0000);
-    EXPECT_EQ(ClrToRGB(custom, -1), custom);  // script numbers out of range
+    EXPECT_EQ(ClrToRGB(custom, -1), custom); // script numbers out of range
     EXPECT_EQ(ClrToRGB(custom, 500), custom);
 
     EXPECT_EQ(RGBToClr(custom, 0), clrCustom); // black: the highest index holding 0

@@ -165,11 +165,13 @@ TEST_F(InitParamsTest, CodeTexts)
 {
     TLang lang("en", m_langs.path());
     lang.Init(0);
-    const std::pair<int, std::string> presence[] = {{1, "Away"}, {2, "Online"}, {3, "Waiting for a game"},
-                                                    {4, "Playing"}, {5, "On the website"}, {0, "Offline"}, {9, "Offline"}};
+    const std::pair<int, std::string> presence[] = {{1, "Away"},    {2, "Online"},         {3, "Waiting for a game"},
+                                                    {4, "Playing"}, {5, "On the website"}, {0, "Offline"},
+                                                    {9, "Offline"}};
     for (const auto& [code, text] : presence)
         EXPECT_EQ(PresenceToText(code, lang), text) << code;
-    const std::pair<int, std::string> roles[] = {{1, "User"}, {2, "Moderator"}, {3, "Administrator"}, {4, "Manager"}, {0, "User"}};
+    const std::pair<int, std::string> roles[] = {
+        {1, "User"}, {2, "Moderator"}, {3, "Administrator"}, {4, "Manager"}, {0, "User"}};
     for (const auto& [role, text] : roles)
         EXPECT_EQ(RoleToText(role, lang), text) << role;
     EXPECT_EQ(SubscriptionToText(1, lang), lang.get("_app_subscribe_to"));

@@ -8,8 +8,8 @@
 
 #include <fstream>
 #include <functional>
-#include <sys/stat.h>
 #include <limits>
+#include <sys/stat.h>
 
 namespace qv {
 namespace {
@@ -127,7 +127,7 @@ TEST_F(LangTest, GenderForms)
         {"x[a|b]", "xa", "xb", "xb"},
         {"x[a|b|c]", "xa", "xb", "xc"},
         {"[a|b] and [a|b]", "a and a", "b and b", "b and b"}, // identical groups all at once
-        {"open [a|b", "open [a|b", "open [a|b", "open [a|b"},  // no closing bracket: left alone
+        {"open [a|b", "open [a|b", "open [a|b", "open [a|b"}, // no closing bracket: left alone
         {"[]x", "x", "x", "x"},
     };
     for (const auto& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(LangTest, GenderForms)
 TEST_F(LangTest, NumberForms)
 {
     const std::pair<int, std::string> cards[] = {
-        {1, "1 card"}, {2, "2 cards"}, {5, "5 cards"}, {11, "11 cards"}, {21, "21 card"}, {22, "22 cards"},
-        {112, "112 cards"}, {-1, "-1 card"}, {0, "0 cards"},
+        {1, "1 card"},    {2, "2 cards"},     {5, "5 cards"},  {11, "11 cards"}, {21, "21 card"},
+        {22, "22 cards"}, {112, "112 cards"}, {-1, "-1 card"}, {0, "0 cards"},
     };
     for (const auto& [n, text] : cards)
         EXPECT_EQ(m_lang.GetNumDecl("_app_num_of_cards", 0, n), text) << n;
@@ -202,7 +202,8 @@ TEST(LangFiles, ScanOrderNamesAndSystemLanguageFirst)
     writeFile(std::filesystem::path(dir.path()) / "de.lng", "[Deutsch]\r\nmsgid x\r\n_app_authorize = Anmelden\r\n");
     writeFile(std::filesystem::path(dir.path()) / "fr.lng", "no header here\r\n_app_close = Fermer\r\n");
     writeFile(std::filesystem::path(dir.path()) / "pl.lng", "msgid first\r\n[Polski]\r\n");
-    writeFile(std::filesystem::path(dir.path()) / "ru.lng", "\xEF\xBB\xBF; comment\r[Русский] // v.1\r\n_app_close = Закрыть\r\n");
+    writeFile(std::filesystem::path(dir.path()) / "ru.lng",
+              "\xEF\xBB\xBF; comment\r[Русский] // v.1\r\n_app_close = Закрыть\r\n");
     writeFile(std::filesystem::path(dir.path()) / "notes.txt", "[Not a language]");
 
     const TLang english("en", dir.path());
@@ -254,7 +255,11 @@ TEST(LangFiles, DamagedFileIsLoggedAndEnglishServes)
     };
     const Case cases[] = {
         {"missing", [](const auto&) {}},
-        {"not UTF-8", [](const auto& p) { writeFile(p, "[Deutsch]\r\n_app_close = Schlie\xDF" "en\r\n"); }},
+        {"not UTF-8",
+         [](const auto& p) {
+             writeFile(p, "[Deutsch]\r\n_app_close = Schlie\xDF"
+                          "en\r\n");
+         }},
         {"binary", [](const auto& p) { writeFile(p, std::string("_app_close = \0\x01", 15)); }},
         {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
         {"a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},

@@ -94,9 +94,9 @@ TEST(Log, EntriesThatCannotBeWrittenGoToStandardError)
         std::string logs;
     };
     const Case cases[] = {
-        { "no folders yet", "" },
-        { "folder cannot be made", blocker + "/logs" },
-        { "disk full", full },
+        {"no folders yet", ""},
+        {"folder cannot be made", blocker + "/logs"},
+        {"disk full", full},
     };
     for (const auto& c : cases) {
         Dirs = {};

@@ -28,11 +28,11 @@ TEST(OutsideNames, PathsAreReadWithEitherSeparator)
         const char* joined;
         bool folder;
     };
-    for (const auto& c : {Case{"a.ogg", "a.ogg", false}, Case{"snd/a.ogg", "snd/a.ogg", false},
-                          Case{"snd\\a.ogg", "snd/a.ogg", false}, Case{"./snd//a.ogg", "snd/a.ogg", false},
-                          Case{"snd/", "snd", true}, Case{"snd\\sub\\", "snd/sub", true},
-                          Case{".hidden", ".hidden", false}, Case{"a..b", "a..b", false},
-                          Case{"\xc3\xa9t\xc3\xa9.ogg", "\xc3\xa9t\xc3\xa9.ogg", false}}) {
+    for (const auto& c :
+         {Case{"a.ogg", "a.ogg", false}, Case{"snd/a.ogg", "snd/a.ogg", false}, Case{"snd\\a.ogg", "snd/a.ogg", false},
+          Case{"./snd//a.ogg", "snd/a.ogg", false}, Case{"snd/", "snd", true}, Case{"snd\\sub\\", "snd/sub", true},
+          Case{".hidden", ".hidden", false}, Case{"a..b", "a..b", false},
+          Case{"\xc3\xa9t\xc3\xa9.ogg", "\xc3\xa9t\xc3\xa9.ogg", false}}) {
         const auto path = parseOutsidePath(c.name);
         ASSERT_TRUE(path) << c.name;
         EXPECT_EQ(path->joined(), c.joined);

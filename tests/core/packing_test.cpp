@@ -18,8 +18,14 @@ using test::ZipItem;
 TEST(Base64, RfcVectorsRoundTrip)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\x00\xfe", 3), "/wD+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\x00\xfe", 3), "/wD+"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(Base64Encode(plain), encoded);
@@ -131,7 +137,8 @@ protected:
     bool unzip(const std::string& zip, const UnzipLimits& limits = {})
     {
         m_errors.clear();
-        return UnzipFile(zip, target().string(), [this](const std::string& m) { m_errors.push_back(m); }, limits);
+        return UnzipFile(
+            zip, target().string(), [this](const std::string& m) { m_errors.push_back(m); }, limits);
     }
     std::filesystem::path root() const { return m_dir.path(); }
     std::filesystem::path target() const { return root() / "content" / "iface"; }

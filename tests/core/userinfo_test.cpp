@@ -11,13 +11,17 @@ TEST(UserInfo, FreshRecordHasTheExactBytes)
     const TUserInfo user("en");
     const std::string bytes = Base64Decode(user.SaveToString());
     std::string expected;
-    expected += std::string("\x00\x01", 2);       // invisible, viewer only
+    expected += std::string("\x00\x01", 2);               // invisible, viewer only
     expected += std::string(4 + 3 + 2 + 4 + 8 + 4, '\0'); // ID, ad/role/gender, qv, runits, reserved, in
-    expected += std::string("\x00\x00\x01", 3);   // logged in, away, chat enabled
-    expected += std::string(5, '\0');             // aa, su, tt, dv, na
-    expected += std::string(4, '\0');             // name
-    expected += std::string("\x02\x00\x00\x00" "en", 6);
-    expected += std::string("\x06\x00\x00\x00" "win64R", 10);
+    expected += std::string("\x00\x00\x01", 3);           // logged in, away, chat enabled
+    expected += std::string(5, '\0');                     // aa, su, tt, dv, na
+    expected += std::string(4, '\0');                     // name
+    expected += std::string("\x02\x00\x00\x00"
+                            "en",
+                            6);
+    expected += std::string("\x06\x00\x00\x00"
+                            "win64R",
+                            10);
     expected += std::string(8 * 4, '\0');
     EXPECT_EQ(bytes.size(), 87u);
     EXPECT_EQ(bytes, expected);
@@ -72,7 +76,10 @@ TEST(UserInfo, DamagedRecordsAreRefusedWhole)
     hugeLength[35] = '\xFF'; // the name's length now runs far past the end
     hugeLength[38] = '\x7F';
     const std::string damaged[] = {
-        "", "not base64 at all!", Base64Encode(bytes.substr(0, 34)), Base64Encode(bytes.substr(0, bytes.size() - 1)),
+        "",
+        "not base64 at all!",
+        Base64Encode(bytes.substr(0, 34)),
+        Base64Encode(bytes.substr(0, bytes.size() - 1)),
         Base64Encode(hugeLength),
     };
     for (const std::string& text : damaged) {

@@ -42,7 +42,7 @@ public:
     explicit Responder(SingleInstance& instance)
         : m_thread([this, &instance] {
             while (!m_stop) {
-                pollfd watch { instance.fd(), POLLIN, 0 };
+                pollfd watch{instance.fd(), POLLIN, 0};
                 if (::poll(&watch, 1, 20) <= 0)
                     continue;
                 while (auto message = instance.readMessage()) {
@@ -51,8 +51,7 @@ public:
                 }
             }
         })
-    {
-    }
+    { }
     ~Responder()
     {
         m_stop = true;
@@ -73,7 +72,7 @@ public:
     }
 
 private:
-    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
     std::thread m_thread;
@@ -83,7 +82,7 @@ private:
 int bindForeignHolder(const std::string& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -95,9 +94,9 @@ int bindForeignHolder(const std::string& path)
 TEST(InstanceMessage, BytesOfTheHandOver)
 {
     EXPECT_EQ(InstanceMessage({}), "s");
-    EXPECT_EQ(InstanceMessage({ "a", "b" }), "\"a\" \"b\" ");
-    EXPECT_EQ(InstanceMessage({ "x", "y z" }), "\"x\" \"y z\" ");
-    EXPECT_EQ(InstanceMessage({ "" }), "\"\" ");
+    EXPECT_EQ(InstanceMessage({"a", "b"}), "\"a\" \"b\" ");
+    EXPECT_EQ(InstanceMessage({"x", "y z"}), "\"x\" \"y z\" ");
+    EXPECT_EQ(InstanceMessage({""}), "\"\" ");
 }
 
 TEST(SingleInstance, FirstClaimsLaterOnesAreAnsweredAndEnd)
@@ -108,7 +107,7 @@ TEST(SingleInstance, FirstClaimsLaterOnesAreAnsweredAndEnd)
     ASSERT_GE(first.fd(), 0);
     EXPECT_FALSE(first.readMessage()); // nothing waits yet
 
-    const std::vector<std::string> sent { "s", "\"x\" \"y z\" ", std::string(60000, 'q'), "" };
+    const std::vector<std::string> sent{"s", "\"x\" \"y z\" ", std::string(60000, 'q'), ""};
     {
         Responder responder(first);
         for (const auto& message : sent) {
@@ -150,7 +149,7 @@ TEST(SingleInstance, HolderThatDoesNotAnswerAsQvIsReported)
 
 TEST(SingleInstance, UnusablePathFails)
 {
-    for (const std::string& path : { std::string(200, 'n'), std::string() }) {
+    for (const std::string& path : {std::string(200, 'n'), std::string()}) {
         SingleInstance start(path);
         EXPECT_EQ(start.claimOrHandOver("s"), SingleInstance::Role::Failed);
         EXPECT_FALSE(start.problem().empty());
@@ -168,7 +167,7 @@ TEST(SingleInstance, SocketLivesInAFolderOnlyThisUserCanEnter)
     const std::string folder = runtime.path() + "/qv-" + std::to_string(::getuid());
     const InstanceSocketPath good = instanceSocketPath();
     EXPECT_EQ(good.path, folder + "/" + std::string(InstanceSocketName));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 

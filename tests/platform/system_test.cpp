@@ -19,8 +19,8 @@ TEST(SystemLanguage, TwoLetterCodeOfTheLocale)
         const char* code;
     };
     const Case cases[] = {
-        { "de_DE.UTF-8", "de" }, { "ru_RU", "ru" }, { "en_US.UTF-8", "en" }, { "uk_UA", "uk" },
-        { "C", "en" },           { "POSIX", "en" }, { "", "en" },          { "C.UTF-8", "en" },
+        {"de_DE.UTF-8", "de"}, {"ru_RU", "ru"}, {"en_US.UTF-8", "en"}, {"uk_UA", "uk"}, {"C", "en"},
+        {"POSIX", "en"},       {"", "en"},      {"C.UTF-8", "en"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(languageCodeOfLocale(c.locale), c.code) << c.locale;
@@ -44,7 +44,7 @@ TEST(Folders, PrivateDirIsCreatedOrRefused)
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::string base = pattern;
     EXPECT_EQ(ensurePrivateDir(base + "/new"), PrivateDirResult::Ready);
-    struct stat info {};
+    struct stat info { };
     ::stat((base + "/new").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::symlink((base + "/new").c_str(), (base + "/link").c_str()), 0);
@@ -65,7 +65,7 @@ TEST(Launch, WebAddresses)
 {
     EXPECT_TRUE(isWebAddress("https://example.org/path?q=1"));
     EXPECT_TRUE(isWebAddress("HTTP://EXAMPLE.ORG"));
-    for (const char* refused : { "file:///etc/passwd", "javascript:x", "//example.org", "example.org", "http:/x",
-                                 "data:text/html,x", "" })
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:x", "//example.org", "example.org", "http:/x", "data:text/html,x", ""})
         EXPECT_FALSE(isWebAddress(refused)) << refused;
 }

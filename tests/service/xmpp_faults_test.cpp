@@ -82,7 +82,7 @@ TEST_F(Faults, StartTlsRefusedIsErrorOne)
 }
 
 // A certificate the client must not trust: error 1, no password sent.
-class UntrustedCertificate : public XmppFixture, public ::testing::WithParamInterface<bool> {};
+class UntrustedCertificate : public XmppFixture, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(UntrustedCertificate, IsErrorOneWithoutPassword)
 {
@@ -141,7 +141,10 @@ const StallCase StallCases[] = {
     {"NoFeatures", [](XmppFixture& f) { static_cast<Stall&>(f).fake.expect(wire::FirstHeader).send(server::Header); }},
     {"NoProceed",
      [](XmppFixture& f) {
-         static_cast<Stall&>(f).fake.expect(wire::FirstHeader).send(server::Header + server::TlsFeatures).expect(wire::StartTls);
+         static_cast<Stall&>(f)
+             .fake.expect(wire::FirstHeader)
+             .send(server::Header + server::TlsFeatures)
+             .expect(wire::StartTls);
      }},
     {"NoTlsHandshake",
      [](XmppFixture& f) {
@@ -156,7 +159,11 @@ const StallCase StallCases[] = {
          static_cast<Stall&>(f).scriptTls();
          static_cast<Stall&>(f).scriptAuth();
      }},
-    {"NoBindResult", [](XmppFixture& f) { toBind(f); static_cast<Stall&>(f).fake.expect(wire::Bind); }},
+    {"NoBindResult",
+     [](XmppFixture& f) {
+         toBind(f);
+         static_cast<Stall&>(f).fake.expect(wire::Bind);
+     }},
     {"NoSessionResult",
      [](XmppFixture& f) {
          toBind(f);

@@ -35,9 +35,8 @@ protected:
         xmpp->OnLogin = [this] { ++logins; };
         xmpp->OnLogout = [this](bool) { ++logouts; };
         xmpp->OnReqOn = [this](const std::string& id, const std::string& from, const std::string& msg,
-                               const std::string& type, SteadyClock::TimePoint) {
-            replies.push_back(type + " " + id + " " + from + " " + msg);
-        };
+                               const std::string& type,
+                               SteadyClock::TimePoint) { replies.push_back(type + " " + id + " " + from + " " + msg); };
         xmpp->OnRosterChange = [this](TRoster& item, TXMPPRosterChangeType change) {
             changes.push_back(item.JID() + ":" + std::to_string(static_cast<int>(item.Presence())) + ":"
                               + std::to_string(static_cast<int>(change)));
@@ -69,7 +68,10 @@ protected:
         ASSERT_TRUE(xmpp->Login());
     }
 
-    bool waitForLogin() { return waitUntil([this] { return logins > 0 || !errors.empty(); }) && logins == 1; }
+    bool waitForLogin()
+    {
+        return waitUntil([this] { return logins > 0 || !errors.empty(); }) && logins == 1;
+    }
 
     // Moves the clock until a time-out fires (the client may still be catching up).
     bool runClockUntilError()
@@ -81,7 +83,10 @@ protected:
         });
     }
 
-    bool waitForLogout() { return waitUntil([this] { return logouts > 0; }); }
+    bool waitForLogout()
+    {
+        return waitUntil([this] { return logouts > 0; });
+    }
 
     std::string serverReport() const { return fake.report(); }
 

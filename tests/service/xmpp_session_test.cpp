@@ -31,11 +31,15 @@ TEST_F(Session, CallsWriteTheirStanzasByteForByte)
     signIn([&] {
         fake.expect("<presence><show>dnd</show><status>#</status></presence>")
             .expect("<presence><show>xa</show><status>a&amp;b&lt;c&gt;&apos;&quot;</status></presence>")
-            .expect("<presence from=\"alice@qv.test\" to=\"bob@qv.test\" type=\"subscribe\"><status>@</status></presence>")
-            .expect("<presence from=\"alice@qv.test\" to=\"x&quot;y@qv.test\" type=\"unsubscribed\"><status></status></presence>")
+            .expect(
+                "<presence from=\"alice@qv.test\" to=\"bob@qv.test\" type=\"subscribe\"><status>@</status></presence>")
+            .expect("<presence from=\"alice@qv.test\" to=\"x&quot;y@qv.test\" "
+                    "type=\"unsubscribed\"><status></status></presence>")
             .expect("<iq type=\"get\" id=\"00000006\"><ping xmlns=\"urn:xmpp:ping\"/></iq>")
-            .expect("<iq to=\"qv.test\" type=\"get\" id=\"00000007\"><reqqv xmlns=\"urn:xmpp:reqqv\">eJzLSM3JyQcABiwCFQ==</reqqv></iq>")
-            .send("<iq from='qv.test' to='alice@qv.test/nuvikspace' id='q1' type='get'><reqqv xmlns='urn:xmpp:reqqv'>x</reqqv></iq>")
+            .expect("<iq to=\"qv.test\" type=\"get\" id=\"00000007\"><reqqv "
+                    "xmlns=\"urn:xmpp:reqqv\">eJzLSM3JyQcABiwCFQ==</reqqv></iq>")
+            .send("<iq from='qv.test' to='alice@qv.test/nuvikspace' id='q1' type='get'><reqqv "
+                  "xmlns='urn:xmpp:reqqv'>x</reqqv></iq>")
             .expect("<iq from=\"alice@qv.test/nuvikspace\" to=\"qv.test\" id=\"q1\" type=\"result\"/>")
             .expect("<presence type=\"unavailable\"/>");
     });
@@ -76,7 +80,9 @@ TEST_F(Session, UnansweredPingIsErrorOneFourteen)
 
 TEST_F(Session, NoPingWhileRepliesAreOutstanding)
 {
-    signIn([&] { fake.expect("<iq to=\"qv.test\" type=\"get\" id=\"00000006\"><reqqv xmlns=\"urn:xmpp:reqqv\">m</reqqv></iq>"); });
+    signIn([&] {
+        fake.expect("<iq to=\"qv.test\" type=\"get\" id=\"00000006\"><reqqv xmlns=\"urn:xmpp:reqqv\">m</reqqv></iq>");
+    });
     xmpp->setWaitResponde(true);
     for (int i = 0; i < 5; ++i) {
         clock.advance(TXmpp::PingInterval);
@@ -94,19 +100,20 @@ TEST_F(Session, ForgedSendersAreIgnored)
 {
     signIn([&] {
         fake.expect("<iq to=\"qv.test\" type=\"get\" id=\"00000006\"><reqqv xmlns=\"urn:xmpp:reqqv\">r</reqqv></iq>")
-            .send("<iq from='evil.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>forged</reqqv></iq>"
-                  "<iq from='bob@qv.test/x' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>forged</reqqv></iq>"
-                  "<iq from='qv.test' type='result' id='00000099'><reqqv xmlns='urn:xmpp:reqqv'>unknown</reqqv></iq>"
-                  "<iq from='bob@qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>forged push</reqqv></iq>"
-                  "<iq from='bob@qv.test' type='set' id='r1'><query xmlns='jabber:iq:roster'>"
-                  "<item jid='mallory@qv.test' subscription='both'/></query></iq>"
-                  "<presence from='eve@evil.test/r'><show>chat</show></presence>"
-                  "<presence from='evil.test'><show>chat</show></presence>"
-                  "<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>good</reqqv></iq>"
-                  "<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>again</reqqv></iq>"
-                  "<iq from='qv.test' type='set' id='p2'><reqqv xmlns='urn:xmpp:reqqv'>push</reqqv></iq>"
-                  "<iq type='set' id='r2'><query xmlns='jabber:iq:roster'>"
-                  "<item jid='carol@qv.test' subscription='to'/></query></iq>");
+            .send(
+                "<iq from='evil.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>forged</reqqv></iq>"
+                "<iq from='bob@qv.test/x' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>forged</reqqv></iq>"
+                "<iq from='qv.test' type='result' id='00000099'><reqqv xmlns='urn:xmpp:reqqv'>unknown</reqqv></iq>"
+                "<iq from='bob@qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>forged push</reqqv></iq>"
+                "<iq from='bob@qv.test' type='set' id='r1'><query xmlns='jabber:iq:roster'>"
+                "<item jid='mallory@qv.test' subscription='both'/></query></iq>"
+                "<presence from='eve@evil.test/r'><show>chat</show></presence>"
+                "<presence from='evil.test'><show>chat</show></presence>"
+                "<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>good</reqqv></iq>"
+                "<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>again</reqqv></iq>"
+                "<iq from='qv.test' type='set' id='p2'><reqqv xmlns='urn:xmpp:reqqv'>push</reqqv></iq>"
+                "<iq type='set' id='r2'><query xmlns='jabber:iq:roster'>"
+                "<item jid='carol@qv.test' subscription='to'/></query></iq>");
     });
     xmpp->SendReqqv("r");
     ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2 && xmpp->RosterList().Count() >= 2; })) << serverReport();
@@ -128,7 +135,8 @@ TEST_F(Session, LargeReplyInManyReadsIsCutOnceWhole)
     signIn([&] {
         fake.expect("<iq to=\"qv.test\" type=\"get\" id=\"00000006\"><reqqv xmlns=\"urn:xmpp:reqqv\">r</reqqv></iq>")
             .send("<iq from='qv.test' type='result' id='00000006'><reqqv xmlns='urn:xmpp:reqqv'>" + payload
-                      + "</reqqv></iq><iq from='qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>push</reqqv></iq>",
+                      + "</reqqv></iq><iq from='qv.test' type='set' id='p1'><reqqv "
+                        "xmlns='urn:xmpp:reqqv'>push</reqqv></iq>",
                   997);
     });
     xmpp->SendReqqv("r");
@@ -163,9 +171,9 @@ TEST_F(Session, PresencesAndRosterPushesUpdateTheRoster)
     });
     ASSERT_TRUE(waitUntil([&] { return xmpp->RosterList().Find("bob") == nullptr; })) << serverReport();
     const std::vector<std::string> expected = {
-        "bob:3:2", "bob:3:0",     // dnd, then dnd again
-        "bob:0:2",                // available without show counts as offline
-        "dave:0:1", "dave:0:0",   // subscribe, then again
+        "bob:3:2",  "bob:3:0",  // dnd, then dnd again
+        "bob:0:2",              // available without show counts as offline
+        "dave:0:1", "dave:0:0", // subscribe, then again
     };
     EXPECT_EQ(changes, expected);
     const TRoster* dave = xmpp->RosterList().Find("dave");
@@ -173,7 +181,7 @@ TEST_F(Session, PresencesAndRosterPushesUpdateTheRoster)
     EXPECT_EQ(dave->Subscription(), subFrom);
 }
 
-class OverLimit : public Session, public ::testing::WithParamInterface<bool> {};
+class OverLimit : public Session, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(OverLimit, IsErrorTwoAndCloses)
 {
@@ -211,7 +219,7 @@ TEST_F(Session, ResetDuringWriteIsReportedOnce)
 
 // A graceful end says goodbye and waits for the server's end of stream, or a
 // few seconds at most.
-class GracefulEnd : public Session, public ::testing::WithParamInterface<bool> {};
+class GracefulEnd : public Session, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(GracefulEnd, WaitsForTheServerBriefly)
 {

@@ -7,7 +7,7 @@ using namespace qv::test;
 
 namespace {
 
-class SignIn : public XmppFixture, public ::testing::WithParamInterface<std::size_t> {};
+class SignIn : public XmppFixture, public ::testing::WithParamInterface<std::size_t> { };
 
 } // namespace
 

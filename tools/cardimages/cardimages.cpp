@@ -66,7 +66,7 @@ QPainterPath suitPath(int suit)
     return path;
 }
 
-void drawSuit(QPainter &painter, int suit, const QRectF &box)
+void drawSuit(QPainter& painter, int suit, const QRectF& box)
 {
     QTransform transform;
     transform.translate(box.left(), box.top());
@@ -81,7 +81,7 @@ QImage blankCard()
     return image;
 }
 
-void drawCardBody(QPainter &painter, const QColor &fill, const QColor &border)
+void drawCardBody(QPainter& painter, const QColor& fill, const QColor& border)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(border, 2));
@@ -99,7 +99,7 @@ QFont indexFont(int pixels)
 
 // The index and suit sign in the top-left corner; drawn twice, the second time
 // turned half round for the bottom-right corner.
-void drawCorner(QPainter &painter, const QString &index, int suit)
+void drawCorner(QPainter& painter, const QString& index, int suit)
 {
     painter.setFont(indexFont(index.size() > 1 ? 24 : 28));
     painter.setPen(suit == 2 || suit == 3 ? Red : Black);
@@ -109,7 +109,7 @@ void drawCorner(QPainter &painter, const QString &index, int suit)
 
 QString indexText(int value)
 {
-    static const char *const names[] = {"", "A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+    static const char* const names[] = {"", "A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
     return QString::fromLatin1(names[value]);
 }
 
@@ -161,7 +161,7 @@ QImage joker(int suit)
     return image;
 }
 
-QImage back(const QColor &base, const QColor &line, int pattern)
+QImage back(const QColor& base, const QColor& line, int pattern)
 {
     QImage image = blankCard();
     QPainter painter(&image);
@@ -185,7 +185,7 @@ QImage back(const QColor &base, const QColor &line, int pattern)
 }
 
 // An empty place: a frame where a pile may be laid.
-QImage bottom(const QColor &colour, Qt::PenStyle style, int suit)
+QImage bottom(const QColor& colour, Qt::PenStyle style, int suit)
 {
     QImage image = blankCard();
     QPainter painter(&image);
@@ -200,7 +200,7 @@ QImage bottom(const QColor &colour, Qt::PenStyle style, int suit)
     return image;
 }
 
-QImage filledShape(const QColor &colour, qreal shift)
+QImage filledShape(const QColor& colour, qreal shift)
 {
     QImage image = blankCard();
     QPainter painter(&image);
@@ -217,7 +217,7 @@ QImage inverted(QImage image)
     return image;
 }
 
-bool save(const QDir &folder, const QString &name, const QImage &image)
+bool save(const QDir& folder, const QString& name, const QImage& image)
 {
     const QString file = folder.filePath(name + QStringLiteral(".png"));
     if (image.save(file, "PNG"))
@@ -228,7 +228,7 @@ bool save(const QDir &folder, const QString &name, const QImage &image)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -16,7 +16,11 @@ namespace qv::audio {
 
 namespace {
 
-enum class Intent { Stopped, Playing, Paused };
+enum class Intent {
+    Stopped,
+    Playing,
+    Paused
+};
 
 // Main-thread view of a voice of the mixer.
 struct ChannelState {
@@ -192,7 +196,8 @@ struct AudioEngine::Private {
     }
 };
 
-AudioEngine::AudioEngine(EngineOptions options) : d(std::make_unique<Private>())
+AudioEngine::AudioEngine(EngineOptions options)
+    : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
     d->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -263,7 +268,10 @@ void AudioEngine::free()
     d->device = -1;
 }
 
-int AudioEngine::device() const { return d->outputOpen ? d->device : -1; }
+int AudioEngine::device() const
+{
+    return d->outputOpen ? d->device : -1;
+}
 
 bool AudioEngine::recordInit(int device)
 {
@@ -290,7 +298,10 @@ void AudioEngine::recordFree()
     d->recordDevice = -1;
 }
 
-int AudioEngine::recordDevice() const { return d->capture.isOpen() ? d->recordDevice : -1; }
+int AudioEngine::recordDevice() const
+{
+    return d->capture.isOpen() ? d->recordDevice : -1;
+}
 
 // SDL has no inputs below a device: each device offers one, which can be
 // switched off (the recording then delivers silence).
@@ -343,7 +354,10 @@ Handle AudioEngine::recordStart(int freq, int channels, RecordCallback callback)
     return h;
 }
 
-bool AudioEngine::recordActive(Handle recording) const { return recording != 0 && recording == d->recording; }
+bool AudioEngine::recordActive(Handle recording) const
+{
+    return recording != 0 && recording == d->recording;
+}
 
 Handle AudioEngine::sampleLoadFile(const std::string& path)
 {

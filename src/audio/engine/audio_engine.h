@@ -23,8 +23,17 @@ namespace qv::audio {
 
 class StreamRing;
 
-enum class ActiveState { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
-enum class Attribute { Freq = 1, Volume = 2, Pan = 3 };
+enum class ActiveState {
+    Stopped = 0,
+    Playing = 1,
+    Stalled = 2,
+    Paused = 3
+};
+enum class Attribute {
+    Freq = 1,
+    Volume = 2,
+    Pan = 3
+};
 
 // Record input flags.
 inline constexpr std::uint32_t InputOff = 0x10000;
@@ -79,7 +88,7 @@ public:
 
     bool recordInit(int device); // -1 default
     void recordFree();
-    int recordDevice() const;    // -1 when none
+    int recordDevice() const; // -1 when none
     std::optional<std::string> recordInputName(int index) const;
     std::uint32_t recordGetInput(int index, float* volume = nullptr) const;
     bool recordSetInput(int index, std::uint32_t flags, float volume = -1);

@@ -23,9 +23,14 @@ struct CaptureDevice::Private {
     }
 };
 
-CaptureDevice::CaptureDevice() : d(std::make_unique<Private>()) {}
+CaptureDevice::CaptureDevice()
+    : d(std::make_unique<Private>())
+{ }
 
-CaptureDevice::~CaptureDevice() { close(); }
+CaptureDevice::~CaptureDevice()
+{
+    close();
+}
 
 bool CaptureDevice::open(const std::string& name, int freq, int channels)
 {
@@ -55,9 +60,18 @@ void CaptureDevice::close()
     d->device = 0;
 }
 
-bool CaptureDevice::isOpen() const { return d->device != 0; }
-int CaptureDevice::freq() const { return d->freq; }
-int CaptureDevice::channels() const { return d->channels; }
+bool CaptureDevice::isOpen() const
+{
+    return d->device != 0;
+}
+int CaptureDevice::freq() const
+{
+    return d->freq;
+}
+int CaptureDevice::channels() const
+{
+    return d->channels;
+}
 
 void CaptureDevice::start(Deliver deliver)
 {

@@ -11,7 +11,12 @@ namespace qv::audio {
 
 using Handle = std::uint32_t;
 
-enum class HandleKind : std::uint32_t { Sample = 1, Channel = 2, Stream = 3, Record = 4 };
+enum class HandleKind : std::uint32_t {
+    Sample = 1,
+    Channel = 2,
+    Stream = 3,
+    Record = 4
+};
 
 // Layout: kind in bits 29..31, generation in bits 12..28, slot index in bits 0..11.
 // A valid handle is never 0 because its kind is never 0.
@@ -19,12 +24,17 @@ inline constexpr std::uint32_t HandleIndexBits = 12;
 inline constexpr std::uint32_t HandleMaxSlots = 1u << HandleIndexBits;
 inline constexpr std::uint32_t HandleGenerationMask = (1u << 17) - 1;
 
-inline HandleKind handleKind(Handle h) { return static_cast<HandleKind>(h >> 29); }
+inline HandleKind handleKind(Handle h)
+{
+    return static_cast<HandleKind>(h >> 29);
+}
 
-template<typename T>
+template <typename T>
 class HandleTable {
 public:
-    explicit HandleTable(HandleKind kind) : m_kind(kind) {}
+    explicit HandleTable(HandleKind kind)
+        : m_kind(kind)
+    { }
 
     // Stores the value and returns its handle, or 0 when every slot is in use.
     Handle add(T value)
@@ -71,7 +81,7 @@ public:
         return value;
     }
 
-    template<typename F>
+    template <typename F>
     void forEach(F&& f)
     {
         for (std::uint32_t i = 0; i < m_slots.size(); ++i) {

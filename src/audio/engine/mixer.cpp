@@ -6,10 +6,11 @@
 namespace qv::audio {
 
 Mixer::Mixer(int outputRate)
-    : m_outputRate(outputRate), m_queue(8192), m_voices(new Voice[MixerVoices]),
-      m_shared(new SharedVoice[MixerVoices])
-{
-}
+    : m_outputRate(outputRate)
+    , m_queue(8192)
+    , m_voices(new Voice[MixerVoices])
+    , m_shared(new SharedVoice[MixerVoices])
+{ }
 
 bool Mixer::post(const MixerCommand& command)
 {

@@ -19,13 +19,22 @@ inline constexpr int MixerVoices = 1024;
 inline constexpr int MixerOutputChannels = 2;
 
 struct MixerCommand {
-    enum class Op : std::uint8_t { Attach, Detach, Play, Pause, Stop, Volume, Pan, Freq };
+    enum class Op : std::uint8_t {
+        Attach,
+        Detach,
+        Play,
+        Pause,
+        Stop,
+        Volume,
+        Pan,
+        Freq
+    };
     Op op = Op::Stop;
     std::uint16_t voice = 0;
     bool restart = false;
-    std::uint32_t serial = 0;  // Play: identifies this start for the end report
-    float value = 0;           // Volume, Pan, Freq
-    const Pcm* pcm = nullptr;  // Attach: a sample's data
+    std::uint32_t serial = 0;   // Play: identifies this start for the end report
+    float value = 0;            // Volume, Pan, Freq
+    const Pcm* pcm = nullptr;   // Attach: a sample's data
     StreamRing* ring = nullptr; // Attach: a stream's ring
 };
 
@@ -53,8 +62,8 @@ private:
     struct Voice {
         const Pcm* pcm = nullptr;
         StreamRing* ring = nullptr;
-        double position = 0;   // in source frames (samples)
-        float freq = 0;        // source frames per second; 0 = the source's own rate
+        double position = 0; // in source frames (samples)
+        float freq = 0;      // source frames per second; 0 = the source's own rate
         float volume = 1;
         float pan = 0;
         bool playing = false;

@@ -63,6 +63,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeNullSink() { return std::make_unique<NullSink>(); }
+std::unique_ptr<AudioSink> makeNullSink()
+{
+    return std::make_unique<NullSink>();
+}
 
 } // namespace qv::audio

@@ -85,11 +85,11 @@ private:
         return std::nullopt;
     }
 
-    ogg_sync_state m_sync {};
-    ogg_stream_state m_stream {};
+    ogg_sync_state m_sync{};
+    ogg_stream_state m_stream{};
     bool m_streamOpen = false;
-    vorbis_info m_info {};
-    vorbis_comment m_comment {};
+    vorbis_info m_info{};
+    vorbis_comment m_comment{};
     int m_headers = 0;
 };
 
@@ -119,7 +119,7 @@ SNDFILE* openVirtualChecked(SF_VIRTUAL_IO& io, SF_INFO& info, void* user)
     io.seek(0, SEEK_SET, user);
     const OggCheck check = checkOggVorbisHeaders([&](void* buffer, std::size_t count) {
         const sf_count_t n = io.read(buffer, static_cast<sf_count_t>(count), user);
-        return n > 0 ? static_cast<std::size_t>(n) : std::size_t { 0 };
+        return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0};
     });
     if (check == OggCheck::Damaged)
         return nullptr;

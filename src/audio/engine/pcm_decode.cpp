@@ -67,8 +67,8 @@ std::string wavHeader16(int rate, int channels, std::uint32_t dataLength)
     h += "RIFF";
     put(dataLength ? dataLength + 36 : 0, 4);
     h += "WAVEfmt ";
-    put(16, 4);      // format chunk length
-    put(1, 2);       // PCM
+    put(16, 4); // format chunk length
+    put(1, 2);  // PCM
     put(ch, 2);
     put(r, 4);
     put(r * ch * 2, 4); // bytes per second

@@ -8,7 +8,9 @@ namespace {
 
 class SdlSink : public AudioSink {
 public:
-    explicit SdlSink(std::string name) : m_name(std::move(name)) {}
+    explicit SdlSink(std::string name)
+        : m_name(std::move(name))
+    { }
     ~SdlSink() override { stop(); }
 
     bool start(Mixer& mixer) override
@@ -55,6 +57,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName) { return std::make_unique<SdlSink>(std::move(deviceName)); }
+std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName)
+{
+    return std::make_unique<SdlSink>(std::move(deviceName));
+}
 
 } // namespace qv::audio

@@ -8,7 +8,10 @@ namespace qv::audio {
 
 namespace {
 
-sf_count_t memLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
+sf_count_t memLength(void* user)
+{
+    return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size());
+}
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user)
 {
@@ -31,11 +34,20 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user)
     return n;
 }
 
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
 
-sf_count_t memTell(void* user) { return static_cast<MemoryReader*>(user)->position; }
+sf_count_t memTell(void* user)
+{
+    return static_cast<MemoryReader*>(user)->position;
+}
 
-std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint32_t le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
 
 void putLe32(unsigned char* p, std::uint32_t v)
 {
@@ -67,6 +79,9 @@ void WavHeaderFix::apply(void* dst, sf_count_t position, sf_count_t count) const
         static_cast<unsigned char*>(dst)[i] = header[position + i];
 }
 
-SF_VIRTUAL_IO memoryReaderIo() { return SF_VIRTUAL_IO{memLength, memSeek, memRead, memWrite, memTell}; }
+SF_VIRTUAL_IO memoryReaderIo()
+{
+    return SF_VIRTUAL_IO{memLength, memSeek, memRead, memWrite, memTell};
+}
 
 } // namespace qv::audio

@@ -9,11 +9,14 @@
 
 namespace qv::audio {
 
-template<typename T>
+template <typename T>
 class SpscQueue {
 public:
     // capacity must be a power of two.
-    explicit SpscQueue(std::size_t capacity) : m_items(capacity), m_mask(capacity - 1) {}
+    explicit SpscQueue(std::size_t capacity)
+        : m_items(capacity)
+        , m_mask(capacity - 1)
+    { }
 
     bool push(const T& item)
     {

@@ -15,10 +15,11 @@ class StreamRing {
 public:
     // capacityFrames must be a power of two.
     StreamRing(int channels, int rate, std::size_t capacityFrames)
-        : m_channels(channels), m_rate(rate), m_data(capacityFrames * static_cast<std::size_t>(channels)),
-          m_capacity(capacityFrames)
-    {
-    }
+        : m_channels(channels)
+        , m_rate(rate)
+        , m_data(capacityFrames * static_cast<std::size_t>(channels))
+        , m_capacity(capacityFrames)
+    { }
 
     int channels() const { return m_channels; }
     // 0 until the producer knows it (a URL stream before its header arrived).
@@ -29,8 +30,8 @@ public:
     std::size_t write(const float* frames, std::size_t count)
     {
         const std::uint64_t w = m_write.load(std::memory_order_relaxed);
-        const std::uint64_t r = std::max(m_read.load(std::memory_order_acquire),
-                                         m_discardUntil.load(std::memory_order_relaxed));
+        const std::uint64_t r =
+            std::max(m_read.load(std::memory_order_acquire), m_discardUntil.load(std::memory_order_relaxed));
         const std::size_t space = m_capacity - static_cast<std::size_t>(w - std::min(w, r));
         const std::size_t n = std::min(space, count);
         for (std::size_t i = 0; i < n; ++i) {
@@ -69,8 +70,8 @@ public:
     std::size_t available() const
     {
         const std::uint64_t w = m_write.load(std::memory_order_acquire);
-        const std::uint64_t r = std::max(m_read.load(std::memory_order_acquire),
-                                         m_discardUntil.load(std::memory_order_acquire));
+        const std::uint64_t r =
+            std::max(m_read.load(std::memory_order_acquire), m_discardUntil.load(std::memory_order_acquire));
         return static_cast<std::size_t>(w - std::min(w, r));
     }
 

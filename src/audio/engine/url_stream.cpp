@@ -141,8 +141,14 @@ sf_count_t growRead(void* ptr, sf_count_t count, void* user)
     return n;
 }
 
-sf_count_t growWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t growTell(void* user) { return static_cast<GrowingReader*>(user)->position; }
+sf_count_t growWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t growTell(void* user)
+{
+    return static_cast<GrowingReader*>(user)->position;
+}
 
 bool cancelled(UrlStream::State& s)
 {
@@ -230,8 +236,14 @@ void UrlStream::cancel()
     m_state->onEnd = nullptr;
 }
 
-std::shared_ptr<StreamRing> UrlStream::ring() const { return m_state->ring; }
+std::shared_ptr<StreamRing> UrlStream::ring() const
+{
+    return m_state->ring;
+}
 
-bool UrlStream::finished() const { return m_state->workersLeft.load() == 0; }
+bool UrlStream::finished() const
+{
+    return m_state->workersLeft.load() == 0;
+}
 
 } // namespace qv::audio

@@ -16,9 +16,9 @@ namespace {
 class EspeakBackend : public SpeechBackend {
 public:
     EspeakBackend(std::shared_ptr<audio::StreamRing> ring, std::shared_ptr<std::atomic<bool>> interrupted)
-        : m_ring(std::move(ring)), m_interrupted(std::move(interrupted))
-    {
-    }
+        : m_ring(std::move(ring))
+        , m_interrupted(std::move(interrupted))
+    { }
     // espeak-ng is one synthesiser per process and cannot be started again after
     // espeak_Terminate (it hangs), so it is started once and left running.
     static bool start()

@@ -16,7 +16,7 @@ public:
     // Silences current and queued speech.
     virtual void cancel() = 0;
     // Volume 0..1 and rate (1 = normal) from the user's settings.
-    virtual void setVoice(double /*volume*/, double /*rate*/) {}
+    virtual void setVoice(double /*volume*/, double /*rate*/) { }
 };
 
 // Tells whether a screen reader runs now (checked before screen-reader speech).
@@ -30,7 +30,10 @@ public:
 class RecordingBackend : public SpeechBackend {
 public:
     struct Event {
-        enum Kind { Speak, Cancel } kind;
+        enum Kind {
+            Speak,
+            Cancel
+        } kind;
         std::string text;
         bool operator==(const Event&) const = default;
     };

@@ -50,7 +50,10 @@ private:
 
 class SpeechdBackend : public SpeechBackend {
 public:
-    SpeechdBackend(std::string socketPath, const SteadyClock& clock) : m_socketPath(std::move(socketPath)), m_clock(clock) {}
+    SpeechdBackend(std::string socketPath, const SteadyClock& clock)
+        : m_socketPath(std::move(socketPath))
+        , m_clock(clock)
+    { }
     ~SpeechdBackend() override
     {
         SigpipeGuard guard;
@@ -156,7 +159,9 @@ private:
 
 class AccessibilityBusProbe : public ReaderProbe {
 public:
-    explicit AccessibilityBusProbe(const SteadyClock& clock) : m_clock(clock) {}
+    explicit AccessibilityBusProbe(const SteadyClock& clock)
+        : m_clock(clock)
+    { }
 
     bool readerRunning() override
     {
@@ -165,9 +170,9 @@ public:
             return m_running;
         m_asked = true;
         m_askedAt = now;
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 500);
         m_running = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()

@@ -41,7 +41,7 @@ public:
     virtual void whenIdle() = 0;
     // Table games only: a pending tab change and queued incoming events.
     virtual bool hasPendingTab() const { return false; }
-    virtual void applyTab() {}
+    virtual void applyTab() { }
     virtual bool hasQueuedEvents() const { return false; }
     virtual bool replayQueuedEvent() { return false; }
 

@@ -109,8 +109,7 @@ std::optional<bool> takeFlag(HeaderLines& lines, std::string_view key, bool only
     return onlyOne ? *number == 1 : *number != 0;
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> takePair(HeaderLines& lines,
-                                                             std::string_view key)
+std::optional<std::pair<std::int32_t, std::int32_t>> takePair(HeaderLines& lines, std::string_view key)
 {
     auto value = take(lines, key);
     if (!value)
@@ -185,8 +184,7 @@ void ApplyUpdaterHeaders(const ReplyHeaders& h, TUpdater& updater)
     updater.Exists = !updater.URL.empty() && !updater.Version.empty() && updater.Size != 0;
 }
 
-void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user,
-                      const std::function<void(std::int32_t)>& setUnreadCount)
+void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user, const std::function<void(std::int32_t)>& setUnreadCount)
 {
     if (h.cg)
         user.cg = *h.cg;

@@ -17,24 +17,29 @@
 namespace qv {
 
 // Roles derived from "$lr$".
-enum class HeaderRole : std::uint8_t { User = 1, Moder = 2, Admin = 3, Devel = 4 };
+enum class HeaderRole : std::uint8_t {
+    User = 1,
+    Moder = 2,
+    Admin = 3,
+    Devel = 4
+};
 
 // Every value a reply may carry; an empty optional means the line was absent
 // (or malformed, which is logged and treated as absent).
 struct ReplyHeaders {
-    std::optional<std::string> ve, uu;          // update version and URL
-    std::optional<bool> ns;                     // silent update
-    std::optional<std::int64_t> us;             // update size
-    std::optional<std::vector<std::string>> cg; // user's cg items
+    std::optional<std::string> ve, uu;                       // update version and URL
+    std::optional<bool> ns;                                  // silent update
+    std::optional<std::int64_t> us;                          // update size
+    std::optional<std::vector<std::string>> cg;              // user's cg items
     std::optional<std::pair<std::int32_t, std::int32_t>> in; // invisibility pair
-    std::optional<std::int32_t> cn;             // unread notifications
-    std::optional<std::int32_t> qv;             // 16-bit user field
-    std::optional<std::int32_t> ru;             // runits
-    std::optional<std::int32_t> sx;             // gender ordinal
-    std::optional<std::int32_t> id;             // user identifier
-    std::optional<std::vector<std::string>> au; // administrator accounts
-    std::optional<std::int32_t> ad;             // 8-bit user field
-    std::optional<HeaderRole> lr;               // role from the level
+    std::optional<std::int32_t> cn;                          // unread notifications
+    std::optional<std::int32_t> qv;                          // 16-bit user field
+    std::optional<std::int32_t> ru;                          // runits
+    std::optional<std::int32_t> sx;                          // gender ordinal
+    std::optional<std::int32_t> id;                          // user identifier
+    std::optional<std::vector<std::string>> au;              // administrator accounts
+    std::optional<std::int32_t> ad;                          // 8-bit user field
+    std::optional<HeaderRole> lr;                            // role from the level
     std::optional<std::string> nm, ml, bd, ni, fi, li, ip, ct;
     std::optional<bool> aa, su, tt, dv, na;
 };
@@ -55,8 +60,8 @@ void ApplyUserHeaders(const ReplyHeaders& headers, TUserInfo& user,
                       const std::function<void(std::int32_t)>& setUnreadCount);
 
 // The update record, the user record, the administrator list and the count.
-void ApplyReplyHeaders(const ReplyHeaders& headers, TUserInfo& user, TUpdater& updater,
-                       TStringArray& admins, const std::function<void(std::int32_t)>& setUnreadCount);
+void ApplyReplyHeaders(const ReplyHeaders& headers, TUserInfo& user, TUpdater& updater, TStringArray& admins,
+                       const std::function<void(std::int32_t)>& setUnreadCount);
 
 // The role a level gives: its low 8 bits, unsigned, below 10, 20, 30 or above.
 HeaderRole roleFromLevel(std::int32_t level);

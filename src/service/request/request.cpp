@@ -1,9 +1,9 @@
 #include "service/request/request.h"
 
 #include "core/log.h"
+#include "core/outside_names.h"
 #include "core/packing.h"
 #include "service/request/request_text.h"
-#include "core/outside_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +15,7 @@ namespace {
 
 // Runs one outside call (a script's method, a push handler) so that nothing it
 // throws reaches the request thread or the socket worker.
-template<typename Fn>
+template <typename Fn>
 void guarded(std::string_view where, Fn&& fn)
 {
     try {
@@ -49,14 +49,12 @@ std::optional<std::string> coreUnpack(std::string_view packed)
 
 TRequest::TRequest(RequestWiring wiring)
     : m_wiring(std::move(wiring))
-{
-}
+{ }
 
 TRequest::~TRequest() = default;
 
-bool TRequest::AddRequest(std::int64_t key, TReqResultEvent onResult, std::string_view module,
-                          std::string_view action, std::string_view extra,
-                          const std::vector<std::string>& params, TReqDataEvent onData)
+bool TRequest::AddRequest(std::int64_t key, TReqResultEvent onResult, std::string_view module, std::string_view action,
+                          std::string_view extra, const std::vector<std::string>& params, TReqDataEvent onData)
 {
     std::optional<std::string> line;
     if (action == "get") {
@@ -121,7 +119,7 @@ bool TRequest::downAndWanted() const
 {
     const auto* xmpp = m_wiring.xmpp;
     return xmpp && xmpp->readyState() == XmppReadyState::Offline && !xmpp->socketConnected()
-        && !m_wiring.host->appClosing() && !m_terminated && ReconnectWanted;
+           && !m_wiring.host->appClosing() && !m_terminated && ReconnectWanted;
 }
 
 std::uint32_t TRequest::SyncStep()
@@ -211,8 +209,7 @@ void TRequest::CheckTimeouts()
                 break;
             }
         }
-        if (m_terminated || m_wiring.host->appClosing() || !online()
-            || m_wiring.xmpp->presenceOffline())
+        if (m_terminated || m_wiring.host->appClosing() || !online() || m_wiring.xmpp->presenceOffline())
             return;
     }
 }
@@ -261,8 +258,7 @@ void TRequest::ReceiveReply(std::uint64_t id, const std::string& packed)
     const ReplyHeaders headers = parseReplyHeaders(body);
     if (m_wiring.applyHeaders)
         guarded("Reply headers", [&] { m_wiring.applyHeaders(headers); });
-    auto it = std::find_if(SentRequests.begin(), SentRequests.end(),
-                           [id](const auto& r) { return r->ID == id; });
+    auto it = std::find_if(SentRequests.begin(), SentRequests.end(), [id](const auto& r) { return r->ID == id; });
     if (it == SentRequests.end()) {
         writeLog("Reply " + std::to_string(id) + " matches no waiting request; only its headers apply");
         return;

@@ -4,8 +4,8 @@
 // steps run on the main loop, paced by RequestPacer.
 #pragma once
 
-#include "core/glob.h"
 #include "core/clock.h"
+#include "core/glob.h"
 #include "service/request/pump_interface.h"
 #include "service/request/reply_headers.h"
 #include "service/request/request_xmpp.h"
@@ -21,13 +21,22 @@
 
 namespace qv {
 
-enum class TReqStatus : std::uint8_t { rsSend, rsReply, rsFail };
+enum class TReqStatus : std::uint8_t {
+    rsSend,
+    rsReply,
+    rsFail
+};
 
 // The user's own presence, by ordinal as the XMPP client sends it.
-enum class TUserPresence : std::uint8_t { psOffline, psAway, psOnline, psWait, psPlay };
+enum class TUserPresence : std::uint8_t {
+    psOffline,
+    psAway,
+    psOnline,
+    psWait,
+    psPlay
+};
 
-using TReqResultEvent = std::function<void(TReqStatus status, const std::string& name,
-                                           const std::string& body)>;
+using TReqResultEvent = std::function<void(TReqStatus status, const std::string& name, const std::string& body)>;
 using TReqDataEvent = std::function<void(std::string& body)>;
 
 inline constexpr std::uint32_t IdlePauseMs = 100;
@@ -71,9 +80,8 @@ public:
     TRequest& operator=(const TRequest&) = delete;
 
     // Composes the request and queues it; always true.
-    bool AddRequest(std::int64_t key, TReqResultEvent onResult, std::string_view module,
-                    std::string_view action, std::string_view extra,
-                    const std::vector<std::string>& params, TReqDataEvent onData = {});
+    bool AddRequest(std::int64_t key, TReqResultEvent onResult, std::string_view module, std::string_view action,
+                    std::string_view extra, const std::vector<std::string>& params, TReqDataEvent onData = {});
     // Drops every request of key that is not in one of its methods, unreported.
     void DropRequests(std::int64_t key);
     // Frees every request that is not in one of its methods (connection lost).
@@ -90,8 +98,7 @@ public:
     void CheckTimeouts();
 
     // From the XMPP client: a request iq with type rType ("set" for a push).
-    void XmppReqOn(const std::string& id, const std::string& from, const std::string& msg,
-                   const std::string& rType);
+    void XmppReqOn(const std::string& id, const std::string& from, const std::string& msg, const std::string& rType);
     void ReceiveReply(std::uint64_t id, const std::string& packed);
 
     void setReconnectWanted(bool wanted) { ReconnectWanted = wanted; }

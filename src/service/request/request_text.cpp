@@ -28,8 +28,7 @@ std::string hashLine(std::optional<std::string_view> hashFileText, std::string_v
 }
 
 std::string composeRequestText(std::string_view module, std::string_view action,
-                               std::optional<std::string_view> hashLineText,
-                               const std::vector<std::string>& params)
+                               std::optional<std::string_view> hashLineText, const std::vector<std::string>& params)
 {
     std::string text;
     text.append(module).append(1, CR);
@@ -45,8 +44,7 @@ std::string composeRequestText(std::string_view module, std::string_view action,
     return text;
 }
 
-std::string buildEnvelope(std::string_view language, std::string_view kind,
-                          std::string_view requestText)
+std::string buildEnvelope(std::string_view language, std::string_view kind, std::string_view requestText)
 {
     std::string envelope;
     envelope.reserve(language.size() + kind.size() + requestText.size() + 2);

@@ -25,13 +25,11 @@ std::string hashLine(std::optional<std::string_view> hashFileText, std::string_v
 // Module, version line, action, the hash line for the exact action "get", and
 // the parameters; CR between lines and none after the last.
 std::string composeRequestText(std::string_view module, std::string_view action,
-                               std::optional<std::string_view> hashLineText,
-                               const std::vector<std::string>& params);
+                               std::optional<std::string_view> hashLineText, const std::vector<std::string>& params);
 
 // Language, CR, kind, CR, request text; every LF turned into CR; trimmed. The
 // result is what gets packed and sent.
-std::string buildEnvelope(std::string_view language, std::string_view kind,
-                          std::string_view requestText);
+std::string buildEnvelope(std::string_view language, std::string_view kind, std::string_view requestText);
 
 // A push, unpacked: every "[%u13%]" becomes CR and the whole is trimmed.
 std::string unwrapPush(std::string_view unpacked);
@@ -39,7 +37,7 @@ std::string unwrapPush(std::string_view unpacked);
 // Calls visit with each line of text, split at CR LF, CR or LF; a line break at
 // the very end starts no further line. Walks the text without copying it, so
 // replies of millions of short lines cost no allocation per line.
-template<typename Visit>
+template <typename Visit>
 void forEachLine(std::string_view text, Visit&& visit)
 {
     std::size_t start = 0;

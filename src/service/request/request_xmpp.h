@@ -7,7 +7,13 @@
 
 namespace qv {
 
-enum class XmppReadyState : std::uint8_t { Offline, Connecting, Authorizing, Online, Disconnecting };
+enum class XmppReadyState : std::uint8_t {
+    Offline,
+    Connecting,
+    Authorizing,
+    Online,
+    Disconnecting
+};
 
 class IRequestXmpp {
 public:

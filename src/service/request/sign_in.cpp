@@ -43,8 +43,7 @@ void Authorize(TRequest& request, ISignInHost& host)
 {
     if (host.hasIdentity())
         return;
-    const std::vector<std::string> params{host.deviceId(), std::string(AppPlatform),
-                                          std::string(AppVersion)};
+    const std::vector<std::string> params{host.deviceId(), std::string(AppPlatform), std::string(AppVersion)};
     request.AddRequest(
         0,
         [&request, &host](TReqStatus status, const std::string&, const std::string& body) {

@@ -17,8 +17,7 @@ public:
     virtual bool hasIdentity() const = 0;
     virtual std::string userName() const = 0;
     virtual std::string deviceId() = 0;
-    virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled,
-                                    bool enabled) = 0;
+    virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) = 0;
     // The reply body goes to the main interface's package parser, which leaves
     // the reply text in it.
     virtual void receiveMainPackage(std::string& body) = 0;

@@ -9,9 +9,10 @@ namespace qv {
 
 using service_detail::trimmedView;
 
-TRoster::TRoster(std::string_view group, std::string_view name, std::string_view address,
-                 std::string_view subscription)
-    : m_group(Trim(group)), m_name(Trim(name)), m_subscription(SubscriptionFromString(subscription))
+TRoster::TRoster(std::string_view group, std::string_view name, std::string_view address, std::string_view subscription)
+    : m_group(Trim(group))
+    , m_name(Trim(name))
+    , m_subscription(SubscriptionFromString(subscription))
 {
     setAddress(address);
 }
@@ -97,7 +98,8 @@ TRoster& TRosterList::AddOrUpdate(std::string_view group, std::string_view name,
 void TRosterList::Delete(std::string_view address)
 {
     const std::string node = nodeOf(address);
-    const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item->JID() == node; });
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item->JID() == node; });
     if (found == m_items.end())
         return;
     // The handler sees the item before it goes.

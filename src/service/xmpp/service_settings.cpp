@@ -1,7 +1,7 @@
 #include "service/xmpp/service_settings.h"
 
-#include "core/log.h"
 #include "core/funcs_text.h"
+#include "core/log.h"
 #include "service/xmpp/strutil_p.h"
 
 #include <charconv>

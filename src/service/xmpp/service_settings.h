@@ -17,7 +17,7 @@ inline constexpr std::string_view DefaultServicePort = "4333";
 
 struct ServiceSettings {
     std::string domain{DefaultServiceDomain};
-    std::string host;  // empty: "app." + domain
+    std::string host; // empty: "app." + domain
     std::string port{DefaultServicePort};
     std::string caFile;
     std::string mediaHost; // empty: voice messages only from the domain

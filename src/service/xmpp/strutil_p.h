@@ -18,7 +18,10 @@ inline std::string_view trimmedView(std::string_view text)
     return text;
 }
 
-inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {

@@ -5,7 +5,6 @@
 
 #include <QObject>
 
-
 namespace qv {
 
 using service_detail::TcpCommand;
@@ -13,9 +12,16 @@ using service_detail::TcpEvents;
 using service_detail::TcpWorker;
 
 struct TTCPClient::Private {
-    enum class Phase { Idle, Connecting, Connected };
+    enum class Phase {
+        Idle,
+        Connecting,
+        Connected
+    };
 
-    Private(TTCPClient& owner, const SteadyClock& clock) : q(owner), clock(clock) {}
+    Private(TTCPClient& owner, const SteadyClock& clock)
+        : q(owner)
+        , clock(clock)
+    { }
 
     // Runs an event on the main thread. A handler that throws is logged and the
     // event dropped; the worker never waits for it, so it lives on regardless.
@@ -23,9 +29,7 @@ struct TTCPClient::Private {
     void post(Fn fn)
     {
         QMetaObject::invokeMethod(
-            &context,
-            [fn = std::move(fn)]() mutable { guardedCall("socket event", fn); },
-            Qt::QueuedConnection);
+            &context, [fn = std::move(fn)]() mutable { guardedCall("socket event", fn); }, Qt::QueuedConnection);
     }
 
     static void fire(const Notify& event)
@@ -42,8 +46,18 @@ struct TTCPClient::Private {
     TcpEvents events()
     {
         TcpEvents e;
-        e.connected = [this] { post([this] { phase = Phase::Connected; fire(q.OnConnect); }); };
-        e.disconnected = [this] { post([this] { phase = Phase::Idle; fire(q.OnDisconnect); }); };
+        e.connected = [this] {
+            post([this] {
+                phase = Phase::Connected;
+                fire(q.OnConnect);
+            });
+        };
+        e.disconnected = [this] {
+            post([this] {
+                phase = Phase::Idle;
+                fire(q.OnDisconnect);
+            });
+        };
         e.tlsStarted = [this] { post([this] { fire(q.OnStartTLS); }); };
         e.tlsFailed = [this](std::string text) { post([this, text] { fire(q.OnSSLError, text); }); };
         e.received = [this](std::string data) { post([this, data = std::move(data)] { fire(q.OnReceive, data); }); };
@@ -64,7 +78,9 @@ struct TTCPClient::Private {
     std::unique_ptr<TcpWorker> worker; // started on the first connect
 };
 
-TTCPClient::TTCPClient(const SteadyClock& clock) : d(std::make_unique<Private>(*this, clock)) {}
+TTCPClient::TTCPClient(const SteadyClock& clock)
+    : d(std::make_unique<Private>(*this, clock))
+{ }
 
 TTCPClient::~TTCPClient()
 {

@@ -18,9 +18,9 @@
 namespace qv {
 
 struct TlsSettings {
-    std::string serverName;              // sent as SNI
+    std::string serverName;               // sent as SNI
     std::vector<std::string> verifyNames; // the certificate must name one of these
-    std::string extraCaFile;             // trusted besides the system store; empty for none
+    std::string extraCaFile;              // trusted besides the system store; empty for none
 };
 
 class TTCPClient {
@@ -39,10 +39,10 @@ public:
     Notify OnConnect;
     Notify OnDisconnect;
     Notify OnStartTLS;
-    TextEvent OnSSLError;      // TLS handshake or verification failed
-    TextEvent OnReceive;       // raw bytes as they arrived
-    TextEvent OnError;         // "errno,description" of a socket error during a connection
-    TextEvent OnConnectError;  // "errno,description" of a failed or aborted connect
+    TextEvent OnSSLError;     // TLS handshake or verification failed
+    TextEvent OnReceive;      // raw bytes as they arrived
+    TextEvent OnError;        // "errno,description" of a socket error during a connection
+    TextEvent OnConnectError; // "errno,description" of a failed or aborted connect
 
     std::string Host;
     std::string Port;

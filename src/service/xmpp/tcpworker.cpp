@@ -66,14 +66,21 @@ struct SslFree {
 // One TCP connection (plain, then possibly TLS) on the worker thread.
 class TcpWorker::Connection {
 public:
-    enum class Wait { Ready, Woken, TimedOut, Failed };
+    enum class Wait {
+        Ready,
+        Woken,
+        TimedOut,
+        Failed
+    };
 
     // One read takes at most readCap bytes, so a server that never pauses
     // cannot grow one buffer without bound; the rest waits for the next read.
     Connection(int fd, int wakeFd, std::size_t readCap, const SteadyClock& clock)
-        : m_fd(fd), m_wakeFd(wakeFd), m_readCap(std::max<std::size_t>(readCap, 1)), m_clock(clock)
-    {
-    }
+        : m_fd(fd)
+        , m_wakeFd(wakeFd)
+        , m_readCap(std::max<std::size_t>(readCap, 1))
+        , m_clock(clock)
+    { }
     ~Connection()
     {
         m_ssl.reset();
@@ -109,7 +116,8 @@ public:
 
     // Starts TLS; returns the empty text on success, else why it failed.
     // abort() is asked between waits; when it says so the handshake stops.
-    std::string handshake(const TlsSettings& settings, SteadyClock::TimePoint deadline, const std::function<bool()>& abort)
+    std::string handshake(const TlsSettings& settings, SteadyClock::TimePoint deadline,
+                          const std::function<bool()>& abort)
     {
         std::unique_ptr<SSL_CTX, SslCtxFree> ctx(SSL_CTX_new(TLS_client_method()));
         if (!ctx)
@@ -162,7 +170,11 @@ public:
         return {};
     }
 
-    enum class Io { Ok, Closed, Failed };
+    enum class Io {
+        Ok,
+        Closed,
+        Failed
+    };
 
     // Reads what is there, up to the cap. Closed: the peer ended the connection.
     Io read(std::string& into, std::string& error)
@@ -220,7 +232,8 @@ public:
             if (m_ssl) {
                 m_writeWantsRead = false;
                 ERR_clear_error();
-                const int n = SSL_write(m_ssl.get(), m_out.data(), static_cast<int>(std::min<std::size_t>(m_out.size(), 1 << 20)));
+                const int n = SSL_write(m_ssl.get(), m_out.data(),
+                                        static_cast<int>(std::min<std::size_t>(m_out.size(), 1 << 20)));
                 if (n > 0) {
                     m_out.erase(0, static_cast<std::size_t>(n));
                     continue;
@@ -303,7 +316,9 @@ private:
     bool m_capped = false;
 };
 
-TcpWorker::TcpWorker(TcpEvents events, const SteadyClock& clock) : m_events(std::move(events)), m_clock(clock)
+TcpWorker::TcpWorker(TcpEvents events, const SteadyClock& clock)
+    : m_events(std::move(events))
+    , m_clock(clock)
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { run(); });
@@ -400,8 +415,8 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
     const auto deadline = clock.now() + connect.connectTimeout;
     std::string error = errnoText(ECONNREFUSED);
     for (addrinfo* address = found; address; address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                address->ai_protocol);
+        const int fd =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             error = errnoText(errno);
             continue;
@@ -487,8 +502,8 @@ void TcpWorker::runConnection(const TcpCommand& connect)
             } else if (command.kind == TcpCommand::Kind::Send) {
                 connection.queue(command.data);
             } else if (command.kind == TcpCommand::Kind::StartTls && !connection.tls()) {
-                const std::string tlsError = connection.handshake(
-                    command.tls, m_clock.now() + command.handshakeTimeout, abort);
+                const std::string tlsError =
+                    connection.handshake(command.tls, m_clock.now() + command.handshakeTimeout, abort);
                 if (closeAsked || m_stop) {
                     closing = true;
                     break;

@@ -17,7 +17,12 @@
 namespace qv::service_detail {
 
 struct TcpCommand {
-    enum class Kind { Connect, Close, StartTls, Send } kind;
+    enum class Kind {
+        Connect,
+        Close,
+        StartTls,
+        Send
+    } kind;
     std::string host;
     std::string port;
     TlsSettings tls;

@@ -28,12 +28,12 @@ constexpr auto TimerInterval = std::chrono::milliseconds(250);
 } // namespace
 
 TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
-    : m_settings(std::move(settings)),
-      m_clock(clock),
-      m_tcp(std::make_unique<TTCPClient>(clock)),
-      m_parser(std::make_unique<TXMLTagParser>()),
-      s(std::make_unique<Session>()),
-      m_timer(std::make_unique<QTimer>())
+    : m_settings(std::move(settings))
+    , m_clock(clock)
+    , m_tcp(std::make_unique<TTCPClient>(clock))
+    , m_parser(std::make_unique<TXMLTagParser>())
+    , s(std::make_unique<Session>())
+    , m_timer(std::make_unique<QTimer>())
 {
     m_tcp->OnConnect = [this] { tcpConnect(); };
     m_tcp->OnDisconnect = [this] { tcpDisconnect(); };
@@ -42,12 +42,18 @@ TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
     m_tcp->OnSSLError = [this](const std::string& text) { tcpSslError(text); };
     m_tcp->OnConnectError = [this](const std::string& text) { tcpConnectError(text); };
     m_tcp->OnError = [this](const std::string& text) { tcpError(text); };
-    m_roster.onInsert = [this](TRoster& item) { if (OnRosterInsert) OnRosterInsert(item); };
+    m_roster.onInsert = [this](TRoster& item) {
+        if (OnRosterInsert)
+            OnRosterInsert(item);
+    };
     m_roster.onChange = [this](TRoster& item, TXMPPRosterChangeType change) {
         if (OnRosterChange)
             OnRosterChange(item, change);
     };
-    m_roster.onDelete = [this](TRoster& item) { if (OnRosterDelete) OnRosterDelete(item); };
+    m_roster.onDelete = [this](TRoster& item) {
+        if (OnRosterDelete)
+            OnRosterDelete(item);
+    };
     IsAppClosing = [] { return AppClosing; };
     m_timer->setInterval(TimerInterval);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guardedCall("XMPP timer", [this] { checkTimers(); }); });

@@ -58,8 +58,8 @@ public:
     std::function<void(bool autoAuthorize)> OnLogout;
     std::function<void(TXMPPReadyState)> OnReadyState;
     std::function<void(int code, const std::string& text)> OnError;
-    std::function<void(const std::string& from, const std::string& subject, const std::string& text,
-                       TimePoint time, TXMPPMessageType type)>
+    std::function<void(const std::string& from, const std::string& subject, const std::string& text, TimePoint time,
+                       TXMPPMessageType type)>
         OnMessage;
     std::function<void()> OnRosterLoaded;
     std::function<void()> OnReadyAuthd;
@@ -67,8 +67,8 @@ public:
     std::function<void(TRoster&, TXMPPRosterChangeType)> OnRosterChange;
     std::function<void(TRoster&)> OnRosterDelete;
     // A reply (rType "result") or a push (rType "set") of the request channel.
-    std::function<void(const std::string& id, const std::string& from, const std::string& msg,
-                       const std::string& rType, TimePoint time)>
+    std::function<void(const std::string& id, const std::string& from, const std::string& msg, const std::string& rType,
+                       TimePoint time)>
         OnReqOn;
     // Asked before a reply or push is delivered: while the application closes, none
     // is. Reads the global AppClosing unless replaced.

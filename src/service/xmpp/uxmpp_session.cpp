@@ -1,7 +1,7 @@
 // The session half of TXmpp: bind, session, discovery, roster, presences,
 // keep-alive and the request iq.
-#include "core/log.h"
 #include "core/funcs_text.h"
+#include "core/log.h"
 #include "service/xmpp/strutil_p.h"
 #include "service/xmpp/tcpsynapse.h"
 #include "service/xmpp/uxmpp.h"
@@ -271,15 +271,22 @@ void TXmpp::handlePresence(const TXMLTag& presence)
     const std::uint8_t oldSubscription = item->Subscription();
     TXMPPRosterChangeType change = TXMPPRosterChangeType::rctNone;
     switch (type) {
-    case 2: item->setSubscription(subFrom); change = changeFor(oldSubscription != subFrom); break;
-    case 3: item->setSubscription(subTo); change = changeFor(oldSubscription != subTo); break;
+    case 2:
+        item->setSubscription(subFrom);
+        change = changeFor(oldSubscription != subFrom);
+        break;
+    case 3:
+        item->setSubscription(subTo);
+        change = changeFor(oldSubscription != subTo);
+        break;
     case 4:
         item->setSubscription(subRemove);
         item->setPresenceOnly(TXMPPPresence::psOffline);
         change = changeFor(oldSubscription != subRemove);
         break;
     case 5:
-    case 7: return;
+    case 7:
+        return;
     default: {
         if (presence.TagExists("status"))
             item->setStatus(presence.GetBasicText("status"));
@@ -329,8 +336,8 @@ bool TXmpp::SendSubscription(const std::string& address, const std::string& stat
 void TXmpp::SendPing()
 {
     s->pendingPingId = NextID();
-    SendString(stanza::wrap("iq", {{"type", "get"}, {"id", s->pendingPingId}},
-                            stanza::empty("ping", {{"xmlns", NsPing}})));
+    SendString(
+        stanza::wrap("iq", {{"type", "get"}, {"id", s->pendingPingId}}, stanza::empty("ping", {{"xmlns", NsPing}})));
 }
 
 std::uint32_t TXmpp::SendReqqv(const std::string& payload)

@@ -3,7 +3,6 @@
 #include "core/funcs_text.h"
 #include "service/xmpp/strutil_p.h"
 
-
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
@@ -31,12 +30,18 @@ void appendReplaced(std::string& out, std::string_view text, Replacement replace
 std::string_view markupReference(char c, bool escapeApostrophes, bool escapeQuotes)
 {
     switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '\'': return escapeApostrophes ? "&apos;" : std::string_view();
-    case '"': return escapeQuotes ? "&quot;" : std::string_view();
-    default: return {};
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '\'':
+        return escapeApostrophes ? "&apos;" : std::string_view();
+    case '"':
+        return escapeQuotes ? "&quot;" : std::string_view();
+    default:
+        return {};
     }
 }
 
@@ -45,10 +50,14 @@ std::string_view markupReference(char c, bool escapeApostrophes, bool escapeQuot
 std::string_view attributeReference(char c)
 {
     switch (c) {
-    case '\t': return "&#9;";
-    case '\n': return "&#10;";
-    case '\r': return "&#13;";
-    default: return markupReference(c, true, true);
+    case '\t':
+        return "&#9;";
+    case '\n':
+        return "&#10;";
+    case '\r':
+        return "&#13;";
+    default:
+        return markupReference(c, true, true);
     }
 }
 

@@ -26,7 +26,11 @@ std::string EscapeXMLText(std::string_view text);
 void AppendXMLAttribute(std::string& out, std::string_view value);
 void AppendXMLText(std::string& out, std::string_view text);
 
-enum class XmlNodeKind : std::uint8_t { Bare = 0, Element = 1, Text = 3 };
+enum class XmlNodeKind : std::uint8_t {
+    Bare = 0,
+    Element = 1,
+    Text = 3
+};
 
 class TXMLNode {
 public:
@@ -40,7 +44,10 @@ public:
     virtual std::string GetXML() const { return {}; }
 
 protected:
-    explicit TXMLNode(XmlNodeKind kind, std::string name = {}) : m_name(std::move(name)), m_kind(kind) {}
+    explicit TXMLNode(XmlNodeKind kind, std::string name = {})
+        : m_name(std::move(name))
+        , m_kind(kind)
+    { }
 
 private:
     std::string m_name;
@@ -51,7 +58,9 @@ private:
 // writes a CDATA section.
 class TXMLCData final : public TXMLNode {
 public:
-    TXMLCData() : TXMLNode(XmlNodeKind::Text, "#TEXT") {}
+    TXMLCData()
+        : TXMLNode(XmlNodeKind::Text, "#TEXT")
+    { }
     static std::unique_ptr<TXMLCData> CreateText(std::string text);
 
     const std::string& Data() const { return m_data; }
@@ -67,8 +76,12 @@ class TXMLTag final : public TXMLNode {
 public:
     using Attribute = std::pair<std::string, std::string>;
 
-    TXMLTag() : TXMLNode(XmlNodeKind::Element) {}
-    explicit TXMLTag(std::string name) : TXMLNode(XmlNodeKind::Element, std::move(name)) {}
+    TXMLTag()
+        : TXMLNode(XmlNodeKind::Element)
+    { }
+    explicit TXMLTag(std::string name)
+        : TXMLNode(XmlNodeKind::Element, std::move(name))
+    { }
     ~TXMLTag() override;
     // A tag owns its children and they point back at it: it stays where it was made.
     TXMLTag(const TXMLTag&) = delete;
@@ -162,7 +175,11 @@ public:
     static constexpr int MaxDepth = 64;
     static constexpr std::size_t MaxElementSize = 16 * 1024 * 1024;
 
-    enum class Outcome { Ok, Malformed, Refused };
+    enum class Outcome {
+        Ok,
+        Malformed,
+        Refused
+    };
 
     TXMLTagParser();
     ~TXMLTagParser();

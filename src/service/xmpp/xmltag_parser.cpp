@@ -145,7 +145,8 @@ TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::
     m_sink = &sink;
     // The declaration may only open a document; the wrapper comes after it.
     std::string_view body = text;
-    if (body.starts_with("<?xml") && body.size() > 5 && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ')) {
+    if (body.starts_with("<?xml") && body.size() > 5
+        && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ')) {
         const auto end = body.find("?>");
         if (end == std::string_view::npos)
             return Outcome::Ok; // nothing but an unfinished declaration
@@ -270,16 +271,15 @@ void XMLCALL TXMLTagParser::Scanner::onDoctype(void* data, const XML_Char*, cons
     self(data).refuse();
 }
 
-void XMLCALL TXMLTagParser::Scanner::onEntity(void* data, const XML_Char*, int, const XML_Char*, int,
-                                              const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+void XMLCALL TXMLTagParser::Scanner::onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                              const XML_Char*, const XML_Char*, const XML_Char*)
 {
     self(data).refuse();
 }
 
 TXMLTagParser::TXMLTagParser()
     : m_scanner(std::make_unique<Scanner>())
-{
-}
+{ }
 
 TXMLTagParser::~TXMLTagParser() = default;
 

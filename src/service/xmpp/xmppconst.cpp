@@ -45,11 +45,16 @@ TXMPPPresence ShowFromString(std::string_view show)
 std::string ShowToString(TXMPPPresence presence)
 {
     switch (presence) {
-    case TXMPPPresence::psAway: return "away";
-    case TXMPPPresence::psChat: return "chat";
-    case TXMPPPresence::psDnd: return "dnd";
-    case TXMPPPresence::psXa: return "xa";
-    default: return "none";
+    case TXMPPPresence::psAway:
+        return "away";
+    case TXMPPPresence::psChat:
+        return "chat";
+    case TXMPPPresence::psDnd:
+        return "dnd";
+    case TXMPPPresence::psXa:
+        return "xa";
+    default:
+        return "none";
     }
 }
 

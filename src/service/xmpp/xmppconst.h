@@ -7,18 +7,49 @@
 
 namespace qv {
 
-enum class TXMPPReadyState { rsOffline, rsConnecting, rsAuthorization, rsOnline, rsUnauthorization, rsDisconnecting };
+enum class TXMPPReadyState {
+    rsOffline,
+    rsConnecting,
+    rsAuthorization,
+    rsOnline,
+    rsUnauthorization,
+    rsDisconnecting
+};
 
 // The own presence and a friend's presence travel by ordinal between this and
 // the scripts' presence enumeration (offline, away, online, waiting, playing).
-enum class TXMPPPresence { psOffline, psAway, psChat, psDnd, psXa, psSite };
+enum class TXMPPPresence {
+    psOffline,
+    psAway,
+    psChat,
+    psDnd,
+    psXa,
+    psSite
+};
 
-enum class TXMPPMessageType { mtNone, mtNormal, mtChat, mtGroupChat, mtHeadline, mtError };
+enum class TXMPPMessageType {
+    mtNone,
+    mtNormal,
+    mtChat,
+    mtGroupChat,
+    mtHeadline,
+    mtError
+};
 
-enum class TXMPPRosterChangeType { rctNone, rctSubscribe, rctPresence };
+enum class TXMPPRosterChangeType {
+    rctNone,
+    rctSubscribe,
+    rctPresence
+};
 
 // Roster subscription: 0 none, 1 "to", 2 "from", 3 "both", 4 "remove".
-enum RosterSubscription : std::uint8_t { subNone = 0, subTo = 1, subFrom = 2, subBoth = 3, subRemove = 4 };
+enum RosterSubscription : std::uint8_t {
+    subNone = 0,
+    subTo = 1,
+    subFrom = 2,
+    subBoth = 3,
+    subRemove = 4
+};
 
 // Presence "type": 0 available (absent or unknown), 1 unavailable, 2 subscribe,
 // 3 subscribed, 4 unsubscribe, 5 unsubscribed, 6 probe, 7 error.
