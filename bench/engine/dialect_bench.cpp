@@ -16,7 +16,7 @@ namespace {
 
 struct Dialect {
     const char* name;
-    const char* path;  // below the programs folder; "%" is the program's name
+    const char* path; // below the programs folder; "%" is the program's name
 };
 constexpr Dialect kDialects[] = {{"PascalScript", "%.pas"},
                                  {"JScript", "jscript/%.js"},
@@ -42,7 +42,8 @@ void runProgram(benchmark::State& state, const std::string& source, const char* 
         qv::tools::registerQvscriptHost(script, counter, nullptr);
         script.setSyntaxType(dialect);
         script.setLines(source);
-        if (!script.build() || !script.execute()) state.SkipWithError(script.errorMessage().c_str());
+        if (!script.build() || !script.execute())
+            state.SkipWithError(script.errorMessage().c_str());
     }
 }
 
@@ -50,12 +51,13 @@ const bool kRegistered = [] {
     for (const char* program : kPrograms) {
         for (const auto& dialect : kDialects) {
             std::string source = readProgram(program, dialect);
-            benchmark::RegisterBenchmark((std::string(program) + "/" + dialect.name).c_str(),
-                                         [source, dialect](benchmark::State& s) { runProgram(s, source, dialect.name); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string(program) + "/" + dialect.name).c_str(), [source, dialect](
+                                                                                                  benchmark::State& s) {
+                runProgram(s, source, dialect.name);
+            })->Unit(benchmark::kMillisecond);
         }
     }
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ std::string largeScript(int routines)
           << "end;\n\n";
     }
     s << "begin\n  total := 0;\n";
-    for (int i = 0; i < routines; ++i) s << "  total := total + F" << i << "(1, 2);\n";
+    for (int i = 0; i < routines; ++i)
+        s << "  total := total + F" << i << "(1, 2);\n";
     s << "end.\n";
     return s.str();
 }
@@ -49,7 +50,8 @@ void BM_Compile(benchmark::State& state)
         addPrint(*script);
         script->setLines(source);
         std::ostringstream out;
-        if (!script->compile(out)) state.SkipWithError(script->errorMessage().c_str());
+        if (!script->compile(out))
+            state.SkipWithError(script->errorMessage().c_str());
         benchmark::DoNotOptimize(out.str().size());
         state.PauseTiming();
         script.reset();
@@ -67,14 +69,16 @@ void BM_LoadCompiled(benchmark::State& state)
         addPrint(script);
         script.setLines(largeScript(static_cast<int>(state.range(0)) / 10));
         std::ostringstream out;
-        if (!script.compile(out)) state.SkipWithError(script.errorMessage().c_str());
+        if (!script.compile(out))
+            state.SkipWithError(script.errorMessage().c_str());
         compiled = out.str();
     }
     for (auto _ : state) {
         auto script = std::make_unique<TfsScript>();
         addPrint(*script);
         std::istringstream in(compiled);
-        if (!script->loadCompiled(in)) state.SkipWithError(script->errorMessage().c_str());
+        if (!script->loadCompiled(in))
+            state.SkipWithError(script->errorMessage().c_str());
         state.PauseTiming();
         script.reset();
         state.ResumeTiming();
@@ -92,7 +96,8 @@ void BM_BuildAndFree(benchmark::State& state)
         TfsScript script;
         addPrint(script);
         script.setLines(source);
-        if (!script.build()) state.SkipWithError(script.errorMessage().c_str());
+        if (!script.build())
+            state.SkipWithError(script.errorMessage().c_str());
     }
 }
 BENCHMARK(BM_BuildAndFree)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -106,7 +111,8 @@ void BM_Teardown(benchmark::State& state)
         auto script = std::make_unique<TfsScript>();
         addPrint(*script);
         script->setLines(source);
-        if (!script->build()) state.SkipWithError(script->errorMessage().c_str());
+        if (!script->build())
+            state.SkipWithError(script->errorMessage().c_str());
         state.ResumeTiming();
         script.reset();
     }
@@ -121,10 +127,11 @@ void BM_Program(benchmark::State& state, const char* name)
     qv::tools::Counter counter;
     for (auto _ : state) {
         TfsScript script;
-        script.limits().maxSteps = 0;  // the programs run for about a second
+        script.limits().maxSteps = 0; // the programs run for about a second
         qv::tools::registerQvscriptHost(script, counter, nullptr);
         script.setLines(text.str());
-        if (!script.build() || !script.execute()) state.SkipWithError(script.errorMessage().c_str());
+        if (!script.build() || !script.execute())
+            state.SkipWithError(script.errorMessage().c_str());
     }
 }
 BENCHMARK_CAPTURE(BM_Program, fib, "fib")->Unit(benchmark::kMillisecond);
@@ -137,4 +144,4 @@ BENCHMARK_CAPTURE(BM_Program, floats, "floats")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Program, arrays, "arrays")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Program, split, "split")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -8,11 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     static const char* const kDialects[] = {"JScript", "C++Script", "BasicScript"};
     qv::engine::TfsScript script;
     script.setSyntaxType(kDialects[data[0] % 3]);
-    script.addFunction("procedure Print(const s: string);", [](qv::engine::HostCall&) { return qv::engine::Variant(); });
+    script.addFunction("procedure Print(const s: string);",
+                       [](qv::engine::HostCall&) { return qv::engine::Variant(); });
     script.setLines(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     script.build();
     return 0;

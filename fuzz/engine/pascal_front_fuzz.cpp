@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     qv::engine::TfsScript script;
-    script.addFunction("procedure Print(const s: string);", [](qv::engine::HostCall&) { return qv::engine::Variant(); });
+    script.addFunction("procedure Print(const s: string);",
+                       [](qv::engine::HostCall&) { return qv::engine::Variant(); });
     script.setLines(std::string(reinterpret_cast<const char*>(data), size));
     script.build();
     return 0;

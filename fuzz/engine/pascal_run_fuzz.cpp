@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.limits().maxArrayItems = 1 << 12;
     script.limits().maxCallDepth = 200;
     script.setLines(std::string(reinterpret_cast<const char*>(data), size));
-    if (script.build()) script.execute();
+    if (script.build())
+        script.execute();
     return 0;
 }

@@ -11,7 +11,7 @@ namespace qv::engine {
 
 struct Limits {
     int maxCallDepth = 1000;
-    std::size_t maxStackBytes = std::size_t{3} << 20;  // of native stack used by nested script calls
+    std::size_t maxStackBytes = std::size_t{3} << 20; // of native stack used by nested script calls
     std::size_t maxStringBytes = std::size_t{64} << 20;
     std::size_t maxArrayItems = std::size_t{1} << 22;
     // Loop iterations and calls one run (the main block, one event handler, one
@@ -25,4 +25,4 @@ struct Limits {
     std::size_t maxObjectBytes = std::size_t{256} << 20;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -36,7 +36,7 @@
 
 namespace qv::engine {
 
-struct ScriptAlive {};
+struct ScriptAlive { };
 
 /// The standard library, built once and shared read-only by every program.
 std::shared_ptr<const Library> standardLibrary();
@@ -62,8 +62,8 @@ public:
     /// "PascalScript" (the default); a first line "#language <dialect>" overrides it per source.
     void setSyntaxType(std::string dialect);
     const std::string& syntaxType() const;
-    void setOnGetUnit(UnitHandler handler);    ///< used units as source text
-    void setOnGetILUnit(UnitHandler handler);  ///< used units as compiled forms
+    void setOnGetUnit(UnitHandler handler);   ///< used units as source text
+    void setOnGetILUnit(UnitHandler handler); ///< used units as compiled forms
 
     // --- Compile, load, build, run ---------------------------------------
     /// Parses the source (and the units it uses), checks that it builds and
@@ -84,8 +84,8 @@ public:
 
     // --- Errors of the last failed step -----------------------------------
     const std::string& errorMessage() const;
-    const std::string& errorUnit() const;  ///< "" for the main unit
-    std::string errorPos() const;          ///< "line:col", "" when unknown
+    const std::string& errorUnit() const; ///< "" for the main unit
+    std::string errorPos() const;         ///< "line:col", "" when unknown
     /// When an event adapter's procedure failed: the event ("TButton.OnClick",
     /// or the procedure's name when the host gave none) and the procedure; else "".
     const std::string& errorEvent() const;
@@ -93,7 +93,7 @@ public:
     /// Event adapters name themselves in the current error.
     void noteEventError(std::string event, std::string procedure);
     void setOnError(ErrorHandler handler);
-    void reportError();  ///< calls the error handler with the current error
+    void reportError(); ///< calls the error handler with the current error
 
     // --- Registration -----------------------------------------------------
     Library& library();
@@ -153,4 +153,4 @@ private:
     const std::unique_ptr<Private> d;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

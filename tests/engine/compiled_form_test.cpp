@@ -34,7 +34,8 @@ TEST(CompiledForm, KeepsAnyBytesOfText)
     // The form is two lines of plain text: stored with other line ends, it loads the same.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& form : {text, crlf}) {
         TfsScript script;
         PrintHost print;
@@ -49,9 +50,10 @@ TEST(CompiledForm, KeepsAnyBytesOfText)
 // The first compiled form, XML, still loads.
 TEST(CompiledForm, ReadsTheXmlForm)
 {
-    std::string xml = "<?xml version=\"1.0\"?><qvs version=\"1\" dialect=\"PascalScript\"><n k=\"Unit\" p=\"1:1\">"
-                      "<n k=\"Block\" p=\"1:1\"><n k=\"ExprStmt\" p=\"1:7\"><n k=\"Call\" p=\"1:7\">"
-                      "<n k=\"Name\" p=\"1:7\" t=\"Print\"/><n k=\"Str\" p=\"1:13\" h=\"610062\"/></n></n></n></n></qvs>";
+    std::string xml =
+        "<?xml version=\"1.0\"?><qvs version=\"1\" dialect=\"PascalScript\"><n k=\"Unit\" p=\"1:1\">"
+        "<n k=\"Block\" p=\"1:1\"><n k=\"ExprStmt\" p=\"1:7\"><n k=\"Call\" p=\"1:7\">"
+        "<n k=\"Name\" p=\"1:7\" t=\"Print\"/><n k=\"Str\" p=\"1:13\" h=\"610062\"/></n></n></n></n></qvs>";
     TfsScript script;
     PrintHost print;
     print.install(script);
@@ -80,10 +82,12 @@ TEST(CompiledForm, RefusesForeignAndDamagedTexts)
         {head + "A+1:1(I1(a+2:1))", "Damaged syntax tree: Int is not a statement at 3:1"},
         // The XML form keeps its own checks.
         {"<html><body/></html>", "Not a compiled script"},
-        {"<qvs version=\"3\"><n k=\"Unit\" p=\"1:1\"/></qvs>", "Unsupported compiled script version 3 (this engine reads 2)"},
+        {"<qvs version=\"3\"><n k=\"Unit\" p=\"1:1\"/></qvs>",
+         "Unsupported compiled script version 3 (this engine reads 2)"},
         {"<qvs version=\"1\"><n k=\"Bogus\" p=\"1:1\"/></qvs>", "Damaged compiled script: bad node at line 1"},
         {"<qvs version=\"1\"><n k=\"Unit\" p=\"1:1\">", "Damaged compiled script: no element found at line 1"},
-        {"<!DOCTYPE qvs [<!ENTITY a \"b\">]><qvs version=\"1\"/>", "Damaged compiled script: document type declarations are not allowed"},
+        {"<!DOCTYPE qvs [<!ENTITY a \"b\">]><qvs version=\"1\"/>",
+         "Damaged compiled script: document type declarations are not allowed"},
         {"<qvs version=\"1\"/>", "Damaged compiled script: no unit"},
         {"<qvs version=\"1\"><x/></qvs>", "Damaged compiled script: unknown element <x>"},
     };
@@ -99,14 +103,17 @@ TEST(CompiledForm, RefusesForeignAndDamagedTexts)
 TEST(CompiledForm, CapsDepthAndSize)
 {
     std::string deep = "qvs 2 PascalScript\nA1(";
-    for (int i = 0; i < 600; ++i) deep += "I1(";
+    for (int i = 0; i < 600; ++i)
+        deep += "I1(";
     std::string deepXml = "<qvs version=\"1\">";
-    for (int i = 0; i < 600; ++i) deepXml += "<n k=\"Block\" p=\"1:1\">";
+    for (int i = 0; i < 600; ++i)
+        deepXml += "<n k=\"Block\" p=\"1:1\">";
     for (const std::string& text : {deep, deepXml}) {
         TfsScript script;
         std::istringstream in(text);
         EXPECT_FALSE(script.loadCompiled(in));
-        EXPECT_EQ(script.errorMessage().rfind("Damaged compiled script: nested too deep", 0), 0u) << script.errorMessage();
+        EXPECT_EQ(script.errorMessage().rfind("Damaged compiled script: nested too deep", 0), 0u)
+            << script.errorMessage();
     }
     CompiledLimits small;
     small.maxBytes = 30;
@@ -122,13 +129,15 @@ protected:
         print.install(script);
         script.setOnGetUnit([this](TfsScript&, const std::string& name, std::string& text) {
             auto it = sources.find(name);
-            if (it == sources.end()) return false;
+            if (it == sources.end())
+                return false;
             text = it->second;
             return true;
         });
         script.setOnGetILUnit([this](TfsScript&, const std::string& name, std::string& text) {
             auto it = sources.find(name);
-            if (it == sources.end()) return false;
+            if (it == sources.end())
+                return false;
             text = compiledOf(it->second);
             return true;
         });
@@ -140,14 +149,15 @@ protected:
 
 TEST_F(Units, UsedUnitsFromSourceAndFromCompiledForm)
 {
-    sources["util.pas"] = "#language PascalScript\r\nuses 'more.pas';\nvar Base: Integer;\nfunction Twice(n: Integer): Integer; begin Result := n * 2 + Base + More; end;\nbegin Base := 1; end.";
+    sources["util.pas"] = "#language PascalScript\r\nuses 'more.pas';\nvar Base: Integer;\nfunction Twice(n: Integer): "
+                          "Integer; begin Result := n * 2 + Base + More; end;\nbegin Base := 1; end.";
     sources["more.pas"] = "function More: Integer; begin Result := 100; end; end.";
     const std::string main = "uses 'util.pas';\nbegin Print(IntToStr(Twice(5))); end.";
     EXPECT_EQ(runSource(script, main), "");
     std::ostringstream compiled;
     ASSERT_TRUE(script.compile(compiled));
     EXPECT_NE(compiled.str().find("'8:util.pas"), std::string::npos);
-    EXPECT_EQ(compiled.str().find("Twice"), compiled.str().rfind("Twice"));  // the unit's body is not inside
+    EXPECT_EQ(compiled.str().find("Twice"), compiled.str().rfind("Twice")); // the unit's body is not inside
 
     std::istringstream in(compiled.str());
     ASSERT_TRUE(script.loadCompiled(in)) << script.errorMessage();
@@ -208,5 +218,5 @@ TEST(Threads, CompilesOnAWorkerWhileAnotherProgramRuns)
     EXPECT_EQ(p.lines, (std::vector<std::string>{"200010000"}));
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

@@ -27,7 +27,10 @@ struct Program {
     std::string dialect;
 };
 
-void PrintTo(const Program& p, std::ostream* os) { *os << p.path.filename().string(); }
+void PrintTo(const Program& p, std::ostream* os)
+{
+    *os << p.path.filename().string();
+}
 
 std::vector<Program> programs()
 {
@@ -43,11 +46,12 @@ std::string testName(const Program& p)
 {
     std::string name = p.path.parent_path().filename().string() + "_" + p.path.stem().string();
     for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     return name;
 }
 
-class DialectProgram : public ::testing::TestWithParam<Program> {};
+class DialectProgram : public ::testing::TestWithParam<Program> { };
 
 TEST_P(DialectProgram, PrintsWhatItExpects)
 {
@@ -94,5 +98,5 @@ TEST(DialectErrors, NameTheFaultAndItsPlace)
     }
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

@@ -17,33 +17,44 @@ namespace qv::engine::test {
 namespace {
 
 struct HostObject {
-    explicit HostObject(const std::string& cls) : anchor(this, cls) {}
+    explicit HostObject(const std::string& cls)
+        : anchor(this, cls)
+    { }
     ObjectAnchor anchor;
-    std::map<std::string, std::shared_ptr<TfsCustomEvent>> events;  // by upper-case event name
+    std::map<std::string, std::shared_ptr<TfsCustomEvent>> events; // by upper-case event name
 };
 
 // "'text'", numbers, "nil", "[a, b]", objects by class name: what the calls list shows.
 std::string show(const Variant& v)
 {
     switch (v.type()) {
-    case VType::Empty: return "empty";
-    case VType::Null: return "null";
-    case VType::Bool: return v.toBool() ? "true" : "false";
-    case VType::String: return "'" + v.toString() + "'";
-    case VType::Object: return v.rawCell() ? v.rawCell()->className : "nil";
+    case VType::Empty:
+        return "empty";
+    case VType::Null:
+        return "null";
+    case VType::Bool:
+        return v.toBool() ? "true" : "false";
+    case VType::String:
+        return "'" + v.toString() + "'";
+    case VType::Object:
+        return v.rawCell() ? v.rawCell()->className : "nil";
     case VType::Array: {
         std::string s = "[";
-        for (const auto& item : v.items()) s += (s.size() > 1 ? ", " : "") + show(item);
+        for (const auto& item : v.items())
+            s += (s.size() > 1 ? ", " : "") + show(item);
         return s + "]";
     }
-    default: return v.toString();
+    default:
+        return v.toString();
     }
 }
 
 // Registers the list's items with handlers that record each call.
 class RecordingHost {
 public:
-    explicit RecordingHost(TfsScript& script) : m_script(script) {}
+    explicit RecordingHost(TfsScript& script)
+        : m_script(script)
+    { }
 
     void load(const std::filesystem::path& file)
     {
@@ -53,7 +64,8 @@ public:
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             SCOPED_TRACE("line " + std::to_string(number) + ": " + line);
             try {
                 registerLine(line);
@@ -67,7 +79,8 @@ public:
     HostObject& instance(const std::string& cls)
     {
         auto& slot = m_objects[toLower(cls)];
-        if (!slot) slot = std::make_unique<HostObject>(m_classNames.count(toLower(cls)) ? m_classNames[toLower(cls)] : cls);
+        if (!slot)
+            slot = std::make_unique<HostObject>(m_classNames.count(toLower(cls)) ? m_classNames[toLower(cls)] : cls);
         return *slot;
     }
 
@@ -78,8 +91,8 @@ public:
     };
 
     std::vector<std::string> calls;
-    std::vector<std::size_t> argCounts;  // of each call; 0 for property and event calls
-    std::map<std::string, int> counts;   // registered items by kind
+    std::vector<std::size_t> argCounts; // of each call; 0 for property and event calls
+    std::map<std::string, int> counts;  // registered items by kind
     std::vector<Routine> routines;
     bool isClass(const std::string& name) const { return m_classNames.count(toLower(name)) > 0; }
 
@@ -92,10 +105,12 @@ private:
         std::string a, b, c, d;
         ++counts[kind];
         if (kind == "part") {
-            return;  // a step of the host's registration; the list registers whole here
+            return; // a step of the host's registration; the list registers whole here
         } else if (kind == "type") {
             words >> a >> b;
-            TypeKind k = toLower(b) == "integer" ? TypeKind::Int : toLower(b) == "boolean" ? TypeKind::Bool : TypeKind::Variant;
+            TypeKind k = toLower(b) == "integer"   ? TypeKind::Int
+                         : toLower(b) == "boolean" ? TypeKind::Bool
+                                                   : TypeKind::Variant;
             m_script.addType(a, k);
         } else if (kind == "enum" || kind == "set") {
             words >> a;
@@ -104,7 +119,8 @@ private:
         } else if (kind == "const") {
             words >> a >> b;
             std::string value = rest.substr(a.size() + b.size() + 2);
-            m_script.addConstant(a, b, value[0] == '\'' ? Variant(value.substr(1, value.size() - 2)) : Variant(std::stoi(value)));
+            m_script.addConstant(
+                a, b, value[0] == '\'' ? Variant(value.substr(1, value.size() - 2)) : Variant(std::stoi(value)));
         } else if (kind == "function") {
             routines.push_back({"", parseDeclaration(rest)});
             m_script.addFunction(rest, recorder(routines.back().sig));
@@ -143,7 +159,8 @@ private:
     {
         std::string s = c.cls ? c.cls->name() + "." : "";
         s.append(c.name).append("(");
-        for (std::size_t i = 0; i < c.args.size(); ++i) s.append(i ? ", " : "").append(show(c.args[i]));
+        for (std::size_t i = 0; i < c.args.size(); ++i)
+            s.append(i ? ", " : "").append(show(c.args[i]));
         return s + ")";
     }
 
@@ -158,12 +175,14 @@ private:
         std::string result = sig.result && sig.result->kind == NodeKind::TypeRef ? sig.result->text : "";
         std::vector<std::size_t> varParams;
         for (std::size_t i = 0; i < sig.params.size(); ++i)
-            if (sig.params[i].mode == ParamMode::Var) varParams.push_back(i);
+            if (sig.params[i].mode == ParamMode::Var)
+                varParams.push_back(i);
         bool constructor = sig.kind == RoutineKind::Constructor;
         return [this, result, varParams, constructor](HostCall& c) {
             calls.push_back(record(c));
             argCounts.push_back(c.args.size());
-            for (std::size_t i : varParams) c.args[i] = Variant::nil();  // what FreeAndNil does
+            for (std::size_t i : varParams)
+                c.args[i] = Variant::nil(); // what FreeAndNil does
             return resultOf(constructor ? c.cls->name() : result);
         };
     }
@@ -189,7 +208,8 @@ private:
     EventBinder binder()
     {
         return [this](HostCall& c, std::shared_ptr<TfsCustomEvent> adapter) {
-            calls.push_back(c.cls->name() + "." + std::string(c.name) + " := " + (adapter ? adapter->procedureName() : "nil"));
+            calls.push_back(c.cls->name() + "." + std::string(c.name)
+                            + " := " + (adapter ? adapter->procedureName() : "nil"));
             argCounts.push_back(0);
             static_cast<HostObject*>(c.instance)->events[std::string(c.name)] = std::move(adapter);
         };
@@ -197,11 +217,14 @@ private:
 
     TfsScript& m_script;
     TfsClassVariable* m_class = nullptr;
-    std::map<std::string, std::string> m_classNames;  // lower case -> as registered
+    std::map<std::string, std::string> m_classNames; // lower case -> as registered
     std::map<std::string, std::unique_ptr<HostObject>> m_objects;
 };
 
-std::filesystem::path apiList() { return QV_HOST_API_DECLARATIONS; }
+std::filesystem::path apiList()
+{
+    return QV_HOST_API_DECLARATIONS;
+}
 
 class HostApiTest : public ::testing::Test {
 protected:
@@ -216,12 +239,17 @@ protected:
 // A value the parameter's type takes, for calls that give only the required arguments.
 std::string placeholder(const RecordingHost& host, const ParamDecl& p)
 {
-    if (p.mode == ParamMode::Var) return "anObject";
-    if (!p.type || p.type->kind == NodeKind::ArrayType) return "[]";
+    if (p.mode == ParamMode::Var)
+        return "anObject";
+    if (!p.type || p.type->kind == NodeKind::ArrayType)
+        return "[]";
     std::string t = toLower(p.type->text);
-    if (t == "string") return "''";
-    if (t == "boolean") return "False";
-    if (t == "tobject" || host.isClass(t)) return "nil";
+    if (t == "string")
+        return "''";
+    if (t == "boolean")
+        return "False";
+    if (t == "tobject" || host.isClass(t))
+        return "nil";
     return "0";
 }
 
@@ -233,17 +261,20 @@ TEST_F(HostApiTest, EveryDeclarationBuildsAndGetsItsDefaults)
     EXPECT_EQ(host.routines.size(), 218u);
     // Call each routine with its required arguments only, so that every
     // default of every declaration is resolved and handed to the handler.
-    script.addFunction("function Obj(const cls: string): TObject;", [this](HostCall& c) {
-        return host.instance(c.args[0].toString()).anchor.value();
-    });
+    script.addFunction("function Obj(const cls: string): TObject;",
+                       [this](HostCall& c) { return host.instance(c.args[0].toString()).anchor.value(); });
     std::string source = "var anObject: TObject;\nbegin\n";
     for (const auto& r : host.routines) {
         std::string args;
-        for (std::size_t i = 0; i < r.sig.requiredCount(); ++i) args += (i ? ", " : "") + placeholder(host, r.sig.params[i]);
+        for (std::size_t i = 0; i < r.sig.requiredCount(); ++i)
+            args += (i ? ", " : "") + placeholder(host, r.sig.params[i]);
         std::string call = r.sig.name + (args.empty() ? "" : "(" + args + ")");
-        if (r.sig.kind == RoutineKind::Constructor) source += "  anObject := " + r.cls + "." + call + ";\n";
-        else if (r.cls.empty()) source += "  " + call + ";\n";
-        else source += "  " + r.cls + "(Obj('" + r.cls + "'))." + call + ";\n";
+        if (r.sig.kind == RoutineKind::Constructor)
+            source += "  anObject := " + r.cls + "." + call + ";\n";
+        else if (r.cls.empty())
+            source += "  " + call + ";\n";
+        else
+            source += "  " + r.cls + "(Obj('" + r.cls + "'))." + call + ";\n";
     }
     ASSERT_EQ(run(source + "end."), "") << source;
     ASSERT_EQ(host.calls.size(), host.routines.size());
@@ -353,5 +384,5 @@ TEST_F(HostApiTest, ScriptCallsReachTheHandlersWithFullArguments)
     EXPECT_EQ(loadedHost.calls, expected);
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

@@ -45,10 +45,11 @@ protected:
             }
             return Variant();
         });
-        w.addMethod("Function Describe(const prefix : string; n : Integer = 5; g : TGender = g_female) : string;", [record](HostCall& c) {
-            record(c);
-            return Variant(c.args[0].toString() + c.args[1].toString() + c.args[2].toString());
-        });
+        w.addMethod("Function Describe(const prefix : string; n : Integer = 5; g : TGender = g_female) : string;",
+                    [record](HostCall& c) {
+                        record(c);
+                        return Variant(c.args[0].toString() + c.args[1].toString() + c.args[2].toString());
+                    });
         w.addMethod("Procedure Swap(var a, b : Integer);", [record](HostCall& c) {
             record(c);
             std::swap(c.args[0], c.args[1]);
@@ -60,15 +61,17 @@ protected:
         w.addMethod("Function Focus : string;", [](HostCall& c) {
             auto* self = static_cast<Widget*>(c.instance);
             Variant args[2] = {c.self, Variant("default")};
-            if (self->onFocus) self->onFocus->call(args);
+            if (self->onFocus)
+                self->onFocus->call(args);
             return args[1];
         });
-        w.addProperty("Caption", "String", [](HostCall& c) { return Variant(static_cast<Widget*>(c.instance)->caption); },
-                      [this](HostCall& c) {
-                          calls.push_back(std::string(c.name));
-                          static_cast<Widget*>(c.instance)->caption = c.args[0].toString();
-                          return Variant();
-                      });
+        w.addProperty(
+            "Caption", "String", [](HostCall& c) { return Variant(static_cast<Widget*>(c.instance)->caption); },
+            [this](HostCall& c) {
+                calls.push_back(std::string(c.name));
+                static_cast<Widget*>(c.instance)->caption = c.args[0].toString();
+                return Variant();
+            });
         w.addProperty("Tag", "integer", [](HostCall&) { return Variant(7); });
         w.addIndexProperty("Items", "integer", "String", [this](HostCall& c) {
             calls.push_back(std::string(c.name));
@@ -78,7 +81,8 @@ protected:
         w.addDefaultProperty("Lines", "string", "String", [this](HostCall& c) {
             calls.push_back(std::string(c.name));
             auto* self = static_cast<Widget*>(c.instance);
-            if (c.name == "LINES.SET") self->lines[c.args[0].toString()] = c.args[1].toString();
+            if (c.name == "LINES.SET")
+                self->lines[c.args[0].toString()] = c.args[1].toString();
             return Variant(self->lines[c.args[0].toString()]);
         });
         auto binder = [this](HostCall& c, std::shared_ptr<TfsCustomEvent> adapter) {
@@ -88,7 +92,8 @@ protected:
         };
         w.addEvent("onClick", binder);
         w.addEvent("onFocus", binder, "Sender: TObject; var speak: string");
-        script.addFunction("function Twice(x : Integer) : Integer;", [](HostCall& c) { return Variant(c.args[0].toInt() * 2); });
+        script.addFunction("function Twice(x : Integer) : Integer;",
+                           [](HostCall& c) { return Variant(c.args[0].toInt() * 2); });
         script.addFunction("Procedure Bump(var n : Integer; by : Integer = 1);", [](HostCall& c) {
             c.args[0] = Variant(c.args[0].toInt() + c.args[1].toInt());
             return Variant();
@@ -142,7 +147,8 @@ TEST_F(HostTest, BuildErrorsName)
         {"begin Widget.Items := 'x'; end.", "Property 'Items' needs an index at 1:14"},
         {"var x: TNoSuchType; begin end.", "Unknown type 'TNoSuchType' at 1:8"},
     };
-    for (const auto& [source, error] : cases) EXPECT_EQ(run(source), error) << source;
+    for (const auto& [source, error] : cases)
+        EXPECT_EQ(run(source), error) << source;
 }
 
 TEST_F(HostTest, UntypedReceiversBindAtRunTime)
@@ -155,9 +161,10 @@ TEST_F(HostTest, UntypedReceiversBindAtRunTime)
 
 TEST_F(HostTest, EnumsSetsAndConstants)
 {
-    EXPECT_EQ(run("begin Widget.SetPos([raBelow, raAlignLeft]); Print(IntToStr(g_neuter) + _http + IntToStr(ROLE_ADMIN));"
-                  " if raBelow in [raAbove, raBelow] then Print('set'); end."),
-              "");
+    EXPECT_EQ(
+        run("begin Widget.SetPos([raBelow, raAlignLeft]); Print(IntToStr(g_neuter) + _http + IntToStr(ROLE_ADMIN));"
+            " if raBelow in [raAbove, raBelow] then Print('set'); end."),
+        "");
     ASSERT_EQ(lastArgs.size(), 1u);
     ASSERT_TRUE(lastArgs[0].isArray());
     EXPECT_EQ(lastArgs[0].items()[0].toInt(), 2);
@@ -222,17 +229,19 @@ TEST_F(HostTest, FailedEventsNameTheEventAndProcedure)
 
 TEST_F(HostTest, EventNeedsAMatchingProcedure)
 {
-    EXPECT_EQ(run("procedure P; begin end; begin Widget.onClick := 'Missing'; end."), "Unknown procedure 'Missing' at 1:31");
+    EXPECT_EQ(run("procedure P; begin end; begin Widget.onClick := 'Missing'; end."),
+              "Unknown procedure 'Missing' at 1:31");
     EXPECT_EQ(run("procedure P; begin end; begin Widget.onClick := 'P'; end."),
               "Procedure 'P' takes 0 parameters, the event passes 1 at 1:31");
 }
 
 TEST_F(HostTest, FreedHostObjectIsAScriptError)
 {
-    EXPECT_EQ(run("var w: TWidget; o: TObject; procedure Use; begin Print(w.Caption); end; procedure UseLate; begin Print(o.Caption); end;"
+    EXPECT_EQ(run("var w: TWidget; o: TObject; procedure Use; begin Print(w.Caption); end; procedure UseLate; begin "
+                  "Print(o.Caption); end;"
                   " begin w := TWidget.Create('made'); o := w; Use; end."),
               "");
-    created.clear();  // the host frees the object
+    created.clear(); // the host frees the object
     EXPECT_FALSE(script.callProcedure("Use", {}));
     EXPECT_EQ(script.errorMessage(), "Object was freed: TWidget.Caption");
     EXPECT_EQ(script.errorPos(), "1:50");
@@ -250,11 +259,12 @@ TEST_F(HostTest, HostObjectsCannotBeFreedByScripts)
 
 TEST_F(HostTest, CallsByNameAndNestedCalls)
 {
-    ASSERT_EQ(run("procedure Clicked(Sender: TObject); begin Print('inner'); end;"
-                  "function Add(a, b: Integer; var total: Integer): Integer; begin total := a + b; Result := total * 10; end;"
-                  "procedure Outer; begin Widget.onClick := @Clicked; Widget.Click; Print('outer'); end;"
-                  "begin end."),
-              "");
+    ASSERT_EQ(
+        run("procedure Clicked(Sender: TObject); begin Print('inner'); end;"
+            "function Add(a, b: Integer; var total: Integer): Integer; begin total := a + b; Result := total * 10; end;"
+            "procedure Outer; begin Widget.onClick := @Clicked; Widget.Click; Print('outer'); end;"
+            "begin end."),
+        "");
     EXPECT_TRUE(script.isProcedure("ADD"));
     EXPECT_FALSE(script.isProcedure("Twice"));
     Variant args[3] = {Variant(2), Variant(3), Variant()};
@@ -264,7 +274,9 @@ TEST_F(HostTest, CallsByNameAndNestedCalls)
     EXPECT_EQ(args[2].toInt(), 5);
     ASSERT_TRUE(script.callProcedure("Outer", {}));
     EXPECT_EQ(print.lines, (std::vector<std::string>{"inner", "outer"}));
-    ASSERT_EQ(run("function Pad(s: string; n: Integer = -2; t: string = 'x'): string; begin Result := s + IntToStr(n) + t; end; begin end."), "");
+    ASSERT_EQ(run("function Pad(s: string; n: Integer = -2; t: string = 'x'): string; begin Result := s + IntToStr(n) "
+                  "+ t; end; begin end."),
+              "");
     Variant one[1] = {Variant("a")};
     ASSERT_TRUE(script.callProcedure("Pad", one, &result));
     EXPECT_EQ(result.toString(), "a-2x");
@@ -292,10 +304,10 @@ TEST_F(HostTest, StandardClassesTakeProgramLocalMembers)
 {
     TfsClassVariable* strings = script.findClass("TStrings");
     ASSERT_NE(strings, nullptr);
-    strings->addIndexProperty("ValueFromIndex", "integer", "String", [](HostCall& c) {
-        return Variant(std::string(c.name) + c.args[0].toString());
-    });
-    EXPECT_EQ(run("var sl: TStringList; begin sl := TStringList.Create; Print(sl.ValueFromIndex[0]); sl.Free; end."), "");
+    strings->addIndexProperty("ValueFromIndex", "integer", "String",
+                              [](HostCall& c) { return Variant(std::string(c.name) + c.args[0].toString()); });
+    EXPECT_EQ(run("var sl: TStringList; begin sl := TStringList.Create; Print(sl.ValueFromIndex[0]); sl.Free; end."),
+              "");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"VALUEFROMINDEX.GET0"}));
     TfsScript other;
     EXPECT_EQ(runSource(other, "var sl: TStringList; begin sl := TStringList.Create; sl.ValueFromIndex[0]; end."),
@@ -306,12 +318,15 @@ TEST_F(HostTest, TypecastsAreChecked)
 {
     EXPECT_EQ(run("var o: TObject; begin o := TStringList.Create; Print(TWidget(o).Caption); end."),
               "Invalid class typecast: TStringList is not TWidget at 1:48");
-    EXPECT_EQ(run("begin if Widget is TWidget then Print('is'); if not (Widget is TStringList) then Print('not'); end."), "");
+    EXPECT_EQ(
+        run("begin if Widget is TWidget then Print('is'); if not (Widget is TStringList) then Print('not'); end."), "");
 }
 
 TEST_F(HostTest, RemovedObjectsReadNil)
 {
-    ASSERT_EQ(run("procedure Show; begin if Widget = nil then Print('nil') else Print(Widget.Caption); end; begin Show; end."), "");
+    ASSERT_EQ(run("procedure Show; begin if Widget = nil then Print('nil') else Print(Widget.Caption); end; begin "
+                  "Show; end."),
+              "");
     EXPECT_TRUE(script.removeObject("widget"));
     ASSERT_TRUE(script.callProcedure("Show", {}));
     EXPECT_EQ(print.lines, (std::vector<std::string>{"w", "nil"}));
@@ -341,5 +356,5 @@ TEST_F(HostTest, RegistrationErrors)
     EXPECT_THROW(script.addObject("", Variant()), RegistrationError);
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

@@ -11,8 +11,10 @@ namespace {
 TEST(HostValues, SetsTravelAsArraysOfPowersOfTwo)
 {
     TfsScript script;
-    script.addEnumSet("TPositionRelativeToAnchorID", "raAbove, raBelow, raToStartOf, raToEndOf, raToLeftOf, raToRightOf, "
-                                                     "raAlignBaseline, raAlignTop, raAlignBottom, raAlignStart, raAlignEnd, raAlignLeft, raAlignRight");
+    script.addEnumSet(
+        "TPositionRelativeToAnchorID",
+        "raAbove, raBelow, raToStartOf, raToEndOf, raToLeftOf, raToRightOf, "
+        "raAlignBaseline, raAlignTop, raAlignBottom, raAlignStart, raAlignEnd, raAlignLeft, raAlignRight");
     Variant got;
     script.addFunction("procedure Take(s : TPositionRelativeToAnchorID);", [&](HostCall& c) {
         got = c.args[0];
@@ -36,10 +38,12 @@ TEST(HostValues, EventArgumentsNameProcedures)
         names.push_back(eventProcedureName(c.args[0]));
         return Variant();
     });
-    ASSERT_EQ(runSource(script, "procedure Done; begin end; begin Hook(@Done); Hook('Done'); Hook(nil); Hook(''); Hook; end."), "");
+    ASSERT_EQ(runSource(script,
+                        "procedure Done; begin end; begin Hook(@Done); Hook('Done'); Hook(nil); Hook(''); Hook; end."),
+              "");
     EXPECT_EQ(names, (std::vector<std::string>{"Done", "Done", "", "", ""}));
     EXPECT_TRUE(script.isProcedure(names[0]));
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

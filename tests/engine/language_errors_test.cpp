@@ -21,11 +21,13 @@ TEST(LanguageErrors, NameTheFaultAndItsPlace)
         {"procedure P; begin Exit(1); end; begin end.", "Exit with a value outside a function at 1:20"},
         {"type T = class end; begin end.", "Class declarations are not supported at 1:10"},
         {"type P = record X: Integer; end; var p: P; begin p.Z := 1; end.", "Record P has no field 'Z' at 1:52"},
-        {"type P = record X: Integer; end; var p: P; begin p := 5; end.", "Incompatible types: 'P' and 'Integer' at 1:50"},
+        {"type P = record X: Integer; end; var p: P; begin p := 5; end.",
+         "Incompatible types: 'P' and 'Integer' at 1:50"},
         {"type P = record X: Integer; end; var p: P; begin Print(p[0]); end.", "Cannot index a record at 1:56"},
         {"type P = record X, x: Integer; end; begin end.", "Duplicate identifier 'x' at 1:20"},
         {"type C = (a, b); var a: Integer; begin end.", "Duplicate identifier 'a' at 1:22"},
-        {"type A = array[0..999999] of array[0..9] of Integer; begin end.", "Type too large: more than 1000000 values at 1:10"},
+        {"type A = array[0..999999] of array[0..9] of Integer; begin end.",
+         "Type too large: more than 1000000 values at 1:10"},
         {"type P = record X: Integer; end; var p: P; begin p.X(1); end.", "'X' is not a method at 1:52"},
         {"var p: TMissing; begin end.", "Unknown type 'TMissing' at 1:8"},
         {"begin Print('x' end.", "Expected ')' but found 'end' at 1:17"},
@@ -91,14 +93,16 @@ TEST(LanguageErrors, VarArgumentsMustBeOfTheParametersOwnType)
 TEST(LanguageErrors, EveryNestingDepthIsBounded)
 {
     std::string deep = "begin Print(";
-    for (int i = 0; i < 5000; ++i) deep += "(";
+    for (int i = 0; i < 5000; ++i)
+        deep += "(";
     TfsScript script;
     EXPECT_EQ(runSource(script, deep), "Nesting too deep at 1:261");
     std::string chain = "var s: string; begin s := 'a'";
-    for (int i = 0; i < 5000; ++i) chain += " + 'a'";
+    for (int i = 0; i < 5000; ++i)
+        chain += " + 'a'";
     chain += "; end.";
     EXPECT_EQ(runSource(script, chain), "Nesting too deep at 1:3015");
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

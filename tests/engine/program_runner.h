@@ -39,17 +39,21 @@ inline Expectation expectationsOf(const std::string& source, std::initializer_li
     auto tail = [&](const std::string& marker, std::string& out) {
         for (const char* comment : comments) {
             auto at = line.find(comment + marker);
-            if (at == std::string::npos) continue;
+            if (at == std::string::npos)
+                continue;
             out = line.substr(at + std::string(comment).size() + marker.size());
-            while (!out.empty() && (out.back() == '\r' || out.back() == ' ')) out.pop_back();
+            while (!out.empty() && (out.back() == '\r' || out.back() == ' '))
+                out.pop_back();
             return true;
         }
         return false;
     };
     while (std::getline(in, line)) {
         std::string text;
-        if (tail("expect: ", text)) e.lines.push_back(text);
-        else if (tail("error: ", text)) e.error = text;
+        if (tail("expect: ", text))
+            e.lines.push_back(text);
+        else if (tail("error: ", text))
+            e.error = text;
     }
     return e;
 }
@@ -60,13 +64,15 @@ inline void expectProgramRuns(const std::string& source, const std::string& dial
 {
     PrintHost host;
     TfsScript script;
-    if (!dialect.empty()) script.setSyntaxType(dialect);
+    if (!dialect.empty())
+        script.setSyntaxType(dialect);
     host.install(script);
     EXPECT_EQ(runSource(script, source), want.error);
     EXPECT_EQ(host.lines, want.lines);
 
     TfsScript compiler;
-    if (!dialect.empty()) compiler.setSyntaxType(dialect);
+    if (!dialect.empty())
+        compiler.setSyntaxType(dialect);
     PrintHost unused;
     unused.install(compiler);
     compiler.setLines(source);
@@ -85,4 +91,4 @@ inline void expectProgramRuns(const std::string& source, const std::string& dial
     EXPECT_EQ(again.lines, want.lines);
 }
 
-}  // namespace qv::engine::test
+} // namespace qv::engine::test

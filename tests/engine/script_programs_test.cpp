@@ -16,12 +16,13 @@ std::vector<std::string> programNames()
 {
     std::vector<std::string> names;
     for (const auto& f : std::filesystem::directory_iterator(QV_ENGINE_SCRIPTS))
-        if (f.path().extension() == ".pas") names.push_back(f.path().stem().string());
+        if (f.path().extension() == ".pas")
+            names.push_back(f.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-class ScriptProgram : public ::testing::TestWithParam<std::string> {};
+class ScriptProgram : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(ScriptProgram, PrintsWhatItExpects)
 {
@@ -34,5 +35,5 @@ TEST_P(ScriptProgram, PrintsWhatItExpects)
 INSTANTIATE_TEST_SUITE_P(Programs, ScriptProgram, ::testing::ValuesIn(programNames()),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test

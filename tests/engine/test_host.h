@@ -29,4 +29,4 @@ inline std::string runSource(TfsScript& script, const std::string& source)
     return {};
 }
 
-}  // namespace qv::engine::test
+} // namespace qv::engine::test

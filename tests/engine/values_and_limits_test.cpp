@@ -29,7 +29,7 @@ TEST(Variant, TextAndNumbers)
     Variant a(std::vector<Variant>{Variant(1)});
     Variant b = a;
     b.mutableItems().push_back(Variant(2));
-    EXPECT_EQ(a.arraySize(), 1u);  // arrays copy on write
+    EXPECT_EQ(a.arraySize(), 1u); // arrays copy on write
 }
 
 class Limited : public ::testing::Test {
@@ -51,13 +51,15 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
         {"var a: array of Integer; begin SetLength(a, 1000); end.", "Array too large at 1:32"},
         {"var v: Variant; begin v := [1..100000]; end.", "Set range too large at 1:23"},
         {"begin Print(StringOfChar('x', 100000)); end.", "String too long at 1:7"},
-        {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.", "Stack overflow: calls nested too deep at 1:32"},
+        {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.",
+         "Stack overflow: calls nested too deep at 1:32"},
         {"var sl: TStringList; i: Integer; begin sl := TStringList.Create; for i := 1 to 1000 do sl.Add('x'); end.",
          "List too large at 1:88"},
         {"var i: Integer; begin repeat i := i + 1; until False; end.",
          "The script ran too long (more than 100000 steps) and was stopped at 1:23"},
     };
-    for (const auto& [source, error] : cases) EXPECT_EQ(runSource(script, source), error) << source;
+    for (const auto& [source, error] : cases)
+        EXPECT_EQ(runSource(script, source), error) << source;
 }
 
 TEST_F(Limited, RunawayScriptsStopAndTheProgramKeepsWorking)
@@ -74,7 +76,8 @@ TEST_F(Limited, RunawayScriptsStopAndTheProgramKeepsWorking)
     };
     const std::string deep = "procedure Deep(n: Integer); begin try Deep(n + 1); finally Deep(n + 1); end; end; ";
     for (const char* body : runaways) {
-        const std::string error = runSource(script, deep + "procedure Later; begin Print('later'); end; begin " + body + " end.");
+        const std::string error =
+            runSource(script, deep + "procedure Later; begin Print('later'); end; begin " + body + " end.");
         EXPECT_TRUE(error.starts_with(stopped) || error.starts_with("Stack overflow")) << body << ": " << error;
         // A later event of the same program runs with a budget of its own.
         print.lines.clear();
@@ -86,20 +89,25 @@ TEST_F(Limited, RunawayScriptsStopAndTheProgramKeepsWorking)
 TEST(ObjectMemory, ObjectsTogetherHaveABudget)
 {
     const auto run = [](const std::string& source) {
-        TfsScript fresh;  // each case from an empty budget
+        TfsScript fresh; // each case from an empty budget
         fresh.limits().maxObjectBytes = 200000;
         return runSource(fresh, source);
     };
     const std::string full = "objects would hold more than 200000 bytes";
     // Many lists, each far under the item cap.
     EXPECT_NE(run("var l: TStringList; i: Integer; begin for i := 1 to 100000 do begin l := TStringList.Create; "
-                  "l.Add(StringOfChar('x', 500)); end; end.").find(full), std::string::npos);
+                  "l.Add(StringOfChar('x', 500)); end; end.")
+                  .find(full),
+              std::string::npos);
     // Objects freed and lines dropped give their memory back.
     EXPECT_EQ(run("var l: TStringList; i: Integer; begin for i := 1 to 5000 do begin l := TStringList.Create; "
-                  "l.Text := StringOfChar('x', 500); l.Free; end; end."), "");
+                  "l.Text := StringOfChar('x', 500); l.Free; end; end."),
+              "");
     EXPECT_EQ(run("var l: TStringList; i: Integer; begin l := TStringList.Create; for i := 1 to 5000 do begin "
-                  "l.Add(StringOfChar('x', 500)); l.Delete(0); end; end."), "");
-    EXPECT_NE(run("var l: TList; i: Integer; begin l := TList.Create; for i := 1 to 100000 do l.Insert(0, i); end.").find(full),
+                  "l.Add(StringOfChar('x', 500)); l.Delete(0); end; end."),
+              "");
+    EXPECT_NE(run("var l: TList; i: Integer; begin l := TList.Create; for i := 1 to 100000 do l.Insert(0, i); end.")
+                  .find(full),
               std::string::npos);
 }
 
@@ -108,11 +116,14 @@ TEST_F(Limited, StringsAndArraysInVariablesShareTheBudget)
     script.limits().maxObjectBytes = 1 << 20;
     script.setProgramName("chess");
     const std::string spent = "Interface \"chess\": the script's strings and arrays would hold more than 1 MB";
-    const std::string later = "procedure Later; var t: string; begin t := StringOfChar('y', 1000); Print(IntToStr(Length(t))); end; ";
+    const std::string later =
+        "procedure Later; var t: string; begin t := StringOfChar('y', 1000); Print(IntToStr(Length(t))); end; ";
     // Each grows without end while every single string and array stays far under its own cap.
     const char* greedy[] = {
-        "var a: array of string; i: Integer; begin SetLength(a, 100); for i := 0 to 99 do a[i] := StringOfChar('x', 100000); end.",
-        "var a: array of Integer; n: Integer; begin n := 0; while True do begin n := n + 1000; SetLength(a, n); end; end.",
+        "var a: array of string; i: Integer; begin SetLength(a, 100); for i := 0 to 99 do a[i] := StringOfChar('x', "
+        "100000); end.",
+        "var a: array of Integer; n: Integer; begin n := 0; while True do begin n := n + 1000; SetLength(a, n); end; "
+        "end.",
         "var s: string; begin while True do s := s + StringOfChar('x', 1000); end.",
         "var g: array of array of Integer; begin SetLength(g, 1000, 1000); end.",
         "type TR = record S: string; end; var r: array of TR; i: Integer; begin SetLength(r, 100); "
@@ -135,7 +146,8 @@ TEST_F(Limited, StringsAndArraysInVariablesShareTheBudget)
         "function F(n: Integer): Integer; var t: string; begin t := StringOfChar('x', 100000); "
         "if n > 0 then Result := F(n - 1) else Result := 0; end; var i: Integer; begin for i := 1 to 10 do F(4); end.",
     };
-    for (const char* source : modest) EXPECT_EQ(runSource(script, source), "") << source;
+    for (const char* source : modest)
+        EXPECT_EQ(runSource(script, source), "") << source;
 }
 
 TEST_F(Limited, TextSettersKeepTheItemCap)
@@ -169,9 +181,11 @@ TEST_F(Limited, SixtyFourBitEdgesAreDefined)
         EXPECT_EQ(print.lines[0], expected) << body;
     }
     for (const char* bounds : {"[low, big]", "[big, low]", "[0, big]", "[low, 0]", "[1, -1]"}) {
-        EXPECT_EQ(runSource(script, declare + "VarArrayCreate(" + bounds + ", 12); end."), "Array too large at 1:73") << bounds;
+        EXPECT_EQ(runSource(script, declare + "VarArrayCreate(" + bounds + ", 12); end."), "Array too large at 1:73")
+            << bounds;
     }
-    EXPECT_EQ(runSource(script, declare + "Print(IntToStr(VarArrayHighBound(VarArrayCreate([1, 0], 12), 1))); end."), "");
+    EXPECT_EQ(runSource(script, declare + "Print(IntToStr(VarArrayHighBound(VarArrayCreate([1, 0], 12), 1))); end."),
+              "");
 }
 
 TEST_F(Limited, FileMethodsAreRefused)
@@ -211,18 +225,23 @@ TEST_F(Limited, DefaultPropertiesChain)
     } config;
     script.addClass("TConfigSection", "TObject").addDefaultProperty("Params", "string", "Variant", [](HostCall& c) {
         auto* s = static_cast<Section*>(c.instance);
-        if (c.name == "PARAMS.SET") s->params[c.args[0].toString()] = c.args[1];
+        if (c.name == "PARAMS.SET")
+            s->params[c.args[0].toString()] = c.args[1];
         return s->params[c.args[0].toString()];
     });
-    script.addClass("TConfigManager", "TObject").addDefaultProperty("Sections", "string", "TConfigSection", [](HostCall& c) {
-        auto& slot = static_cast<Manager*>(c.instance)->sections[c.args[0].toString()];
-        if (!slot) slot = std::make_unique<Section>();
-        return slot->anchor.value();
-    });
+    script.addClass("TConfigManager", "TObject")
+        .addDefaultProperty("Sections", "string", "TConfigSection", [](HostCall& c) {
+            auto& slot = static_cast<Manager*>(c.instance)->sections[c.args[0].toString()];
+            if (!slot)
+                slot = std::make_unique<Section>();
+            return slot->anchor.value();
+        });
     script.addObject("Config", config.anchor.value());
-    EXPECT_EQ(runSource(script, "var o: TObject; begin Config['init']['username'] := 'ann'; Print(Config['init']['username']);"
-                                " o := Config; Print(o['init']['username'] + Config.Sections['init'].Params['username']); end."),
-              "");
+    EXPECT_EQ(
+        runSource(script,
+                  "var o: TObject; begin Config['init']['username'] := 'ann'; Print(Config['init']['username']);"
+                  " o := Config; Print(o['init']['username'] + Config.Sections['init'].Params['username']); end."),
+        "");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"ann", "annann"}));
     EXPECT_EQ(runSource(script, "var o: TObject; begin o := TList.Create; o.Free; Print(o[0]); end."),
               "Object was freed: TList at 1:50");
@@ -230,5 +249,5 @@ TEST_F(Limited, DefaultPropertiesChain)
               "Class TObject has no default property at 1:44");
 }
 
-}  // namespace
-}  // namespace qv::engine::test
+} // namespace
+} // namespace qv::engine::test
