@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextLines lng = splitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const LngString& s : ReadLngStrings(lng)) {
         const bool sound = !s.name.empty() && !s.value.empty() && fuzz::trimmed(s.name) && fuzz::trimmed(s.value)
-            && s.name.find('=') == std::string::npos && s.name.find("//") == std::string::npos
-            && s.value.find("//") == std::string::npos && TTextManager::normalName(s.name) == s.name;
+                           && s.name.find('=') == std::string::npos && s.name.find("//") == std::string::npos
+                           && s.value.find("//") == std::string::npos && TTextManager::normalName(s.name) == s.name;
         if (!sound)
             std::abort();
     }

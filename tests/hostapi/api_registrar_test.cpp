@@ -26,9 +26,9 @@ TEST(DeclarationList, ThePartsComeInRegistrationOrder)
     for (const ApiPart& part : HostApiParts())
         names.push_back(part.name);
     const std::vector<std::string> expected = {
-        "types", "functions", "userinfo", "config", "audio", "images", "lang", "notifications", "speech",
-        "controls", "surface", "board", "cards", "menus", "roster", "tablegame.constants", "self", "self.main",
-        "self.dialog", "self.tablegame", "tablegame"};
+        "types",  "functions", "userinfo",    "config",         "audio",    "images", "lang",   "notifications",
+        "speech", "controls",  "surface",     "board",          "cards",    "menus",  "roster", "tablegame.constants",
+        "self",   "self.main", "self.dialog", "self.tablegame", "tablegame"};
     EXPECT_EQ(names, expected);
     // Declarations keep their exact text.
     const ApiPart& lang = HostApiPart("lang");
@@ -102,7 +102,8 @@ begin
   if Notifications['NEWS'].lifeTime = 9 then Print('same');
   Notifications.Clear('news');
   if Notifications['news'].ID <> 2 then Print('new');
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"news 2", "T|hi|5|2", "same", "new"}));
     ASSERT_EQ(notifications.count(), 1u);
 }
@@ -118,7 +119,8 @@ begin
   if VarType(v) = varNull then Print('null');
   FreeAndNil(n);
   Print('after');
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"null", "after"}));
     EXPECT_EQ(reports, (std::vector<std::string>{"TNotification.SHOW: Method event not found: NoSuchProc"}));
     // Nothing was shown.
@@ -137,7 +139,8 @@ begin
   Print(IntToStr(ClrToInt(IntToClr(256))));
   if ByteToBool(2) and (BoolToByte(True) = 1) then Print('bools');
   Print(implode('-', Explode(',', 'a,b,c')));
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"nil", "0", "bAb", "0", "bools", "a-b-c"}));
     EXPECT_TRUE(reports.empty());
     printed.clear();
@@ -153,7 +156,8 @@ begin
   v := l.ValueFromIndex[5];
   if VarType(v) = varNull then Print('null');
   l.Free;
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"1", "b=2", "null"}));
     EXPECT_EQ(reports, std::vector<std::string>{"TStrings.VALUEFROMINDEX.GET: List index out of bounds (5)"});
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "audio/audio_manager.h"
-#include "support/qt_scratch_dir.h"
 #include "audio/audio_output.h"
 #include "audio/screenreader.h"
 #include "audio/speech/speech_backend.h"
@@ -21,8 +20,8 @@
 #include "scripthost/api/notifications_api.h"
 #include "scripthost/api/speech_lang_api.h"
 #include "scripthost/api/userinfo_api.h"
+#include "support/qt_scratch_dir.h"
 #include "support/speech_fakes.h"
-
 
 #include <memory>
 #include <string>
@@ -93,8 +92,8 @@ struct ApiWorld {
         speechApi->bind(b);
         langApi->bind(b);
         userApi->bind(b);
-        for (const char* part : {"types", "functions", "userinfo", "config", "audio", "images", "lang",
-                                 "notifications", "speech"})
+        for (const char* part :
+             {"types", "functions", "userinfo", "config", "audio", "images", "lang", "notifications", "speech"})
             registrar.registerPart(part, b);
         script.addObject("Me", userApi->meValue());
         script.addFunction("procedure Print(const s: string);", [this](engine::HostCall& c) {

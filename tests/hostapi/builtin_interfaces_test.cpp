@@ -110,7 +110,8 @@ struct BuiltInForms : test::PumpedWorld {
         init().RegisterLocalParam("username", cpStr, TConfigValue(std::string()));
         init().RegisterLocalParam("userpw", cpStr, TConfigValue(std::string()));
         init().FindParam("username")->SetValue(TConfigValue(name));
-        init().FindParam("userpw")->SetValue(TConfigValue(EncryptPassword(password, PasswordPassPhrase(services.config))));
+        init().FindParam("userpw")->SetValue(
+            TConfigValue(EncryptPassword(password, PasswordPassPhrase(services.config))));
     }
 };
 
@@ -279,8 +280,7 @@ TEST_F(BuiltInForms, ActivationAnswersEachReplyOfTheService)
     for (const Case& c : {Case{"+1", "Phone number incorrect", lang("_app_error_incorrect_phone_number")},
                           Case{"+1", "Error message send", lang("_app_error_send_sms")},
                           Case{"+1", "Phone number already exists", lang("_app_error_phone_number_already_exists")},
-                          Case{"+1", "Busy, try later", "Busy, try later"},
-                          Case{" ", "", ""}}) {
+                          Case{"+1", "Busy, try later", "Busy, try later"}, Case{" ", "", ""}}) {
         SCOPED_TRACE(c.reply);
         const std::string message = answer(c.typed, c.reply);
         if (c.message.empty()) // nothing typed: the field is asked for, nothing is sent
@@ -323,9 +323,9 @@ TEST_F(BuiltInForms, ShowingTheMainInterfacePutsTheStoredCapOnForStaff)
         std::uint8_t role;
         bool setting, wearing, allow, expected;
     };
-    for (const Case& c : {Case{2, true, false, true, true}, Case{3, true, false, true, true},
-                          Case{1, true, false, true, false}, Case{2, false, false, true, false},
-                          Case{2, false, true, true, true}, Case{2, true, false, false, false}}) {
+    for (const Case& c :
+         {Case{2, true, false, true, true}, Case{3, true, false, true, true}, Case{1, true, false, true, false},
+          Case{2, false, false, true, false}, Case{2, false, true, true, true}, Case{2, true, false, false, false}}) {
         SCOPED_TRACE(std::to_string(c.role) + " " + std::to_string(c.setting) + std::to_string(c.wearing));
         TUserInfo& user = services.world().user;
         user.Role = c.role;
@@ -339,5 +339,3 @@ TEST_F(BuiltInForms, ShowingTheMainInterfacePutsTheStoredCapOnForStaff)
 
 } // namespace
 } // namespace qv
-
-

@@ -30,7 +30,7 @@ struct FakeServices : IScriptServices, IScriptSession, ApiWorld {
     TAudioRecorder* recorder() override { return nullptr; }
     TPainter* painter() override { return nullptr; }
     void refreshTexts() override { ++textRefreshes; }
-    void beep() override {}
+    void beep() override { }
     std::string webHost() const override { return "service.test"; }
     bool openUrl(TCustomInterf&, const std::string& url) override
     {
@@ -44,7 +44,7 @@ struct FakeServices : IScriptServices, IScriptSession, ApiWorld {
     void authorize() override { ++authorizations; }
     bool friendExists(const std::string& name) override { return name == "bob"; }
     std::string password() const override { return "secret"; }
-    void restartApplication() override {}
+    void restartApplication() override { }
     bool updateClient() override
     {
         ++updates;
@@ -75,8 +75,8 @@ struct FakeServices : IScriptServices, IScriptSession, ApiWorld {
     }
     void friendChanged(TRoster& item, TXMPPRosterChangeType kind) override
     {
-        listChanges.push_back((kind == TXMPPRosterChangeType::rctSubscribe ? "subscribe " : "presence ") + item.JID() +
-                              " " + item.Name() + " " + std::to_string(item.Subscription()));
+        listChanges.push_back((kind == TXMPPRosterChangeType::rctSubscribe ? "subscribe " : "presence ") + item.JID()
+                              + " " + item.Name() + " " + std::to_string(item.Subscription()));
     }
     void friendDeleted(TRoster& item) override { listChanges.push_back("delete " + item.JID()); }
 };

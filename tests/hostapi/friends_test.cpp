@@ -6,8 +6,8 @@
 #include "audio/audio_manager.h"
 #include "core/glob.h"
 
-#include <cstdlib>
 #include "scripthost/interfaces/main_interf.h"
+#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -82,19 +82,31 @@ TEST_F(Friends, PushesKeepTheRosterTheListAndTheWireInStep)
         const char* sound; // "" for none
     };
     const std::vector<Case> cases = {
-        {"addfriend=Carol@#carol", {"subscribed carol"}, {"subscribe carol Carol 2"},
-         {"Carol <_app_subscribe_from>"}, "friend_request.ogg"},
-        {"addfriend=Dan@$dan", {"subscribed dan"}, {"subscribe dan Dan 3"},
-         {"Dan <_app_subscribe_accepted>"}, "friend_online.ogg"},
-        {"addfriend=Eve@eve", {"subscribe eve"}, {"subscribe eve Eve 1"}, {"Eve <_app_subscribe_to>"},
+        {"addfriend=Carol@#carol",
+         {"subscribed carol"},
+         {"subscribe carol Carol 2"},
+         {"Carol <_app_subscribe_from>"},
+         "friend_request.ogg"},
+        {"addfriend=Dan@$dan",
+         {"subscribed dan"},
+         {"subscribe dan Dan 3"},
+         {"Dan <_app_subscribe_accepted>"},
+         "friend_online.ogg"},
+        {"addfriend=Eve@eve",
+         {"subscribe eve"},
+         {"subscribe eve Eve 1"},
+         {"Eve <_app_subscribe_to>"},
          "friend_request.ogg"},
         // An administrator is answered in silence.
         {"addfriend=Staff@#admin", {"subscribed admin"}, {"subscribe admin Staff 2"}, {}, ""},
         {"remfriend=bob", {}, {"delete bob"}, {"Bob <_app_subscribe_remove>"}, "friend_offline.ogg"},
         {"updnickfriend=Bobby#bob", {}, {"presence bob Bobby 3"}, {}, ""},
         // Two lines: both, in order.
-        {"remfriend=bob\nupdnickfriend=B#bob", {}, {"delete bob", "presence bob B 3"},
-         {"Bob <_app_subscribe_remove>"}, "friend_offline.ogg"},
+        {"remfriend=bob\nupdnickfriend=B#bob",
+         {},
+         {"delete bob", "presence bob B 3"},
+         {"Bob <_app_subscribe_remove>"},
+         "friend_offline.ogg"},
         // Malformed or unknown: nothing at all.
         {"addfriend=no-at-sign", {}, {}, {}, ""},
         {"updnickfriend=no-hash", {}, {}, {}, ""},

@@ -72,8 +72,8 @@ TEST(Notifications, AClickProcedureOfAClearedProgramIsNotCalled)
         });
         script.setLines("procedure Clicked(Sender: TObject); begin Count; end; begin end.");
         ASSERT_TRUE(script.build() && script.execute()) << script.errorMessage();
-        n.setOnClick(script.createEvent(engine::Variant::nil(), "Clicked",
-                                        engine::parseParameterList("Sender: TObject")));
+        n.setOnClick(
+            script.createEvent(engine::Variant::nil(), "Clicked", engine::parseParameterList("Sender: TObject")));
         n.Click();
         EXPECT_EQ(calls, 1);
         script.clear();

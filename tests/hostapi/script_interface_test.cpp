@@ -2,8 +2,8 @@
 // kind of control, a request to the fake service and its reply, a sound, a
 // spoken text, a setting, a notification and a message box; then the table
 // of calls that must be refused, each with the outcome a user gets.
-#include "script_world.h"
 #include "core/resources.h"
+#include "script_world.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/controls/crosscontrols_basic.h"
@@ -185,7 +185,7 @@ TEST_F(ScriptInterface, DialogStatusBarReadsBackWhatTheScriptWrote)
     ASSERT_EQ(list.size(), 2u);
     auto& dlg = static_cast<TDlgsInterf&>(*list.at(1));
     std::string text = test::interfacePackage("begin\r\n  self.StatusBar := 'Ready';\r\n"
-                               "  self.Title := self.StatusBar + ' dialog';\r\nend.");
+                                              "  self.Title := self.StatusBar + ' dialog';\r\nend.");
     dlg.ParsePackage(text);
     ASSERT_TRUE(pumpUntil(dlg, S::Running)) << (errors().empty() ? "" : errors()[0]);
     request->ProcessQueues();
@@ -198,4 +198,3 @@ TEST_F(ScriptInterface, DialogStatusBarReadsBackWhatTheScriptWrote)
 
 } // namespace
 } // namespace qv
-

@@ -37,8 +37,8 @@ TEST(ScriptRequest, WordsTable)
 TEST(ScriptRequest, ParametersStayOneFieldEach)
 {
     using engine::Variant;
-    const Variant params(std::vector<Variant>{Variant("a\r\nb"), Variant("c\nd\re"), Variant(7), Variant::null(),
-                                              Variant(true)});
+    const Variant params(
+        std::vector<Variant>{Variant("a\r\nb"), Variant("c\nd\re"), Variant(7), Variant::null(), Variant(true)});
     EXPECT_EQ(ScriptRequestParams(params),
               (std::vector<std::string>{"a[%u13%]b", "c[%u13%]d[%u13%]e", "7", "", "true"}));
     EXPECT_TRUE(ScriptRequestParams(Variant("x")).empty());

@@ -27,7 +27,10 @@ inline std::string interfacePackage(const std::vector<std::pair<std::string, std
     return text + "[INTERF_END]";
 }
 
-inline std::string interfacePackage(const std::string& script) { return interfacePackage({{"main.pas", script}}); }
+inline std::string interfacePackage(const std::string& script)
+{
+    return interfacePackage({{"main.pas", script}});
+}
 
 // The error reports shown: the place line and the message line.
 inline std::vector<std::string> shownErrors(const std::vector<MessageBoxRequest>& messages)

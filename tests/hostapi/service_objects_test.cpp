@@ -33,7 +33,8 @@ begin
   p.Value := 9;
   Print(IntToStr(p.Value));
   Config.Save;
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"my_game", "changed speed from 3", "5", "null", "exists", "5"}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].substr(0, 22), "TConfigManager.VALUE: ");
@@ -51,7 +52,8 @@ procedure Changed(Sender: TObject; OldValue: Variant); begin Print('changed'); e
 begin
   Config['s'].RegisterLocalParam('v', cpInt, 0).onChanged := @Changed;
   Config['s']['v'] := 1;
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, std::vector<std::string>{"changed"});
     script.clear();
     config.Sections("s").SetParam("v", 2);
@@ -69,7 +71,8 @@ begin
   Speech.FNum(1.5, 1);
   Print(Lang.get('_app_n', g_male, 0));
   Print(Lang.ID);
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(spoken(), (std::vector<std::string>{"Hello", "42", "1.5"}));
     EXPECT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[1], "en");
@@ -91,7 +94,8 @@ begin
   s := Audio[SND_CLICK];
   s.Play;
   Audio.Sounds['click.ogg'].Volume := 0.5;
-end.)"), "");
+end.)"),
+              "");
     const auto click = sounds->GetSound("click.ogg");
     EXPECT_TRUE(click->IsPlaying());
     EXPECT_FLOAT_EQ(click->Volume(), 0.5f);
@@ -110,7 +114,8 @@ begin
   Me.Gender := g_female;
   Me.Role := 3;
   Me.ChatEnabled := True;
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, std::vector<std::string>{"anna"});
     EXPECT_EQ(user.Gender, g_female);
     EXPECT_TRUE(user.ChatEnabled());

@@ -1,9 +1,8 @@
 #include "scripthost/interfaces/content_archive.h"
-#include "support/qt_scratch_dir.h"
 #include "support/hostile_names.h"
+#include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
-
 
 #include <zip.h>
 

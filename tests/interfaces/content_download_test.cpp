@@ -1,14 +1,13 @@
 // An interface's content archive fetched over HTTP from loopback, unpacked,
 // hashed, and its hash sent with the next "get".
 #include "app/http_get.h"
-#include "support/qt_scratch_dir.h"
 #include "core/glob.h"
 #include "fakes/interface_world.h"
 #include "scripthost/interfaces/content_archive.h"
 #include "support/loopback_http.h"
+#include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
-
 
 namespace qv {
 
@@ -46,7 +45,7 @@ struct ContentDownload : ::testing::Test, test::InterfaceWorld {
     std::string package(const std::string& path)
     {
         return "[INTERF_BEGIN]\r\nmain.pas=1\r\nbegin end.\r\n[INTERF_END]\r\n[CONTS_BEGIN]\r\nu=" + http.url(path)
-            + "\r\ns=1000\r\nc=5\r\nm=abc\r\n[CONTS_END]";
+               + "\r\ns=1000\r\nc=5\r\nm=abc\r\n[CONTS_END]";
     }
     fs::path folder() const { return fs::path(Dirs.Data) / "content" / "mwnd_qv"; }
 };
@@ -54,7 +53,7 @@ struct ContentDownload : ::testing::Test, test::InterfaceWorld {
 TEST_F(ContentDownload, ArchiveFetchedUnpackedAndHashed)
 {
     http.route("/files/c.zip", qvtest::HttpReply(200, zipBytes(dir.path().toStdString() + "/c.zip",
-                                                                {{"snd/click.ogg", "OGG"}, {"img/a.png", "PNG"}})));
+                                                               {{"snd/click.ogg", "OGG"}, {"img/a.png", "PNG"}})));
     fs::create_directories(folder() / "stale");
     std::string text = package("/files/c.zip");
     main->ParsePackage(text);
@@ -82,7 +81,7 @@ TEST_F(ContentDownload, ArchiveFetchedUnpackedAndHashed)
 TEST_F(ContentDownload, HostileOrMissingArchiveFailsWithoutAHashFile)
 {
     http.route("/files/evil.zip", qvtest::HttpReply(200, zipBytes(dir.path().toStdString() + "/e.zip",
-                                                                   {{"snd/ok.ogg", "x"}, {"../../owned", "x"}})));
+                                                                  {{"snd/ok.ogg", "x"}, {"../../owned", "x"}})));
     http.route("/files/gone.zip", qvtest::HttpReply(404, "no"));
     for (const char* path : {"/files/evil.zip", "/files/gone.zip"}) {
         std::string text = package(path);

@@ -16,7 +16,7 @@ using S = InterfaceState;
 
 struct DialectPackage {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // name, text
+    std::vector<std::pair<std::string, std::string>> files; // name, text
 };
 
 const DialectPackage kPackages[] = {
@@ -59,7 +59,10 @@ self.OnReply = AddressOf Replied)"},
       {"util.cpp", "string Label(string what, int n) { return what + \" \" + IntToStr(n); }"}}},
 };
 
-void PrintTo(const DialectPackage& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const DialectPackage& p, std::ostream* os)
+{
+    *os << p.name;
+}
 
 std::string package(const DialectPackage& p)
 {
@@ -67,7 +70,8 @@ std::string package(const DialectPackage& p)
     for (const auto& [name, script] : p.files) {
         const auto lines = splitLines(script);
         text += name + "=" + std::to_string(lines.size()) + "\r\n";
-        for (const auto& line : lines) text += line + "\r\n";
+        for (const auto& line : lines)
+            text += line + "\r\n";
     }
     return text + "[INTERF_END]";
 }

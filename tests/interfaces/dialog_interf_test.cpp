@@ -2,10 +2,10 @@
 // "main.ini", one window or several for repeated starts, the package cache,
 // and closing by the user through the pump, also in the middle of a compile.
 #include "fakes/interface_world.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/interfaces/dialog_interf.h"
 #include "scripthost/interfaces/dialog_window.h"
 #include "scripthost/interfaces/interface_cache.h"
-#include "scripthost/controls/crosscontrols_basic.h"
 
 #include <gtest/gtest.h>
 

@@ -24,12 +24,13 @@ struct EngineInterf : test::PumpedWorld {
 
 TEST_F(EngineInterf, PackageWithUnitAndStringsRuns)
 {
-    std::string text = "[INTERF_BEGIN]\r\n"
-                       "main.pas=3\r\nuses 'util.pas';\r\n"
-                       "begin if (Twice(2) <> 4) or (greeting <> 'Hello') then raise Exception.Create('wrong'); end.\r\n"
-                       "\r\n"
-                       "util.pas=1\r\nfunction Twice(n: Integer): Integer; begin Result := n * 2; end; end.\r\n"
-                       "lng=1\r\nGreeting = Hello // shown at the top\r\n[INTERF_END]";
+    std::string text =
+        "[INTERF_BEGIN]\r\n"
+        "main.pas=3\r\nuses 'util.pas';\r\n"
+        "begin if (Twice(2) <> 4) or (greeting <> 'Hello') then raise Exception.Create('wrong'); end.\r\n"
+        "\r\n"
+        "util.pas=1\r\nfunction Twice(n: Integer): Integer; begin Result := n * 2; end; end.\r\n"
+        "lng=1\r\nGreeting = Hello // shown at the top\r\n[INTERF_END]";
     main->ParsePackage(text);
     ASSERT_TRUE(runToExecuted());
     EXPECT_TRUE(host.windows.messages.empty()) << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);

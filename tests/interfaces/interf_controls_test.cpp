@@ -3,8 +3,8 @@
 // call script procedures, restart and close freeing the interface's objects,
 // and the look-ups across the interface list.
 #include "fakes/interface_world.h"
-#include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/api/engine_program.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +75,7 @@ struct InterfControls : test::PumpedWorld {
     QWidget dialogWindow, dialogPanel;
     TCustomInterf& openDialog(const std::string& name, const std::string& script)
     {
-        auto& dialog =
-            list.add(name, std::make_unique<TCustomInterf>(context, name, &dialogWindow, &dialogPanel));
+        auto& dialog = list.add(name, std::make_unique<TCustomInterf>(context, name, &dialogWindow, &dialogPanel));
         std::string text = package(script);
         dialog.ParsePackage(text);
         EXPECT_TRUE(pumpUntil(dialog, S::Running)) << firstMessage();
@@ -282,7 +281,8 @@ TEST_F(InterfControls, TestDumpsTheCompiledProgram)
 // A table game as the own presence and the sign-out see it.
 struct FakeGame : TCustomInterf {
     FakeGame(InterfaceContext& c, std::string name, TableGameStatus s)
-        : TCustomInterf(c, std::move(name), nullptr, nullptr), status(s)
+        : TCustomInterf(c, std::move(name), nullptr, nullptr)
+        , status(s)
     {
         GoOnline();
     }
@@ -302,9 +302,11 @@ TEST_F(InterfControls, OwnPresenceFollowsTheOpenTables)
         {"playing", {{4, false, true, true, true}}, TUserPresence::psPlay},
         {"watching a game", {{4, false, false, true, false}}, TUserPresence::psAway},
         {"hidden table", {{1, false, false, true, false}}, TUserPresence::psOnline},
-        {"playing, then managing a waiting table", {{4, false, true, false, true}, {2, true, false, false, false}},
+        {"playing, then managing a waiting table",
+         {{4, false, true, false, true}, {2, true, false, false, false}},
          TUserPresence::psWait},
-        {"managing first stops the visit", {{2, true, false, false, false}, {4, false, true, false, true}},
+        {"managing first stops the visit",
+         {{2, true, false, false, false}, {4, false, true, false, true}},
          TUserPresence::psWait},
     };
     for (const auto& c : cases) {
@@ -328,8 +330,8 @@ TEST_F(InterfControls, OwnPresenceFollowsTheOpenTables)
 
 TEST_F(InterfControls, LogoutAsksWhileGamesRunAndClosesEverythingElse)
 {
-    auto& game = list.add("tgam_a", std::make_unique<FakeGame>(context, "tgam_a", TableGameStatus{4, false, true,
-                                                                                                  true, true}));
+    auto& game =
+        list.add("tgam_a", std::make_unique<FakeGame>(context, "tgam_a", TableGameStatus{4, false, true, true, true}));
     list.add("tgam_b", std::make_unique<FakeGame>(context, "tgam_b", TableGameStatus{}));
     main->Logout();
     ASSERT_EQ(host.windows.messages.size(), 1u);

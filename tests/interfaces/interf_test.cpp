@@ -1,8 +1,8 @@
 #include "core/glob.h"
-#include "support/qt_scratch_dir.h"
 #include "core/resources.h"
 #include "fakes/interface_world.h"
 #include "scripthost/interfaces/interface_cache.h"
+#include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,8 @@ TEST_F(InterfTest, CompileErrorsAndCompilerCrashesHandBackFailure)
         main->ParsePackage(text);
         ASSERT_TRUE(pumpUntil(*main, S::Executed)) << source;
         ASSERT_EQ(host.windows.messages.size(), 1u);
-        EXPECT_TRUE(host.windows.messages[0].text.starts_with("InterfaceRun: Main Unit\r")) << host.windows.messages[0].text;
+        EXPECT_TRUE(host.windows.messages[0].text.starts_with("InterfaceRun: Main Unit\r"))
+            << host.windows.messages[0].text;
         EXPECT_EQ(program(*main).runs, 0);
     }
     EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rengine crashed\r3:5");
@@ -218,7 +219,7 @@ TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
     ASSERT_TRUE(pumpUntil(dlg, S::Closing));
     EXPECT_FALSE(fs::exists(cache));
     request->ProcessQueues();
-    EXPECT_EQ(list.size(), 1u); // freed by the pump
+    EXPECT_EQ(list.size(), 1u);                 // freed by the pump
     EXPECT_TRUE(host.windows.messages.empty()); // its error box went with it
 }
 
@@ -287,8 +288,8 @@ TEST_F(InterfTest, PackageArrivingDuringACompileWaitsForIt)
 
 TEST_F(InterfTest, DescriptorOnlyReplyNeverClosesTheMainInterface)
 {
-    for (InterfEvent step : {InterfEvent::CompileAsked, InterfEvent::CompilerStarted, InterfEvent::Compiled,
-                             InterfEvent::ExecutedStep})
+    for (InterfEvent step :
+         {InterfEvent::CompileAsked, InterfEvent::CompilerStarted, InterfEvent::Compiled, InterfEvent::ExecutedStep})
         main->move(step);
     main->DoInitialized();
     std::string text = "[CONTS_BEGIN]\r\nu=http://h/c.zip\r\ns=1\r\nc=1\r\nm=x\r\n[CONTS_END]\r\nnews";

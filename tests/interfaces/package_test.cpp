@@ -1,13 +1,12 @@
 #include "core/packing.h"
-#include "support/qt_scratch_dir.h"
+#include "fakes/request_fakes.h"
 #include "scripthost/interfaces/interface_cache.h"
 #include "scripthost/interfaces/interface_package.h"
 #include "scripthost/interfaces/interface_states.h"
 #include "scripthost/interfaces/text_manager.h"
-#include "fakes/request_fakes.h"
+#include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
-
 
 #include <fstream>
 
@@ -26,8 +25,8 @@ TEST(TextManager, NamesAreTrimmedAndLowerCased)
 
 TEST(TextManager, LngStringsAndComments)
 {
-    TextLines lng{"Greeting = Hello there   // a comment", "// only a comment", "=value", "empty=",
-                  "no equals here", "Two=a=b"};
+    TextLines lng{
+        "Greeting = Hello there   // a comment", "// only a comment", "=value", "empty=", "no equals here", "Two=a=b"};
     const auto strings = ReadLngStrings(lng);
     ASSERT_EQ(strings.size(), 2u);
     EXPECT_EQ(strings[0].name, "greeting");

@@ -1,6 +1,6 @@
+#include "fakes/request_fakes.h"
 #include "service/request/request.h"
 #include "service/request/sign_in.h"
-#include "fakes/request_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -119,15 +119,17 @@ TEST_F(RequestTest, TimeOutAfterThirtySecondsOnTheClock)
 TEST_F(RequestTest, BusyRequestIsNeverTimedOut)
 {
     bool inner = false;
-    request.AddRequest(3, [&](TReqStatus s, const std::string&, const std::string&) {
-        if (s != TReqStatus::rsReply)
-            return;
-        // While the result method of this request runs, time passes and the
-        // time-out check runs (a nested event loop in a real script).
-        clock.advance(60s);
-        request.CheckTimeouts();
-        inner = request.sentRequests().size() == 2;
-    }, "m", "slow", "", {});
+    request.AddRequest(3,
+                       [&](TReqStatus s, const std::string&, const std::string&) {
+                           if (s != TReqStatus::rsReply)
+                               return;
+                           // While the result method of this request runs, time passes and the
+                           // time-out check runs (a nested event loop in a real script).
+                           clock.advance(60s);
+                           request.CheckTimeouts();
+                           inner = request.sentRequests().size() == 2;
+                       },
+                       "m", "slow", "", {});
     request.AddRequest(3, results.method(), "m", "other", "", {});
     request.SyncStep();
     reply(100, "ok");
@@ -137,10 +139,12 @@ TEST_F(RequestTest, BusyRequestIsNeverTimedOut)
 
 TEST_F(RequestTest, DropRequestsSkipsBusyAndCallsNothing)
 {
-    request.AddRequest(3, [&](TReqStatus s, const std::string&, const std::string&) {
-        if (s == TReqStatus::rsReply)
-            request.DropRequests(3); // the interface closes from its own reply
-    }, "m", "a", "", {});
+    request.AddRequest(3,
+                       [&](TReqStatus s, const std::string&, const std::string&) {
+                           if (s == TReqStatus::rsReply)
+                               request.DropRequests(3); // the interface closes from its own reply
+                       },
+                       "m", "a", "", {});
     request.AddRequest(3, results.method(), "m", "b", "", {});
     request.AddRequest(4, results.method(), "m", "c", "", {});
     request.SyncStep();
@@ -231,14 +235,14 @@ TEST_F(RequestTest, SignInRequestAndItsResults)
     request.SyncStep();
     EXPECT_EQ(xmpp.sent[0], "P:en\rinterf\rmwnd/qv\r0.0.0.168.win64R\rget\r*\rDEV\rwin64\r0.0.0.168");
     reply(100, "$id$=3\r\nblock");
-    EXPECT_EQ(signIn.log, (std::vector<std::string>{"controls 0010", "status", "package block", "queue",
-                                                    "loggedin", "status"}));
+    EXPECT_EQ(signIn.log,
+              (std::vector<std::string>{"controls 0010", "status", "package block", "queue", "loggedin", "status"}));
     signIn.log.clear();
     Authorize(request, signIn);
     request.SyncStep();
     reply(101, "err");
-    EXPECT_EQ(signIn.log, (std::vector<std::string>{"controls 0010", "status", "package err", "failed",
-                                                    "controls 1001", "OnFailure", "status"}));
+    EXPECT_EQ(signIn.log, (std::vector<std::string>{"controls 0010", "status", "package err", "failed", "controls 1001",
+                                                    "OnFailure", "status"}));
     EXPECT_EQ(xmpp.disconnects, std::vector<bool>{false});
     EXPECT_TRUE(request.reconnectWanted());
 }

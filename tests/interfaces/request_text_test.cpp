@@ -75,9 +75,9 @@ TEST(ReplyHeaders, HeaderLinesAnywhereAndTheBodyKeptInOrder)
 TEST(ReplyHeaders, EveryKeyIsTakenFromTheBody)
 {
     std::string body;
-    for (const char* key : {"ve", "uu", "ns", "us", "cg", "in", "cn", "qv", "wl", "nf", "np", "nc", "gf", "fr",
-                            "st", "ou", "ru", "sx", "id", "au", "ad", "lr", "nm", "ml", "bd", "ni", "fi", "li",
-                            "aa", "su", "tt", "dv", "na", "ip", "ct"})
+    for (const char* key :
+         {"ve", "uu", "ns", "us", "cg", "in", "cn", "qv", "wl", "nf", "np", "nc", "gf", "fr", "st", "ou", "ru", "sx",
+          "id", "au", "ad", "lr", "nm", "ml", "bd", "ni", "fi", "li", "aa", "su", "tt", "dv", "na", "ip", "ct"})
         body += std::string("$") + key + "$=1\r\n";
     body += "body";
     const auto h = parseReplyHeaders(body);
@@ -88,8 +88,8 @@ TEST(ReplyHeaders, EveryKeyIsTakenFromTheBody)
 
 TEST(ReplyHeaders, RolesFromLevel)
 {
-    const std::pair<int, HeaderRole> cases[] = {{9, HeaderRole::User},   {10, HeaderRole::Moder},
-                                                {29, HeaderRole::Admin}, {30, HeaderRole::Devel},
+    const std::pair<int, HeaderRole> cases[] = {{9, HeaderRole::User},    {10, HeaderRole::Moder},
+                                                {29, HeaderRole::Admin},  {30, HeaderRole::Devel},
                                                 {300, HeaderRole::Devel}, {256, HeaderRole::User}};
     for (const auto& [level, role] : cases)
         EXPECT_EQ(roleFromLevel(level), role) << level;
@@ -143,7 +143,9 @@ TEST(ReplyHeaders, AppliedToTheUserRecord)
     TStringArray admins{"old"};
     std::int32_t unread = -1;
     std::vector<bool> runitsAnnounced;
-    user.OnRunitsChange = [&](TUserInfo&, std::int32_t, std::int32_t, bool announce) { runitsAnnounced.push_back(announce); };
+    user.OnRunitsChange = [&](TUserInfo&, std::int32_t, std::int32_t, bool announce) {
+        runitsAnnounced.push_back(announce);
+    };
     std::string body = "$id$=17\r\n$nm$= Anna \r\n$lr$=300\r\n$sx$=1\r\n$in$=2/1\r\n$au$=a,b\r\n"
                        "$cn$=4\r\n$ru$=250\r\n$aa$=1\r\nbody";
     ApplyReplyHeaders(parseReplyHeaders(body), user, updater, admins, [&](std::int32_t n) { unread = n; });

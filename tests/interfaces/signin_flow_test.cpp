@@ -3,8 +3,8 @@
 // applied, and the main interface's package in its body is compiled and run.
 #include "core/packing.h"
 #include "fakes/interface_world.h"
-#include "service/request_channel.h"
 #include "service/request/sign_in.h"
+#include "service/request_channel.h"
 #include "service/xmpp_fixture.h"
 
 #include <QWidget>
@@ -23,14 +23,14 @@ struct SignInFlow : test::XmppFixture, test::InterfaceWorld, ISignInHost {
     bool hasIdentity() const override { return false; }
     std::string userName() const override { return "alice"; }
     std::string deviceId() override { return "DEVICE-1"; }
-    void setEnabledControls(bool, bool, bool, bool) override {}
+    void setEnabledControls(bool, bool, bool, bool) override { }
     void receiveMainPackage(std::string& body) override { main->ParsePackage(body); }
     void queueMainInterface() override { host.session.request->AddInterface(main); }
     void setLoggedIn() override { log.push_back("loggedin"); }
     void afterSignIn() override { log.push_back("online"); }
     void signInFailed() override { log.push_back("failed"); }
     void fireFailure() override { log.push_back("OnFailure"); }
-    void statusChanged() override {}
+    void statusChanged() override { }
 };
 
 TEST_F(SignInFlow, SignInFetchesAndRunsTheMainInterface)
@@ -59,7 +59,8 @@ TEST_F(SignInFlow, SignInFetchesAndRunsTheMainInterface)
     Authorize(request, *this);
     request.SyncStep();
     ASSERT_TRUE(test::waitUntil([&] { return !headers.empty(); })) << serverReport();
-    EXPECT_EQ(envelope, "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R\r\nget\r\n*\r\nDEVICE-1\r\nwin64\r\n0.0.0.168\r\n");
+    EXPECT_EQ(envelope,
+              "en\r\ninterf\r\nmwnd/qv\r\n0.0.0.168.win64R\r\nget\r\n*\r\nDEVICE-1\r\nwin64\r\n0.0.0.168\r\n");
     EXPECT_EQ(headers[0].id, 17);
     EXPECT_EQ(headers[0].nm, "alice");
     EXPECT_EQ(log, (std::vector<std::string>{"loggedin", "online"}));

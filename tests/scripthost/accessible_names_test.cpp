@@ -31,9 +31,9 @@ TEST(AccessibleNames, LabelThenKeyTextUnlessShownThenHint)
         {{"  ", "", "bob", "Your name"}, "Your name"},
         {{"", "", "", ""}, ""},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ChooseAccessibleName(c.sources), c.name) << c.sources.label.toStdString() << "|"
-                                                            << c.sources.value.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseAccessibleName(c.sources), c.name)
+            << c.sources.label.toStdString() << "|" << c.sources.value.toStdString();
 }
 
 class FieldNames : public ::testing::Test {
@@ -43,24 +43,24 @@ protected:
         root = host.adopt(std::make_unique<TSelf>(&host.window, &host));
         host.captions = {{"_app_username", "User name"}, {"_app_mode", "Mode"}, {"_app_login", "&Login"}};
     }
-    static QString nameOf(const TControl *c) { return c->native()->accessibleName(); }
+    static QString nameOf(const TControl* c) { return c->native()->accessibleName(); }
     FakeHost host;
-    TSelf *root = nullptr;
+    TSelf* root = nullptr;
 };
 
 TEST_F(FieldNames, EditIsNamedByItsKeyTextOnceItShowsSomethingElse)
 {
-    auto *edit = host.make<TEdit>(root, "_app_username~form", ControlLayout{}, "", &host);
+    auto* edit = host.make<TEdit>(root, "_app_username~form", ControlLayout{}, "", &host);
     edit->setHint("Type your name");
-    EXPECT_EQ(edit->text(), "User name");  // an edit starts with its caption as text
+    EXPECT_EQ(edit->text(), "User name"); // an edit starts with its caption as text
     EXPECT_EQ(nameOf(edit), "Type your name");
     edit->setText("");
     EXPECT_EQ(nameOf(edit), "User name");
-    edit->edit()->insert("bob");  // typed by the user
+    edit->edit()->insert("bob"); // typed by the user
     EXPECT_EQ(nameOf(edit), "User name");
     EXPECT_EQ(edit->native()->accessibleDescription(), "Type your name");
     // A key without a language text is no name: the hint names the field.
-    auto *password = host.make<TEdit>(root, "password", ControlLayout{}, "", &host);
+    auto* password = host.make<TEdit>(root, "password", ControlLayout{}, "", &host);
     password->setText("");
     EXPECT_EQ(nameOf(password), "");
     password->setHint("Password");
@@ -69,13 +69,13 @@ TEST_F(FieldNames, EditIsNamedByItsKeyTextOnceItShowsSomethingElse)
 
 TEST_F(FieldNames, LabelFocusingTheFieldNamesItAndFollowsItsCaptionAndMoves)
 {
-    auto *combo = host.make<TComboBox>(root, "_app_mode~x", ControlLayout{}, "", &host);
+    auto* combo = host.make<TComboBox>(root, "_app_mode~x", ControlLayout{}, "", &host);
     combo->Add("Fast");
     combo->Add("Slow");
     combo->setItemIndex(1);
-    EXPECT_EQ(nameOf(combo), "Mode");  // not its current item
-    auto *edit = host.make<TEdit>(root, "nick", ControlLayout{}, "", &host);
-    auto *label = host.make<TLabel>(root, "_app_login", LabelLayout, &host);
+    EXPECT_EQ(nameOf(combo), "Mode"); // not its current item
+    auto* edit = host.make<TEdit>(root, "nick", ControlLayout{}, "", &host);
+    auto* label = host.make<TLabel>(root, "_app_login", LabelLayout, &host);
     label->setFocusControl(combo);
     EXPECT_EQ(nameOf(combo), "Login");
     label->setCaption("Speed");
@@ -96,15 +96,15 @@ TEST_F(FieldNames, LabelFocusingTheFieldNamesItAndFollowsItsCaptionAndMoves)
 TEST_F(FieldNames, ListViewAndMemoAreNamedButButtonsKeepTheirCaption)
 {
     host.captions["_app_friends"] = "Friends";
-    auto *list = host.make<TListView>(root, "_app_friends", ControlLayout{}, "", &host);
+    auto* list = host.make<TListView>(root, "_app_friends", ControlLayout{}, "", &host);
     list->Add({"ann"});
     list->setItemIndex(0);
     EXPECT_EQ(nameOf(list), "Friends");
-    auto *memo = host.make<TMemo>(root, "_app_username~notes", ControlLayout{}, "", &host);
+    auto* memo = host.make<TMemo>(root, "_app_username~notes", ControlLayout{}, "", &host);
     memo->setText("hello");
     EXPECT_EQ(nameOf(memo), "User name");
-    auto *button = host.make<TButton>(root, "_app_login", ControlLayout{}, "", &host);
-    auto *label = host.make<TLabel>(root, "_app_mode", LabelLayout, &host);
+    auto* button = host.make<TButton>(root, "_app_login", ControlLayout{}, "", &host);
+    auto* label = host.make<TLabel>(root, "_app_mode", LabelLayout, &host);
     label->setFocusControl(button);
     EXPECT_EQ(nameOf(button), "Login");
 }

@@ -25,7 +25,7 @@ using namespace qv::test;
 
 namespace {
 
-void showActive(QWidget &window)
+void showActive(QWidget& window)
 {
     window.show();
     QApplication::setActiveWindow(&window);
@@ -47,34 +47,34 @@ protected:
         host.procedures = {"click", "changed", "enter", "exit", "select", "checked", "menu"};
     }
     FakeHost host;
-    TSelf *root = nullptr;
+    TSelf* root = nullptr;
 };
 
 TEST_F(Controls, EveryKindFiresItsEventsThroughTheAdapter)
 {
-    auto *button = host.make<TButton>(root, "_app_ok~login", ControlLayout{}, "click", &host);
+    auto* button = host.make<TButton>(root, "_app_ok~login", ControlLayout{}, "click", &host);
     button->button()->click();
-    auto *check = host.make<TCheckBox>(root, "remember", false, ControlLayout{}, "click", &host);
+    auto* check = host.make<TCheckBox>(root, "remember", false, ControlLayout{}, "click", &host);
     check->setChecked(true);
-    auto *edit = host.make<TEdit>(root, "name", ControlLayout{}, "changed", &host);
+    auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "changed", &host);
     edit->setText("bob");
-    auto *memo = host.make<TMemo>(root, "notes", ControlLayout{}, "changed", &host);
+    auto* memo = host.make<TMemo>(root, "notes", ControlLayout{}, "changed", &host);
     memo->memo()->setPlainText("x");
-    auto *date = host.make<TDateEdit>(root, "birthday", ControlLayout{}, "changed", &host);
+    auto* date = host.make<TDateEdit>(root, "birthday", ControlLayout{}, "changed", &host);
     date->setText("2024-03-05");
-    auto *combo = host.make<TComboBox>(root, "mode", ControlLayout{}, "select", &host);
+    auto* combo = host.make<TComboBox>(root, "mode", ControlLayout{}, "select", &host);
     combo->Add("a");
     combo->Add("b");
     combo->setItemIndex(1);
-    auto *track = host.make<TTrackBar>(root, "volume", ControlLayout{}, "changed", &host);
+    auto* track = host.make<TTrackBar>(root, "volume", ControlLayout{}, "changed", &host);
     track->setValue(40);
-    auto *list = host.make<TListView>(root, "people", ControlLayout{}, "click", &host);
+    auto* list = host.make<TListView>(root, "people", ControlLayout{}, "click", &host);
     list->setOnSelect(host.findScriptEvent("select"));
     list->Add({"ann"});
     list->setItemIndex(0);
-    EXPECT_EQ(host.callNames(), (std::vector<std::string>{"click", "click", "changed", "changed", "changed",
-                                                          "select", "changed", "select"}));
-    for (const auto &call : host.calls)
+    EXPECT_EQ(host.callNames(), (std::vector<std::string>{"click", "click", "changed", "changed", "changed", "select",
+                                                          "changed", "select"}));
+    for (const auto& call : host.calls)
         EXPECT_NE(call.sender, nullptr);
     EXPECT_EQ(host.calls.front().sender, button);
     EXPECT_TRUE(host.errors.empty());
@@ -83,21 +83,21 @@ TEST_F(Controls, EveryKindFiresItsEventsThroughTheAdapter)
 TEST_F(Controls, NamesCaptionsKindsAndAccessibleNames)
 {
     host.captions["_app_ok"] = "OK";
-    auto *a = host.make<TButton>(root, "_app_ok~first", ControlLayout{}, "", &host);
-    auto *b = host.make<TButton>(root, "_app_ok~second", ControlLayout{}, "0", &host);
-    auto *odd = host.make<TButton>(root, "Hello World!", ControlLayout{}, "", &host);
+    auto* a = host.make<TButton>(root, "_app_ok~first", ControlLayout{}, "", &host);
+    auto* b = host.make<TButton>(root, "_app_ok~second", ControlLayout{}, "0", &host);
+    auto* odd = host.make<TButton>(root, "Hello World!", ControlLayout{}, "", &host);
     EXPECT_EQ(a->caption(), "OK");
     EXPECT_EQ(b->caption(), "OK");
     EXPECT_EQ(a->GetName(), "_app_ok_first");
     EXPECT_EQ(b->GetName(), "_app_ok_second");
-    EXPECT_EQ(odd->GetName(), "");  // not an identifier: left unnamed
+    EXPECT_EQ(odd->GetName(), ""); // not an identifier: left unnamed
     EXPECT_EQ(a->native()->accessibleName(), "OK");
     EXPECT_EQ(a->native()->property(NativeClassProperty).toString(), "TBUTTON");
-    auto *edit = host.make<TEdit>(root, "login", ControlLayout{}, "", &host);
+    auto* edit = host.make<TEdit>(root, "login", ControlLayout{}, "", &host);
     edit->setHint("Your name");
     EXPECT_EQ(edit->native()->accessibleDescription(), "Your name");
     EXPECT_EQ(edit->native()->property(NativeClassProperty).toString(), "TEDIT");
-    auto *label = host.make<TLabel>(root, "login_label", LabelLayout, &host);
+    auto* label = host.make<TLabel>(root, "login_label", LabelLayout, &host);
     label->setFocusControl(edit);
     EXPECT_EQ(label->focusControl(), edit);
     EXPECT_EQ(label->label()->buddy(), edit->native());
@@ -108,9 +108,9 @@ TEST_F(Controls, LabelIsAlwaysEnabledAndPanelHasNoCaption)
 {
     ControlLayout disabled;
     disabled.enabled = false;
-    auto *label = host.make<TLabel>(root, "caption", disabled, &host);
+    auto* label = host.make<TLabel>(root, "caption", disabled, &host);
     EXPECT_TRUE(label->enabled());
-    auto *panel = host.make<TPanel>(root, PanelLayout, &host);
+    auto* panel = host.make<TPanel>(root, PanelLayout, &host);
     EXPECT_EQ(panel->caption(), "");
     EXPECT_EQ(panel->GetName(), "");
 }
@@ -119,7 +119,7 @@ TEST_F(Controls, LayoutIsAppliedToTheWidgets)
 {
     ControlLayout l;
     l.height = lp24px;
-    auto *button = host.make<TButton>(root, "ok", l, "", &host);
+    auto* button = host.make<TButton>(root, "ok", l, "", &host);
     button->setMargins({5, 0, 7, 0});
     button->Init();
     EXPECT_EQ(button->native()->x(), 5);
@@ -132,7 +132,7 @@ TEST_F(Controls, LayoutIsAppliedToTheWidgets)
     below.toAnchor = PositionBit(raBelow);
     below.toParent = PositionBit(rpRight);
     below.anchor = button;
-    auto *edit = host.make<TEdit>(root, "name", below, "", &host);
+    auto* edit = host.make<TEdit>(root, "name", below, "", &host);
     edit->Init();
     EXPECT_EQ(edit->native()->width(), 286);
     EXPECT_EQ(edit->native()->y(), button->native()->geometry().bottom() + 1);
@@ -147,9 +147,9 @@ TEST_F(Controls, LayoutIsAppliedToTheWidgets)
 
 TEST_F(Controls, FreedControlsLeaveTheirParentAndTakeTheirChildren)
 {
-    auto *panel = host.make<TPanel>(root, PanelLayout, &host);
-    auto *inner = host.make<TButton>(panel, "inner", ControlLayout{}, "", &host);
-    auto *other = host.make<TButton>(panel, "other", ControlLayout{}, "", &host);
+    auto* panel = host.make<TPanel>(root, PanelLayout, &host);
+    auto* inner = host.make<TButton>(panel, "inner", ControlLayout{}, "", &host);
+    auto* other = host.make<TButton>(panel, "other", ControlLayout{}, "", &host);
     ASSERT_EQ(panel->ChildCount(), 2);
     QPointer<TControl> watchInner = inner;
     other->free();
@@ -164,21 +164,21 @@ TEST_F(Controls, FreedControlsLeaveTheirParentAndTakeTheirChildren)
 
 TEST_F(Controls, WrapperOutlivingItsWidgetAndAFreedAnchor)
 {
-    auto *panel = host.make<TPanel>(root, PanelLayout, &host);
-    auto *button = host.make<TButton>(panel, "b", ControlLayout{}, "", &host);
-    delete panel->native();  // Qt takes the button's widget with it
+    auto* panel = host.make<TPanel>(root, PanelLayout, &host);
+    auto* button = host.make<TButton>(panel, "b", ControlLayout{}, "", &host);
+    delete panel->native(); // Qt takes the button's widget with it
     EXPECT_EQ(button->native(), nullptr);
     EXPECT_EQ(button->caption(), "");
     button->free();
     panel->free();
 
-    auto *anchor = host.make<TButton>(root, "anchor", ControlLayout{}, "", &host);
+    auto* anchor = host.make<TButton>(root, "anchor", ControlLayout{}, "", &host);
     ControlLayout l;
     l.width = lpExact;
     l.height = lpExact;
     l.toAnchor = PositionBit(raBelow);
     l.anchor = anchor;
-    auto *label = host.make<TLabel>(root, "label", l, &host);
+    auto* label = host.make<TLabel>(root, "label", l, &host);
     label->native()->move(3, 4);
     anchor->free();
     EXPECT_EQ(label->anchor(), nullptr);
@@ -189,10 +189,10 @@ TEST_F(Controls, WrapperOutlivingItsWidgetAndAFreedAnchor)
 
 TEST_F(Controls, FreeFromItsOwnClickIsDeferred)
 {
-    auto *button = host.make<TButton>(root, "b", ControlLayout{}, "click", &host);
+    auto* button = host.make<TButton>(root, "b", ControlLayout{}, "click", &host);
     QPointer<TButton> watch = button;
-    host.behaviour["click"] = [&](EventArgs &args) {
-        static_cast<TScriptObject *>(std::get<TScriptObject *>(args[0]))->free();
+    host.behaviour["click"] = [&](EventArgs& args) {
+        static_cast<TScriptObject*>(std::get<TScriptObject*>(args[0]))->free();
         EXPECT_FALSE(watch.isNull());
     };
     button->button()->click();
@@ -203,7 +203,7 @@ TEST_F(Controls, FreeFromItsOwnClickIsDeferred)
 
 TEST_F(Controls, ClickWhileLoadingSaysPleaseWait)
 {
-    auto *button = host.make<TButton>(root, "b", ControlLayout{}, "click", &host);
+    auto* button = host.make<TButton>(root, "b", ControlLayout{}, "click", &host);
     host.loading = true;
     button->button()->click();
     EXPECT_TRUE(host.calls.empty());
@@ -213,9 +213,9 @@ TEST_F(Controls, ClickWhileLoadingSaysPleaseWait)
 TEST_F(Controls, EnterPressesDefaultEscPressesCancelTabFollowsCreation)
 {
     showActive(host.window);
-    auto *edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
-    auto *ok = host.make<TButton>(root, "ok", ControlLayout{}, "click", &host);
-    auto *cancel = host.make<TButton>(root, "cancel", ControlLayout{}, "exit", &host);
+    auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    auto* ok = host.make<TButton>(root, "ok", ControlLayout{}, "click", &host);
+    auto* cancel = host.make<TButton>(root, "cancel", ControlLayout{}, "exit", &host);
     host.procedures.insert("exit");
     cancel->setOnClick(host.findScriptEvent("exit"));
     ok->setDefault(true);
@@ -232,10 +232,10 @@ TEST_F(Controls, EnterPressesDefaultEscPressesCancelTabFollowsCreation)
 
 TEST_F(Controls, ContextMenuIsFilledAtOnceAndAtEveryPopup)
 {
-    auto *button = host.make<TButton>(root, "b", ControlLayout{}, "", &host);
+    auto* button = host.make<TButton>(root, "b", ControlLayout{}, "", &host);
     int fills = 0;
-    host.behaviour["menu"] = [&](EventArgs &args) {
-        auto *menu = qobject_cast<TMenu *>(std::get<TScriptObject *>(args[0]));
+    host.behaviour["menu"] = [&](EventArgs& args) {
+        auto* menu = qobject_cast<TMenu*>(std::get<TScriptObject*>(args[0]));
         ASSERT_NE(menu, nullptr);
         menu->AddItem(nullptr, "item", "click");
         ++fills;
@@ -253,8 +253,8 @@ TEST_F(Controls, ContextMenuIsFilledAtOnceAndAtEveryPopup)
 TEST_F(Controls, ComboSelectWaitsForTheInterfaceToRun)
 {
     host.isInitialized = false;
-    auto *combo = host.make<TComboBox>(root, "c", ControlLayout{}, "select", &host);
-    for (const char *item : {"a", "b", "c"})
+    auto* combo = host.make<TComboBox>(root, "c", ControlLayout{}, "select", &host);
+    for (const char* item : {"a", "b", "c"})
         combo->Add(item);
     combo->setItemIndex(2);
     EXPECT_TRUE(host.calls.empty());
@@ -267,7 +267,7 @@ TEST_F(Controls, ComboSelectWaitsForTheInterfaceToRun)
 
 TEST_F(Controls, ListViewRowsSelectionChecksAndRangeChecks)
 {
-    auto *list = host.make<TListView>(root, "l", ControlLayout{}, "", &host);
+    auto* list = host.make<TListView>(root, "l", ControlLayout{}, "", &host);
     list->setOnSelect(host.findScriptEvent("select"));
     list->setOnChecked(host.findScriptEvent("checked"));
     EXPECT_EQ(list->Add({"ann", "online", "3"}, root), 0);
@@ -298,7 +298,7 @@ TEST_F(Controls, ListViewRowsSelectionChecksAndRangeChecks)
 TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
 {
     showActive(host.window);
-    auto *edit = host.make<TEdit>(root, "pw", ControlLayout{}, "", &host);
+    auto* edit = host.make<TEdit>(root, "pw", ControlLayout{}, "", &host);
     edit->setOnEnter(host.findScriptEvent("enter"));
     edit->setOnExit(host.findScriptEvent("exit"));
     edit->setText("secret");
@@ -308,12 +308,12 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
     EXPECT_EQ(edit->text(), "secret");
     edit->setMaxLength(0);
     edit->setText(std::string(40000, 'x'));
-    EXPECT_EQ(edit->text().size(), 40000u);  // 0 is no limit
+    EXPECT_EQ(edit->text().size(), 40000u); // 0 is no limit
     edit->setMaxLength(3);
     edit->setText("abcdef");
     EXPECT_EQ(edit->text(), "abc");
 
-    auto *memo = host.make<TMemo>(root, "m", ControlLayout{}, "", &host);
+    auto* memo = host.make<TMemo>(root, "m", ControlLayout{}, "", &host);
     memo->setMaxLength(4);
     memo->setText("hello");
     EXPECT_EQ(memo->text(), "hell");
@@ -325,16 +325,16 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
 
 TEST_F(Controls, DateTextShapesAndImpossibleDates)
 {
-    auto *date = host.make<TDateEdit>(root, "d", ControlLayout{}, "", &host);
+    auto* date = host.make<TDateEdit>(root, "d", ControlLayout{}, "", &host);
     struct Case {
-        const char *text;
+        const char* text;
         QDate expected;
     };
     const Case cases[] = {
         {"2024-03-05", {2024, 3, 5}}, {"05.03.2024", {2024, 3, 5}}, {"06-03-2024", {2024, 3, 6}},
         {"07/03/2024", {2024, 3, 7}}, {"2024/03/08", {2024, 3, 8}}, {"March 9", {2024, 3, 8}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         date->setText(c.text);
         EXPECT_EQ(date->dateEdit()->date(), c.expected) << c.text;
     }
@@ -346,7 +346,7 @@ TEST_F(Controls, DateTextShapesAndImpossibleDates)
 
 TEST_F(Controls, HtmlViewLoadsNothingAndOpensLinksThroughTheProgram)
 {
-    auto *view = host.make<THTMLViewer>(root, "h", ControlLayout{}, &host);
+    auto* view = host.make<THTMLViewer>(root, "h", ControlLayout{}, &host);
     const std::string html = "<p>Hi <a href=\"https://example.org/x\">there</a>"
                              "<img src=\"file:///etc/passwd\"><img src=\"https://example.org/t.png\"></p>";
     view->setText(html);
@@ -364,8 +364,8 @@ TEST_F(Controls, RootPanelMenuHandlersRunInOrderAtEveryRebuild)
     host.procedures.insert("menu2");
     root->addMainMenuHandler(host.findScriptEvent("menu"));
     root->addMainMenuHandler(host.findScriptEvent("menu2"));
-    host.behaviour["menu"] = [](EventArgs &args) {
-        qobject_cast<TMenu *>(std::get<TScriptObject *>(args[0]))->AddItem(nullptr, "a", "click");
+    host.behaviour["menu"] = [](EventArgs& args) {
+        qobject_cast<TMenu*>(std::get<TScriptObject*>(args[0]))->AddItem(nullptr, "a", "click");
     };
     root->DoMainMenu(menu);
     root->DoMainMenu(menu);

@@ -1,6 +1,6 @@
 #include "fakes/script_objects.h"
-#include "support/qt_scratch_dir.h"
 #include "support/hostile_names.h"
+#include "support/qt_scratch_dir.h"
 
 #include "core/resources.h"
 #include "scripthost/drawing/colour_index.h"
@@ -48,15 +48,15 @@ TEST_F(Images, CacheByTrimmedLowerNameAndPurgeAfterAMinute)
     images.SetPath(folder);
     images.SetPath(folder + "/missing");
     EXPECT_EQ(images.path(), folder);
-    TBitMapImage *a = images.GetItems("  CARDS/ACE.PNG ");
+    TBitMapImage* a = images.GetItems("  CARDS/ACE.PNG ");
     EXPECT_EQ(a, images.GetItems("cards/ace.png"));
     EXPECT_EQ(a->width(), 6);
     EXPECT_EQ(a->fileName(), folder + "/cards/ace.png");
     ScriptHandle<TBitMapImage> handle = a;
     clock.advance(61 * 1000);
-    TBitMapImage *dot = images.GetItems("dot.png");
+    TBitMapImage* dot = images.GetItems("dot.png");
     EXPECT_EQ(dot->width(), 3);
-    EXPECT_FALSE(handle.isValid());  // purged: scripts get an error, not a stale image
+    EXPECT_FALSE(handle.isValid()); // purged: scripts get an error, not a stale image
     EXPECT_EQ(images.count(), 1);
     EXPECT_EQ(images.GetItems("cards/ace.png")->fileName(), folder + "/cards/ace.png");
 }
@@ -65,14 +65,14 @@ TEST_F(Images, BuiltInBitmapsNamesThatLeaveTheFolderAndSizeCaps)
 {
     TImageManager images(clock);
     images.SetPath(folder);
-    TBitMapImage *card = images.GetItems("cards\\default\\01c.bmp");
+    TBitMapImage* card = images.GetItems("cards\\default\\01c.bmp");
     EXPECT_EQ(card->width(), 9);
     EXPECT_EQ(card->height(), 14);
-    for (const char *bad : {"nothing.bmp", "../secret.png", "/etc/passwd", "cards/../../x.png", "c:\\x.bmp"}) {
+    for (const char* bad : {"nothing.bmp", "../secret.png", "/etc/passwd", "cards/../../x.png", "c:\\x.bmp"}) {
         try {
             images.GetItems(bad);
             ADD_FAILURE() << bad;
-        } catch (const TScriptError &e) {
+        } catch (const TScriptError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("File not found: ", 0), 0u) << bad;
         }
     }
@@ -91,7 +91,7 @@ TEST_F(Images, HostileNamesNeverLeaveTheFolder)
     solid(3, 3, Qt::red).save(dir.filePath("escape.txt"), "PNG");
     TImageManager images(clock);
     images.SetPath(folder + "/content");
-    for (const auto &[name, why] : test::hostileNames())
+    for (const auto& [name, why] : test::hostileNames())
         EXPECT_THROW(images.GetItems(name), TScriptError) << why;
 }
 
@@ -109,10 +109,10 @@ TEST(Painter, PropertiesWithAndWithoutTarget)
     EXPECT_EQ(painter.paintStyle(), psStroke);
     painter.setPaintTextSize(25);
     EXPECT_EQ(painter.paintTextSize(), 24);
-    painter.setPaintColor(58);  // clRed
+    painter.setPaintColor(58); // clRed
     EXPECT_EQ(painter.paintColor(), 58);
     EXPECT_GT(painter.TextWidth("Hello"), painter.TextWidth("H"));
-    image.reset();  // the painter never owns its target
+    image.reset(); // the painter never owns its target
     EXPECT_EQ(painter.paintColor(), ColourDefault);
     painter.drawPoint(1, 1);
 }
@@ -124,16 +124,16 @@ TEST(Painter, DrawingMatchesAReferenceImage)
     auto image = TBitMapImage::CreateBlank(24, 16, 0);
     TPainter painter;
     painter.Capture(image.get());
-    painter.DrawStretchBitmap(source.get(), 0, 0, 10, 10);  // pixels 0..8
+    painter.DrawStretchBitmap(source.get(), 0, 0, 10, 10); // pixels 0..8
     painter.setPaintStyle(psFill);
-    painter.setPaintColor(58);  // red fill with the pen colour
+    painter.setPaintColor(58); // red fill with the pen colour
     painter.drawRectangle(12, 0, 4, 3);
     painter.setPaintStyle(psStroke);
-    painter.SetBrushColor(97);  // green frame in the brush colour
+    painter.SetBrushColor(97); // green frame in the brush colour
     painter.drawRectangle(17, 0, 5, 4);
     painter.setPaintColor(0);
     painter.drawPoint(23, 15);
-    painter.drawPoint(99, 99);  // outside: ignored
+    painter.drawPoint(99, 99); // outside: ignored
 
     QImage expected = solid(24, 16, Qt::white);
     auto put = [&](int x0, int y0, int w, int h, QColor c) {

@@ -27,10 +27,10 @@ TEST_F(Menus, ItemsCarryCaptionShortCutRadioGroupAndSubmenus)
     host.captions["_app_file"] = "File";
     host.captions["_app_open"] = "Open";
     TMenu menu(&bar, TMenu::Kind::MainMenu, &host);
-    TMenuItem *file = menu.AddSubmenu(nullptr, "_app_file~main");
+    TMenuItem* file = menu.AddSubmenu(nullptr, "_app_file~main");
     MenuItemOptions opt;
     opt.shortCut = "ctrl+o";
-    TMenuItem *open = menu.AddItem(file, "_app_open~main", "open", opt);
+    TMenuItem* open = menu.AddItem(file, "_app_open~main", "open", opt);
     EXPECT_EQ(open->caption(), "Open");
     EXPECT_EQ(open->action()->objectName(), "m_app_open_main");
     EXPECT_EQ(open->action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -45,8 +45,8 @@ TEST_F(Menus, ItemsCarryCaptionShortCutRadioGroupAndSubmenus)
     MenuItemOptions radio;
     radio.radio = true;
     radio.radioIndex = 1;
-    TMenuItem *r1 = menu.AddItem(nullptr, "r1", "", radio);
-    TMenuItem *r2 = menu.AddItem(nullptr, "r2", "", radio);
+    TMenuItem* r1 = menu.AddItem(nullptr, "r1", "", radio);
+    TMenuItem* r2 = menu.AddItem(nullptr, "r2", "", radio);
     r1->action()->trigger();
     r2->action()->trigger();
     EXPECT_FALSE(r1->action()->isChecked());
@@ -76,14 +76,14 @@ TEST_F(Menus, ItemThatRebuildsItsMenuFromItsOwnClickIsFreedAfterwards)
 {
     TMenu menu(&bar, TMenu::Kind::MainMenu, &host);
     ScriptHandle<TMenuItem> item = menu.AddItem(nullptr, "a", "rebuild");
-    host.behaviour["rebuild"] = [&](EventArgs &) {
+    host.behaviour["rebuild"] = [&](EventArgs&) {
         menu.Clear();
         menu.AddItem(nullptr, "b", "open");
     };
     QPointer<TMenuItem> watch = item.get();
     item->action()->trigger();
     EXPECT_FALSE(item.isValid());
-    EXPECT_FALSE(watch.isNull());  // still on the stack of its click
+    EXPECT_FALSE(watch.isNull()); // still on the stack of its click
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(menu.count(), 1);
@@ -95,24 +95,24 @@ TEST_F(Menus, ActionItemsUseAnExistingWindowActionOrMakeTheirOwn)
     QAction about(QStringLiteral("About"));
     host.actions["a_app_about"] = &about;
     TMenu menu(&bar, TMenu::Kind::MainMenu, &host);
-    TMenuItem *bound = menu.AddItemA(nullptr, "_app_about~menu", "0");
+    TMenuItem* bound = menu.AddItemA(nullptr, "_app_about~menu", "0");
     EXPECT_EQ(bound->action(), &about);
-    TMenuItem *own = menu.AddItemA(nullptr, "_app_about~menu", "open");
+    TMenuItem* own = menu.AddItemA(nullptr, "_app_about~menu", "open");
     EXPECT_NE(own->action(), &about);
     EXPECT_EQ(own->action()->objectName(), "a_app_about_menu");
     EXPECT_TRUE(host.window.actions().contains(own->action()));
     menu.Clear();
     EXPECT_TRUE(bar.actions().isEmpty());
-    EXPECT_EQ(about.text(), "About");  // the window's action survives
+    EXPECT_EQ(about.text(), "About"); // the window's action survives
 }
 
 TEST(Timers, TickWithASteppedClockAndStopWhenFreed)
 {
     FakeHost host;
     host.procedures = {"tick"};
-    auto *timer = host.make<TTimer>(&host, 100, "tick");
+    auto* timer = host.make<TTimer>(&host, 100, "tick");
     host.clock.advance(1000);
-    EXPECT_TRUE(host.calls.empty());  // created disabled
+    EXPECT_TRUE(host.calls.empty()); // created disabled
     timer->setEnabled(true);
     host.clock.advance(350);
     EXPECT_EQ(host.calls.size(), 3u);
@@ -134,9 +134,9 @@ TEST(Timers, FreedFromItsOwnTickIsDeferredAndTicksNoMore)
 {
     FakeHost host;
     host.procedures = {"tick"};
-    auto *timer = host.make<TTimer>(&host, 10, "tick", true);
+    auto* timer = host.make<TTimer>(&host, 10, "tick", true);
     QPointer<TTimer> watch = timer;
-    host.behaviour["tick"] = [&](EventArgs &args) { std::get<TScriptObject *>(args[0])->free(); };
+    host.behaviour["tick"] = [&](EventArgs& args) { std::get<TScriptObject*>(args[0])->free(); };
     host.clock.advance(100);
     EXPECT_EQ(host.calls.size(), 1u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

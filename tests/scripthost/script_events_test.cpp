@@ -32,7 +32,7 @@ class ScriptEvents : public ::testing::Test {
 protected:
     void SetUp() override { root = host.makeRoot(); }
     ScriptHost host;
-    TSelf *root = nullptr;
+    TSelf* root = nullptr;
 };
 
 TEST_F(ScriptEvents, ButtonCheckBoxAndEditCallTheirProceduresWithTheControlAsSender)
@@ -61,14 +61,14 @@ TEST_F(ScriptEvents, KeyDownWritesTheScriptsKeyBack)
                        "begin Print(IntToStr(Key)); if Key = 65 then Key := 66 else if Key = 81 then Key := 0; end;"
                        "begin name := TEdit.Create(Form, 'name'); name.onKeyDown := @KeyDown; end."),
               "");
-    QLineEdit *edit = host.created<TEdit>()->edit();
+    QLineEdit* edit = host.created<TEdit>()->edit();
     edit->clear();
-    const std::pair<Qt::Key, const char *> keys[] = {{Qt::Key_A, "a"}, {Qt::Key_X, "x"}, {Qt::Key_Q, "q"}};
-    for (const auto &[key, text] : keys) {
+    const std::pair<Qt::Key, const char*> keys[] = {{Qt::Key_A, "a"}, {Qt::Key_X, "x"}, {Qt::Key_Q, "q"}};
+    for (const auto& [key, text] : keys) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
         QApplication::sendEvent(edit, &press);
     }
-    EXPECT_EQ(edit->text(), "bx");  // a became b, q was swallowed
+    EXPECT_EQ(edit->text(), "bx"); // a became b, q was swallowed
     EXPECT_EQ(host.printed, (Lines{"65", "88", "81"}));
 }
 
@@ -103,14 +103,14 @@ TEST_F(ScriptEvents, MenuItemsClickAndGoStaleWhenTheMenuIsRebuilt)
                        "procedure UseKept; begin Print(kept.Caption); end;"
                        "begin ok := TButton.Create(Form, 'ok'); ok.onContextMenu := @Fill; end."),
               "");
-    TMenu *menu = host.created<TButton>()->contextMenu();
+    TMenu* menu = host.created<TButton>()->contextMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->count(), 1);  // filled at once by the first assignment
+    ASSERT_EQ(menu->count(), 1); // filled at once by the first assignment
     menu->item(0)->action()->trigger();
     EXPECT_EQ(host.callScript("UseKept"), "");
     EXPECT_EQ(host.printed, (Lines{"open open", "open"}));
 
-    host.created<TButton>()->ContextMenuPopup();  // the popup opens: emptied and filled again
+    host.created<TButton>()->ContextMenuPopup(); // the popup opens: emptied and filled again
     EXPECT_EQ(menu->count(), 1);
     EXPECT_EQ(host.callScript("UseKept"), "Object was freed: TMenuItem.Caption");
     menu->item(0)->action()->trigger();
@@ -119,13 +119,14 @@ TEST_F(ScriptEvents, MenuItemsClickAndGoStaleWhenTheMenuIsRebuilt)
 
 TEST_F(ScriptEvents, SurfaceMouseAndAnimationEndCallTheirProcedures)
 {
-    ASSERT_EQ(host.run("procedure Done(Sender: TObject); begin Print('done ' + TSurfaceAnimation(Sender).Data); end;"
-                       "procedure Down(Sender: TObject; x, y: Integer); begin Print(IntToStr(x) + ',' + IntToStr(y)); end;"
-                       "procedure Hook(s: TSurface); begin s.onMouseDown := @Down; end;"
-                       "begin end."),
-              "");
+    ASSERT_EQ(
+        host.run("procedure Done(Sender: TObject); begin Print('done ' + TSurfaceAnimation(Sender).Data); end;"
+                 "procedure Down(Sender: TObject; x, y: Integer); begin Print(IntToStr(x) + ',' + IntToStr(y)); end;"
+                 "procedure Hook(s: TSurface); begin s.onMouseDown := @Down; end;"
+                 "begin end."),
+        "");
     host.window.show();
-    auto *surface = host.make<TSurface>(root, "", ControlLayout{}, &host);
+    auto* surface = host.make<TSurface>(root, "", ControlLayout{}, &host);
     surface->native()->resize(200, 100);
     engine::Variant hook[1] = {surface->scriptValue()};
     ASSERT_TRUE(host.script.callProcedure("Hook", hook));
@@ -146,12 +147,13 @@ TEST_F(ScriptEvents, SurfaceMouseAndAnimationEndCallTheirProcedures)
 
 TEST_F(ScriptEvents, ControlFreedInsideItsOwnClickGoesWhenTheClickHasReturned)
 {
-    ASSERT_EQ(host.run("var ok: TButton;"
-                       "procedure Clicked(Sender: TObject); begin TButton(Sender).Free; Print(TButton(Sender).Caption); end;"
-                       "procedure UseOk; begin Print(ok.Caption); end;"
-                       "begin ok := TButton.Create(Form, 'ok', 'Clicked'); end."),
-              "");
-    TButton *button = host.created<TButton>();
+    ASSERT_EQ(
+        host.run("var ok: TButton;"
+                 "procedure Clicked(Sender: TObject); begin TButton(Sender).Free; Print(TButton(Sender).Caption); end;"
+                 "procedure UseOk; begin Print(ok.Caption); end;"
+                 "begin ok := TButton.Create(Form, 'ok', 'Clicked'); end."),
+        "");
+    TButton* button = host.created<TButton>();
     QPointer<TButton> watch = button;
     button->button()->click();
     // The script's own use after Free is a clean error in the event, reported by the host;
@@ -167,13 +169,13 @@ TEST_F(ScriptEvents, ControlFreedInsideItsOwnClickGoesWhenTheClickHasReturned)
 
 TEST_F(ScriptEvents, EventNamesMustBeProceduresWithTheEventsParameters)
 {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"begin TButton.Create(Form, 'ok', 'Nope'); end.", "Method event not found: Nope"},
         {"procedure Two(a, b: Integer); begin end; begin TButton.Create(Form, 'ok', 'Two'); end.",
          "Procedure 'Two' takes 2 parameters, the event passes 1"},
         {"var t: TTimer; begin t := TTimer.Create(10, '0', true); t := TTimer.Create(10, ''); end.", ""},
     };
-    for (const auto &[source, error] : cases) {
+    for (const auto& [source, error] : cases) {
         const std::string result = host.run(source), expected = error;
         EXPECT_TRUE(expected.empty() ? result.empty() : result.rfind(expected, 0) == 0) << source << ": " << result;
     }
@@ -224,7 +226,7 @@ TEST(EventArguments, ConvertToScriptValuesAndBack)
     EXPECT_EQ(ToScriptValue(EventArg{std::string("x")}).toString(), "x");
     EXPECT_TRUE(ToScriptValue(EventArg{true}).toBool());
     EXPECT_DOUBLE_EQ(ToScriptValue(EventArg{2.5}).toDouble(), 2.5);
-    EXPECT_TRUE(ToScriptValue(EventArg{static_cast<TScriptObject *>(nullptr)}).isObject());
+    EXPECT_TRUE(ToScriptValue(EventArg{static_cast<TScriptObject*>(nullptr)}).isObject());
 
     // A var argument keeps the kind of its slot.
     EXPECT_EQ(std::get<std::int32_t>(FromScriptValue(engine::Variant("12"), EventArg{std::int32_t{0}})), 12);
@@ -236,11 +238,11 @@ TEST(EventArguments, ConvertToScriptValuesAndBack)
 
     // Objects come back unchanged or as nil, never as another object.
     FakeHost host;
-    auto *timer = host.make<TTimer>(&host, 10, "");
-    auto *other = host.make<TTimer>(&host, 10, "");
-    const EventArg slot{static_cast<TScriptObject *>(timer)};
-    EXPECT_EQ(std::get<TScriptObject *>(FromScriptValue(timer->scriptValue(), slot)), timer);
-    EXPECT_EQ(std::get<TScriptObject *>(FromScriptValue(engine::Variant::nil(), slot)), nullptr);
+    auto* timer = host.make<TTimer>(&host, 10, "");
+    auto* other = host.make<TTimer>(&host, 10, "");
+    const EventArg slot{static_cast<TScriptObject*>(timer)};
+    EXPECT_EQ(std::get<TScriptObject*>(FromScriptValue(timer->scriptValue(), slot)), timer);
+    EXPECT_EQ(std::get<TScriptObject*>(FromScriptValue(engine::Variant::nil(), slot)), nullptr);
     EXPECT_THROW(FromScriptValue(other->scriptValue(), slot), TScriptError);
     EXPECT_THROW(FromScriptValue(other->scriptValue(), none), TScriptError);
 }
@@ -248,7 +250,7 @@ TEST(EventArguments, ConvertToScriptValuesAndBack)
 TEST(EventArguments, OnlyLiveHostObjectsPassForScriptObjects)
 {
     ScriptHost host;
-    auto *timer = host.make<TTimer>(&host, 10, "");
+    auto* timer = host.make<TTimer>(&host, 10, "");
     EXPECT_EQ(ScriptObjectOf(host.script, timer->scriptValue()), timer);
     EXPECT_EQ(ScriptObjectOf<TTimer>(host.script, timer->scriptValue()), timer);
     EXPECT_THROW(ScriptObjectOf<TMenuItem>(host.script, timer->scriptValue()), TScriptError);
@@ -260,7 +262,7 @@ TEST(EventArguments, OnlyLiveHostObjectsPassForScriptObjects)
     engine::ObjectAnchor anchor(&foreign, "TUser");
     EXPECT_THROW(ScriptObjectOf(host.script, anchor.value()), TScriptError);
     engine::Variant list;
-    host.script.addFunction("procedure Check(o: TObject);", [&](engine::HostCall &c) {
+    host.script.addFunction("procedure Check(o: TObject);", [&](engine::HostCall& c) {
         list = c.args[0];
         return engine::Variant();
     });
@@ -275,15 +277,15 @@ TEST(EventArguments, OnlyLiveHostObjectsPassForScriptObjects)
 
 TEST(KeyCodes, ScriptCodesAndBack)
 {
-    const std::pair<int, int> table[] = {
-        {Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_PageUp, 33}, {Qt::Key_Down, 40},
-        {Qt::Key_Delete, 46}, {Qt::Key_0, 48},      {Qt::Key_Z, 90},      {Qt::Key_F1, 112},
-        {Qt::Key_F12, 123},   {Qt::Key_Space, 32},  {Qt::Key_Backspace, 8}};
-    for (const auto &[qt, code] : table) {
+    const std::pair<int, int> table[] = {{Qt::Key_Return, 13}, {Qt::Key_Escape, 27},  {Qt::Key_PageUp, 33},
+                                         {Qt::Key_Down, 40},   {Qt::Key_Delete, 46},  {Qt::Key_0, 48},
+                                         {Qt::Key_Z, 90},      {Qt::Key_F1, 112},     {Qt::Key_F12, 123},
+                                         {Qt::Key_Space, 32},  {Qt::Key_Backspace, 8}};
+    for (const auto& [qt, code] : table) {
         EXPECT_EQ(ScriptKeyCode(qt), code) << qt;
         EXPECT_EQ(QtKeyOfScriptCode(code), qt) << code;
     }
-    EXPECT_EQ(ScriptKeyCode(Qt::Key_Enter), 13);  // the keypad's Enter is Enter too
+    EXPECT_EQ(ScriptKeyCode(Qt::Key_Enter), 13); // the keypad's Enter is Enter too
     EXPECT_EQ(ScriptKeyCode(Qt::Key_MediaPlay), 0);
     EXPECT_EQ(QtKeyOfScriptCode(0), 0);
     EXPECT_EQ(QtKeyOfScriptCode(124), 0);

@@ -35,10 +35,7 @@ struct SettingsPanelTest : ::testing::Test {
         root->FillParent();
         root->setVisible(true);
     }
-    void build(TConfigSection& section, bool first)
-    {
-        BuildSettingsUI(section, *root, host, "test_0", first, chain);
-    }
+    void build(TConfigSection& section, bool first) { BuildSettingsUI(section, *root, host, "test_0", first, chain); }
     // The controls built so far, in creation order, of one class.
     template <typename T>
     std::vector<T*> all()
@@ -166,8 +163,8 @@ TEST_F(SettingsPanelTest, CaptionIsTheFirstKeyWithAText)
         EXPECT_EQ(SettingsLabelText("speed", host), c.expected);
     }
     // "bet" and "dont_show" keep the caption of their own keys.
-    host.captions = {{"_app_bet", "Bet"}, {"_app_dont_show", "Do not show again"}, {"_bet", "other"},
-                     {"_dont_show", "other"}};
+    host.captions = {
+        {"_app_bet", "Bet"}, {"_app_dont_show", "Do not show again"}, {"_bet", "other"}, {"_dont_show", "other"}};
     TConfigSection& s = config.Sections("s");
     s.RegisterLocalParam("bet", cpInt, 1, true);
     s.RegisterLocalParam("dont_show", cpBool, false, true);
@@ -204,11 +201,11 @@ TEST_F(SettingsPanelTest, ProgramSettingsSwitchTheAudioDevices)
     for (TControl* c : all<TControl>())
         if (c->kind() != ControlKind::Panel && c->kind() != ControlKind::Label)
             names.push_back(c->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "_language_config_app", "_tgame_hidden_config_app", "_speech_mode_config_app",
-                         "_specmode_vibrate_config_app", "_specmode_help_config_app", "_specmode_speech_config_app",
-                         "_specmode_click_config_app", "_audiodevice_out_config_app", "_audiodevice_in_config_app",
-                         "_audiochannel_in_config_app"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"_language_config_app", "_tgame_hidden_config_app",
+                                               "_speech_mode_config_app", "_specmode_vibrate_config_app",
+                                               "_specmode_help_config_app", "_specmode_speech_config_app",
+                                               "_specmode_click_config_app", "_audiodevice_out_config_app",
+                                               "_audiodevice_in_config_app", "_audiochannel_in_config_app"}));
     const auto choose = [&](const char* name, int index) {
         for (TComboBox* combo : all<TComboBox>())
             if (combo->GetName() == name) {
@@ -225,4 +222,3 @@ TEST_F(SettingsPanelTest, ProgramSettingsSwitchTheAudioDevices)
 
 } // namespace
 } // namespace qv
-

@@ -34,7 +34,7 @@ TEST(AnimationFrames, MovesAndSizeChangesAtGivenTimes)
     TSurfaceAnimation tie(*image, nullptr);
     tie.addMove(0, 0, 1, 0);
     tie.duration = 2;
-    EXPECT_EQ(FrameAt(tie, 1).target.x(), 0);  // 0.5 rounds to even
+    EXPECT_EQ(FrameAt(tie, 1).target.x(), 0); // 0.5 rounds to even
     tie.duration = 0;
     EXPECT_EQ(FrameAt(tie, 0).state, AnimationFrame::State::Done);
 }
@@ -44,7 +44,7 @@ TEST(AnimationFrames, StaggeredStarts)
     auto image = TBitMapImage::CreateBlank(4, 4, 0);
     auto starts = [&](std::vector<std::uint32_t> in) {
         std::vector<std::unique_ptr<TSurfaceAnimation>> own;
-        std::vector<TSurfaceAnimation *> raw;
+        std::vector<TSurfaceAnimation*> raw;
         for (auto s : in) {
             own.push_back(std::make_unique<TSurfaceAnimation>(*image, nullptr));
             own.back()->start = s;
@@ -52,7 +52,7 @@ TEST(AnimationFrames, StaggeredStarts)
         }
         StaggerStarts(raw, 100);
         std::vector<std::uint32_t> out;
-        for (auto *a : raw)
+        for (auto* a : raw)
             out.push_back(a->start);
         return out;
     };
@@ -73,21 +73,21 @@ protected:
         image->image().fill(Qt::red);
     }
     FakeHost host;
-    TSurface *surface = nullptr;
+    TSurface* surface = nullptr;
     std::unique_ptr<TBitMapImage> image;
 };
 
 TEST_F(Surfaces, FramesFollowTheSteppedClockAndEventsFireInOrder)
 {
     ASSERT_NE(surface->bitmap(), nullptr);
-    auto *a = surface->moveBitmap(*image, 0, 0, 100, 0, 500, 0, "done");
+    auto* a = surface->moveBitmap(*image, 0, 0, 100, 0, 500, 0, "done");
     a->onStart = host.findScriptEvent("start");
     host.clock.advance(100);
-    EXPECT_FALSE(surface->animating());  // nothing before a refresh
+    EXPECT_FALSE(surface->animating()); // nothing before a refresh
     surface->Refresh();
     EXPECT_TRUE(surface->animating());
     EXPECT_EQ(host.busyCount, 1);
-    host.clock.advance(240);  // frame at 240 ms: x = 48
+    host.clock.advance(240); // frame at 240 ms: x = 48
     EXPECT_EQ(surface->backBuffer().pixelColor(48, 5), QColor(Qt::red));
     EXPECT_EQ(surface->backBuffer().pixelColor(47, 5), QColor(Qt::white));
     host.clock.advance(300);
@@ -102,10 +102,10 @@ TEST_F(Surfaces, InactiveSurfaceCompletesAtOnceWithoutLoopingOnRequeues)
     host.active = false;
     surface->moveBitmap(*image, 0, 0, 5, 5, 500, 0, "done");
     surface->moveBitmap(*image, 0, 0, 5, 5, 500, 0, "done");
-    host.behaviour["done"] = [&](EventArgs &) { surface->moveBitmap(*image, 0, 0, 1, 1, 500, 0, "done"); };
+    host.behaviour["done"] = [&](EventArgs&) { surface->moveBitmap(*image, 0, 0, 1, 1, 500, 0, "done"); };
     surface->Refresh();
     EXPECT_EQ(host.calls.size(), 2u);
-    EXPECT_EQ(surface->queued(), 2);  // left for the next refresh
+    EXPECT_EQ(surface->queued(), 2); // left for the next refresh
 }
 
 TEST_F(Surfaces, ResizeWhilePlayingCompletesEverything)
@@ -125,13 +125,13 @@ TEST_F(Surfaces, FreeingTheSurfaceFromAnAnimationHandlerIsDeferred)
     QPointer<TSurface> watch = surface;
     surface->moveBitmap(*image, 0, 0, 100, 0, 40, 0, "done");
     surface->moveBitmap(*image, 0, 0, 100, 0, 40, 0, "done");
-    host.behaviour["done"] = [&](EventArgs &) {
+    host.behaviour["done"] = [&](EventArgs&) {
         if (watch)
             watch->free();
     };
     surface->Refresh();
     host.clock.advance(100);
-    EXPECT_EQ(host.calls.size(), 1u);  // the second handler is not called on a freed surface
+    EXPECT_EQ(host.calls.size(), 1u); // the second handler is not called on a freed surface
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(host.clock.runningCount(), 0);

@@ -54,16 +54,22 @@ std::string ApiPlaceWord(std::string_view cls)
 {
     // Classes reported under the word of their family.
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> families{{
-        {"tsound", "TAudioManager"},      {"tnotifications", "TNotification"},
-        {"tconfigparam", "TConfigManager"}, {"tconfigsection", "TConfigManager"},
-        {"ttimer", "TControl"},           {"tsurfaceanimation", "TSurface"},
-        {"tmenuitem", "TMenu"},           {"tbitmapimage", "TImageManager"},
-        {"tbutton", "TControl"},          {"tcheckbox", "TControl"},
-        {"tlabel", "TControl"},           {"tpanel", "TControl"},
+        {"tsound", "TAudioManager"},
+        {"tnotifications", "TNotification"},
+        {"tconfigparam", "TConfigManager"},
+        {"tconfigsection", "TConfigManager"},
+        {"ttimer", "TControl"},
+        {"tsurfaceanimation", "TSurface"},
+        {"tmenuitem", "TMenu"},
+        {"tbitmapimage", "TImageManager"},
+        {"tbutton", "TControl"},
+        {"tcheckbox", "TControl"},
+        {"tlabel", "TControl"},
+        {"tpanel", "TControl"},
         {"tplayer", "TGame"},
     }};
-    static constexpr std::array<std::string_view, 8> otherControls{
-        "tedit", "tmemo", "thtmlviewer", "tdateedit", "tcombobox", "tlistview", "ttrackbar", "tcontrol"};
+    static constexpr std::array<std::string_view, 8> otherControls{"tedit",     "tmemo",     "thtmlviewer", "tdateedit",
+                                                                   "tcombobox", "tlistview", "ttrackbar",   "tcontrol"};
     const std::string lower = LowerCase(cls);
     for (const auto& [member, family] : families)
         if (lower == member)
@@ -91,8 +97,7 @@ ApiBindings& ApiBindings::method(std::string_view cls, std::string_view name, Ho
     return *this;
 }
 
-ApiBindings& ApiBindings::property(std::string_view cls, std::string_view name, HostHandler getter,
-                                   HostHandler setter)
+ApiBindings& ApiBindings::property(std::string_view cls, std::string_view name, HostHandler getter, HostHandler setter)
 {
     ApiBinding& b = slot(cls, name);
     b.handler = std::move(getter);
@@ -100,8 +105,7 @@ ApiBindings& ApiBindings::property(std::string_view cls, std::string_view name, 
     return *this;
 }
 
-ApiBindings& ApiBindings::indexed(std::string_view cls, std::string_view name, HostHandler getter,
-                                  HostHandler setter)
+ApiBindings& ApiBindings::indexed(std::string_view cls, std::string_view name, HostHandler getter, HostHandler setter)
 {
     slot(cls, name).handler = [getter = std::move(getter), setter = std::move(setter)](HostCall& c) -> Variant {
         if (c.name.ends_with(".SET"))
@@ -141,9 +145,9 @@ const ApiBinding* ApiBindings::find(std::string_view cls, std::string_view name)
 }
 
 ApiRegistrar::ApiRegistrar(engine::TfsScript& script, ApiErrorReport report)
-    : m_script(script), m_report(std::move(report))
-{
-}
+    : m_script(script)
+    , m_report(std::move(report))
+{ }
 
 HostHandler ApiRegistrar::guarded(std::string place, HostHandler handler) const
 {
@@ -246,7 +250,7 @@ void ApiRegistrar::registerMember(const ApiItem& item, const ApiBinding* binding
         m_class->addEvent(
             item.name,
             [report = m_report, word, binder = std::move(binder)](HostCall& c,
-                                                                   std::shared_ptr<engine::TfsCustomEvent> adapter) {
+                                                                  std::shared_ptr<engine::TfsCustomEvent> adapter) {
                 if (!binder)
                     return;
                 try {

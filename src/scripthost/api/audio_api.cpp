@@ -24,10 +24,9 @@ void play(HostCall& c, bool restart)
 } // namespace
 
 AudioApi::AudioApi(TAudioManager* manager)
-    : m_manager(manager),
-      m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TAudioManager") : nullptr)
-{
-}
+    : m_manager(manager)
+    , m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TAudioManager") : nullptr)
+{ }
 
 AudioApi::~AudioApi() = default;
 

@@ -52,8 +52,8 @@ TConfigParam* paramOf(const TConfigManager& manager, const void* object)
 } // namespace
 
 ConfigApi::ConfigApi(TConfigManager* manager)
-    : m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TConfigManager") : nullptr),
-      m_sectionClasses{"tconfigsection"}
+    : m_anchor(manager ? std::make_unique<engine::ObjectAnchor>(manager, "TConfigManager") : nullptr)
+    , m_sectionClasses{"tconfigsection"}
 {
     if (manager)
         m_served.push_back({manager, m_anchor->value(), {}, {}});
@@ -151,8 +151,9 @@ TConfigSection* ConfigApi::section(const Variant& value) const
 {
     // A seat's handle carries its own class; any class the sections travel under will do.
     const engine::ObjCell* cell = value.isObject() ? value.rawCell() : nullptr;
-    const bool known = cell && std::find(m_sectionClasses.begin(), m_sectionClasses.end(),
-                                         LowerCase(cell->className)) != m_sectionClasses.end();
+    const bool known = cell
+                       && std::find(m_sectionClasses.begin(), m_sectionClasses.end(), LowerCase(cell->className))
+                              != m_sectionClasses.end();
     void* object = HostObjectOf(value, known ? cell->className : std::string("TConfigSection"));
     if (object && !isSection(object))
         throw TScriptError("Object was freed: TConfigSection");
@@ -178,12 +179,13 @@ Variant ConfigApi::enumsValue(TConfigSection& section, const std::string& name)
     auto& list = m_enumLists[param];
     if (!list) {
         const void* object = param;
-        list = std::make_unique<HostStringList>(HostStringList::overVector([this, object]() -> std::vector<std::string>& {
-            TConfigParam* live = liveParam(object);
-            if (!live)
-                throw TScriptError("Object was freed: TStrings");
-            return live->EnumItems;
-        }));
+        list =
+            std::make_unique<HostStringList>(HostStringList::overVector([this, object]() -> std::vector<std::string>& {
+                TConfigParam* live = liveParam(object);
+                if (!live)
+                    throw TScriptError("Object was freed: TStrings");
+                return live->EnumItems;
+            }));
     }
     return list->value();
 }
@@ -254,18 +256,17 @@ void ConfigApi::bindParamEvents(ApiBindings& b)
             };
         self(c).OnChanged = std::move(handler);
     });
-    b.event("TConfigParam", "onVisualization",
-            [self](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-                TConfigParam::TNotifyEvent handler;
-                if (adapter)
-                    handler = [adapter, sender = c.self](QObject*) {
-                        if (!adapter->alive())
-                            return;
-                        Variant args[1] = {sender};
-                        adapter->call(args);
-                    };
-                self(c).OnVisualization = std::move(handler);
-            });
+    b.event("TConfigParam", "onVisualization", [self](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+        TConfigParam::TNotifyEvent handler;
+        if (adapter)
+            handler = [adapter, sender = c.self](QObject*) {
+                if (!adapter->alive())
+                    return;
+                Variant args[1] = {sender};
+                adapter->call(args);
+            };
+        self(c).OnVisualization = std::move(handler);
+    });
     b.event("TConfigParam", "onFormat", [self](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
         TConfigParam::TGetStringEvent handler;
         if (adapter)

@@ -1,9 +1,9 @@
 #include "scripthost/api/controls_api.h"
 
 #include "engine/script.h"
-#include "scripthost/api/object_registry.h"
 #include "scripthost/api/host_objects.h"
 #include "scripthost/api/object_bindings.h"
+#include "scripthost/api/object_registry.h"
 #include "scripthost/api/script_events.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
@@ -156,33 +156,46 @@ void ControlsApi::bindTimer(ApiBindings& b) const
     });
     b.method("TTimer", "Free", freeMethod<TTimer>());
     b.event("TTimer", "onTimer", eventSetter(&TTimer::setOnTimer));
-    prop<TTimer>(b, "TTimer", "Interval", [](TTimer& t) { return t.interval(); },
-                 [](TTimer& t, const Variant& v) { t.setInterval(ScriptInt(v)); });
-    prop<TTimer>(b, "TTimer", "Enabled", [](TTimer& t) { return t.enabled(); },
-                 [](TTimer& t, const Variant& v) { t.setEnabled(v.toBool()); });
-    prop<TTimer>(b, "TTimer", "Tag", [](TTimer& t) { return t.tag(); },
-                 [](TTimer& t, const Variant& v) { t.setTag(ScriptInt(v)); });
+    prop<TTimer>(
+        b, "TTimer", "Interval", [](TTimer& t) { return t.interval(); },
+        [](TTimer& t, const Variant& v) { t.setInterval(ScriptInt(v)); });
+    prop<TTimer>(
+        b, "TTimer", "Enabled", [](TTimer& t) { return t.enabled(); },
+        [](TTimer& t, const Variant& v) { t.setEnabled(v.toBool()); });
+    prop<TTimer>(
+        b, "TTimer", "Tag", [](TTimer& t) { return t.tag(); },
+        [](TTimer& t, const Variant& v) { t.setTag(ScriptInt(v)); });
 }
 
 void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) const
 {
     using C = TControl;
-    prop<C>(b, cls, "Caption", [](C& x) { return x.caption(); }, [](C& x, const Variant& v) { x.setCaption(v.toString()); });
-    prop<C>(b, cls, "BackgroundColor", [](C& x) { return x.backgroundColor(); },
-            [](C& x, const Variant& v) { x.setBackgroundColor(colourArg(v)); });
-    prop<C>(b, cls, "FontColor", [](C& x) { return x.fontColor(); },
-            [](C& x, const Variant& v) { x.setFontColor(colourArg(v)); });
-    prop<C>(b, cls, "FontSize", [](C& x) { return x.fontSize(); }, [](C& x, const Variant& v) { x.setFontSize(ScriptInt(v)); });
-    prop<C>(b, cls, "Visible", [](C& x) { return x.visible(); }, [](C& x, const Variant& v) { x.setVisible(v.toBool()); });
-    prop<C>(b, cls, "Enabled", [](C& x) { return x.enabled(); }, [](C& x, const Variant& v) { x.setEnabled(v.toBool()); });
-    prop<C>(b, cls, "Tag", [](C& x) { return x.tag(); }, [](C& x, const Variant& v) { x.setTag(ScriptInt(v)); });
+    prop<C>(
+        b, cls, "Caption", [](C& x) { return x.caption(); },
+        [](C& x, const Variant& v) { x.setCaption(v.toString()); });
+    prop<C>(
+        b, cls, "BackgroundColor", [](C& x) { return x.backgroundColor(); },
+        [](C& x, const Variant& v) { x.setBackgroundColor(colourArg(v)); });
+    prop<C>(
+        b, cls, "FontColor", [](C& x) { return x.fontColor(); },
+        [](C& x, const Variant& v) { x.setFontColor(colourArg(v)); });
+    prop<C>(
+        b, cls, "FontSize", [](C& x) { return x.fontSize(); },
+        [](C& x, const Variant& v) { x.setFontSize(ScriptInt(v)); });
+    prop<C>(
+        b, cls, "Visible", [](C& x) { return x.visible(); }, [](C& x, const Variant& v) { x.setVisible(v.toBool()); });
+    prop<C>(
+        b, cls, "Enabled", [](C& x) { return x.enabled(); }, [](C& x, const Variant& v) { x.setEnabled(v.toBool()); });
+    prop<C>(
+        b, cls, "Tag", [](C& x) { return x.tag(); }, [](C& x, const Variant& v) { x.setTag(ScriptInt(v)); });
     const auto margin = [&b, &cls](const char* name, int Margins::*side) {
-        prop<C>(b, cls, name, [side](C& x) { return x.margins().*side; },
-                [side](C& x, const Variant& v) {
-                    Margins m = x.margins();
-                    m.*side = ScriptInt(v);
-                    x.setMargins(m);
-                });
+        prop<C>(
+            b, cls, name, [side](C& x) { return x.margins().*side; },
+            [side](C& x, const Variant& v) {
+                Margins m = x.margins();
+                m.*side = ScriptInt(v);
+                x.setMargins(m);
+            });
     };
     margin("MarginLeft", &Margins::left);
     margin("MarginTop", &Margins::top);
@@ -198,10 +211,12 @@ void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) con
             obj<C>(c).setAnchor(ScriptObjectOf<TControl>(c.script, c.args[0]));
             return Variant();
         });
-    prop<C>(b, cls, "LParamWidth", [](C& x) { return static_cast<int>(x.lParamWidth()); },
-            [](C& x, const Variant& v) { x.setLParamWidth(ruleArg(v)); });
-    prop<C>(b, cls, "LParamHeight", [](C& x) { return static_cast<int>(x.lParamHeight()); },
-            [](C& x, const Variant& v) { x.setLParamHeight(ruleArg(v)); });
+    prop<C>(
+        b, cls, "LParamWidth", [](C& x) { return static_cast<int>(x.lParamWidth()); },
+        [](C& x, const Variant& v) { x.setLParamWidth(ruleArg(v)); });
+    prop<C>(
+        b, cls, "LParamHeight", [](C& x) { return static_cast<int>(x.lParamHeight()); },
+        [](C& x, const Variant& v) { x.setLParamHeight(ruleArg(v)); });
     b.property(
         cls, "PosRelativeToAnchor",
         [](HostCall& c) { return setValue(obj<C>(c).posRelativeToAnchor(), AnchorPositionCount); },
@@ -252,7 +267,8 @@ void ControlsApi::bindConstructors(ApiBindings& b) const
         return control(std::make_unique<TPanel>(ownerArg(c), layoutArgs(c, 1, true, 8), host));
     });
     b.method("THTMLViewer", "Create", [host, control](HostCall& c) {
-        return control(std::make_unique<THTMLViewer>(ownerArg(c), c.args[1].toString(), layoutArgs(c, 2, true, 9), host));
+        return control(
+            std::make_unique<THTMLViewer>(ownerArg(c), c.args[1].toString(), layoutArgs(c, 2, true, 9), host));
     });
     const auto withEvent = [host, control]<typename T>(T*) {
         return [host, control](HostCall& c) {
@@ -267,16 +283,21 @@ void ControlsApi::bindConstructors(ApiBindings& b) const
     b.method("TListView", "Create", withEvent(static_cast<TListView*>(nullptr)));
     b.method("TTrackBar", "Create", withEvent(static_cast<TTrackBar*>(nullptr)));
 
-    prop<TButton>(b, "TButton", "Cancel", [](TButton& x) { return x.cancel(); },
-                  [](TButton& x, const Variant& v) { x.setCancel(v.toBool()); });
-    prop<TButton>(b, "TButton", "Default", [](TButton& x) { return x.isDefault(); },
-                  [](TButton& x, const Variant& v) { x.setDefault(v.toBool()); });
-    prop<TCheckBox>(b, "TCheckBox", "Checked", [](TCheckBox& x) { return x.checked(); },
-                    [](TCheckBox& x, const Variant& v) { x.setChecked(v.toBool()); });
-    prop<TLabel>(b, "TLabel", "WordWrap", [](TLabel& x) { return x.wordWrap(); },
-                 [](TLabel& x, const Variant& v) { x.setWordWrap(v.toBool()); });
-    prop<TLabel>(b, "TLabel", "Alignment", [](TLabel& x) { return static_cast<int>(x.alignment()); },
-                 [](TLabel& x, const Variant& v) { x.setAlignment(alignmentArg(v)); });
+    prop<TButton>(
+        b, "TButton", "Cancel", [](TButton& x) { return x.cancel(); },
+        [](TButton& x, const Variant& v) { x.setCancel(v.toBool()); });
+    prop<TButton>(
+        b, "TButton", "Default", [](TButton& x) { return x.isDefault(); },
+        [](TButton& x, const Variant& v) { x.setDefault(v.toBool()); });
+    prop<TCheckBox>(
+        b, "TCheckBox", "Checked", [](TCheckBox& x) { return x.checked(); },
+        [](TCheckBox& x, const Variant& v) { x.setChecked(v.toBool()); });
+    prop<TLabel>(
+        b, "TLabel", "WordWrap", [](TLabel& x) { return x.wordWrap(); },
+        [](TLabel& x, const Variant& v) { x.setWordWrap(v.toBool()); });
+    prop<TLabel>(
+        b, "TLabel", "Alignment", [](TLabel& x) { return static_cast<int>(x.alignment()); },
+        [](TLabel& x, const Variant& v) { x.setAlignment(alignmentArg(v)); });
     b.property(
         "TLabel", "FocusControl",
         [](HostCall& c) {
@@ -293,28 +314,38 @@ void ControlsApi::bindTextControls(ApiBindings& b) const
 {
     for (const char* cls : {"TEdit", "TMemo"}) {
         using T = TTextControl;
-        prop<T>(b, cls, "Alignment", [](T& x) { return static_cast<int>(x.alignment()); },
-                [](T& x, const Variant& v) { x.setAlignment(alignmentArg(v)); });
-        prop<T>(b, cls, "maxLength", [](T& x) { return x.maxLength(); },
-                [](T& x, const Variant& v) { x.setMaxLength(ScriptInt(v)); });
-        prop<T>(b, cls, "Password", [](T& x) { return x.password(); },
-                [](T& x, const Variant& v) { x.setPassword(v.toBool()); });
-        prop<T>(b, cls, "NumbersOnly", [](T& x) { return x.numbersOnly(); },
-                [](T& x, const Variant& v) { x.setNumbersOnly(v.toBool()); });
-        prop<T>(b, cls, "Text", [](T& x) { return x.text(); }, [](T& x, const Variant& v) { x.setText(v.toString()); });
-        prop<T>(b, cls, "Hint", [](T& x) { return x.hint(); }, [](T& x, const Variant& v) { x.setHint(v.toString()); });
-        prop<T>(b, cls, "ReadOnly", [](T& x) { return x.readOnly(); },
-                [](T& x, const Variant& v) { x.setReadOnly(v.toBool()); });
+        prop<T>(
+            b, cls, "Alignment", [](T& x) { return static_cast<int>(x.alignment()); },
+            [](T& x, const Variant& v) { x.setAlignment(alignmentArg(v)); });
+        prop<T>(
+            b, cls, "maxLength", [](T& x) { return x.maxLength(); },
+            [](T& x, const Variant& v) { x.setMaxLength(ScriptInt(v)); });
+        prop<T>(
+            b, cls, "Password", [](T& x) { return x.password(); },
+            [](T& x, const Variant& v) { x.setPassword(v.toBool()); });
+        prop<T>(
+            b, cls, "NumbersOnly", [](T& x) { return x.numbersOnly(); },
+            [](T& x, const Variant& v) { x.setNumbersOnly(v.toBool()); });
+        prop<T>(
+            b, cls, "Text", [](T& x) { return x.text(); }, [](T& x, const Variant& v) { x.setText(v.toString()); });
+        prop<T>(
+            b, cls, "Hint", [](T& x) { return x.hint(); }, [](T& x, const Variant& v) { x.setHint(v.toString()); });
+        prop<T>(
+            b, cls, "ReadOnly", [](T& x) { return x.readOnly(); },
+            [](T& x, const Variant& v) { x.setReadOnly(v.toBool()); });
         b.event(cls, "onChanged", eventSetter(&T::setOnChanged));
         b.event(cls, "onEnter", eventSetter(&T::setOnEnter));
         b.event(cls, "onExit", eventSetter(&T::setOnExit));
     }
-    prop<THTMLViewer>(b, "THTMLViewer", "Text", [](THTMLViewer& x) { return x.text(); },
-                      [](THTMLViewer& x, const Variant& v) { x.setText(v.toString()); });
-    prop<TDateEdit>(b, "TDateEdit", "Text", [](TDateEdit& x) { return x.text(); },
-                    [](TDateEdit& x, const Variant& v) { x.setText(v.toString()); });
-    prop<TDateEdit>(b, "TDateEdit", "ReadOnly", [](TDateEdit& x) { return x.readOnly(); },
-                    [](TDateEdit& x, const Variant& v) { x.setReadOnly(v.toBool()); });
+    prop<THTMLViewer>(
+        b, "THTMLViewer", "Text", [](THTMLViewer& x) { return x.text(); },
+        [](THTMLViewer& x, const Variant& v) { x.setText(v.toString()); });
+    prop<TDateEdit>(
+        b, "TDateEdit", "Text", [](TDateEdit& x) { return x.text(); },
+        [](TDateEdit& x, const Variant& v) { x.setText(v.toString()); });
+    prop<TDateEdit>(
+        b, "TDateEdit", "ReadOnly", [](TDateEdit& x) { return x.readOnly(); },
+        [](TDateEdit& x, const Variant& v) { x.setReadOnly(v.toBool()); });
     b.event("TDateEdit", "onChange", eventSetter(&TDateEdit::setOnChange));
 }
 
@@ -322,24 +353,30 @@ void ControlsApi::bindLists(ApiBindings& b) const
 {
     b.property("TComboBox", "Text", [](HostCall& c) { return Variant(obj<TComboBox>(c).text()); }, {});
     b.property("TComboBox", "Items", [](HostCall& c) { return obj<TComboBox>(c).itemsValue(); });
-    prop<TComboBox>(b, "TComboBox", "ItemIndex", [](TComboBox& x) { return x.itemIndex(); },
-                    [](TComboBox& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
+    prop<TComboBox>(
+        b, "TComboBox", "ItemIndex", [](TComboBox& x) { return x.itemIndex(); },
+        [](TComboBox& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.method("TComboBox", "Add", [](HostCall& c) { return Variant(obj<TComboBox>(c).Add(c.args[0].toString())); });
     b.event("TComboBox", "onSelect", eventSetter(&TComboBox::setOnSelect));
 
     using L = TListView;
-    prop<L>(b, "TListView", "ViewStyle", [](L& x) { return static_cast<int>(x.viewStyle()); },
-            [](L& x, const Variant& v) {
-                const std::int64_t style = v.toInt();
-                if (style < vsIcon || style > vsReport)
-                    throw TScriptError("Invalid view style: " + std::to_string(style));
-                x.setViewStyle(static_cast<TViewStyle>(style));
-            });
-    prop<L>(b, "TListView", "ReadOnly", [](L& x) { return x.readOnly(); }, [](L& x, const Variant& v) { x.setReadOnly(v.toBool()); });
-    prop<L>(b, "TListView", "Checkboxes", [](L& x) { return x.checkboxes(); },
-            [](L& x, const Variant& v) { x.setCheckboxes(v.toBool()); });
-    prop<L>(b, "TListView", "ItemIndex", [](L& x) { return x.itemIndex(); },
-            [](L& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
+    prop<L>(
+        b, "TListView", "ViewStyle", [](L& x) { return static_cast<int>(x.viewStyle()); },
+        [](L& x, const Variant& v) {
+            const std::int64_t style = v.toInt();
+            if (style < vsIcon || style > vsReport)
+                throw TScriptError("Invalid view style: " + std::to_string(style));
+            x.setViewStyle(static_cast<TViewStyle>(style));
+        });
+    prop<L>(
+        b, "TListView", "ReadOnly", [](L& x) { return x.readOnly(); },
+        [](L& x, const Variant& v) { x.setReadOnly(v.toBool()); });
+    prop<L>(
+        b, "TListView", "Checkboxes", [](L& x) { return x.checkboxes(); },
+        [](L& x, const Variant& v) { x.setCheckboxes(v.toBool()); });
+    prop<L>(
+        b, "TListView", "ItemIndex", [](L& x) { return x.itemIndex(); },
+        [](L& x, const Variant& v) { x.setItemIndex(ScriptInt(v)); });
     b.property("TListView", "Count", [](HostCall& c) { return Variant(obj<L>(c).count()); });
     const auto texts = [](const Variant& item) {
         std::vector<std::string> out;
@@ -354,10 +391,22 @@ void ControlsApi::bindLists(ApiBindings& b) const
         return Variant(obj<L>(c).Add(texts(c.args[0]), ScriptObjectOf(c.script, c.args[1]),
                                      ScriptObjectOf<TBitMapImage>(c.script, c.args[2])));
     });
-    b.method("TListView", "BeginUpdate", [](HostCall& c) { obj<L>(c).BeginUpdate(); return Variant(); });
-    b.method("TListView", "EndUpdate", [](HostCall& c) { obj<L>(c).EndUpdate(); return Variant(); });
-    b.method("TListView", "Clear", [](HostCall& c) { obj<L>(c).Clear(); return Variant(); });
-    b.method("TListView", "Delete", [](HostCall& c) { obj<L>(c).Delete(ScriptInt(c.args[0])); return Variant(); });
+    b.method("TListView", "BeginUpdate", [](HostCall& c) {
+        obj<L>(c).BeginUpdate();
+        return Variant();
+    });
+    b.method("TListView", "EndUpdate", [](HostCall& c) {
+        obj<L>(c).EndUpdate();
+        return Variant();
+    });
+    b.method("TListView", "Clear", [](HostCall& c) {
+        obj<L>(c).Clear();
+        return Variant();
+    });
+    b.method("TListView", "Delete", [](HostCall& c) {
+        obj<L>(c).Delete(ScriptInt(c.args[0]));
+        return Variant();
+    });
     b.indexed(
         "TListView", "Items", [](HostCall& c) { return Variant(obj<L>(c).item(ScriptInt(c.args[0]))); },
         [texts](HostCall& c) {
@@ -379,8 +428,9 @@ void ControlsApi::bindLists(ApiBindings& b) const
     b.event("TListView", "onClick", eventSetter(&TControl::setOnClick));
     b.event("TListView", "onChecked", eventSetter(&L::setOnChecked));
 
-    prop<TTrackBar>(b, "TTrackBar", "Value", [](TTrackBar& x) { return x.value(); },
-                    [](TTrackBar& x, const Variant& v) { x.setValue(ScriptInt(v)); });
+    prop<TTrackBar>(
+        b, "TTrackBar", "Value", [](TTrackBar& x) { return x.value(); },
+        [](TTrackBar& x, const Variant& v) { x.setValue(ScriptInt(v)); });
     b.event("TTrackBar", "onChanged", eventSetter(&TTrackBar::setOnChanged));
 }
 
@@ -411,20 +461,24 @@ void ControlsApi::bindFocus(ApiBindings& b) const
 
 void ControlsApi::bindMenus(ApiBindings& b) const
 {
-    prop<TMenuItem>(b, "TMenuItem", "Caption", [](TMenuItem& x) { return x.caption(); },
-                    [](TMenuItem& x, const Variant& v) { x.setCaption(v.toString()); });
-    prop<TMenuItem>(b, "TMenuItem", "Enabled", [](TMenuItem& x) { return x.enabled(); },
-                    [](TMenuItem& x, const Variant& v) { x.setEnabled(v.toBool()); });
-    prop<TMenuItem>(b, "TMenuItem", "Tag", [](TMenuItem& x) { return x.tag(); },
-                    [](TMenuItem& x, const Variant& v) { x.setTag(ScriptInt(v)); });
+    prop<TMenuItem>(
+        b, "TMenuItem", "Caption", [](TMenuItem& x) { return x.caption(); },
+        [](TMenuItem& x, const Variant& v) { x.setCaption(v.toString()); });
+    prop<TMenuItem>(
+        b, "TMenuItem", "Enabled", [](TMenuItem& x) { return x.enabled(); },
+        [](TMenuItem& x, const Variant& v) { x.setEnabled(v.toBool()); });
+    prop<TMenuItem>(
+        b, "TMenuItem", "Tag", [](TMenuItem& x) { return x.tag(); },
+        [](TMenuItem& x, const Variant& v) { x.setTag(ScriptInt(v)); });
     b.property("TMenuItem", "getSelf", [](HostCall& c) { return obj<TMenuItem>(c).scriptValue(); });
     b.event("TMenuItem", "onClick", eventSetter(&TMenuItem::setOnClick));
     b.method("TMenu", "AddSubmenu", [](HostCall& c) {
         TMenu& menu = obj<TMenu>(c);
         if (menu.menuKind() != TMenu::Kind::MainMenu)
             throw TScriptError("Context menu do not have addSubmenu function!");
-        return menu.AddSubmenu(ScriptObjectOf<TMenuItem>(c.script, c.args[0]), c.args[1].toString(), c.args[2].toBool(),
-                               c.args[3].toBool(), ScriptInt(c.args[4]))
+        return menu
+            .AddSubmenu(ScriptObjectOf<TMenuItem>(c.script, c.args[0]), c.args[1].toString(), c.args[2].toBool(),
+                        c.args[3].toBool(), ScriptInt(c.args[4]))
             ->scriptValue();
     });
     const auto addItem = [](bool withAction) {

@@ -38,7 +38,9 @@ struct ControlPorts {
 
 class ControlsApi {
 public:
-    explicit ControlsApi(ControlPorts ports) : m_ports(std::move(ports)) {}
+    explicit ControlsApi(ControlPorts ports)
+        : m_ports(std::move(ports))
+    { }
     void bind(ApiBindings& bindings) const;
     void bindMenus(ApiBindings& bindings) const;
 

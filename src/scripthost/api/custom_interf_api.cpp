@@ -70,8 +70,7 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
     request.type = static_cast<TMessageType>(box.type >= 0 && box.type <= 2 ? box.type : 0);
     request.title = std::move(box.title);
     if (engine::TfsScript* script = m_script->engineScript()) {
-        EventHandler handler =
-            BindScriptEvent(*script, box.resultProcedure, "Sender: TObject; Button: Byte");
+        EventHandler handler = BindScriptEvent(*script, box.resultProcedure, "Sender: TObject; Button: Byte");
         if (handler)
             request.result = [handler](int button) {
                 EventArgs args{static_cast<TScriptObject*>(nullptr), static_cast<std::int32_t>(button)};

@@ -71,8 +71,9 @@ struct Reader {
             item.text = after(2);
         } else if (kind == "function" || kind == "constructor" || kind == "method") {
             const std::string name = engine::parseDeclaration(rest).name;
-            ApiItem& item = kind == "function" ? add(ApiItemKind::Function, name)
-                                               : member(kind == "method" ? ApiItemKind::Method : ApiItemKind::Constructor, name);
+            ApiItem& item = kind == "function"
+                                ? add(ApiItemKind::Function, name)
+                                : member(kind == "method" ? ApiItemKind::Method : ApiItemKind::Constructor, name);
             item.text = std::string(rest);
         } else if (kind == "class") {
             words >> b;
@@ -124,8 +125,7 @@ std::vector<ApiPart> ParseApiDeclarations(std::string_view text)
                 throw std::invalid_argument("an item without a name");
             reader.line(line.substr(0, space), line.substr(space + 1));
         } catch (const std::exception& e) {
-            throw std::invalid_argument("line " + std::to_string(number) + ": " + e.what() + ": "
-                                        + std::string(line));
+            throw std::invalid_argument("line " + std::to_string(number) + ": " + e.what() + ": " + std::string(line));
         }
     }
     return std::move(reader.parts);

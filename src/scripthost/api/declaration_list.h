@@ -12,8 +12,20 @@
 namespace qv {
 
 enum class ApiItemKind : std::uint8_t {
-    Type, Enum, Set, Constant, Function, Class, Extend, Constructor, Method, Property, Index, Default,
-    Event, Object
+    Type,
+    Enum,
+    Set,
+    Constant,
+    Function,
+    Class,
+    Extend,
+    Constructor,
+    Method,
+    Property,
+    Index,
+    Default,
+    Event,
+    Object
 };
 
 struct ApiItem {

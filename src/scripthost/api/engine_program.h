@@ -14,7 +14,7 @@ public:
     engine::TfsScript& script() { return m_script; }
 
     void unload() override;
-    void addStandardLibrary() override {} // the shared library is every program's parent
+    void addStandardLibrary() override { } // the shared library is every program's parent
     void setSyntaxType(const std::string& dialect) override { m_script.setSyntaxType(dialect); }
     void setSource(const std::string& source) override { m_script.setLines(source); }
     void setUnitHandlers(UnitHandler getUnit, UnitHandler getILUnit) override;

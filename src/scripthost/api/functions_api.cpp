@@ -40,8 +40,8 @@ void bindValueHelpers(ApiBindings& b)
     b.function("ClrToInt", [](HostCall& c) { return Variant(static_cast<std::int32_t>(c.args[0].toInt())); });
     b.function("arrayValueExists", [](HostCall& c) {
         return Variant(arrayValueExists(ToCoreValue(c.args[0]), ToCoreValue(c.args[1]).is<ValueArray>()
-                                                                     ? ToCoreValue(c.args[1]).as<ValueArray>()
-                                                                     : ValueArray{}));
+                                                                    ? ToCoreValue(c.args[1]).as<ValueArray>()
+                                                                    : ValueArray{}));
     });
 }
 
@@ -125,9 +125,8 @@ void FunctionsApi::bind(ApiBindings& b) const
         return Variant(p.gameServerModeText ? p.gameServerModeText(c.args[0].toInt()) : std::string());
     });
     b.function("mwnd_qv", [p](HostCall&) { return p.mainPanel ? p.mainPanel() : Variant::nil(); });
-    b.function("findInterface", [p](HostCall& c) {
-        return p.findInterface ? p.findInterface(c.args[0].toString()) : Variant::nil();
-    });
+    b.function("findInterface",
+               [p](HostCall& c) { return p.findInterface ? p.findInterface(c.args[0].toString()) : Variant::nil(); });
     b.function("Test", [p](HostCall&) { return Variant(p.test ? p.test() : std::string()); });
     b.function("TranslitRus2Lat", [p](HostCall& c) {
         const std::string text = c.args[0].toString();

@@ -38,7 +38,9 @@ struct FunctionPorts {
 
 class FunctionsApi {
 public:
-    explicit FunctionsApi(FunctionPorts ports) : m_ports(std::move(ports)) {}
+    explicit FunctionsApi(FunctionPorts ports)
+        : m_ports(std::move(ports))
+    { }
     void bind(ApiBindings& bindings) const;
 
 private:

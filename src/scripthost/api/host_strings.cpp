@@ -4,7 +4,9 @@
 
 namespace qv {
 
-HostStringList::HostStringList(Access access) : m_access(std::move(access)), m_anchor(this, "TStrings")
+HostStringList::HostStringList(Access access)
+    : m_access(std::move(access))
+    , m_anchor(this, "TStrings")
 {
     m_anchor.setStrings(this);
 }

@@ -25,11 +25,11 @@ TBitMapImage& image(HostCall& c)
 } // namespace
 
 ImagesApi::ImagesApi(TPainter* painter, TImageManager* images)
-    : m_painter(painter), m_images(images),
-      m_painterAnchor(painter ? std::make_unique<engine::ObjectAnchor>(painter, "TPainter") : nullptr),
-      m_imagesAnchor(images ? std::make_unique<engine::ObjectAnchor>(images, "TImageManager") : nullptr)
-{
-}
+    : m_painter(painter)
+    , m_images(images)
+    , m_painterAnchor(painter ? std::make_unique<engine::ObjectAnchor>(painter, "TPainter") : nullptr)
+    , m_imagesAnchor(images ? std::make_unique<engine::ObjectAnchor>(images, "TImageManager") : nullptr)
+{ }
 
 ImagesApi::~ImagesApi() = default;
 
@@ -89,7 +89,8 @@ void ImagesApi::bindPainter(ApiBindings& b) const
                                       ScriptInt(c.args[4]));
              }));
     b.method("TPainter", "drawRectangle", call([p](HostCall& c) {
-                 p->drawRectangle(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
+                 p->drawRectangle(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
+                                  ScriptInt(c.args[3]));
              }));
     b.method("TPainter", "drawOval", call([p](HostCall& c) {
                  p->drawOval(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
@@ -114,8 +115,7 @@ void ImagesApi::bindPainter(ApiBindings& b) const
             p->setPaintStyle(static_cast<TPaintStyle>(style));
         }));
     b.property(
-        "TPainter", "PaintColor", [p](HostCall&) { return Variant(p->paintColor()); },
-        call([p](HostCall& c) {
+        "TPainter", "PaintColor", [p](HostCall&) { return Variant(p->paintColor()); }, call([p](HostCall& c) {
             const std::int64_t colour = c.args[0].toInt();
             if (colour < 0 || colour >= ColourCount)
                 throw TScriptError("Invalid colour: " + std::to_string(colour));

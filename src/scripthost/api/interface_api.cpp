@@ -32,7 +32,9 @@ using engine::Variant;
 // The interface's own strings, asked before the language table.
 class InterfaceStrings final : public TLangStrings {
 public:
-    explicit InterfaceStrings(const TCustomInterf& interf) : m_interf(interf) {}
+    explicit InterfaceStrings(const TCustomInterf& interf)
+        : m_interf(interf)
+    { }
     std::string FindLangString(std::string_view key) const override
     {
         const std::string* text = m_interf.InterfaceString(key);
@@ -52,7 +54,10 @@ ApiErrorReport reportFor(TCustomInterf& interf)
 
 InterfaceApi::InterfaceApi(TCustomInterf& interf, engine::TfsScript& script, IScriptServices* services,
                            IScriptSession* session, TAudioManager* audio, TImageManager* images)
-    : m_interf(interf), m_services(services), m_session(session), m_registrar(script, reportFor(interf))
+    : m_interf(interf)
+    , m_services(services)
+    , m_session(session)
+    , m_registrar(script, reportFor(interf))
 {
     TPainter* painter = services ? services->painter() : nullptr;
     if (!painter) {
@@ -65,11 +70,11 @@ InterfaceApi::InterfaceApi(TCustomInterf& interf, engine::TfsScript& script, ISc
     m_speech = std::make_unique<SpeechApi>(services ? services->speech() : nullptr);
     m_user = std::make_unique<UserInfoApi>(services ? services->user() : nullptr);
     m_strings = std::make_unique<InterfaceStrings>(interf);
-    m_lang = std::make_unique<LangApi>(LangPorts{services ? services->language() : nullptr,
-                                                 m_strings.get(), [services] {
-                                                     if (services)
-                                                         services->refreshTexts();
-                                                 }});
+    m_lang =
+        std::make_unique<LangApi>(LangPorts{services ? services->language() : nullptr, m_strings.get(), [services] {
+                                                if (services)
+                                                    services->refreshTexts();
+                                            }});
 }
 
 InterfaceApi::~InterfaceApi() = default;

@@ -33,8 +33,8 @@ class UserInfoApi;
 
 class InterfaceApi {
 public:
-    InterfaceApi(TCustomInterf& interf, engine::TfsScript& script, IScriptServices* services,
-                 IScriptSession* session, TAudioManager* audio, TImageManager* images);
+    InterfaceApi(TCustomInterf& interf, engine::TfsScript& script, IScriptServices* services, IScriptSession* session,
+                 TAudioManager* audio, TImageManager* images);
     ~InterfaceApi();
     InterfaceApi(const InterfaceApi&) = delete;
     InterfaceApi& operator=(const InterfaceApi&) = delete;

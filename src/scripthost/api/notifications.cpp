@@ -23,10 +23,12 @@ TNotification::Fields trimmed(TNotification::Fields fields)
 } // namespace
 
 TNotification::TNotification(TNotifications& owner, std::string_view groupID, Fields fields)
-    : m_owner(owner), m_id(owner.nextId()), m_groupID(NotificationGroupKey(groupID)),
-      m_fields(trimmed(std::move(fields))), m_anchor(this, "TNotification")
-{
-}
+    : m_owner(owner)
+    , m_id(owner.nextId())
+    , m_groupID(NotificationGroupKey(groupID))
+    , m_fields(trimmed(std::move(fields)))
+    , m_anchor(this, "TNotification")
+{ }
 
 TNotification::~TNotification() = default;
 
@@ -46,7 +48,9 @@ void TNotification::Click()
     handler->call({&sender, 1});
 }
 
-TNotifications::TNotifications() : m_anchor(this, "TNotifications") {}
+TNotifications::TNotifications()
+    : m_anchor(this, "TNotifications")
+{ }
 
 TNotifications::~TNotifications()
 {

@@ -68,7 +68,8 @@ void NotificationsApi::bind(ApiBindings& b) const
         list->Clear(c.args[0].toString());
         return Variant();
     });
-    b.indexed("TNotifications", "Items", [list](HostCall& c) { return list->GetItems(c.args[0].toString()).scriptValue(); });
+    b.indexed("TNotifications", "Items",
+              [list](HostCall& c) { return list->GetItems(c.args[0].toString()).scriptValue(); });
 }
 
 } // namespace qv

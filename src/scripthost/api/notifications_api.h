@@ -10,7 +10,9 @@ class TNotifications;
 
 class NotificationsApi {
 public:
-    explicit NotificationsApi(TNotifications* list) : m_list(list) {}
+    explicit NotificationsApi(TNotifications* list)
+        : m_list(list)
+    { }
     // Without a registry the object is nil and every call does nothing.
     void bind(ApiBindings& bindings) const;
 

@@ -56,8 +56,7 @@ void BindObjectProperties(ApiBindings& b, std::string_view cls, std::initializer
                 return engine::Variant();
             };
         b.property(
-            cls, row.name, [get = row.get](engine::HostCall& c) { return get(ObjectOfCall<T>(c)); },
-            std::move(setter));
+            cls, row.name, [get = row.get](engine::HostCall& c) { return get(ObjectOfCall<T>(c)); }, std::move(setter));
     }
 }
 

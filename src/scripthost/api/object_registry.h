@@ -23,12 +23,12 @@ public:
     // Takes ownership of an object under an interface's unique name.
     virtual void add(std::string key, std::unique_ptr<TScriptObject> object) = 0;
     // Hands an object back to the caller and forgets it; null when not registered.
-    virtual std::unique_ptr<TScriptObject> take(const TScriptObject *object) = 0;
+    virtual std::unique_ptr<TScriptObject> take(const TScriptObject* object) = 0;
     // The objects registered under an interface's unique name, in the order
     // they were added.
-    virtual std::vector<TScriptObject *> objectsOf(std::string_view key) const = 0;
+    virtual std::vector<TScriptObject*> objectsOf(std::string_view key) const = 0;
     // The first registered control, of any interface, whose native widget is `widget`.
-    virtual TControl *findScriptControl(const QWidget *widget) const = 0;
+    virtual TControl* findScriptControl(const QWidget* widget) const = 0;
 };
 
 } // namespace qv

@@ -19,7 +19,10 @@ constexpr std::int64_t LastPresence = static_cast<std::int64_t>(TXMPPPresence::p
 
 } // namespace
 
-RosterApi::RosterApi(IScriptSession* session, const SteadyClock& clock) : m_session(session), m_clock(clock) {}
+RosterApi::RosterApi(IScriptSession* session, const SteadyClock& clock)
+    : m_session(session)
+    , m_clock(clock)
+{ }
 
 RosterApi::~RosterApi() = default;
 

@@ -32,7 +32,10 @@ public:
 
 private:
     struct Handle {
-        explicit Handle(std::string address) : jid(std::move(address)), anchor(this, "TRoster") {}
+        explicit Handle(std::string address)
+            : jid(std::move(address))
+            , anchor(this, "TRoster")
+        { }
         std::string jid;
         engine::ObjectAnchor anchor;
     };

@@ -41,27 +41,27 @@ inline constexpr std::string_view Position = "Sender: TObject; oldLeft, oldTop: 
 
 // An event argument as a script value: objects as their weak handles (nil for
 // none), integers as 32-bit, Booleans, floats and strings as they are.
-engine::Variant ToScriptValue(const EventArg &arg);
+engine::Variant ToScriptValue(const EventArg& arg);
 
 // The value a script left in a var argument, converted to the kind the slot
 // held before. Objects may only come back unchanged or as nil: the event
 // signatures have no var object parameters, and a foreign object must never
 // pass for a host object. Throws TScriptError for a value that does not fit.
-EventArg FromScriptValue(const engine::Variant &value, const EventArg &previous);
+EventArg FromScriptValue(const engine::Variant& value, const EventArg& previous);
 
 // The host object behind a script value, or null for nil. Throws TScriptError
 // for a freed object and for objects that are no script objects of the host
 // (the class must descend from one of the host's script-object classes).
-TScriptObject *ScriptObjectOf(engine::TfsScript &script, const engine::Variant &value);
+TScriptObject* ScriptObjectOf(engine::TfsScript& script, const engine::Variant& value);
 
 // The same, of one class: a wrong class is a script error.
 template <typename T>
-T *ScriptObjectOf(engine::TfsScript &script, const engine::Variant &value)
+T* ScriptObjectOf(engine::TfsScript& script, const engine::Variant& value)
 {
-    TScriptObject *object = ScriptObjectOf(script, value);
+    TScriptObject* object = ScriptObjectOf(script, value);
     if (!object)
         return nullptr;
-    T *typed = qobject_cast<T *>(object);
+    T* typed = qobject_cast<T*>(object);
     if (!typed)
         throw TScriptError("Invalid object: " + std::string(object->scriptClassName()));
     return typed;
@@ -77,7 +77,7 @@ EventHandler ScriptEventHandler(std::shared_ptr<engine::TfsCustomEvent> adapter)
 // and "0". Throws TScriptError "Method event not found: <name>" when the name
 // is no procedure of the built program, and the engine's message when the
 // procedure's parameter count does not match the event.
-EventHandler BindScriptEvent(engine::TfsScript &script, std::string_view procedure,
+EventHandler BindScriptEvent(engine::TfsScript& script, std::string_view procedure,
                              std::string_view params = EventParams::Notify);
 
 } // namespace qv

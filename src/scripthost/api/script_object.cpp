@@ -1,8 +1,8 @@
 #include "scripthost/api/script_object.h"
 
 #include "core/log.h"
-#include "scripthost/controls/control_host.h"
 #include "scripthost/api/object_registry.h"
+#include "scripthost/controls/control_host.h"
 
 #include <array>
 
@@ -11,20 +11,33 @@ namespace qv {
 namespace {
 
 struct KindNames {
-    std::string_view toolkit;  // what the focus monitor matches
-    std::string_view script;   // the class scripts know
+    std::string_view toolkit; // what the focus monitor matches
+    std::string_view script;  // the class scripts know
 };
 
 constexpr std::array<KindNames, ControlKindCount> Names = {{
-    {"TBUTTON", "TButton"},     {"TCHECKBOX", "TCheckBox"},   {"TLABEL", "TLabel"},
-    {"TEDIT", "TEdit"},         {"TMEMO", "TMemo"},           {"THTMLVIEWER", "THTMLViewer"},
-    {"TDATEEDIT", "TDateEdit"}, {"TPANEL", "TPanel"},         {"TSELF", "TSelf"},
-    {"TCOMBOBOX", "TComboBox"}, {"TLISTVIEW", "TListView"},   {"TTRACKBAR", "TTrackBar"},
-    {"TSPANEL", "TSurface"},    {"TMENU", "TMenu"},           {"TMENUITEM", "TMenuItem"},
-    {"TTIMER", "TTimer"},       {"TSURFACEANIMATION", "TSurfaceAnimation"},
+    {"TBUTTON", "TButton"},
+    {"TCHECKBOX", "TCheckBox"},
+    {"TLABEL", "TLabel"},
+    {"TEDIT", "TEdit"},
+    {"TMEMO", "TMemo"},
+    {"THTMLVIEWER", "THTMLViewer"},
+    {"TDATEEDIT", "TDateEdit"},
+    {"TPANEL", "TPanel"},
+    {"TSELF", "TSelf"},
+    {"TCOMBOBOX", "TComboBox"},
+    {"TLISTVIEW", "TListView"},
+    {"TTRACKBAR", "TTrackBar"},
+    {"TSPANEL", "TSurface"},
+    {"TMENU", "TMenu"},
+    {"TMENUITEM", "TMenuItem"},
+    {"TTIMER", "TTimer"},
+    {"TSURFACEANIMATION", "TSurfaceAnimation"},
     {"TBITMAPIMAGE", "TBitmapImage"},
-    {"TBOARDREGION", "TBoardRegion"}, {"TBOARDITEM", "TBoardItem"},
-    {"TCARD", "TCard"},         {"TCUSTOMCARDS", "TCustomCards"},
+    {"TBOARDREGION", "TBoardRegion"},
+    {"TBOARDITEM", "TBoardItem"},
+    {"TCARD", "TCard"},
+    {"TCUSTOMCARDS", "TCustomCards"},
 }};
 
 } // namespace
@@ -44,7 +57,9 @@ bool IsNoProcedure(std::string_view name)
     return name.empty() || name == "0";
 }
 
-TScriptObject::TScriptObject(ControlHost *host) : m_host(host) {}
+TScriptObject::TScriptObject(ControlHost* host)
+    : m_host(host)
+{ }
 
 TScriptObject::~TScriptObject() = default;
 
@@ -61,13 +76,13 @@ engine::Variant TScriptObject::scriptValue()
     if (!m_anchor) {
         // The anchor's instance is the TScriptObject itself, so host handlers
         // cast the engine's instance pointer back to this base class.
-        m_anchor = std::make_unique<engine::ObjectAnchor>(static_cast<TScriptObject *>(this),
-                                                          std::string(scriptClassName()));
+        m_anchor =
+            std::make_unique<engine::ObjectAnchor>(static_cast<TScriptObject*>(this), std::string(scriptClassName()));
     }
     return m_anchor->value();
 }
 
-EventArgs TScriptObject::fire(const EventHandler &handler, EventArgs args)
+EventArgs TScriptObject::fire(const EventHandler& handler, EventArgs args)
 {
     if (!handler || m_disposed)
         return args;
@@ -75,7 +90,7 @@ EventArgs TScriptObject::fire(const EventHandler &handler, EventArgs args)
     ++m_firing;
     try {
         handler(args);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         if (m_host)
             m_host->reportError(e.what());
         else

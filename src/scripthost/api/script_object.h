@@ -25,9 +25,28 @@ class TScriptObject;
 
 // What kind of object this is; the focus monitor announces controls by it.
 enum class ControlKind : std::uint8_t {
-    Button, CheckBox, Label, Edit, Memo, HtmlViewer, DateEdit, Panel, Self, ComboBox,
-    ListView, TrackBar, Surface, Menu, MenuItem, Timer, SurfaceAnimation, BitmapImage,
-    BoardRegion, BoardItem, Card, CardGroup
+    Button,
+    CheckBox,
+    Label,
+    Edit,
+    Memo,
+    HtmlViewer,
+    DateEdit,
+    Panel,
+    Self,
+    ComboBox,
+    ListView,
+    TrackBar,
+    Surface,
+    Menu,
+    MenuItem,
+    Timer,
+    SurfaceAnimation,
+    BitmapImage,
+    BoardRegion,
+    BoardItem,
+    Card,
+    CardGroup
 };
 inline constexpr int ControlKindCount = static_cast<int>(ControlKind::CardGroup) + 1;
 
@@ -49,7 +68,7 @@ public:
 
 // One argument of a script event. Objects travel as references; an argument the
 // script may change (a var parameter) is written back into the same slot.
-using EventArg = std::variant<std::monostate, bool, std::int32_t, double, std::string, TScriptObject *>;
+using EventArg = std::variant<std::monostate, bool, std::int32_t, double, std::string, TScriptObject*>;
 using EventArgs = std::vector<EventArg>;
 
 // A bound script event: calls one script procedure with the sender first and the
@@ -57,16 +76,18 @@ using EventArgs = std::vector<EventArg>;
 // procedure name; C++ callers (and tests) may bind any callable.
 class EventHandler {
 public:
-    using Function = std::function<void(EventArgs &)>;
+    using Function = std::function<void(EventArgs&)>;
 
     EventHandler() = default;
     explicit EventHandler(Function function, std::string procedure = {})
-        : m_function(std::move(function)), m_procedure(std::move(procedure)) {}
+        : m_function(std::move(function))
+        , m_procedure(std::move(procedure))
+    { }
 
     explicit operator bool() const { return static_cast<bool>(m_function); }
-    void operator()(EventArgs &args) const { m_function(args); }
+    void operator()(EventArgs& args) const { m_function(args); }
     // The script procedure's name, empty for a host-bound handler.
-    const std::string &procedure() const { return m_procedure; }
+    const std::string& procedure() const { return m_procedure; }
 
 private:
     Function m_function;
@@ -79,16 +100,16 @@ bool IsNoProcedure(std::string_view name);
 class TScriptObject : public QObject {
     Q_OBJECT
 public:
-    explicit TScriptObject(ControlHost *host);
+    explicit TScriptObject(ControlHost* host);
     ~TScriptObject() override;
 
     virtual ControlKind kind() const = 0;
-    ControlHost *host() const { return m_host; }
+    ControlHost* host() const { return m_host; }
 
     // Calls an event with this object as sender and returns the event's own
     // arguments as the handler left them (var arguments changed by the script).
     // Exceptions from the handler are reported, never passed on into the event loop.
-    EventArgs fire(const EventHandler &handler, EventArgs args = {});
+    EventArgs fire(const EventHandler& handler, EventArgs args = {});
     // True while one of this object's own events runs.
     bool isFiring() const { return m_firing > 0; }
 
@@ -100,13 +121,17 @@ public:
     // from inside is deferred (events fired on behalf of this object).
     class EventScope {
     public:
-        explicit EventScope(TScriptObject &object) : m_object(object) { ++m_object.m_firing; }
+        explicit EventScope(TScriptObject& object)
+            : m_object(object)
+        {
+            ++m_object.m_firing;
+        }
         ~EventScope() { --m_object.m_firing; }
-        EventScope(const EventScope &) = delete;
-        EventScope &operator=(const EventScope &) = delete;
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
 
     private:
-        TScriptObject &m_object;
+        TScriptObject& m_object;
     };
 
     // Marks the object as gone for scripts although it may still wait for deletion:
@@ -123,7 +148,7 @@ public:
     virtual std::string_view scriptClassName() const { return ControlKindScriptClass(kind()); }
 
 private:
-    ControlHost *m_host;
+    ControlHost* m_host;
     // Made at the first scriptValue(): objects no script sees need none.
     std::unique_ptr<engine::ObjectAnchor> m_anchor;
     int m_firing = 0;
@@ -145,16 +170,18 @@ template <typename T>
 class ScriptHandle {
 public:
     ScriptHandle() = default;
-    ScriptHandle(T *object) : m_object(object) {}
+    ScriptHandle(T* object)
+        : m_object(object)
+    { }
 
     bool isValid() const { return m_object && !m_object->isDisposed(); }
-    T *get() const
+    T* get() const
     {
         if (!isValid())
             throw TScriptError("Object is freed or invalid");
         return m_object.data();
     }
-    T *operator->() const { return get(); }
+    T* operator->() const { return get(); }
 
 private:
     QPointer<T> m_object;

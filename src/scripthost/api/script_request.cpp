@@ -42,8 +42,8 @@ std::string escapeLineBreaks(std::string_view text)
 std::string ScriptRequestWord(std::string_view req)
 {
     const std::string word = lowerAscii(trimControls(req));
-    const bool reserved = std::ranges::any_of(ReservedRequestKeywords,
-                                              [&](std::string_view keyword) { return keyword == word; });
+    const bool reserved =
+        std::ranges::any_of(ReservedRequestKeywords, [&](std::string_view keyword) { return keyword == word; });
     if (reserved)
         throw TScriptError("Invalid request: \"" + std::string(req) + "\". The keyword is reserved.");
     // "top\rget" would send one request word and a forged line after it.

@@ -82,9 +82,11 @@ bool openInBrowser(IWindowHost& host, const std::string& address)
 } // namespace
 
 SelfApi::SelfApi(TCustomInterf& interf, IScriptServices* services, IScriptSession* session, SelfParts parts)
-    : m_interf(interf), m_services(services), m_session(session), m_parts(parts)
-{
-}
+    : m_interf(interf)
+    , m_services(services)
+    , m_session(session)
+    , m_parts(parts)
+{ }
 
 std::string SelfApi::passPhrase() const
 {
@@ -111,7 +113,8 @@ void SelfApi::bindSession(ApiBindings& b) const
         for (const char* name : {"UpdateClient", "CanUpdateClient", "OpenAppSecureSettings"})
             b.leaveOut(self, name);
     }
-    b.method(self, "UpdateClient", [session](HostCall&) { return session ? Variant(session->updateClient()) : Variant::null(); });
+    b.method(self, "UpdateClient",
+             [session](HostCall&) { return session ? Variant(session->updateClient()) : Variant::null(); });
     b.method(self, "CanUpdateClient", [](HostCall&) { return Variant(true); });
     b.method(self, "OpenAppSecureSettings", [](HostCall&) { return Variant(true); });
     b.method(self, "Login", [&i, session](HostCall& c) {
@@ -121,8 +124,10 @@ void SelfApi::bindSession(ApiBindings& b) const
         return Variant::null();
     });
     const std::string phrase = passPhrase();
-    b.method(self, "DECryptPassword", [phrase](HostCall& c) { return Variant(DecryptPassword(c.args[0].toString(), phrase)); });
-    b.method(self, "ENCryptPassword", [phrase](HostCall& c) { return Variant(EncryptPassword(c.args[0].toString(), phrase)); });
+    b.method(self, "DECryptPassword",
+             [phrase](HostCall& c) { return Variant(DecryptPassword(c.args[0].toString(), phrase)); });
+    b.method(self, "ENCryptPassword",
+             [phrase](HostCall& c) { return Variant(EncryptPassword(c.args[0].toString(), phrase)); });
     b.method(self, "HashPassword", [session, phrase](HostCall&) {
         return session ? Variant(EncryptPassword(session->password(), phrase)) : Variant::null();
     });
@@ -183,9 +188,12 @@ void SelfApi::bindRequests(ApiBindings& b) const
         return Variant(services ? services->openUrl(i, url) : openInBrowser(i.windows(), url));
     });
     TAudioRecorder* recorder = m_services ? m_services->recorder() : nullptr;
-    b.method(self, "RecordStart", [recorder](HostCall&) { return recorder ? Variant(recorder->Start()) : Variant(false); });
-    b.method(self, "RecordStop", [recorder](HostCall&) { return recorder ? Variant(recorder->Stop()) : Variant(false); });
-    b.method(self, "RecordPlay", [recorder](HostCall&) { return recorder ? Variant(recorder->Play()) : Variant(false); });
+    b.method(self, "RecordStart",
+             [recorder](HostCall&) { return recorder ? Variant(recorder->Start()) : Variant(false); });
+    b.method(self, "RecordStop",
+             [recorder](HostCall&) { return recorder ? Variant(recorder->Stop()) : Variant(false); });
+    b.method(self, "RecordPlay",
+             [recorder](HostCall&) { return recorder ? Variant(recorder->Play()) : Variant(false); });
 }
 
 void SelfApi::bindInterface(ApiBindings& b) const
@@ -254,7 +262,8 @@ void SelfApi::bindProperties(ApiBindings& b) const
         });
     b.property(self, "Replied", [&i](HostCall&) { return Variant(i.hasReplied()); });
     b.property(self, "updating", [&i](HostCall&) { return Variant(i.isUpdating()); });
-    b.property(self, "CountParams", [&i](HostCall&) { return Variant(static_cast<std::uint32_t>(i.startParams().size())); });
+    b.property(self, "CountParams",
+               [&i](HostCall&) { return Variant(static_cast<std::uint32_t>(i.startParams().size())); });
     b.indexed(self, "Params", [&i](HostCall& c) {
         const std::int64_t index = c.args[0].toInt();
         if (index < 0 || index >= static_cast<std::int64_t>(i.startParams().size()))

@@ -20,9 +20,9 @@ constexpr std::int64_t NoNumber = std::numeric_limits<std::int32_t>::min();
 } // namespace
 
 SpeechApi::SpeechApi(TSpeech* speech)
-    : m_speech(speech), m_anchor(speech ? std::make_unique<engine::ObjectAnchor>(speech, "TSpeech") : nullptr)
-{
-}
+    : m_speech(speech)
+    , m_anchor(speech ? std::make_unique<engine::ObjectAnchor>(speech, "TSpeech") : nullptr)
+{ }
 
 void SpeechApi::bind(ApiBindings& b) const
 {
@@ -45,8 +45,8 @@ void SpeechApi::bind(ApiBindings& b) const
 }
 
 LangApi::LangApi(LangPorts ports)
-    : m_ports(std::move(ports)),
-      m_anchor(m_ports.lang ? std::make_unique<engine::ObjectAnchor>(m_ports.lang, "TLang") : nullptr)
+    : m_ports(std::move(ports))
+    , m_anchor(m_ports.lang ? std::make_unique<engine::ObjectAnchor>(m_ports.lang, "TLang") : nullptr)
 {
     TLang* lang = m_ports.lang;
     if (!lang)
@@ -78,9 +78,8 @@ void LangApi::bind(ApiBindings& b) const
             return Variant(p.lang->GetNumDecl(key, gender, number, p.interfaceStrings));
         return Variant(p.lang->get(key, gender, p.interfaceStrings));
     });
-    b.method("TLang", "SecondsAgo", [p](HostCall& c) {
-        return Variant(p.lang->SecondsAgo(static_cast<std::uint32_t>(c.args[0].toInt())));
-    });
+    b.method("TLang", "SecondsAgo",
+             [p](HostCall& c) { return Variant(p.lang->SecondsAgo(static_cast<std::uint32_t>(c.args[0].toInt()))); });
     b.method("TLang", "Init", [p](HostCall& c) {
         // The texts are applied again even when the language could not be loaded.
         bool done = false;

@@ -39,10 +39,12 @@ void bindAnimation(ApiBindings& b)
 void SurfaceApi::bind(ApiBindings& b) const
 {
     bindAnimation(b);
-    BindObjectProperty<S>(b, "TSurface", "Width", [](S& s) { return s.width(); },
-                          [](S& s, const Variant& v) { s.setWidth(ScriptInt(v)); });
-    BindObjectProperty<S>(b, "TSurface", "Height", [](S& s) { return s.height(); },
-                          [](S& s, const Variant& v) { s.setHeight(ScriptInt(v)); });
+    BindObjectProperty<S>(
+        b, "TSurface", "Width", [](S& s) { return s.width(); },
+        [](S& s, const Variant& v) { s.setWidth(ScriptInt(v)); });
+    BindObjectProperty<S>(
+        b, "TSurface", "Height", [](S& s) { return s.height(); },
+        [](S& s, const Variant& v) { s.setHeight(ScriptInt(v)); });
     b.property("TSurface", "Bitmap", [](HostCall& c) {
         TBitMapImage* bitmap = ObjectOfCall<S>(c).bitmap();
         return bitmap ? bitmap->scriptValue() : Variant::nil();

@@ -52,8 +52,7 @@ void flag(ApiBindings& b, const char* name, bool (TUserInfo::*get)() const, void
 
 UserInfoApi::UserInfoApi(TUserInfo* me)
     : m_me(me ? std::make_unique<engine::ObjectAnchor>(me, "TUserInfo") : nullptr)
-{
-}
+{ }
 
 Variant UserInfoApi::meValue() const
 {

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-QString ChooseAccessibleName(const AccessibleNameSources &sources)
+QString ChooseAccessibleName(const AccessibleNameSources& sources)
 {
     if (!sources.label.trimmed().isEmpty())
         return sources.label;
@@ -18,39 +18,39 @@ QString ChooseAccessibleName(const AccessibleNameSources &sources)
     return sources.hint;
 }
 
-bool ShowsValue(const QWidget *widget)
+bool ShowsValue(const QWidget* widget)
 {
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
-           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget)
-           || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget);
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+           || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget)
+           || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget);
 }
 
-QString ShownValue(const QWidget *widget)
+QString ShownValue(const QWidget* widget)
 {
-    if (auto *e = qobject_cast<const QLineEdit *>(widget))
+    if (auto* e = qobject_cast<const QLineEdit*>(widget))
         return e->text();
-    if (auto *m = qobject_cast<const QPlainTextEdit *>(widget))
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(widget))
         return m->toPlainText();
-    if (auto *c = qobject_cast<const QComboBox *>(widget))
+    if (auto* c = qobject_cast<const QComboBox*>(widget))
         return c->currentText();
-    if (auto *v = qobject_cast<const QAbstractItemView *>(widget))
+    if (auto* v = qobject_cast<const QAbstractItemView*>(widget))
         return v->currentIndex().data().toString();
-    if (auto *s = qobject_cast<const QAbstractSpinBox *>(widget))
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(widget))
         return s->text();
     return {};
 }
 
-void OnShownValueChanged(QWidget *widget, QObject *context, std::function<void()> changed)
+void OnShownValueChanged(QWidget* widget, QObject* context, std::function<void()> changed)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(widget))
+    if (auto* e = qobject_cast<QLineEdit*>(widget))
         QObject::connect(e, &QLineEdit::textChanged, context, changed);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(widget))
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(widget))
         QObject::connect(m, &QPlainTextEdit::textChanged, context, changed);
-    else if (auto *c = qobject_cast<QComboBox *>(widget))
+    else if (auto* c = qobject_cast<QComboBox*>(widget))
         QObject::connect(c, &QComboBox::currentTextChanged, context, changed);
-    else if (auto *v = qobject_cast<QAbstractItemView *>(widget); v && v->selectionModel())
+    else if (auto* v = qobject_cast<QAbstractItemView*>(widget); v && v->selectionModel())
         QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, context, changed);
-    else if (auto *s = qobject_cast<QAbstractSpinBox *>(widget))
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(widget))
         QObject::connect(s, &QAbstractSpinBox::editingFinished, context, changed);
 }
 

@@ -20,12 +20,12 @@ class ControlHost {
 public:
     virtual ~ControlHost() = default;
 
-    virtual ScriptObjectRegistry &registry() = 0;
+    virtual ScriptObjectRegistry& registry() = 0;
     // Main-thread time and ticks for timers, animations and the image purge.
-    virtual TickSource &ticks() = 0;
+    virtual TickSource& ticks() = 0;
 
     // The text of a language key, the interface's own strings first.
-    virtual std::string lookupCaption(const std::string &key) = 0;
+    virtual std::string lookupCaption(const std::string& key) = 0;
     // A handler that calls the named script procedure with the sender only.
     // Empty for "" and "0"; throws TScriptError "Method event not found: <name>"
     // for a name that is no procedure of the script. An interface with a script
@@ -47,14 +47,14 @@ public:
     virtual void sayText(std::string_view key) = 0;
 
     // Opens a link through the program's URL opening (http and https only).
-    virtual void openUrl(const QUrl &url) = 0;
+    virtual void openUrl(const QUrl& url) = 0;
     // A script error raised inside an event (the interface shows and logs it).
     virtual void reportError(std::string_view message) = 0;
 
     // The main window's action of that name, for menu items bound to it; null when none.
-    virtual QAction *findMainWindowAction(std::string_view name) = 0;
+    virtual QAction* findMainWindowAction(std::string_view name) = 0;
     // The window that owns the actions the interface creates.
-    virtual QWidget *actionOwner() = 0;
+    virtual QWidget* actionOwner() = 0;
 };
 
 } // namespace qv

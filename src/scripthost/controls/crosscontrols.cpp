@@ -1,11 +1,11 @@
 #include "scripthost/controls/crosscontrols.h"
 
-#include "scripthost/drawing/colour_index.h"
+#include "scripthost/api/object_registry.h"
 #include "scripthost/controls/accessible_name.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
-#include "scripthost/api/object_registry.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/drawing/colour_index.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,57 +22,62 @@ namespace qv {
 
 namespace {
 
-QString toQ(const std::string &s)
+QString toQ(const std::string& s)
 {
     return QString::fromStdString(s);
 }
 
 // The text a toolkit control shows as its caption.
-QString nativeText(const QWidget *w)
+QString nativeText(const QWidget* w)
 {
-    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
         return b->text();
-    if (auto *l = qobject_cast<const QLabel *>(w))
+    if (auto* l = qobject_cast<const QLabel*>(w))
         return l->text();
-    if (auto *e = qobject_cast<const QLineEdit *>(w))
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
         return e->text();
-    if (auto *m = qobject_cast<const QPlainTextEdit *>(w))
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(w))
         return m->toPlainText();
-    if (auto *c = qobject_cast<const QComboBox *>(w))
+    if (auto* c = qobject_cast<const QComboBox*>(w))
         return c->currentText();
     return w->windowTitle();
 }
 
-void setNativeText(QWidget *w, const QString &text)
+void setNativeText(QWidget* w, const QString& text)
 {
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
-    else if (auto *l = qobject_cast<QLabel *>(w))
+    else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(text);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
         m->setPlainText(text);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
+    else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setCurrentText(text);
-    else if (!qobject_cast<QTextEdit *>(w))
-        w->setWindowTitle(text);  // panels keep it as their accessible caption
+    else if (!qobject_cast<QTextEdit*>(w))
+        w->setWindowTitle(text); // panels keep it as their accessible caption
     // Buttons, check boxes and labels are named by their caption.
-    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w))
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w))
         w->setAccessibleName(QString(text).remove(QLatin1Char('&')));
 }
 
-std::uint32_t rgbOf(const QWidget *w, QPalette::ColorRole role)
+std::uint32_t rgbOf(const QWidget* w, QPalette::ColorRole role)
 {
     return w ? (w->palette().color(role).rgb() & 0xFFFFFF) : 0;
 }
 
 } // namespace
 
-TControl::TControl(ControlOwner owner, QWidget *native, std::string_view name, const ControlLayout &layout,
-                   ControlHost *host)
-    : TScriptObject(host), m_native(native), m_widthRule(layout.width), m_heightRule(layout.height),
-      m_toParent(layout.toParent), m_toAnchor(layout.toAnchor), m_tag(layout.tag)
+TControl::TControl(ControlOwner owner, QWidget* native, std::string_view name, const ControlLayout& layout,
+                   ControlHost* host)
+    : TScriptObject(host)
+    , m_native(native)
+    , m_widthRule(layout.width)
+    , m_heightRule(layout.height)
+    , m_toParent(layout.toParent)
+    , m_toAnchor(layout.toAnchor)
+    , m_tag(layout.tag)
 {
     m_ownerNative = owner.control ? owner.control->native() : owner.widget;
     if (m_ownerNative)
@@ -80,7 +85,7 @@ TControl::TControl(ControlOwner owner, QWidget *native, std::string_view name, c
     native->installEventFilter(this);
     native->adjustSize();
     if (m_ownerNative && host) {
-        if (TControl *parent = host->registry().findScriptControl(m_ownerNative))
+        if (TControl* parent = host->registry().findScriptControl(m_ownerNative))
             parent->AddChild(this);
     }
     m_anchor = layout.anchor;
@@ -101,7 +106,7 @@ TControl::~TControl()
     markDisposed();
     if (host()) {
         if (auto owned = host()->registry().take(this))
-            (void)owned.release();  // being destroyed already; only leave the registry
+            (void)owned.release(); // being destroyed already; only leave the registry
         // Children's wrappers go first, while their widgets still exist.
         for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
             if (!*it)
@@ -136,20 +141,20 @@ void TControl::lookUpCaption(std::string_view name)
     setCaption(text);
 }
 
-TControl *TControl::Init()
+TControl* TControl::Init()
 {
     UpdateLayout();
     return this;
 }
 
-TControl *TControl::GetParentControl() const
+TControl* TControl::GetParentControl() const
 {
     if (!host() || !m_native || !m_native->parentWidget())
         return nullptr;
     return host()->registry().findScriptControl(m_native->parentWidget());
 }
 
-void TControl::AddChild(TControl *child)
+void TControl::AddChild(TControl* child)
 {
     if (!child || child == this)
         return;
@@ -159,12 +164,12 @@ void TControl::AddChild(TControl *child)
     m_children.emplace_back(child);
 }
 
-void TControl::removeChild(TControl *child)
+void TControl::removeChild(TControl* child)
 {
-    std::erase_if(m_children, [child](const QPointer<TControl> &c) { return c.data() == child || !c; });
+    std::erase_if(m_children, [child](const QPointer<TControl>& c) { return c.data() == child || !c; });
 }
 
-TControl *TControl::GetChild(int index) const
+TControl* TControl::GetChild(int index) const
 {
     if (index < 0 || index >= ChildCount())
         throw TScriptError("Child index out of bounds (" + std::to_string(index) + ")");
@@ -181,7 +186,7 @@ void TControl::FillParent()
     m_autoSize = true;
     if (!m_native || !m_native->parentWidget())
         return;
-    QWidget *parent = m_native->parentWidget();
+    QWidget* parent = m_native->parentWidget();
     m_native->setGeometry(0, 0, parent->width(), parent->height());
     // Aligned to the client area: follows the parent's size from now on.
     if (!m_fillsParent)
@@ -216,15 +221,15 @@ LayoutRequest TControl::layoutRequest() const
 
 void TControl::UpdateLayout()
 {
-    TControl *parent = GetParentControl();
+    TControl* parent = GetParentControl();
     if (!parent || !m_native || !parent->native())
         return;
-    const QWidget *p = parent->native();
+    const QWidget* p = parent->native();
     m_plan = PlanLayout(layoutRequest(), static_cast<std::uint32_t>(std::max(0, p->width())),
                         static_cast<std::uint32_t>(std::max(0, p->height())));
     m_autoSize = m_plan->autoSize;
     parent->arrangeChildren();
-    for (const auto &child : std::vector<QPointer<TControl>>(m_children))
+    for (const auto& child : std::vector<QPointer<TControl>>(m_children))
         if (child)
             child->UpdateLayout();
 }
@@ -234,11 +239,11 @@ void TControl::fitToContent()
     if (m_fitting || !m_plan || kind() != ControlKind::Panel
         || (m_widthRule != lpWrapContent && m_heightRule != lpWrapContent))
         return;
-    TControl *parent = GetParentControl();
+    TControl* parent = GetParentControl();
     if (!parent || !parent->native())
         return;
     m_fitting = true;
-    const QWidget *p = parent->native();
+    const QWidget* p = parent->native();
     const AnchorPlan plan = PlanLayout(layoutRequest(), static_cast<std::uint32_t>(std::max(0, p->width())),
                                        static_cast<std::uint32_t>(std::max(0, p->height())));
     if (plan != *m_plan) {
@@ -253,17 +258,17 @@ void TControl::arrangeChildren()
 {
     if (!m_native)
         return;
-    std::vector<TControl *> kids;
-    for (const auto &c : m_children)
+    std::vector<TControl*> kids;
+    for (const auto& c : m_children)
         if (c && c->native() && c->native()->parentWidget() == m_native)
             kids.push_back(c.data());
     std::vector<SiblingLayout> siblings(kids.size());
     for (std::size_t i = 0; i < kids.size(); ++i) {
-        TControl *kid = kids[i];
+        TControl* kid = kids[i];
         const QRect g = kid->native()->geometry();
         siblings[i].current = {g.x(), g.y(), g.width(), g.height()};
         siblings[i].plan = kid->m_plan;
-        TControl *a = kid->anchor();
+        TControl* a = kid->anchor();
         if (!a || a->isDisposed() || !a->native())
             continue;
         const auto found = std::find(kids.begin(), kids.end(), a);
@@ -271,15 +276,15 @@ void TControl::arrangeChildren()
             siblings[i].anchorIndex = static_cast<int>(found - kids.begin());
         } else if (a->native()->window() == m_native->window()) {
             const QPoint topLeft = m_native->mapFromGlobal(a->native()->mapToGlobal(QPoint(0, 0)));
-            siblings[i].externalAnchor = LayoutRect{topLeft.x(), topLeft.y(), a->native()->width(),
-                                                    a->native()->height()};
+            siblings[i].externalAnchor =
+                LayoutRect{topLeft.x(), topLeft.y(), a->native()->width(), a->native()->height()};
         }
     }
     const SolvedLayout solved = SolveSiblings(siblings, m_native->width(), m_native->height());
     for (std::size_t i = 0; i < kids.size(); ++i) {
         if (!siblings[i].plan)
             continue;
-        const LayoutRect &r = solved.rects[i];
+        const LayoutRect& r = solved.rects[i];
         const QRect target(r.left, r.top, r.width, r.height);
         if (kids[i]->native()->geometry() != target)
             kids[i]->native()->setGeometry(target);
@@ -294,7 +299,7 @@ void TControl::refitChildren()
     const auto width = static_cast<std::uint32_t>(std::max(0, m_native->width()));
     const auto height = static_cast<std::uint32_t>(std::max(0, m_native->height()));
     bool changed = false;
-    for (const auto &c : m_children) {
+    for (const auto& c : m_children) {
         if (!c || !c->m_plan || !c->native() || c->native()->parentWidget() != m_native)
             continue;
         const AnchorPlan plan = PlanLayout(c->layoutRequest(), width, height);
@@ -308,7 +313,7 @@ void TControl::refitChildren()
         arrangeChildren();
 }
 
-bool TControl::eventFilter(QObject *watched, QEvent *event)
+bool TControl::eventFilter(QObject* watched, QEvent* event)
 {
     // A child's natural size changed (new text, the font it got once shown):
     // its size follows, and the children are placed again.
@@ -333,19 +338,19 @@ std::string TControl::caption() const
     return m_native ? nativeText(m_native).toStdString() : std::string();
 }
 
-void TControl::setCaption(const std::string &text)
+void TControl::setCaption(const std::string& text)
 {
     if (!m_native)
         return;
     setNativeText(m_native, toQ(text));
     // A label's new caption renames the field it focuses.
-    if (auto *label = qobject_cast<QLabel *>(m_native.data()); label && label->buddy() && host()) {
-        if (TControl *field = host()->registry().findScriptControl(label->buddy()))
+    if (auto* label = qobject_cast<QLabel*>(m_native.data()); label && label->buddy() && host()) {
+        if (TControl* field = host()->registry().findScriptControl(label->buddy()))
             field->refreshAccessibleName();
     }
 }
 
-void TControl::setNamingLabel(QLabel *label)
+void TControl::setNamingLabel(QLabel* label)
 {
     if (m_namingLabel != label) {
         if (m_namingLabel)
@@ -454,13 +459,13 @@ void TControl::setOnContextMenu(EventHandler handler)
         m_onContextMenu = std::move(handler);
         return;
     }
-    auto *popup = new QMenu(m_native);
+    auto* popup = new QMenu(m_native);
     m_contextMenu = std::make_unique<TMenu>(popup, TMenu::Kind::Context, host());
     connect(popup, &QMenu::aboutToShow, this, &TControl::ContextMenuPopup);
     m_native->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_native, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    connect(m_native, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (m_contextMenu && m_native)
-            static_cast<QMenu *>(m_contextMenu->nativeMenu())->popup(m_native->mapToGlobal(pos));
+            static_cast<QMenu*>(m_contextMenu->nativeMenu())->popup(m_native->mapToGlobal(pos));
     });
     m_contextMenu->fire(handler);
     m_onContextMenu = std::move(handler);
@@ -479,7 +484,7 @@ void TControl::ClickGuard()
     guardedFire(m_onClick);
 }
 
-void TControl::guardedFire(const EventHandler &handler)
+void TControl::guardedFire(const EventHandler& handler)
 {
     if (!handler)
         return;
@@ -490,7 +495,7 @@ void TControl::guardedFire(const EventHandler &handler)
     fire(handler);
 }
 
-bool TControl::nativeEvent(QEvent *)
+bool TControl::nativeEvent(QEvent*)
 {
     return false;
 }

@@ -4,8 +4,8 @@
 // the guarded click event and an optional context menu.
 #pragma once
 
-#include "scripthost/drawing/layout_solver.h"
 #include "scripthost/api/script_object.h"
+#include "scripthost/drawing/layout_solver.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,10 +24,14 @@ class TMenu;
 
 // The owner argument of a constructor: a script control or a bare widget.
 struct ControlOwner {
-    ControlOwner(TControl *c) : control(c) {}
-    ControlOwner(QWidget *w) : widget(w) {}
-    TControl *control = nullptr;
-    QWidget *widget = nullptr;
+    ControlOwner(TControl* c)
+        : control(c)
+    { }
+    ControlOwner(QWidget* w)
+        : widget(w)
+    { }
+    TControl* control = nullptr;
+    QWidget* widget = nullptr;
 };
 
 // The layout arguments every constructor takes, with the scripts' defaults.
@@ -36,7 +40,7 @@ struct ControlLayout {
     TLayoutParams height = lp24px;
     PositionSet toParent = 0;
     PositionSet toAnchor = 0;
-    TControl *anchor = nullptr;
+    TControl* anchor = nullptr;
     bool visible = true;
     bool enabled = true;
     int tag = 0;
@@ -48,29 +52,29 @@ public:
     ~TControl() override;
 
     // The owned widget; null once Qt has deleted it with its parent.
-    QWidget *native() const { return m_native.data(); }
-    QWidget *ownerNative() const { return m_ownerNative.data(); }
+    QWidget* native() const { return m_native.data(); }
+    QWidget* ownerNative() const { return m_ownerNative.data(); }
 
     // Lays the control out and returns it.
-    virtual TControl *Init();
+    virtual TControl* Init();
     // Anchors and sizes the control within its parent control, then its children.
     void UpdateLayout();
     // The registered script control wrapping the native parent, or null.
-    TControl *GetParentControl() const;
-    void AddChild(TControl *child);
+    TControl* GetParentControl() const;
+    void AddChild(TControl* child);
     int ChildCount() const { return static_cast<int>(m_children.size()); }
-    TControl *GetChild(int index) const;
+    TControl* GetChild(int index) const;
     std::string GetName() const;
     // Root panels: fill the parent's client area.
     void FillParent();
 
     std::string caption() const;
-    void setCaption(const std::string &text);
+    void setCaption(const std::string& text);
     // Names a field for screen readers: after the label that focuses it, else
     // after the text of its caption key, else after its hint.
     void refreshAccessibleName();
     // The label whose focus control this is (null when none).
-    void setNamingLabel(QLabel *label);
+    void setNamingLabel(QLabel* label);
     int backgroundColor() const;
     void setBackgroundColor(int colour);
     int fontColor() const;
@@ -83,13 +87,13 @@ public:
     void setEnabled(bool enabled);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-    QObject *data() const { return m_data.data(); }
-    void setData(QObject *data) { m_data = data; }
+    QObject* data() const { return m_data.data(); }
+    void setData(QObject* data) { m_data = data; }
 
     Margins margins() const { return m_margins; }
     void setMargins(Margins margins) { m_margins = margins; }
-    TControl *anchor() const { return m_anchor.data(); }
-    void setAnchor(TControl *anchor) { m_anchor = anchor; }
+    TControl* anchor() const { return m_anchor.data(); }
+    void setAnchor(TControl* anchor) { m_anchor = anchor; }
     TLayoutParams lParamWidth() const { return m_widthRule; }
     void setLParamWidth(TLayoutParams rule) { m_widthRule = rule; }
     TLayoutParams lParamHeight() const { return m_heightRule; }
@@ -100,12 +104,12 @@ public:
     void setPosRelativeToParent(PositionSet set) { m_toParent = set; }
     bool autoSize() const { return m_autoSize; }
 
-    const EventHandler &onClick() const { return m_onClick; }
+    const EventHandler& onClick() const { return m_onClick; }
     void setOnClick(EventHandler handler) { m_onClick = std::move(handler); }
     // The first assignment creates the context menu and calls the handler at once
     // with it, so that the script fills it; later ones only replace the handler.
     void setOnContextMenu(EventHandler handler);
-    TMenu *contextMenu() const { return m_contextMenu.get(); }
+    TMenu* contextMenu() const { return m_contextMenu.get(); }
     // Empties the context menu and lets the handler fill it again (before it opens).
     void ContextMenuPopup();
 
@@ -114,16 +118,16 @@ public:
     void ClickGuard();
 
 protected:
-    TControl(ControlOwner owner, QWidget *native, std::string_view name, const ControlLayout &layout,
-             ControlHost *host);
+    TControl(ControlOwner owner, QWidget* native, std::string_view name, const ControlLayout& layout,
+             ControlHost* host);
     // The same guard for any event handler of the control.
-    void guardedFire(const EventHandler &handler);
+    void guardedFire(const EventHandler& handler);
     // Binds a constructor's event argument by procedure name.
     EventHandler bindEvent(std::string_view procedure) const;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Events of the native widget, seen before the widget handles them; true
     // swallows the event.
-    virtual bool nativeEvent(QEvent *event);
+    virtual bool nativeEvent(QEvent* event);
     // Marks the widget with its class name for the focus monitor.
     void markKind();
 
@@ -137,15 +141,15 @@ private:
     void fitToContent();
     // Plans the children again from their current natural sizes.
     void refitChildren();
-    void removeChild(TControl *child);
+    void removeChild(TControl* child);
 
     QPointer<QWidget> m_native;
     QPointer<QLabel> m_namingLabel;
-    QString m_keyText;  // the language text of the caption key, when there is one
+    QString m_keyText; // the language text of the caption key, when there is one
     QPointer<QWidget> m_ownerNative;
     QPointer<QObject> m_data;
     QPointer<TControl> m_anchor;
-    QPointer<TControl> m_listedIn;  // the control whose child list holds this one
+    QPointer<TControl> m_listedIn; // the control whose child list holds this one
     std::vector<QPointer<TControl>> m_children;
     std::unique_ptr<TMenu> m_contextMenu;
     EventHandler m_onClick;

@@ -1,7 +1,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 
-#include "scripthost/controls/control_host.h"
 #include "scripthost/api/object_registry.h"
+#include "scripthost/controls/control_host.h"
 #include "scripthost/controls/script_menus.h"
 
 #include <QCheckBox>
@@ -23,10 +23,10 @@ namespace {
 // (Enter) or cancel (Esc) button.
 class DialogKeys final : public QObject {
 public:
-    static DialogKeys *of(QWidget *window)
+    static DialogKeys* of(QWidget* window)
     {
         static constexpr char Name[] = "qvDialogKeys";
-        auto *keys = window->findChild<DialogKeys *>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+        auto* keys = window->findChild<DialogKeys*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
         if (!keys) {
             keys = new DialogKeys(window);
             keys->setObjectName(QLatin1String(Name));
@@ -34,20 +34,20 @@ public:
         return keys;
     }
 
-    void set(QPushButton *button, bool isDefault, bool on)
+    void set(QPushButton* button, bool isDefault, bool on)
     {
-        auto &list = isDefault ? m_default : m_cancel;
-        std::erase_if(list, [button](const QPointer<QPushButton> &b) { return !b || b == button; });
+        auto& list = isDefault ? m_default : m_cancel;
+        std::erase_if(list, [button](const QPointer<QPushButton>& b) { return !b || b == button; });
         if (on)
             list.emplace_back(button);
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        auto *key = static_cast<QKeyEvent *>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         if (mods != Qt::NoModifier)
             return false;
@@ -59,11 +59,15 @@ protected:
     }
 
 private:
-    explicit DialogKeys(QWidget *window) : QObject(window) { window->installEventFilter(this); }
-
-    static bool press(const std::vector<QPointer<QPushButton>> &list)
+    explicit DialogKeys(QWidget* window)
+        : QObject(window)
     {
-        for (const auto &b : list) {
+        window->installEventFilter(this);
+    }
+
+    static bool press(const std::vector<QPointer<QPushButton>>& list)
+    {
+        for (const auto& b : list) {
             if (b && b->isVisible() && b->isEnabled()) {
                 b->click();
                 return true;
@@ -76,16 +80,15 @@ private:
     std::vector<QPointer<QPushButton>> m_cancel;
 };
 
-bool isLeftRelease(QEvent *event)
+bool isLeftRelease(QEvent* event)
 {
-    return event->type() == QEvent::MouseButtonRelease &&
-           static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    return event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 } // namespace
 
-TButton::TButton(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                 std::string_view onClick, ControlHost *host)
+TButton::TButton(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onClick,
+                 ControlHost* host)
     : TControl(owner, new QPushButton, name, layout, host)
 {
     markKind();
@@ -95,9 +98,9 @@ TButton::TButton(ControlOwner owner, std::string_view name, const ControlLayout 
     setOnClick(bindEvent(onClick));
 }
 
-QPushButton *TButton::button() const
+QPushButton* TButton::button() const
 {
-    return static_cast<QPushButton *>(native());
+    return static_cast<QPushButton*>(native());
 }
 
 void TButton::setDefault(bool value)
@@ -118,32 +121,32 @@ void TButton::setCancel(bool value)
 
 void TButton::SetFocus()
 {
-    QWidget *w = native();
+    QWidget* w = native();
     if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
         w->setFocus(Qt::OtherFocusReason);
 }
 
-TCheckBox::TCheckBox(ControlOwner owner, std::string_view name, bool checked, const ControlLayout &layout,
-                     std::string_view onClick, ControlHost *host)
+TCheckBox::TCheckBox(ControlOwner owner, std::string_view name, bool checked, const ControlLayout& layout,
+                     std::string_view onClick, ControlHost* host)
     : TControl(owner, new QCheckBox, name, layout, host)
 {
     markKind();
-    static_cast<QCheckBox *>(native())->setChecked(checked);
+    static_cast<QCheckBox*>(native())->setChecked(checked);
     // Like the toolkit it stands in for, a change of the check mark is a click,
     // whether the user or the script made it.
-    connect(static_cast<QCheckBox *>(native()), &QCheckBox::toggled, this, &TControl::ClickGuard);
+    connect(static_cast<QCheckBox*>(native()), &QCheckBox::toggled, this, &TControl::ClickGuard);
     setOnClick(bindEvent(onClick));
 }
 
 bool TCheckBox::checked() const
 {
-    return native() && static_cast<QCheckBox *>(native())->isChecked();
+    return native() && static_cast<QCheckBox*>(native())->isChecked();
 }
 
 void TCheckBox::setChecked(bool checked)
 {
     if (native())
-        static_cast<QCheckBox *>(native())->setChecked(checked);
+        static_cast<QCheckBox*>(native())->setChecked(checked);
 }
 
 void TCheckBox::SetFocus()
@@ -152,22 +155,25 @@ void TCheckBox::SetFocus()
         native()->setFocus(Qt::OtherFocusReason);
 }
 
-TLabel::TLabel(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host)
-    : TControl(owner, new QLabel, name, [&] {
-          ControlLayout l = layout;
-          l.enabled = true;
-          return l;
-      }(), host)
+TLabel::TLabel(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host)
+    : TControl(
+        owner, new QLabel, name,
+        [&] {
+            ControlLayout l = layout;
+            l.enabled = true;
+            return l;
+        }(),
+        host)
 {
     markKind();
 }
 
-QLabel *TLabel::label() const
+QLabel* TLabel::label() const
 {
-    return static_cast<QLabel *>(native());
+    return static_cast<QLabel*>(native());
 }
 
-bool TLabel::nativeEvent(QEvent *event)
+bool TLabel::nativeEvent(QEvent* event)
 {
     if (isLeftRelease(event))
         ClickGuard();
@@ -186,8 +192,9 @@ void TLabel::setAlignment(TAlignment alignment)
 {
     if (!label())
         return;
-    const Qt::Alignment h = alignment == taRight ? Qt::AlignRight : alignment == taCenter ? Qt::AlignHCenter
-                                                                                           : Qt::AlignLeft;
+    const Qt::Alignment h = alignment == taRight    ? Qt::AlignRight
+                            : alignment == taCenter ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
     label()->setAlignment(h | Qt::AlignVCenter);
 }
 
@@ -202,21 +209,21 @@ void TLabel::setWordWrap(bool wrap)
         label()->setWordWrap(wrap);
 }
 
-TControl *TLabel::focusControl() const
+TControl* TLabel::focusControl() const
 {
     if (!label() || !label()->buddy() || !host())
         return nullptr;
     return host()->registry().findScriptControl(label()->buddy());
 }
 
-void TLabel::setFocusControl(TControl *control)
+void TLabel::setFocusControl(TControl* control)
 {
     if (!label())
         return;
-    TControl *former = focusControl();
+    TControl* former = focusControl();
     label()->setBuddy(control ? control->native() : nullptr);
     if (former && former != control)
-        former->refreshAccessibleName();  // no longer named by this label
+        former->refreshAccessibleName(); // no longer named by this label
     if (control)
         control->setNamingLabel(label());
 }
@@ -231,8 +238,8 @@ public:
     QSize sizeHint() const override
     {
         QRect extent;
-        for (const QObject *child : children()) {
-            const auto *w = qobject_cast<const QWidget *>(child);
+        for (const QObject* child : children()) {
+            const auto* w = qobject_cast<const QWidget*>(child);
             if (w && !w->isWindow() && !w->isHidden())
                 extent |= w->geometry();
         }
@@ -243,7 +250,7 @@ public:
 
 } // namespace
 
-TPanel::TPanel(ControlOwner owner, const ControlLayout &layout, ControlHost *host)
+TPanel::TPanel(ControlOwner owner, const ControlLayout& layout, ControlHost* host)
     : TControl(owner, new PanelFrame, {}, layout, host)
 {
     markKind();
@@ -262,7 +269,8 @@ ControlLayout rootLayout()
 
 } // namespace
 
-TSelf::TSelf(QWidget *parentPanel, ControlHost *host) : TPanel(parentPanel, rootLayout(), host)
+TSelf::TSelf(QWidget* parentPanel, ControlHost* host)
+    : TPanel(parentPanel, rootLayout(), host)
 {
     markKind();
 }
@@ -277,17 +285,17 @@ void TSelf::fireEvent(SelfEvent which, EventArgs args)
     fire(eventHandler(which), std::move(args));
 }
 
-void TSelf::DoMainMenu(TMenu &menu)
+void TSelf::DoMainMenu(TMenu& menu)
 {
     menu.Clear();
-    for (const EventHandler &h : std::vector<EventHandler>(m_mainMenu))
+    for (const EventHandler& h : std::vector<EventHandler>(m_mainMenu))
         menu.fire(h);
 }
 
-void TSelf::DoFriendsMenu(TMenu &menu)
+void TSelf::DoFriendsMenu(TMenu& menu)
 {
     menu.Clear();
-    for (const EventHandler &h : std::vector<EventHandler>(m_friendsMenu))
+    for (const EventHandler& h : std::vector<EventHandler>(m_friendsMenu))
         menu.fire(h);
 }
 

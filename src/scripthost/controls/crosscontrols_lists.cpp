@@ -2,8 +2,8 @@
 
 #include "scripthost/api/host_strings.h"
 #include "scripthost/controls/control_host.h"
-#include "scripthost/drawing/image_manager.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/drawing/image_manager.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -29,8 +29,8 @@ public:
 
 } // namespace
 
-TComboBox::TComboBox(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                     std::string_view onSelect, ControlHost *host)
+TComboBox::TComboBox(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onSelect,
+                     ControlHost* host)
     : TControl(owner, new QComboBox, name, layout, host)
 {
     markKind();
@@ -41,16 +41,16 @@ TComboBox::TComboBox(ControlOwner owner, std::string_view name, const ControlLay
 
 TComboBox::~TComboBox() = default;
 
-QComboBox *TComboBox::combo() const
+QComboBox* TComboBox::combo() const
 {
-    return static_cast<QComboBox *>(native());
+    return static_cast<QComboBox*>(native());
 }
 
 engine::Variant TComboBox::itemsValue()
 {
     if (!m_items) {
         // The engine checks indexes against count(); the native list may be gone.
-        const auto list = [this]() -> QComboBox & {
+        const auto list = [this]() -> QComboBox& {
             if (!combo())
                 throw TScriptError("Object was freed: TComboBox");
             return *combo();
@@ -74,7 +74,7 @@ void TComboBox::selected()
         fire(m_onSelect);
 }
 
-int TComboBox::Add(const std::string &item)
+int TComboBox::Add(const std::string& item)
 {
     if (!combo())
         return -1;
@@ -82,7 +82,7 @@ int TComboBox::Add(const std::string &item)
     return combo()->count() - 1;
 }
 
-void TComboBox::insertItem(int index, const std::string &item)
+void TComboBox::insertItem(int index, const std::string& item)
 {
     if (!combo())
         throw TScriptError("Object was freed: TComboBox");
@@ -123,12 +123,12 @@ void TComboBox::SetFocus()
         native()->setFocus(Qt::OtherFocusReason);
 }
 
-TListView::TListView(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                     std::string_view onClick, ControlHost *host)
+TListView::TListView(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onClick,
+                     ControlHost* host)
     : TControl(owner, new QTreeWidget, name, layout, host)
 {
     markKind();
-    QTreeWidget *l = list();
+    QTreeWidget* l = list();
     l->setRootIsDecorated(false);
     l->setHeaderHidden(true);
     l->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -142,32 +142,32 @@ TListView::TListView(ControlOwner owner, std::string_view name, const ControlLay
     // A double click opens the context menu at the pointer, when there is one.
     connect(l, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (contextMenu() && contextMenu()->nativeMenu())
-            static_cast<QMenu *>(contextMenu()->nativeMenu())->popup(QCursor::pos());
+            static_cast<QMenu*>(contextMenu()->nativeMenu())->popup(QCursor::pos());
     });
 }
 
 TListView::~TListView() = default;
 
-QTreeWidget *TListView::list() const
+QTreeWidget* TListView::list() const
 {
-    return static_cast<QTreeWidget *>(native());
+    return static_cast<QTreeWidget*>(native());
 }
 
-QTreeWidgetItem *TListView::at(int index) const
+QTreeWidgetItem* TListView::at(int index) const
 {
     if (!list() || index < 0 || index >= list()->topLevelItemCount())
         throw TScriptError(outOfBounds("List", index));
     return list()->topLevelItem(index);
 }
 
-int TListView::Add(const std::vector<std::string> &texts, QObject *data, TBitMapImage *bitmap)
+int TListView::Add(const std::vector<std::string>& texts, QObject* data, TBitMapImage* bitmap)
 {
     if (!list())
         return -1;
     const int columns = std::max<int>(1, static_cast<int>(texts.size()));
     if (list()->columnCount() < columns)
         list()->setColumnCount(columns);
-    auto *item = new ListItem;
+    auto* item = new ListItem;
     item->data = data;
     for (int i = 0; i < static_cast<int>(texts.size()); ++i)
         item->setText(i, QString::fromStdString(texts[static_cast<std::size_t>(i)]));
@@ -186,7 +186,7 @@ int TListView::Add(const std::vector<std::string> &texts, QObject *data, TBitMap
 
 void TListView::Delete(int index)
 {
-    QTreeWidgetItem *item = at(index);
+    QTreeWidgetItem* item = at(index);
     if (item == m_lastSelected)
         m_lastSelected = nullptr;
     delete item;
@@ -231,7 +231,7 @@ void TListView::setItemIndex(int index)
             list()->clearSelection();
         return;
     }
-    QTreeWidgetItem *item = at(index);
+    QTreeWidgetItem* item = at(index);
     list()->setCurrentItem(item);
     item->setSelected(true);
 }
@@ -241,9 +241,9 @@ std::string TListView::item(int index) const
     return at(index)->text(0).toStdString();
 }
 
-void TListView::setItem(int index, const std::vector<std::string> &texts)
+void TListView::setItem(int index, const std::vector<std::string>& texts)
 {
-    QTreeWidgetItem *row = at(index);
+    QTreeWidgetItem* row = at(index);
     for (int k = 0; k < static_cast<int>(texts.size()); ++k) {
         // Only the caption and sub-items that exist already are replaced.
         if (k > 0 && k >= row->columnCount())
@@ -252,20 +252,20 @@ void TListView::setItem(int index, const std::vector<std::string> &texts)
     }
 }
 
-QObject *TListView::object(int index) const
+QObject* TListView::object(int index) const
 {
-    return static_cast<ListItem *>(at(index))->data.data();
+    return static_cast<ListItem*>(at(index))->data.data();
 }
 
-void TListView::setObject(int index, QObject *data)
+void TListView::setObject(int index, QObject* data)
 {
-    static_cast<ListItem *>(at(index))->data = data;
+    static_cast<ListItem*>(at(index))->data = data;
 }
 
-int TListView::indexOfObject(const QObject *data) const
+int TListView::indexOfObject(const QObject* data) const
 {
     for (int i = 0; i < count(); ++i)
-        if (static_cast<ListItem *>(list()->topLevelItem(i))->data == data)
+        if (static_cast<ListItem*>(list()->topLevelItem(i))->data == data)
             return i;
     return -1;
 }
@@ -287,7 +287,7 @@ void TListView::setReadOnly(bool readOnly)
         list()->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                          : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     for (int i = 0; i < count(); ++i) {
-        QTreeWidgetItem *row = list()->topLevelItem(i);
+        QTreeWidgetItem* row = list()->topLevelItem(i);
         row->setFlags(readOnly ? row->flags() & ~Qt::ItemIsEditable : row->flags() | Qt::ItemIsEditable);
     }
 }
@@ -296,7 +296,7 @@ void TListView::setCheckboxes(bool on)
 {
     m_checkboxes = on;
     for (int i = 0; i < count(); ++i) {
-        QTreeWidgetItem *row = list()->topLevelItem(i);
+        QTreeWidgetItem* row = list()->topLevelItem(i);
         if (on) {
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
             row->setCheckState(0, Qt::Unchecked);
@@ -316,7 +316,7 @@ void TListView::SetFocus()
 void TListView::selectionChanged()
 {
     const auto selected = list()->selectedItems();
-    QTreeWidgetItem *now = selected.isEmpty() ? nullptr : selected.first();
+    QTreeWidgetItem* now = selected.isEmpty() ? nullptr : selected.first();
     // Only the row that becomes selected is announced, not the one that lost it.
     if (now && now != m_lastSelected) {
         m_lastSelected = now;
@@ -326,24 +326,24 @@ void TListView::selectionChanged()
     }
 }
 
-void TListView::itemChanged(QTreeWidgetItem *item, int column)
+void TListView::itemChanged(QTreeWidgetItem* item, int column)
 {
     if (column != 0 || !m_checkboxes || !(item->flags() & Qt::ItemIsUserCheckable))
         return;
     const QVariant state = item->data(0, Qt::CheckStateRole);
     const QVariant previous = item->data(0, Qt::UserRole + 1);
     if (state == previous)
-        return;  // a change of text or icon, not of the check mark
+        return; // a change of text or icon, not of the check mark
     item->setData(0, Qt::UserRole + 1, state);
     if (previous.isNull())
-        return;  // the first check state is set when the row is added
+        return; // the first check state is set when the row is added
     list()->setCurrentItem(item);
     item->setSelected(true);
     fire(m_onChecked);
 }
 
-TTrackBar::TTrackBar(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                     std::string_view onChanged, ControlHost *host)
+TTrackBar::TTrackBar(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onChanged,
+                     ControlHost* host)
     : TControl(owner, new QSlider(Qt::Horizontal), name, layout, host)
 {
     markKind();
@@ -354,9 +354,9 @@ TTrackBar::TTrackBar(ControlOwner owner, std::string_view name, const ControlLay
     connect(slider(), &QSlider::valueChanged, this, [this] { fire(m_onChanged); });
 }
 
-QSlider *TTrackBar::slider() const
+QSlider* TTrackBar::slider() const
 {
-    return static_cast<QSlider *>(native());
+    return static_cast<QSlider*>(native());
 }
 
 int TTrackBar::value() const

@@ -17,18 +17,23 @@ class HostStringList;
 class TBitMapImage;
 
 // Script list-view styles; ordinals travel to and from scripts.
-enum TViewStyle : std::uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TViewStyle : std::uint8_t {
+    vsIcon,
+    vsSmallIcon,
+    vsList,
+    vsReport
+};
 
 class TComboBox : public TControl {
     Q_OBJECT
 public:
-    TComboBox(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-              std::string_view onSelect = {}, ControlHost *host = nullptr);
+    TComboBox(ControlOwner owner, std::string_view name, const ControlLayout& layout = {},
+              std::string_view onSelect = {}, ControlHost* host = nullptr);
     ~TComboBox() override;
     ControlKind kind() const override { return ControlKind::ComboBox; }
-    QComboBox *combo() const;
+    QComboBox* combo() const;
 
-    int Add(const std::string &item);
+    int Add(const std::string& item);
     std::vector<std::string> items() const;
     // The items as scripts hold them (a TStrings over the live list); the
     // handle reads as freed once the combo box is gone.
@@ -38,13 +43,13 @@ public:
     void setItemIndex(int index);
     std::string text() const { return caption(); }
     void SetFocus();
-    const EventHandler &onSelect() const { return m_onSelect; }
+    const EventHandler& onSelect() const { return m_onSelect; }
     void setOnSelect(EventHandler h) { m_onSelect = std::move(h); }
 
 private:
     // Selections made while the script still builds its form raise nothing.
     void selected();
-    void insertItem(int index, const std::string &item);
+    void insertItem(int index, const std::string& item);
     EventHandler m_onSelect;
     std::unique_ptr<HostStringList> m_items;
 };
@@ -52,14 +57,14 @@ private:
 class TListView : public TControl {
     Q_OBJECT
 public:
-    TListView(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-              std::string_view onClick = {}, ControlHost *host = nullptr);
+    TListView(ControlOwner owner, std::string_view name, const ControlLayout& layout = {},
+              std::string_view onClick = {}, ControlHost* host = nullptr);
     ~TListView() override;
     ControlKind kind() const override { return ControlKind::ListView; }
-    QTreeWidget *list() const;
+    QTreeWidget* list() const;
 
     // A row of texts: the caption, then the sub-items; columns are added as needed.
-    int Add(const std::vector<std::string> &texts, QObject *data = nullptr, TBitMapImage *bitmap = nullptr);
+    int Add(const std::vector<std::string>& texts, QObject* data = nullptr, TBitMapImage* bitmap = nullptr);
     void Delete(int index);
     void BeginUpdate();
     void EndUpdate();
@@ -69,10 +74,10 @@ public:
     void setItemIndex(int index);
     std::string item(int index) const;
     // Element 0 is the caption, element k replaces the existing sub-item k.
-    void setItem(int index, const std::vector<std::string> &texts);
-    QObject *object(int index) const;
-    void setObject(int index, QObject *data);
-    int indexOfObject(const QObject *data) const;
+    void setItem(int index, const std::vector<std::string>& texts);
+    QObject* object(int index) const;
+    void setObject(int index, QObject* data);
+    int indexOfObject(const QObject* data) const;
     bool isChecked(int index) const;
     void setChecked(int index, bool checked);
 
@@ -84,18 +89,18 @@ public:
     void setCheckboxes(bool on);
     void SetFocus();
 
-    const EventHandler &onSelect() const { return m_onSelect; }
+    const EventHandler& onSelect() const { return m_onSelect; }
     void setOnSelect(EventHandler h) { m_onSelect = std::move(h); }
-    const EventHandler &onChecked() const { return m_onChecked; }
+    const EventHandler& onChecked() const { return m_onChecked; }
     void setOnChecked(EventHandler h) { m_onChecked = std::move(h); }
 
 private:
-    QTreeWidgetItem *at(int index) const;  // range-checked: a script error outside
+    QTreeWidgetItem* at(int index) const; // range-checked: a script error outside
     void selectionChanged();
-    void itemChanged(QTreeWidgetItem *item, int column);
+    void itemChanged(QTreeWidgetItem* item, int column);
 
     EventHandler m_onSelect, m_onChecked;
-    QTreeWidgetItem *m_lastSelected = nullptr;
+    QTreeWidgetItem* m_lastSelected = nullptr;
     TViewStyle m_viewStyle = vsReport;
     bool m_readOnly = true;
     bool m_checkboxes = false;
@@ -105,13 +110,13 @@ private:
 class TTrackBar : public TControl {
     Q_OBJECT
 public:
-    TTrackBar(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-              std::string_view onChanged = {}, ControlHost *host = nullptr);
+    TTrackBar(ControlOwner owner, std::string_view name, const ControlLayout& layout = {},
+              std::string_view onChanged = {}, ControlHost* host = nullptr);
     ControlKind kind() const override { return ControlKind::TrackBar; }
-    QSlider *slider() const;
+    QSlider* slider() const;
     int value() const;
     void setValue(int value);
-    const EventHandler &onChanged() const { return m_onChanged; }
+    const EventHandler& onChanged() const { return m_onChanged; }
     void setOnChanged(EventHandler h) { m_onChanged = std::move(h); }
 
 private:

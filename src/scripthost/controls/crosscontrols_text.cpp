@@ -30,13 +30,13 @@ Qt::Alignment toQt(TAlignment a)
 // A browser that loads nothing: no image, style sheet or page from anywhere.
 class OfflineBrowser final : public QTextBrowser {
 public:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
 } // namespace
 
-TTextControl::TTextControl(ControlOwner owner, QWidget *native, std::string_view name,
-                           const ControlLayout &layout, std::string_view onChanged, ControlHost *host)
+TTextControl::TTextControl(ControlOwner owner, QWidget* native, std::string_view name, const ControlLayout& layout,
+                           std::string_view onChanged, ControlHost* host)
     : TControl(owner, native, name, layout, host)
 {
     m_onChanged = bindEvent(onChanged);
@@ -47,7 +47,7 @@ std::string TTextControl::hint() const
     return native() ? native()->toolTip().toStdString() : std::string();
 }
 
-void TTextControl::setHint(const std::string &hint)
+void TTextControl::setHint(const std::string& hint)
 {
     if (!native())
         return;
@@ -62,7 +62,7 @@ void TTextControl::SetFocus()
         native()->setFocus(Qt::OtherFocusReason);
 }
 
-bool TTextControl::nativeEvent(QEvent *event)
+bool TTextControl::nativeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -72,24 +72,24 @@ bool TTextControl::nativeEvent(QEvent *event)
         fire(m_onExit);
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             ClickGuard();
         break;
     case QEvent::KeyPress:
-        return keyDown(*static_cast<QKeyEvent *>(event));
+        return keyDown(*static_cast<QKeyEvent*>(event));
     default:
         break;
     }
     return false;
 }
 
-bool TTextControl::keyDown(const QKeyEvent &event)
+bool TTextControl::keyDown(const QKeyEvent& event)
 {
     const int code = ScriptKeyCode(event.key());
     if (!m_onKeyDown || m_replacingKey || code == 0)
         return false;
     const EventArgs after = fire(m_onKeyDown, {std::int32_t{code}});
-    const auto *changed = after.empty() ? nullptr : std::get_if<std::int32_t>(&after.front());
+    const auto* changed = after.empty() ? nullptr : std::get_if<std::int32_t>(&after.front());
     const int key = changed ? *changed : code;
     if (key == code && !isDisposed())
         return false;
@@ -110,8 +110,8 @@ bool TTextControl::keyDown(const QKeyEvent &event)
     return true;
 }
 
-TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout &layout, std::string_view onChanged,
-             ControlHost *host)
+TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onChanged,
+             ControlHost* host)
     : TTextControl(owner, new QLineEdit, name, layout, onChanged, host)
 {
     markKind();
@@ -119,9 +119,9 @@ TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout &lay
     connect(edit(), &QLineEdit::textChanged, this, &TEdit::changed);
 }
 
-QLineEdit *TEdit::edit() const
+QLineEdit* TEdit::edit() const
 {
-    return static_cast<QLineEdit *>(native());
+    return static_cast<QLineEdit*>(native());
 }
 
 TAlignment TEdit::alignment() const
@@ -185,8 +185,8 @@ int TEdit::selectionLength() const
     return edit() ? static_cast<int>(edit()->selectedText().size()) : 0;
 }
 
-TMemo::TMemo(ControlOwner owner, std::string_view name, const ControlLayout &layout, std::string_view onChanged,
-             ControlHost *host)
+TMemo::TMemo(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onChanged,
+             ControlHost* host)
     : TTextControl(owner, new QPlainTextEdit, name, layout, onChanged, host)
 {
     markKind();
@@ -198,9 +198,9 @@ TMemo::TMemo(ControlOwner owner, std::string_view name, const ControlLayout &lay
     });
 }
 
-QPlainTextEdit *TMemo::memo() const
+QPlainTextEdit* TMemo::memo() const
 {
-    return static_cast<QPlainTextEdit *>(native());
+    return static_cast<QPlainTextEdit*>(native());
 }
 
 void TMemo::setAlignment(TAlignment alignment)
@@ -242,8 +242,8 @@ void TMemo::setReadOnly(bool readOnly)
         memo()->setReadOnly(readOnly);
 }
 
-TDateEdit::TDateEdit(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                     std::string_view onChange, ControlHost *host)
+TDateEdit::TDateEdit(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onChange,
+                     ControlHost* host)
     : TControl(owner, new QDateEdit, name, layout, host)
 {
     markKind();
@@ -253,9 +253,9 @@ TDateEdit::TDateEdit(ControlOwner owner, std::string_view name, const ControlLay
     connect(dateEdit(), &QDateEdit::dateChanged, this, [this] { guardedFire(m_onChange); });
 }
 
-QDateEdit *TDateEdit::dateEdit() const
+QDateEdit* TDateEdit::dateEdit() const
 {
-    return static_cast<QDateEdit *>(native());
+    return static_cast<QDateEdit*>(native());
 }
 
 std::string TDateEdit::text() const
@@ -263,11 +263,11 @@ std::string TDateEdit::text() const
     return dateEdit() ? dateEdit()->text().toStdString() : std::string();
 }
 
-void TDateEdit::setText(const std::string &text)
+void TDateEdit::setText(const std::string& text)
 {
     struct Shape {
         std::string_view shape;
-        const char *format;
+        const char* format;
     };
     static constexpr std::array<Shape, 5> Shapes = {{
         {"cccc-cc-cc", "yyyy-MM-dd"},
@@ -277,7 +277,7 @@ void TDateEdit::setText(const std::string &text)
         {"cc.cc.cccc", "dd.MM.yyyy"},
     }};
     const std::string shape = controls_p::DigitShape(text);
-    for (const Shape &s : Shapes) {
+    for (const Shape& s : Shapes) {
         if (shape != s.shape)
             continue;
         const QString digits = QString::fromStdString(text.substr(0, 10));
@@ -307,8 +307,7 @@ void TDateEdit::SetFocus()
         native()->setFocus(Qt::OtherFocusReason);
 }
 
-THTMLViewer::THTMLViewer(ControlOwner owner, std::string_view name, const ControlLayout &layout,
-                         ControlHost *host)
+THTMLViewer::THTMLViewer(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host)
     : TControl(owner, new OfflineBrowser, name, layout, host)
 {
     markKind();
@@ -316,18 +315,18 @@ THTMLViewer::THTMLViewer(ControlOwner owner, std::string_view name, const Contro
     browser()->setOpenExternalLinks(false);
     browser()->setTabChangesFocus(true);
     browser()->setFocusPolicy(Qt::StrongFocus);
-    connect(browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+    connect(browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (this->host())
             this->host()->openUrl(url);
     });
 }
 
-QTextBrowser *THTMLViewer::browser() const
+QTextBrowser* THTMLViewer::browser() const
 {
-    return static_cast<QTextBrowser *>(native());
+    return static_cast<QTextBrowser*>(native());
 }
 
-void THTMLViewer::setText(const std::string &html)
+void THTMLViewer::setText(const std::string& html)
 {
     m_source = html;
     if (browser())

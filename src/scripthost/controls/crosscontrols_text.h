@@ -17,7 +17,7 @@ class TTextControl : public TControl {
     Q_OBJECT
 public:
     std::string text() const { return caption(); }
-    void setText(const std::string &text) { setCaption(text); }
+    void setText(const std::string& text) { setCaption(text); }
     virtual TAlignment alignment() const = 0;
     virtual void setAlignment(TAlignment alignment) = 0;
     // 0 (or less) means no limit.
@@ -31,25 +31,25 @@ public:
     virtual void setReadOnly(bool readOnly) = 0;
     // The hint is what the focus monitor and screen readers say for the field.
     std::string hint() const;
-    void setHint(const std::string &hint);
+    void setHint(const std::string& hint);
     void SetFocus();
 
-    const EventHandler &onChanged() const { return m_onChanged; }
+    const EventHandler& onChanged() const { return m_onChanged; }
     void setOnChanged(EventHandler h) { m_onChanged = std::move(h); }
-    const EventHandler &onEnter() const { return m_onEnter; }
+    const EventHandler& onEnter() const { return m_onEnter; }
     void setOnEnter(EventHandler h) { m_onEnter = std::move(h); }
-    const EventHandler &onExit() const { return m_onExit; }
+    const EventHandler& onExit() const { return m_onExit; }
     void setOnExit(EventHandler h) { m_onExit = std::move(h); }
     // A key pressed in the field, before the field handles it: Sender and
     // `var Key` (the script key code, scripthost/key_codes.h). Setting Key to 0
     // swallows the key; another code is handled instead of it.
-    const EventHandler &onKeyDown() const { return m_onKeyDown; }
+    const EventHandler& onKeyDown() const { return m_onKeyDown; }
     void setOnKeyDown(EventHandler h) { m_onKeyDown = std::move(h); }
 
 protected:
-    TTextControl(ControlOwner owner, QWidget *native, std::string_view name, const ControlLayout &layout,
-                 std::string_view onChanged, ControlHost *host);
-    bool nativeEvent(QEvent *event) override;
+    TTextControl(ControlOwner owner, QWidget* native, std::string_view name, const ControlLayout& layout,
+                 std::string_view onChanged, ControlHost* host);
+    bool nativeEvent(QEvent* event) override;
     void changed() { fire(m_onChanged); }
 
     int m_maxLength = 0;
@@ -57,7 +57,7 @@ protected:
     bool m_numbersOnly = false;
 
 private:
-    bool keyDown(const QKeyEvent &event);
+    bool keyDown(const QKeyEvent& event);
 
     EventHandler m_onChanged, m_onEnter, m_onExit, m_onKeyDown;
     bool m_replacingKey = false;
@@ -66,10 +66,10 @@ private:
 class TEdit : public TTextControl {
     Q_OBJECT
 public:
-    TEdit(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-          std::string_view onChanged = {}, ControlHost *host = nullptr);
+    TEdit(ControlOwner owner, std::string_view name, const ControlLayout& layout = {}, std::string_view onChanged = {},
+          ControlHost* host = nullptr);
     ControlKind kind() const override { return ControlKind::Edit; }
-    QLineEdit *edit() const;
+    QLineEdit* edit() const;
     TAlignment alignment() const override;
     void setAlignment(TAlignment alignment) override;
     void setMaxLength(int length) override;
@@ -84,10 +84,10 @@ public:
 class TMemo : public TTextControl {
     Q_OBJECT
 public:
-    TMemo(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-          std::string_view onChanged = {}, ControlHost *host = nullptr);
+    TMemo(ControlOwner owner, std::string_view name, const ControlLayout& layout = {}, std::string_view onChanged = {},
+          ControlHost* host = nullptr);
     ControlKind kind() const override { return ControlKind::Memo; }
-    QPlainTextEdit *memo() const;
+    QPlainTextEdit* memo() const;
     TAlignment alignment() const override { return m_alignment; }
     void setAlignment(TAlignment alignment) override;
     void setMaxLength(int length) override;
@@ -104,20 +104,20 @@ private:
 class TDateEdit : public TControl {
     Q_OBJECT
 public:
-    TDateEdit(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-              std::string_view onChange = {}, ControlHost *host = nullptr);
+    TDateEdit(ControlOwner owner, std::string_view name, const ControlLayout& layout = {},
+              std::string_view onChange = {}, ControlHost* host = nullptr);
     ControlKind kind() const override { return ControlKind::DateEdit; }
-    QDateEdit *dateEdit() const;
+    QDateEdit* dateEdit() const;
     // What the edit shows (year-month-day).
     std::string text() const;
     // Reads "YYYY-MM-DD", "DD-MM-YYYY", "DD/MM/YYYY", "YYYY/MM/DD" or "DD.MM.YYYY".
     // A text of another shape leaves the date alone; a date that cannot exist
     // (2023-02-30) leaves it alone and raises a script error.
-    void setText(const std::string &text);
+    void setText(const std::string& text);
     bool readOnly() const;
     void setReadOnly(bool readOnly);
     void SetFocus();
-    const EventHandler &onChange() const { return m_onChange; }
+    const EventHandler& onChange() const { return m_onChange; }
     void setOnChange(EventHandler h) { m_onChange = std::move(h); }
 
 private:
@@ -129,13 +129,13 @@ private:
 class THTMLViewer : public TControl {
     Q_OBJECT
 public:
-    THTMLViewer(ControlOwner owner, std::string_view name, const ControlLayout &layout = {},
-                ControlHost *host = nullptr);
+    THTMLViewer(ControlOwner owner, std::string_view name, const ControlLayout& layout = {},
+                ControlHost* host = nullptr);
     ControlKind kind() const override { return ControlKind::HtmlViewer; }
-    QTextBrowser *browser() const;
+    QTextBrowser* browser() const;
     // The document source as last given.
     std::string text() const { return m_source; }
-    void setText(const std::string &html);
+    void setText(const std::string& html);
     void SetFocus();
 
 private:

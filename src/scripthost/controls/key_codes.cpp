@@ -12,11 +12,10 @@ namespace {
 // Keys whose codes are not their characters; the first entry of a code wins
 // when mapping back.
 constexpr std::array<std::pair<int, int>, 22> Named = {{
-    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Backtab, 9},  {Qt::Key_Return, 13},
-    {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},   {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
-    {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},
-    {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},    {Qt::Key_Home, 36},
-    {Qt::Key_Left, 37},     {Qt::Key_Up, 38},      {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},    {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},   {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},     {Qt::Key_Right, 39},    {Qt::Key_Down, 40},
     {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},
 }};
 
@@ -27,10 +26,10 @@ constexpr int FirstFunctionCode = 112;
 int ScriptKeyCode(int qtKey)
 {
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-        return qtKey;  // Qt numbers these as their ASCII characters, as scripts do
+        return qtKey; // Qt numbers these as their ASCII characters, as scripts do
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return FirstFunctionCode + (qtKey - Qt::Key_F1);
-    for (const auto &[qt, code] : Named)
+    for (const auto& [qt, code] : Named)
         if (qt == qtKey)
             return code;
     return 0;
@@ -42,7 +41,7 @@ int QtKeyOfScriptCode(int scriptKey)
         return scriptKey;
     if (scriptKey >= FirstFunctionCode && scriptKey < FirstFunctionCode + 12)
         return Qt::Key_F1 + (scriptKey - FirstFunctionCode);
-    for (const auto &[qt, code] : Named)
+    for (const auto& [qt, code] : Named)
         if (code == scriptKey)
             return qt;
     return 0;

@@ -30,7 +30,7 @@ QKeySequence parseShortCut(std::string_view text)
     return sequence;
 }
 
-QString captionFor(ControlHost *host, std::string_view name)
+QString captionFor(ControlHost* host, std::string_view name)
 {
     const std::string key = controls_p::CaptionKeyOf(name);
     return QString::fromStdString(host ? host->lookupCaption(key) : key);
@@ -43,10 +43,11 @@ QString itemName(std::string_view name)
 
 } // namespace
 
-TMenu::TMenu(QWidget *nativeMenu, Kind kind, ControlHost *host)
-    : TScriptObject(host), m_native(nativeMenu), m_kind(kind)
-{
-}
+TMenu::TMenu(QWidget* nativeMenu, Kind kind, ControlHost* host)
+    : TScriptObject(host)
+    , m_native(nativeMenu)
+    , m_kind(kind)
+{ }
 
 TMenu::~TMenu()
 {
@@ -54,18 +55,18 @@ TMenu::~TMenu()
     Clear();
 }
 
-TMenuItem *TMenu::item(int index) const
+TMenuItem* TMenu::item(int index) const
 {
     if (index < 0 || index >= count())
         throw TScriptError("Menu item index out of bounds (" + std::to_string(index) + ")");
     return m_items[static_cast<std::size_t>(index)].get();
 }
 
-TMenuItem *TMenu::AddItem(TMenuItem *parent, std::string_view name, std::string_view onClick,
-                          const MenuItemOptions &options)
+TMenuItem* TMenu::AddItem(TMenuItem* parent, std::string_view name, std::string_view onClick,
+                          const MenuItemOptions& options)
 {
     auto item = std::unique_ptr<TMenuItem>(new TMenuItem(this, host()));
-    auto *action = new QAction(captionFor(host(), name));
+    auto* action = new QAction(captionFor(host(), name));
     action->setObjectName(itemName(name));
     action->setShortcut(parseShortCut(options.shortCut));
     action->setCheckable(options.checked || options.radio);
@@ -75,28 +76,28 @@ TMenuItem *TMenu::AddItem(TMenuItem *parent, std::string_view name, std::string_
     item->m_action = action;
     item->m_ownsAction = true;
     item->m_tag = options.tag;
-    TMenuItem *raw = attach(std::move(item), parent, options);
+    TMenuItem* raw = attach(std::move(item), parent, options);
     connect(action, &QAction::triggered, raw, &TMenuItem::click);
     if (!IsNoProcedure(onClick) && host())
         raw->m_onClick = host()->findScriptEvent(onClick);
     return raw;
 }
 
-TMenuItem *TMenu::AddItemA(TMenuItem *parent, std::string_view name, std::string_view onClick,
-                           const MenuItemOptions &options, EventHandler hostHandler)
+TMenuItem* TMenu::AddItemA(TMenuItem* parent, std::string_view name, std::string_view onClick,
+                           const MenuItemOptions& options, EventHandler hostHandler)
 {
     const bool clickIsNone = onClick == "0" || static_cast<bool>(hostHandler);
     if (!name.empty() && options.shortCut.empty() && clickIsNone && host()) {
         const std::string actionName = "a" + controls_p::CaptionKeyOf(name);
-        if (QAction *existing = host()->findMainWindowAction(actionName)) {
+        if (QAction* existing = host()->findMainWindowAction(actionName)) {
             auto item = std::unique_ptr<TMenuItem>(new TMenuItem(this, host()));
             item->m_action = existing;
             item->m_tag = options.tag;
             return attach(std::move(item), parent, options);
         }
     }
-    TMenuItem *raw = AddItem(parent, name, hostHandler ? std::string_view() : onClick, options);
-    QAction *action = raw->action();
+    TMenuItem* raw = AddItem(parent, name, hostHandler ? std::string_view() : onClick, options);
+    QAction* action = raw->action();
     action->setObjectName(QStringLiteral("a") + QString::fromStdString(controls_p::ControlNameOf(name)));
     if (host() && host()->actionOwner()) {
         // Window-wide, so that its short cut works wherever the focus is.
@@ -108,7 +109,7 @@ TMenuItem *TMenu::AddItemA(TMenuItem *parent, std::string_view name, std::string
     return raw;
 }
 
-TMenuItem *TMenu::AddSubmenu(TMenuItem *parent, std::string_view name, bool visible, bool enabled, int tag)
+TMenuItem* TMenu::AddSubmenu(TMenuItem* parent, std::string_view name, bool visible, bool enabled, int tag)
 {
     if (m_kind != Kind::MainMenu)
         throw TScriptError("Context menu do not have addSubmenu function!");
@@ -119,16 +120,16 @@ TMenuItem *TMenu::AddSubmenu(TMenuItem *parent, std::string_view name, bool visi
     return AddItem(parent, name, {}, options);
 }
 
-TMenuItem *TMenu::attach(std::unique_ptr<TMenuItem> item, TMenuItem *parent, const MenuItemOptions &options)
+TMenuItem* TMenu::attach(std::unique_ptr<TMenuItem> item, TMenuItem* parent, const MenuItemOptions& options)
 {
-    QAction *action = item->m_action;
-    QWidget *target = m_native;
+    QAction* action = item->m_action;
+    QWidget* target = m_native;
     if (parent && parent->m_menu == this && parent->m_action)
         target = parent->subMenu();
     if (target && action)
         target->addAction(action);
     if (options.radio && action && item->m_ownsAction) {
-        auto &group = m_radioGroups[{parent, options.radioIndex}];
+        auto& group = m_radioGroups[{parent, options.radioIndex}];
         if (!group)
             group = new QActionGroup(m_native);
         group->addAction(action);
@@ -143,25 +144,28 @@ void TMenu::Clear()
         std::unique_ptr<TMenuItem> last = std::move(m_items.back());
         m_items.pop_back();
         last->detach();
-        last->m_menu = nullptr;  // it may outlive the menu when it waits for deletion
+        last->m_menu = nullptr; // it may outlive the menu when it waits for deletion
         DisposeScriptObject(std::move(last));
     }
-    for (auto &[key, group] : m_radioGroups)
+    for (auto& [key, group] : m_radioGroups)
         delete group.data();
     m_radioGroups.clear();
 }
 
-void TMenu::release(TMenuItem *item)
+void TMenu::release(TMenuItem* item)
 {
-    std::erase_if(m_items, [item](std::unique_ptr<TMenuItem> &p) {
+    std::erase_if(m_items, [item](std::unique_ptr<TMenuItem>& p) {
         if (p.get() != item)
             return false;
-        (void)p.release();  // already being destroyed
+        (void)p.release(); // already being destroyed
         return true;
     });
 }
 
-TMenuItem::TMenuItem(TMenu *menu, ControlHost *host) : TScriptObject(host), m_menu(menu) {}
+TMenuItem::TMenuItem(TMenu* menu, ControlHost* host)
+    : TScriptObject(host)
+    , m_menu(menu)
+{ }
 
 TMenuItem::~TMenuItem()
 {
@@ -179,22 +183,22 @@ void TMenuItem::detach()
     if (!m_action)
         return;
     if (m_ownsAction) {
-        for (QObject *w : m_action->associatedObjects())
-            if (auto *widget = qobject_cast<QWidget *>(w))
+        for (QObject* w : m_action->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(w))
                 widget->removeAction(m_action);
-        if (QActionGroup *group = m_action->actionGroup())
+        if (QActionGroup* group = m_action->actionGroup())
             group->removeAction(m_action);
         m_action->disconnect(this);
     } else if (m_menu && m_menu->nativeMenu()) {
         m_menu->nativeMenu()->removeAction(m_action);
     }
     if (m_subMenu) {
-        m_action->setMenu(static_cast<QMenu *>(nullptr));
+        m_action->setMenu(static_cast<QMenu*>(nullptr));
         m_subMenu.reset();
     }
 }
 
-QMenu *TMenuItem::subMenu()
+QMenu* TMenuItem::subMenu()
 {
     if (!m_subMenu) {
         m_subMenu = std::make_unique<QMenu>();
@@ -208,7 +212,7 @@ std::string TMenuItem::caption() const
     return m_action ? m_action->text().toStdString() : std::string();
 }
 
-void TMenuItem::setCaption(const std::string &caption)
+void TMenuItem::setCaption(const std::string& caption)
 {
     if (m_action)
         m_action->setText(QString::fromStdString(caption));

@@ -41,41 +41,44 @@ struct MenuItemOptions {
 class TMenu : public TScriptObject {
     Q_OBJECT
 public:
-    enum class Kind { MainMenu, Context };
+    enum class Kind {
+        MainMenu,
+        Context
+    };
 
     // `nativeMenu` is a QMenuBar (a window's main menu) or a QMenu (a popup); not owned.
-    TMenu(QWidget *nativeMenu, Kind kind, ControlHost *host);
+    TMenu(QWidget* nativeMenu, Kind kind, ControlHost* host);
     ~TMenu() override;
     ControlKind kind() const override { return ControlKind::Menu; }
 
     // A plain item calling the script procedure `onClick` (by name).
-    TMenuItem *AddItem(TMenuItem *parent, std::string_view name, std::string_view onClick,
-                       const MenuItemOptions &options = {});
+    TMenuItem* AddItem(TMenuItem* parent, std::string_view name, std::string_view onClick,
+                       const MenuItemOptions& options = {});
     // An item bound to an action: an existing action of the main window when the
     // name is one and neither short cut nor click procedure is given, else a new one.
-    TMenuItem *AddItemA(TMenuItem *parent, std::string_view name, std::string_view onClick,
-                        const MenuItemOptions &options = {}, EventHandler hostHandler = {});
+    TMenuItem* AddItemA(TMenuItem* parent, std::string_view name, std::string_view onClick,
+                        const MenuItemOptions& options = {}, EventHandler hostHandler = {});
     // A plain item to add other items under; only on a window's main menu.
-    TMenuItem *AddSubmenu(TMenuItem *parent, std::string_view name, bool visible = true, bool enabled = true,
+    TMenuItem* AddSubmenu(TMenuItem* parent, std::string_view name, bool visible = true, bool enabled = true,
                           int tag = 0);
     // Free every item, last first.
     void Update() { Clear(); }
     void Clear();
 
     int count() const { return static_cast<int>(m_items.size()); }
-    TMenuItem *item(int index) const;
-    QWidget *nativeMenu() const { return m_native.data(); }
+    TMenuItem* item(int index) const;
+    QWidget* nativeMenu() const { return m_native.data(); }
     Kind menuKind() const { return m_kind; }
 
 private:
     friend class TMenuItem;
-    TMenuItem *attach(std::unique_ptr<TMenuItem> item, TMenuItem *parent, const MenuItemOptions &options);
-    void release(TMenuItem *item);
+    TMenuItem* attach(std::unique_ptr<TMenuItem> item, TMenuItem* parent, const MenuItemOptions& options);
+    void release(TMenuItem* item);
 
     QPointer<QWidget> m_native;
     Kind m_kind;
     std::vector<std::unique_ptr<TMenuItem>> m_items;
-    std::map<std::pair<const TMenuItem *, int>, QPointer<QActionGroup>> m_radioGroups;
+    std::map<std::pair<const TMenuItem*, int>, QPointer<QActionGroup>> m_radioGroups;
 };
 
 class TMenuItem : public TScriptObject {
@@ -85,28 +88,28 @@ public:
     ControlKind kind() const override { return ControlKind::MenuItem; }
 
     std::string caption() const;
-    void setCaption(const std::string &caption);
+    void setCaption(const std::string& caption);
     bool enabled() const;
     void setEnabled(bool enabled);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-    TMenuItem *getSelf() { return this; }
-    const EventHandler &onClick() const { return m_onClick; }
+    TMenuItem* getSelf() { return this; }
+    const EventHandler& onClick() const { return m_onClick; }
     void setOnClick(EventHandler handler) { m_onClick = std::move(handler); }
 
     // The item's click: "please wait" while an interface loads, else onClick.
     void click();
-    QAction *action() const { return m_action.data(); }
-    TMenu *menu() const { return m_menu; }
+    QAction* action() const { return m_action.data(); }
+    TMenu* menu() const { return m_menu; }
 
 private:
     friend class TMenu;
-    TMenuItem(TMenu *menu, ControlHost *host);
+    TMenuItem(TMenu* menu, ControlHost* host);
     void detach();
     // The sub-menu that items added under this one go into.
-    QMenu *subMenu();
+    QMenu* subMenu();
 
-    TMenu *m_menu;
+    TMenu* m_menu;
     QPointer<QAction> m_action;
     bool m_ownsAction = false;
     std::unique_ptr<QMenu> m_subMenu;

@@ -1,13 +1,15 @@
 #include "scripthost/controls/script_timer.h"
 
-#include "scripthost/controls/control_host.h"
 #include "scripthost/api/object_registry.h"
+#include "scripthost/controls/control_host.h"
 #include "scripthost/drawing/tick_source.h"
 
 namespace qv {
 
-TTimer::TTimer(ControlHost *host, int interval, std::string_view onTimer, bool enabled)
-    : TScriptObject(host), m_interval(interval), m_enabled(enabled)
+TTimer::TTimer(ControlHost* host, int interval, std::string_view onTimer, bool enabled)
+    : TScriptObject(host)
+    , m_interval(interval)
+    , m_enabled(enabled)
 {
     if (host && !IsNoProcedure(onTimer))
         m_onTimer = host->findScriptEvent(onTimer);
@@ -20,7 +22,7 @@ TTimer::~TTimer()
     stop();
     if (host()) {
         if (auto owned = host()->registry().take(this))
-            (void)owned.release();  // being destroyed already; only leave the registry
+            (void)owned.release(); // being destroyed already; only leave the registry
     }
 }
 

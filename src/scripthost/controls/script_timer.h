@@ -10,7 +10,7 @@ class TTimer : public TScriptObject {
     Q_OBJECT
 public:
     // `onTimer` names the script procedure ("" or "0": none).
-    TTimer(ControlHost *host, int interval, std::string_view onTimer, bool enabled = false);
+    TTimer(ControlHost* host, int interval, std::string_view onTimer, bool enabled = false);
     ~TTimer() override;
     ControlKind kind() const override { return ControlKind::Timer; }
 
@@ -20,7 +20,7 @@ public:
     void setEnabled(bool enabled);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-    const EventHandler &onTimer() const { return m_onTimer; }
+    const EventHandler& onTimer() const { return m_onTimer; }
     void setOnTimer(EventHandler handler) { m_onTimer = std::move(handler); }
     // Ticking now: enabled with a positive interval.
     bool running() const { return m_tickId != 0; }

@@ -45,8 +45,8 @@ ControlLayout rightOf(TControl* anchor)
 }
 
 struct RowNames {
-    std::string label;   // the caption key and name of a number's or list's label
-    std::string control; // of the check box, edit or combo box
+    std::string label;     // the caption key and name of a number's or list's label
+    std::string control;   // of the check box, edit or combo box
     bool ownLabel = false; // "bet" and "dont_show" keep the caption of their key
 };
 
@@ -94,7 +94,7 @@ TControl* numberRow(TConfigParam& param, TPanel& row, ControlHost& host, const s
     edit->setText(param.ParamType == cpUint ? std::to_string(param.AsUint()) : std::to_string(param.AsInt()));
     if (param.Name == "bet")
         edit->setNumbersOnly(true);
-    label->setFocusControl(edit);  // names the edit for screen readers
+    label->setFocusControl(edit); // names the edit for screen readers
     edit->setOnChanged(EventHandler([&param, edit](EventArgs&) {
         const auto fallback = static_cast<std::int32_t>(ConfigValueAsInteger(param.DefaultValue));
         param.SetValue(TextToInt(edit->text(), fallback));
@@ -106,13 +106,14 @@ TControl* listRow(TConfigParam& param, TPanel& row, ControlHost& host, const std
                   const RowNames& names)
 {
     TLabel* label = rowLabel(param, row, host, ownerKey, names);
-    auto* combo = makeControl<TComboBox>(host, ownerKey, &row, names.control, rightOf(label), std::string_view{}, &host);
+    auto* combo =
+        makeControl<TComboBox>(host, ownerKey, &row, names.control, rightOf(label), std::string_view{}, &host);
     for (const std::string& item : param.EnumItems)
         combo->Add(item);
     const std::int32_t index = param.AsInt();
     if (index >= 0 && index < static_cast<std::int32_t>(param.EnumItems.size()))
         combo->setItemIndex(index);
-    label->setFocusControl(combo);  // names the combo box, not its current item
+    label->setFocusControl(combo); // names the combo box, not its current item
     combo->setOnSelect(EventHandler([&param, combo](EventArgs&) {
         if (combo->itemIndex() >= 0)
             param.SetValue(static_cast<std::int32_t>(combo->itemIndex()));
@@ -151,13 +152,20 @@ void CreateSettingsRow(TConfigParam& param, TControl& parent, ControlHost& host,
     const RowNames names = rowNames(param);
     TControl* control = nullptr;
     switch (param.ParamType) {
-    case cpBool: control = checkBoxRow(param, *row, host, ownerKey, names); break;
+    case cpBool:
+        control = checkBoxRow(param, *row, host, ownerKey, names);
+        break;
     case cpInt:
-    case cpUint: control = numberRow(param, *row, host, ownerKey, names); break;
-    case cpEnum: control = listRow(param, *row, host, ownerKey, names); break;
+    case cpUint:
+        control = numberRow(param, *row, host, ownerKey, names);
+        break;
+    case cpEnum:
+        control = listRow(param, *row, host, ownerKey, names);
+        break;
     case cpFloat:
     case cpStr:
-    case cpSet: break; // the row stays empty
+    case cpSet:
+        break; // the row stays empty
     }
     if (control && param.OnVisualization)
         param.OnVisualization(control);

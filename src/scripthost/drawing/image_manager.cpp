@@ -19,7 +19,7 @@ namespace {
 constexpr QImage::Format ImageFormat = QImage::Format_ARGB32_Premultiplied;
 
 // Decodes an image no larger than the cap; null otherwise.
-QImage readCapped(QImageReader &reader)
+QImage readCapped(QImageReader& reader)
 {
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > MaxImageSide || size.height() > MaxImageSide)
@@ -28,7 +28,7 @@ QImage readCapped(QImageReader &reader)
     return image.isNull() ? image : image.convertToFormat(ImageFormat);
 }
 
-QImage loadFromFolder(const std::string &folder, const std::string &name)
+QImage loadFromFolder(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
         return {};
@@ -40,7 +40,7 @@ QImage loadFromFolder(const std::string &folder, const std::string &name)
     return readCapped(reader);
 }
 
-QImage loadBuiltIn(const std::string &name)
+QImage loadBuiltIn(const std::string& name)
 {
     const auto bytes = FindResource("BMP", controls_p::ResourceNameOf(name));
     if (!bytes)
@@ -51,7 +51,7 @@ QImage loadBuiltIn(const std::string &name)
     return readCapped(reader);
 }
 
-std::string imageKey(const std::string &name)
+std::string imageKey(const std::string& name)
 {
     return QString::fromStdString(name).trimmed().toLower().toStdString();
 }
@@ -59,11 +59,13 @@ std::string imageKey(const std::string &name)
 } // namespace
 
 TBitMapImage::TBitMapImage(QImage image, std::string fileName, std::int64_t nowMs)
-    : TScriptObject(nullptr), m_image(std::move(image)), m_fileName(std::move(fileName)), m_lastUse(nowMs)
-{
-}
+    : TScriptObject(nullptr)
+    , m_image(std::move(image))
+    , m_fileName(std::move(fileName))
+    , m_lastUse(nowMs)
+{ }
 
-std::unique_ptr<TBitMapImage> TBitMapImage::Create(const std::string &folder, const std::string &name,
+std::unique_ptr<TBitMapImage> TBitMapImage::Create(const std::string& folder, const std::string& name,
                                                    std::int64_t nowMs)
 {
     QImage image = loadFromFolder(folder, name);
@@ -88,7 +90,7 @@ QImage TBitMapImage::drawable() const
     QImage out = m_image.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = out.pixel(0, out.height() - 1);
     for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
             if (line[x] == key)
                 line[x] = 0;
@@ -110,18 +112,20 @@ void TBitMapImage::SetSize(int width, int height)
     m_changed = false;
 }
 
-TImageManager::TImageManager(TickSource &ticks) : m_ticks(ticks) {}
+TImageManager::TImageManager(TickSource& ticks)
+    : m_ticks(ticks)
+{ }
 
 TImageManager::~TImageManager()
 {
     Clear();
 }
 
-TBitMapImage *TImageManager::GetItems(const std::string &name)
+TBitMapImage* TImageManager::GetItems(const std::string& name)
 {
     const std::string key = imageKey(name);
     const std::int64_t now = m_ticks.nowMs();
-    TBitMapImage *result = nullptr;
+    TBitMapImage* result = nullptr;
     if (auto it = m_items.find(key); it != m_items.end()) {
         it->second->Touch(now);
         result = it->second.get();
@@ -149,12 +153,12 @@ void TImageManager::Purge()
 
 void TImageManager::Clear()
 {
-    for (auto &[key, image] : m_items)
+    for (auto& [key, image] : m_items)
         DisposeScriptObject(std::move(image));
     m_items.clear();
 }
 
-void TImageManager::SetPath(const std::string &folder)
+void TImageManager::SetPath(const std::string& folder)
 {
     if (QFileInfo(QString::fromStdString(folder)).isDir())
         m_path = folder;

@@ -29,20 +29,19 @@ public:
     // Loads `name` from `folder`, else the built-in bitmap of that name.
     // Throws TScriptError "File not found: <name>", also for names that would
     // leave the folder, and for images beyond the size cap.
-    static std::unique_ptr<TBitMapImage> Create(const std::string &folder, const std::string &name,
-                                                std::int64_t nowMs);
+    static std::unique_ptr<TBitMapImage> Create(const std::string& folder, const std::string& name, std::int64_t nowMs);
     // A white image; each side at least 4 and at most MaxImageSide.
     static std::unique_ptr<TBitMapImage> CreateBlank(int width, int height, std::int64_t nowMs);
     ControlKind kind() const override { return ControlKind::BitmapImage; }
 
-    const QImage &image() const { return m_image; }
-    QImage &image() { return m_image; }
+    const QImage& image() const { return m_image; }
+    QImage& image() { return m_image; }
     // The image as it is drawn elsewhere: in transparent mode the colour of the
     // bottom-left pixel becomes see-through.
     QImage drawable() const;
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
-    const std::string &fileName() const { return m_fileName; }
+    const std::string& fileName() const { return m_fileName; }
     std::int64_t lastUse() const { return m_lastUse; }
     void Touch(std::int64_t nowMs) { m_lastUse = nowMs; }
     bool changed() const { return m_changed; }
@@ -65,21 +64,21 @@ private:
 // The image cache of one interface ("Image" in its scripts).
 class TImageManager {
 public:
-    explicit TImageManager(TickSource &ticks);
+    explicit TImageManager(TickSource& ticks);
     ~TImageManager();
 
     // The image of that name (trimmed, lower-cased), loaded at first use; purges afterwards.
-    TBitMapImage *GetItems(const std::string &name);
+    TBitMapImage* GetItems(const std::string& name);
     // Frees the images unused for more than a minute.
     void Purge();
     void Clear();
     // Sets the folder only when it exists.
-    void SetPath(const std::string &folder);
-    const std::string &path() const { return m_path; }
+    void SetPath(const std::string& folder);
+    const std::string& path() const { return m_path; }
     int count() const { return static_cast<int>(m_items.size()); }
 
 private:
-    TickSource &m_ticks;
+    TickSource& m_ticks;
     std::string m_path;
     std::map<std::string, std::unique_ptr<TBitMapImage>> m_items;
 };

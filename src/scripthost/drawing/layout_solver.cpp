@@ -9,9 +9,9 @@ namespace qv {
 namespace {
 
 // Fractions of the parent for the rules lpHalfOfParent .. lp99PercentOfParent.
-constexpr std::array<double, 18> ParentFractions = {
-    0.5, 0.25, 2.0 / 3.0, 1.0 / 3.0, 0.125, 0.375, 0.625, 0.875, 1.0 / 6.0,
-    5.0 / 6.0, 0.2, 0.4, 0.6, 0.75, 0.8, 0.9, 0.95, 0.99};
+constexpr std::array<double, 18> ParentFractions = {0.5,   0.25,  2.0 / 3.0, 1.0 / 3.0, 0.125, 0.375,
+                                                    0.625, 0.875, 1.0 / 6.0, 5.0 / 6.0, 0.2,   0.4,
+                                                    0.6,   0.75,  0.8,       0.9,       0.95,  0.99};
 
 constexpr std::array<int, 7> FixedSizes = {16, 24, 32, 40, 48, 72, 96};
 
@@ -21,9 +21,12 @@ struct Span {
     int size = 0;
 };
 
-enum class Side { Start, End };
+enum class Side {
+    Start,
+    End
+};
 
-int anchorLine(const SideAnchor &anchor, Side side, Span target)
+int anchorLine(const SideAnchor& anchor, Side side, Span target)
 {
     const int end = target.start + target.size;
     switch (anchor.kind) {
@@ -38,13 +41,13 @@ int anchorLine(const SideAnchor &anchor, Side side, Span target)
 }
 
 // One axis of a planned control: its start and size from the two side anchors.
-Span solveAxis(const std::optional<SideAnchor> &startAnchor, const std::optional<SideAnchor> &endAnchor,
-               int size, int currentStart, Span parent, const std::optional<Span> &anchor)
+Span solveAxis(const std::optional<SideAnchor>& startAnchor, const std::optional<SideAnchor>& endAnchor, int size,
+               int currentStart, Span parent, const std::optional<Span>& anchor)
 {
-    auto usable = [&](const std::optional<SideAnchor> &a) {
+    auto usable = [&](const std::optional<SideAnchor>& a) {
         return a && (a->target == AnchorTarget::Parent || anchor.has_value());
     };
-    auto targetOf = [&](const SideAnchor &a) { return a.target == AnchorTarget::Parent ? parent : *anchor; };
+    auto targetOf = [&](const SideAnchor& a) { return a.target == AnchorTarget::Parent ? parent : *anchor; };
     const bool hasStart = usable(startAnchor);
     const bool hasEnd = usable(endAnchor);
     if (hasStart && startAnchor->kind == AnchorKind::Centre)
@@ -61,12 +64,12 @@ Span solveAxis(const std::optional<SideAnchor> &startAnchor, const std::optional
     return {currentStart, size};
 }
 
-LayoutRect solveChild(const SiblingLayout &child, int parentWidth, int parentHeight,
-                      const std::optional<LayoutRect> &anchor)
+LayoutRect solveChild(const SiblingLayout& child, int parentWidth, int parentHeight,
+                      const std::optional<LayoutRect>& anchor)
 {
     if (!child.plan)
         return child.current;
-    const AnchorPlan &plan = *child.plan;
+    const AnchorPlan& plan = *child.plan;
     std::optional<Span> ax, ay;
     if (anchor) {
         ax = Span{anchor->left, anchor->width};
@@ -77,16 +80,16 @@ LayoutRect solveChild(const SiblingLayout &child, int parentWidth, int parentHei
     return {x.start, y.start, x.size, y.size};
 }
 
-void applyCentre(std::optional<SideAnchor> &start, std::optional<SideAnchor> &end, AnchorTarget target)
+void applyCentre(std::optional<SideAnchor>& start, std::optional<SideAnchor>& end, AnchorTarget target)
 {
     start = SideAnchor{target, AnchorKind::Centre, 0};
     end.reset();
 }
 
-void planAnchorSides(AnchorPlan &plan, const LayoutRequest &r)
+void planAnchorSides(AnchorPlan& plan, const LayoutRequest& r)
 {
     const PositionSet set = r.toAnchor;
-    const Margins &m = r.margins;
+    const Margins& m = r.margins;
     constexpr auto A = AnchorTarget::Anchor;
     if (HasPosition(set, raBelow))
         plan.top = SideAnchor{A, AnchorKind::Neighbour, m.top};
@@ -108,10 +111,10 @@ void planAnchorSides(AnchorPlan &plan, const LayoutRequest &r)
         plan.bottom = SideAnchor{A, AnchorKind::Parallel, 0};
 }
 
-void planParentSides(AnchorPlan &plan, const LayoutRequest &r)
+void planParentSides(AnchorPlan& plan, const LayoutRequest& r)
 {
     const PositionSet set = r.toParent;
-    const Margins &m = r.margins;
+    const Margins& m = r.margins;
     constexpr auto P = AnchorTarget::Parent;
     if (HasPosition(set, rpRight))
         plan.right = SideAnchor{P, AnchorKind::Parallel, m.right};
@@ -129,9 +132,8 @@ void planParentSides(AnchorPlan &plan, const LayoutRequest &r)
 
 // One axis of the size rules: match-parent ties both sides, wrap-content leaves
 // the widget to size itself, anything else turns auto-size off and only grows.
-void planAxisSize(TLayoutParams rule, std::uint32_t parentExtent, int &size, bool &keepAutoSize,
-                  std::optional<SideAnchor> &start, std::optional<SideAnchor> &end, int startMargin,
-                  int endMargin)
+void planAxisSize(TLayoutParams rule, std::uint32_t parentExtent, int& size, bool& keepAutoSize,
+                  std::optional<SideAnchor>& start, std::optional<SideAnchor>& end, int startMargin, int endMargin)
 {
     if (rule == lpMatchParent) {
         start = SideAnchor{AnchorTarget::Parent, AnchorKind::Parallel, startMargin};
@@ -192,17 +194,15 @@ int LayoutParamSize(TLayoutParams rule, std::uint32_t parentExtent)
     return 0;
 }
 
-AnchorPlan PlanLayout(const LayoutRequest &request, std::uint32_t parentWidth, std::uint32_t parentHeight)
+AnchorPlan PlanLayout(const LayoutRequest& request, std::uint32_t parentWidth, std::uint32_t parentHeight)
 {
     AnchorPlan plan;
     plan.width = request.width;
     plan.height = request.height;
     bool keepAutoSize = request.autoSize;
-    const Margins &m = request.margins;
-    planAxisSize(request.widthRule, parentWidth, plan.width, keepAutoSize, plan.left, plan.right, m.left,
-                 m.right);
-    planAxisSize(request.heightRule, parentHeight, plan.height, keepAutoSize, plan.top, plan.bottom, m.top,
-                 m.bottom);
+    const Margins& m = request.margins;
+    planAxisSize(request.widthRule, parentWidth, plan.width, keepAutoSize, plan.left, plan.right, m.left, m.right);
+    planAxisSize(request.heightRule, parentHeight, plan.height, keepAutoSize, plan.top, plan.bottom, m.top, m.bottom);
     if (request.hasAnchor)
         planAnchorSides(plan, request);
     planParentSides(plan, request);
@@ -212,14 +212,18 @@ AnchorPlan PlanLayout(const LayoutRequest &request, std::uint32_t parentWidth, s
 
 SolvedLayout SolveSiblings(std::span<const SiblingLayout> children, int parentWidth, int parentHeight)
 {
-    enum class State : std::uint8_t { Unvisited, Visiting, Done };
+    enum class State : std::uint8_t {
+        Unvisited,
+        Visiting,
+        Done
+    };
     const int n = static_cast<int>(children.size());
     SolvedLayout out;
     out.rects.resize(children.size());
     std::vector<State> state(children.size(), State::Unvisited);
     std::vector<bool> broken(children.size(), false);
     auto dependency = [&](int i) -> int {
-        const auto &c = children[i];
+        const auto& c = children[i];
         if (!c.plan || !c.anchorIndex || *c.anchorIndex < 0 || *c.anchorIndex >= n)
             return -1;
         return *c.anchorIndex;

@@ -16,7 +16,7 @@ constexpr std::uint32_t Black = 0x000000;
 constexpr int MaxStrokeWidth = 1000;
 constexpr int MaxFontSize = 1000;
 
-QString toQ(const std::string &s)
+QString toQ(const std::string& s)
 {
     return QString::fromStdString(s);
 }
@@ -28,7 +28,7 @@ TPainter::TPainter()
     m_font.setPointSize(10);
 }
 
-TPainter *TPainter::Capture(TBitMapImage *image, bool clear)
+TPainter* TPainter::Capture(TBitMapImage* image, bool clear)
 {
     m_target = image;
     if (image)
@@ -56,17 +56,17 @@ void TPainter::ClearTarget()
         m_target->image().fill(Qt::white);
 }
 
-int TPainter::TextWidth(const std::string &text) const
+int TPainter::TextWidth(const std::string& text) const
 {
     return ready() ? QFontMetrics(m_font, &m_target->image()).horizontalAdvance(toQ(text)) : 0;
 }
 
-int TPainter::TextHeight(const std::string &text) const
+int TPainter::TextHeight(const std::string& text) const
 {
     return ready() ? QFontMetrics(m_font, &m_target->image()).boundingRect(toQ(text)).height() : 0;
 }
 
-void TPainter::DrawText(const std::string &text, int x, int y)
+void TPainter::DrawText(const std::string& text, int x, int y)
 {
     if (!ready() || text.empty())
         return;
@@ -77,7 +77,7 @@ void TPainter::DrawText(const std::string &text, int x, int y)
     p.drawText(x, y + metrics.ascent(), toQ(text));
 }
 
-void TPainter::DrawBitmap(const TBitMapImage *image, int left, int top)
+void TPainter::DrawBitmap(const TBitMapImage* image, int left, int top)
 {
     if (!ready() || !image)
         return;
@@ -85,7 +85,7 @@ void TPainter::DrawBitmap(const TBitMapImage *image, int left, int top)
     p.drawImage(left, top, image->drawable());
 }
 
-void TPainter::DrawStretchBitmap(const TBitMapImage *image, int left, int top, int width, int height)
+void TPainter::DrawStretchBitmap(const TBitMapImage* image, int left, int top, int width, int height)
 {
     // The right and bottom edges are the last pixels inside, so the drawn area is
     // one pixel smaller than asked.

@@ -14,24 +14,29 @@
 
 namespace qv {
 
-enum TPaintStyle : std::uint8_t { psDefault, psFill, psFillAndStroke, psStroke };
+enum TPaintStyle : std::uint8_t {
+    psDefault,
+    psFill,
+    psFillAndStroke,
+    psStroke
+};
 
 class TPainter {
 public:
     TPainter();
 
     // Makes `image` the target, resets the style and, with `clear`, whitens it.
-    TPainter *Capture(TBitMapImage *image, bool clear = true);
-    TBitMapImage *target() const { return m_target.data(); }
+    TPainter* Capture(TBitMapImage* image, bool clear = true);
+    TBitMapImage* target() const { return m_target.data(); }
     void ResetStyle();
     void ClearTarget();
 
-    int TextWidth(const std::string &text) const;
-    int TextHeight(const std::string &text) const;
-    void DrawText(const std::string &text, int x, int y);
-    void DrawBitmap(const TBitMapImage *image, int left, int top);
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+    void DrawText(const std::string& text, int x, int y);
+    void DrawBitmap(const TBitMapImage* image, int left, int top);
     // Scaled into a rectangle one pixel narrower and lower than width and height.
-    void DrawStretchBitmap(const TBitMapImage *image, int left, int top, int width, int height);
+    void DrawStretchBitmap(const TBitMapImage* image, int left, int top, int width, int height);
     void drawRectangle(int left, int top, int width, int height);
     void drawOval(int left, int top, int width, int height);
     void drawLine(int x1, int y1, int x2, int y2);

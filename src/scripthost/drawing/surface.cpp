@@ -34,7 +34,8 @@ int interpolate(int a, int b, std::uint32_t part, std::uint32_t whole)
 // The panel a surface draws on: it shows the surface's back buffer.
 class SurfacePanel final : public QWidget {
 public:
-    explicit SurfacePanel(TSurface *surface) : m_surface(surface)
+    explicit SurfacePanel(TSurface* surface)
+        : m_surface(surface)
     {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,7 +43,7 @@ public:
     void forget() { m_surface = nullptr; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent*) override
     {
         if (!m_surface)
             return;
@@ -53,15 +54,15 @@ protected:
     }
 
 private:
-    TSurface *m_surface;
+    TSurface* m_surface;
 };
 
 } // namespace
 
-TSurfaceAnimation::TSurfaceAnimation(const TBitMapImage &source, ControlHost *host)
-    : TScriptObject(host), m_bitmap(source.drawable().copy())
-{
-}
+TSurfaceAnimation::TSurfaceAnimation(const TBitMapImage& source, ControlHost* host)
+    : TScriptObject(host)
+    , m_bitmap(source.drawable().copy())
+{ }
 
 void TSurfaceAnimation::addMove(int l1, int t1, int l2, int t2)
 {
@@ -87,7 +88,7 @@ void TSurfaceAnimation::ShiftStart(double seconds)
     start = static_cast<std::uint32_t>(std::clamp(shifted, 0.0, double(std::numeric_limits<std::uint32_t>::max())));
 }
 
-AnimationFrame FrameAt(const TSurfaceAnimation &a, std::uint32_t t)
+AnimationFrame FrameAt(const TSurfaceAnimation& a, std::uint32_t t)
 {
     AnimationFrame f;
     if (t < a.start)
@@ -117,29 +118,29 @@ AnimationFrame FrameAt(const TSurfaceAnimation &a, std::uint32_t t)
     return f;
 }
 
-void StaggerStarts(const std::vector<TSurfaceAnimation *> &animations, std::uint32_t gap)
+void StaggerStarts(const std::vector<TSurfaceAnimation*>& animations, std::uint32_t gap)
 {
     if (gap == 0)
         return;
     for (std::uint64_t k = 0;; ++k) {
         const std::uint64_t step = k * gap;
         std::uint64_t smallest = std::numeric_limits<std::uint64_t>::max();
-        for (const auto *a : animations)
+        for (const auto* a : animations)
             if (a->start >= step)
                 smallest = std::min<std::uint64_t>(smallest, a->start);
         if (smallest == std::numeric_limits<std::uint64_t>::max())
             return;
         if (smallest > step)
-            for (auto *a : animations)
+            for (auto* a : animations)
                 if (a->start == smallest)
                     a->start = static_cast<std::uint32_t>(step);
     }
 }
 
-TSurface::TSurface(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host)
+TSurface::TSurface(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host)
     : TControl(owner, new SurfacePanel(this), {}, layout, host)
 {
-    (void)name;  // a surface panel shows no caption
+    (void)name; // a surface panel shows no caption
     markKind();
 }
 
@@ -153,16 +154,16 @@ TSurface::~TSurface()
         host()->setBusy(false);
     m_animating = false;
     auto playing = std::move(m_playing);
-    for (auto &a : playing)
+    for (auto& a : playing)
         DisposeScriptObject(std::move(a));
     auto queue = std::move(m_queue);
-    for (auto &a : queue)
+    for (auto& a : queue)
         DisposeScriptObject(std::move(a));
-    if (auto *panel = dynamic_cast<SurfacePanel *>(native()))
+    if (auto* panel = dynamic_cast<SurfacePanel*>(native()))
         panel->forget();
 }
 
-TControl *TSurface::Init()
+TControl* TSurface::Init()
 {
     TControl::Init();
     UpdateLayout();
@@ -191,7 +192,7 @@ void TSurface::setHeight(int height)
         native()->resize(native()->width(), std::clamp(height, 0, MaxImageSide));
 }
 
-TSurfaceAnimation *TSurface::enqueue(std::unique_ptr<TSurfaceAnimation> animation, std::string_view onDone)
+TSurfaceAnimation* TSurface::enqueue(std::unique_ptr<TSurfaceAnimation> animation, std::string_view onDone)
 {
     if (!IsNoProcedure(onDone) && host())
         animation->onDone = host()->findScriptEvent(onDone);
@@ -199,7 +200,7 @@ TSurfaceAnimation *TSurface::enqueue(std::unique_ptr<TSurfaceAnimation> animatio
     return m_queue.back().get();
 }
 
-TSurfaceAnimation *TSurface::moveBitmap(const TBitMapImage &bitmap, int left1, int top1, int left2, int top2,
+TSurfaceAnimation* TSurface::moveBitmap(const TBitMapImage& bitmap, int left1, int top1, int left2, int top2,
                                         std::uint32_t duration, std::uint32_t start, std::string_view onDone,
                                         engine::Variant data)
 {
@@ -211,7 +212,7 @@ TSurfaceAnimation *TSurface::moveBitmap(const TBitMapImage &bitmap, int left1, i
     return enqueue(std::move(a), onDone);
 }
 
-TSurfaceAnimation *TSurface::stretchBitmap(const TBitMapImage &bitmap, int left, int top, int width1, int height1,
+TSurfaceAnimation* TSurface::stretchBitmap(const TBitMapImage& bitmap, int left, int top, int width1, int height1,
                                            int width2, int height2, std::uint32_t duration, std::uint32_t start,
                                            std::string_view onDone, engine::Variant data)
 {
@@ -261,8 +262,8 @@ void TSurface::StartAnimations()
     }
     m_animating = true;
     host()->setBusy(true);
-    std::vector<TSurfaceAnimation *> raw;
-    for (auto &a : m_queue)
+    std::vector<TSurfaceAnimation*> raw;
+    for (auto& a : m_queue)
         raw.push_back(a.get());
     StaggerStarts(raw, m_staggerGap);
     m_playing = std::move(m_queue);
@@ -277,7 +278,7 @@ QImage TSurface::renderFrame(std::uint32_t t) const
 {
     QImage image = m_base.copy();
     QPainter p(&image);
-    for (const auto &a : m_playing) {
+    for (const auto& a : m_playing) {
         const AnimationFrame f = FrameAt(*a, t);
         if (f.state == AnimationFrame::State::Running)
             p.drawImage(f.target, a->bitmap());
@@ -290,9 +291,10 @@ void TSurface::frame()
     if (!m_animating || m_destroying)
         return;
     const std::int64_t elapsed = std::max<std::int64_t>(0, host()->ticks().nowMs() - m_startMs);
-    const auto t = static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::uint32_t>::max()));
+    const auto t =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::uint32_t>::max()));
     bool active = false;
-    for (auto &a : m_playing) {
+    for (auto& a : m_playing) {
         if (FrameAt(*a, t).state == AnimationFrame::State::Done)
             a->done = true;
         else
@@ -338,13 +340,15 @@ void TSurface::frame()
     m_backBuffer = renderFrame(t);
     if (native())
         native()->update();
-    StaggerStarts([&] {
-        std::vector<TSurfaceAnimation *> raw;
-        for (auto &a : m_queue)
-            raw.push_back(a.get());
-        return raw;
-    }(), m_staggerGap);
-    for (auto &a : m_queue) {
+    StaggerStarts(
+        [&] {
+            std::vector<TSurfaceAnimation*> raw;
+            for (auto& a : m_queue)
+                raw.push_back(a.get());
+            return raw;
+        }(),
+        m_staggerGap);
+    for (auto& a : m_queue) {
         a->ShiftStart(double(elapsed) / 1000.0);
         m_playing.push_back(std::move(a));
     }
@@ -375,7 +379,7 @@ bool TSurface::completePlaying()
 
 void TSurface::flush(std::vector<std::unique_ptr<TSurfaceAnimation>> list)
 {
-    for (auto &a : list) {
+    for (auto& a : list) {
         if (!m_destroying && !isDisposed()) {
             EventScope scope(*this);
             if (!a->started) {
@@ -424,12 +428,30 @@ void TSurface::Resized(int oldWidth, int oldHeight, int width, int height)
     m_queue.clear();
 }
 
-bool TSurface::DoMouseMove(int, int) { return true; }
-bool TSurface::DoMouseDown(int, int) { return true; }
-bool TSurface::DoMouseUp(int, int) { return true; }
-bool TSurface::DoKeyPress(int) { return true; }
-bool TSurface::DoKeyUp(int) { return true; }
-bool TSurface::DoKeyDown(int) { return true; }
+bool TSurface::DoMouseMove(int, int)
+{
+    return true;
+}
+bool TSurface::DoMouseDown(int, int)
+{
+    return true;
+}
+bool TSurface::DoMouseUp(int, int)
+{
+    return true;
+}
+bool TSurface::DoKeyPress(int)
+{
+    return true;
+}
+bool TSurface::DoKeyUp(int)
+{
+    return true;
+}
+bool TSurface::DoKeyDown(int)
+{
+    return true;
+}
 
 bool TSurface::DoPaint()
 {
@@ -441,7 +463,7 @@ bool TSurface::DoPaint()
     return true;
 }
 
-bool TSurface::nativeEvent(QEvent *event)
+bool TSurface::nativeEvent(QEvent* event)
 {
     if (m_destroying)
         return event->type() == QEvent::Paint;
@@ -453,22 +475,22 @@ bool TSurface::nativeEvent(QEvent *event)
         ContextMenuPopup();
         return false;
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const bool down = DoKeyDown(ScriptKeyCode(key->key()));
         const bool press = key->text().isEmpty() || DoKeyPress(key->text().front().unicode());
         return !(down && press);
     }
     case QEvent::KeyRelease:
-        return !DoKeyUp(ScriptKeyCode(static_cast<QKeyEvent *>(event)->key()));
+        return !DoKeyUp(ScriptKeyCode(static_cast<QKeyEvent*>(event)->key()));
     case QEvent::MouseMove: {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (DoMouseMove(pos.x(), pos.y()))
             fire(OnMouseMove, {std::int32_t{pos.x()}, std::int32_t{pos.y()}});
         return false;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
         const QPoint pos = mouse->position().toPoint();

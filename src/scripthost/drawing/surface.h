@@ -18,17 +18,20 @@ namespace qv {
 class TSurfaceAnimation : public TScriptObject {
     Q_OBJECT
 public:
-    enum Flag : int { Move = 1, Stretch = 2 };
+    enum Flag : int {
+        Move = 1,
+        Stretch = 2
+    };
 
     // Keeps its own copy of the source, so the script may change or free it.
-    TSurfaceAnimation(const TBitMapImage &source, ControlHost *host);
+    TSurfaceAnimation(const TBitMapImage& source, ControlHost* host);
     ControlKind kind() const override { return ControlKind::SurfaceAnimation; }
 
     void addMove(int left1, int top1, int left2, int top2);
     void addStretch(int width1, int height1, int width2, int height2);
     void ShiftStart(double seconds);
 
-    const QImage &bitmap() const { return m_bitmap; }
+    const QImage& bitmap() const { return m_bitmap; }
     int flags = 0;
     int left1 = 0, top1 = 0, left2 = 0, top2 = 0;
     int width1 = 0, height1 = 0, width2 = 0, height2 = 0;
@@ -46,26 +49,30 @@ private:
 
 // Where an animation is drawn at t milliseconds after its player started.
 struct AnimationFrame {
-    enum class State { Pending, Running, Done } state = State::Pending;
-    QRect target;  // running only: the rectangle the bitmap is drawn into
+    enum class State {
+        Pending,
+        Running,
+        Done
+    } state = State::Pending;
+    QRect target; // running only: the rectangle the bitmap is drawn into
 };
-AnimationFrame FrameAt(const TSurfaceAnimation &animation, std::uint32_t t);
+AnimationFrame FrameAt(const TSurfaceAnimation& animation, std::uint32_t t);
 
 // Pulls the k-th smallest distinct start time down to k * gap.
-void StaggerStarts(const std::vector<TSurfaceAnimation *> &animations, std::uint32_t gap);
+void StaggerStarts(const std::vector<TSurfaceAnimation*>& animations, std::uint32_t gap);
 
 class TSurface : public TControl {
     Q_OBJECT
 public:
     static constexpr int FrameMs = 20;
 
-    TSurface(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host);
+    TSurface(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host);
     ~TSurface() override;
     ControlKind kind() const override { return ControlKind::Surface; }
 
-    TControl *Init() override;
-    TBitMapImage *bitmap() const { return m_bitmap.get(); }
-    const QImage &backBuffer() const { return m_backBuffer; }
+    TControl* Init() override;
+    TBitMapImage* bitmap() const { return m_bitmap.get(); }
+    const QImage& backBuffer() const { return m_backBuffer; }
     bool animating() const { return m_animating; }
     void setStaggerGap(std::uint32_t ms) { m_staggerGap = ms; }
     int width() const;
@@ -73,13 +80,12 @@ public:
     int height() const;
     void setHeight(int height);
 
-    TSurfaceAnimation *moveBitmap(const TBitMapImage &bitmap, int left1, int top1, int left2, int top2,
-                                  std::uint32_t duration = 500, std::uint32_t start = 0,
-                                  std::string_view onDone = {}, engine::Variant data = engine::Variant(0));
-    TSurfaceAnimation *stretchBitmap(const TBitMapImage &bitmap, int left, int top, int width1, int height1,
-                                     int width2, int height2, std::uint32_t duration = 500,
-                                     std::uint32_t start = 0, std::string_view onDone = {},
-                                     engine::Variant data = engine::Variant(0));
+    TSurfaceAnimation* moveBitmap(const TBitMapImage& bitmap, int left1, int top1, int left2, int top2,
+                                  std::uint32_t duration = 500, std::uint32_t start = 0, std::string_view onDone = {},
+                                  engine::Variant data = engine::Variant(0));
+    TSurfaceAnimation* stretchBitmap(const TBitMapImage& bitmap, int left, int top, int width1, int height1, int width2,
+                                     int height2, std::uint32_t duration = 500, std::uint32_t start = 0,
+                                     std::string_view onDone = {}, engine::Variant data = engine::Variant(0));
     int queued() const { return static_cast<int>(m_queue.size()); }
 
     virtual void Refresh();
@@ -102,7 +108,7 @@ public:
     EventHandler OnMouseMove, OnMouseDown, OnMouseUp, onResize, onPaint, OnRefresh;
 
 protected:
-    bool nativeEvent(QEvent *event) override;
+    bool nativeEvent(QEvent* event) override;
     // For subclasses that refresh in steps of their own: repaint when marked
     // changed, start what is queued, paint over the back buffer.
     void RepaintIfChanged()
@@ -111,10 +117,10 @@ protected:
             Repaint();
     }
     void StartQueuedAnimations() { StartAnimations(); }
-    QImage &backBufferForPainting() { return m_backBuffer; }
+    QImage& backBufferForPainting() { return m_backBuffer; }
     // Runs on a frame in which an animation started or finished, before the
     // surface paints its new base picture; the bare surface has nothing to do.
-    virtual void RefreshFrame() {}
+    virtual void RefreshFrame() { }
 
 private:
     void PanelResize();
@@ -127,7 +133,7 @@ private:
     bool completePlaying();
     // Fires onStart (when not yet started) and onDone for each, then frees them.
     void flush(std::vector<std::unique_ptr<TSurfaceAnimation>> list);
-    TSurfaceAnimation *enqueue(std::unique_ptr<TSurfaceAnimation> animation, std::string_view onDone);
+    TSurfaceAnimation* enqueue(std::unique_ptr<TSurfaceAnimation> animation, std::string_view onDone);
 
     std::unique_ptr<TBitMapImage> m_bitmap;
     QImage m_backBuffer;

@@ -11,7 +11,9 @@ struct QtTickSource::Private {
     std::map<int, std::unique_ptr<QTimer>> timers;
 };
 
-QtTickSource::QtTickSource() : d(std::make_unique<Private>()) {}
+QtTickSource::QtTickSource()
+    : d(std::make_unique<Private>())
+{ }
 
 QtTickSource::~QtTickSource() = default;
 

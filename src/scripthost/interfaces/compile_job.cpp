@@ -31,9 +31,10 @@ const std::string* findText(const CompileJob& job, const std::string& name)
 class UnitSource {
 public:
     UnitSource(const CompileJob& job, IScriptProgram& program, std::string dialect)
-        : m_job(job), m_program(program), m_dialect(std::move(dialect))
-    {
-    }
+        : m_job(job)
+        , m_program(program)
+        , m_dialect(std::move(dialect))
+    { }
 
     // A source unit; compiled on the side for the developer copy.
     void getUnit(const std::string& unitName, std::string& unitText) const
@@ -92,9 +93,8 @@ CompileResult RunCompileJob(const CompileJob& job, IScriptProgram& program)
         return result;
     }
     const UnitSource compiledUnits(job, program, job.dialect);
-    program.setUnitHandlers({}, [&compiledUnits](const std::string& u, std::string& t) {
-        compiledUnits.getCompiledUnit(u, t);
-    });
+    program.setUnitHandlers(
+        {}, [&compiledUnits](const std::string& u, std::string& t) { compiledUnits.getCompiledUnit(u, t); });
     result.succeeded = program.loadCompiled(job.compiled);
     if (result.succeeded || job.fallbackSource.empty())
         return result;

@@ -42,10 +42,8 @@ struct MainScript {
     const char* file;
     const char* dialect;
 };
-inline constexpr std::array<MainScript, 4> SourceMainScripts{{{"main.pas", "PascalScript"},
-                                                             {"main.cpp", "C++Script"},
-                                                             {"main.vb", "BasicScript"},
-                                                             {"main.js", "JScript"}}};
+inline constexpr std::array<MainScript, 4> SourceMainScripts{
+    {{"main.pas", "PascalScript"}, {"main.cpp", "C++Script"}, {"main.vb", "BasicScript"}, {"main.js", "JScript"}}};
 
 // The dialect of a unit by its extension, as the main scripts have them; empty for others.
 std::string DialectOfExtension(const std::string& unitName);

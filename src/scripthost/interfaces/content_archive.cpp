@@ -1,7 +1,7 @@
 #include "scripthost/interfaces/content_archive.h"
 
-#include "core/packing.h"
 #include "core/outside_names.h"
+#include "core/packing.h"
 
 #include <QUrl>
 
@@ -10,7 +10,6 @@
 namespace qv {
 
 namespace fs = std::filesystem;
-
 
 bool RemoveContentFolder(const fs::path& folder, const fs::path& contentRoot)
 {
@@ -34,8 +33,7 @@ std::string UnzipContent(const fs::path& zipFile, const fs::path& folder, const 
     unzipLimits.maxTotalBytes = limits.maxTotalBytes;
     unzipLimits.maxEntries = limits.maxEntries;
     const bool ok = UnzipFile(
-        zipFile.string(), folder.string(), [&failure](const std::string& message) { failure = message; },
-        unzipLimits);
+        zipFile.string(), folder.string(), [&failure](const std::string& message) { failure = message; }, unzipLimits);
     if (ok)
         return {};
     std::error_code ec;

@@ -32,7 +32,6 @@ std::string ArchiveFileName(std::string_view url);
 
 // The trimmed ".hsh" of a content folder name below contentRoot; nothing when
 // the name is unsafe or the file is missing.
-std::optional<std::string> ReadContentHashFile(const std::filesystem::path& contentRoot,
-                                               std::string_view folderName);
+std::optional<std::string> ReadContentHashFile(const std::filesystem::path& contentRoot, std::string_view folderName);
 
 } // namespace qv

@@ -6,13 +6,13 @@
 
 #include "core/glob.h"
 #include "core/log.h"
+#include "core/outside_names.h"
 #include "core/resources.h"
 #include "engine/script.h"
-#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "service/request/request_text.h"
-#include "core/outside_names.h"
 
 #include <algorithm>
 #include <array>
@@ -38,8 +38,7 @@ std::string notFound(const std::string& name)
 
 } // namespace
 
-TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidget* window,
-                             QWidget* parentPanel)
+TCustomInterf::TCustomInterf(InterfaceContext& context, std::string name, QWidget* window, QWidget* parentPanel)
     : m_context(context)
     , m_id(context.nextId)
     , m_name(std::move(name))
@@ -158,14 +157,17 @@ bool TCustomInterf::startNamed(const std::string& name)
     const auto slash = name.find('/');
     const std::string kind = lower(name.substr(0, slash));
     const std::string rest = lower(name.substr(slash + 1));
-    if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isPlainName(kind)
-        || !isPlainName(rest))
+    if (kind.empty() || rest.empty() || rest.find('/') != std::string::npos || !isPlainName(kind) || !isPlainName(rest))
         throw std::runtime_error(notFound(m_startName));
     if (kind != "dlgs" && kind != "tgam")
         return false;
     if (kind == "tgam" && session().userInvisible() && !m_params.empty() && m_params.front() == "new") {
-        windows().queueMessage({this, speech().lang("_app_error_cap_invisible"), {speech().lang("_app_close")},
-                             TMessageType::mtError, {}, {}});
+        windows().queueMessage({this,
+                                speech().lang("_app_error_cap_invisible"),
+                                {speech().lang("_app_close")},
+                                TMessageType::mtError,
+                                {},
+                                {}});
         return false;
     }
     auto created = factory().createInterface(kind, rest, *this);
@@ -224,9 +226,12 @@ void TCustomInterf::processContentReady()
             std::string text = speech().lang("_app_account_blocked");
             if (const auto at = text.find("%s"); at != std::string::npos)
                 text.erase(at, 2);
-            windows().queueMessage({this, text, {speech().lang("_app_yes"), speech().lang("_app_no")},
-                                 TMessageType::mtError, {},
-                                 [this](int button) { session().blockedMessageResult(button); }});
+            windows().queueMessage({this,
+                                    text,
+                                    {speech().lang("_app_yes"), speech().lang("_app_no")},
+                                    TMessageType::mtError,
+                                    {},
+                                    [this](int button) { session().blockedMessageResult(button); }});
         }
     } else if (!m_closing) {
         move(InterfEvent::ReadyNoWindow);
@@ -382,9 +387,9 @@ void TCustomInterf::processPostedClick()
 
 std::string TCustomInterf::GameServerModeToString(int mode) const
 {
-    static constexpr std::array<std::string_view, 6> keys{
-        "_app_server_status_new",     "_app_server_status_hidden",  "_app_server_status_waiting",
-        "_app_server_status_replacing", "_app_server_status_playing", "_app_server_status_closed"};
+    static constexpr std::array<std::string_view, 6> keys{"_app_server_status_new",     "_app_server_status_hidden",
+                                                          "_app_server_status_waiting", "_app_server_status_replacing",
+                                                          "_app_server_status_playing", "_app_server_status_closed"};
     if (mode < 0 || mode >= static_cast<int>(keys.size()))
         return speech().lang("_app_server_status_error");
     return speech().lang(keys[static_cast<std::size_t>(mode)]);

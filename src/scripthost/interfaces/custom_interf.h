@@ -5,8 +5,8 @@
 // derive from it. It is the ControlHost of every control its script creates.
 #pragma once
 
-#include "scripthost/interfaces/compiler.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/interfaces/compiler.h"
 #include "scripthost/interfaces/interface_cache_files.h"
 #include "scripthost/interfaces/interface_package.h"
 #include "scripthost/interfaces/interface_seams.h"
@@ -41,9 +41,9 @@ class TSelf;
 
 // What the own presence and the sign-out question need to know of a table game.
 struct TableGameStatus {
-    int serverMode = 0;        // a TGameServerMode ordinal
-    bool isManager = false;    // the user manages the table
-    bool isPlayer = false;     // the user is one of its players
+    int serverMode = 0;     // a TGameServerMode ordinal
+    bool isManager = false; // the user manages the table
+    bool isPlayer = false;  // the user is one of its players
     bool settingsConfirmed = false;
     bool playingInStartedGame = false; // the game has started with the user as a player
 };
@@ -76,22 +76,22 @@ public:
 
     // Virtual operations.
     virtual void DoInitialized();
-    virtual void StatusChanged() {}
+    virtual void StatusChanged() { }
     virtual void DoRestart();
     virtual bool SendRequest(const std::string& req, TReqResultEvent resultMethod,
                              const std::vector<std::string>& params);
     virtual void ShowInterface();
     virtual void GoOnline();
     virtual void GoOffline();
-    virtual void SetTextControls() {}
+    virtual void SetTextControls() { }
     virtual bool ReplayQueuedEvent() { return false; }
     virtual bool IsActive() const { return m_initialized; }
-    virtual void WhenIdle() {}
+    virtual void WhenIdle() { }
     virtual void FreeControls();
-    virtual void CloseWindow() {}
+    virtual void CloseWindow() { }
     virtual void AfterCompile(bool success);
     virtual bool Compile();
-    virtual void OpenWindow() {}
+    virtual void OpenWindow() { }
     virtual void GetRequestResult(TReqStatus status, const std::string& name, const std::string& reply);
     virtual void RegisterSelf();
     virtual void SetTitle(const std::string& text);

@@ -4,14 +4,14 @@
 #include "core/glob.h"
 #include "core/log.h"
 #include "engine/script.h"
-#include "scripthost/controls/crosscontrols_basic.h"
-#include "scripthost/interfaces/custom_interf.h"
-#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/api/object_registry.h"
-#include "scripthost/interfaces/script_error.h"
 #include "scripthost/api/script_events.h"
+#include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/controls/script_timer.h"
+#include "scripthost/interfaces/custom_interf.h"
+#include "scripthost/interfaces/interface_list.h"
+#include "scripthost/interfaces/script_error.h"
 #include "service/request/request_text.h"
 
 #include <QMenuBar>
@@ -245,9 +245,12 @@ void TCustomInterf::Logout()
         LogoutConfirmed(0);
         return;
     }
-    windows().queueMessage({this, speech().langNumber("_app_question_close_all_games", games),
-                         {speech().lang("_app_yes"), speech().lang("_app_no")}, TMessageType::mtQuestion, {},
-                         [this](int button) { LogoutConfirmed(button); }});
+    windows().queueMessage({this,
+                            speech().langNumber("_app_question_close_all_games", games),
+                            {speech().lang("_app_yes"), speech().lang("_app_no")},
+                            TMessageType::mtQuestion,
+                            {},
+                            [this](int button) { LogoutConfirmed(button); }});
 }
 
 void TCustomInterf::LogoutConfirmed(int button)
@@ -295,8 +298,9 @@ void TCustomInterf::showReport(const std::string& report)
     writeLog(report);
     if (m_updating)
         return;
-    windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {},
-                         [this](int button) { ScriptErrorClosed(button); }});
+    windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, [this](int button) {
+                                ScriptErrorClosed(button);
+                            }});
 }
 
 } // namespace qv

@@ -12,7 +12,9 @@
 
 namespace qv {
 
-TdlgsForm::TdlgsForm(TDlgsInterf* interf) : QMainWindow(nullptr), m_interf(interf)
+TdlgsForm::TdlgsForm(TDlgsInterf* interf)
+    : QMainWindow(nullptr)
+    , m_interf(interf)
 {
     setObjectName(QStringLiteral("dlgsForm"));
     m_mainPanel = new QFrame(this);

@@ -10,7 +10,11 @@
 
 namespace qv {
 
-enum class DownloadResult : std::uint8_t { Ok, Failed, Cancelled };
+enum class DownloadResult : std::uint8_t {
+    Ok,
+    Failed,
+    Cancelled
+};
 
 class IDownloadHost {
 public:
@@ -18,8 +22,7 @@ public:
 
     // The modal download window: fetches url into target; the expected size
     // (0 = unknown) moves its progress bar.
-    virtual DownloadResult download(const std::string& url, const std::string& target,
-                                    std::uint64_t expectedSize) = 0;
+    virtual DownloadResult download(const std::string& url, const std::string& target, std::uint64_t expectedSize) = 0;
     virtual PackFn packer() = 0;
     virtual UnpackFn unpacker() = 0;
 };

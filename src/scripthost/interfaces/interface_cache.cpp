@@ -2,15 +2,14 @@
 
 #include "core/atomic_file.h"
 #include "core/log.h"
-#include "core/packing.h"
 #include "core/outside_names.h"
+#include "core/packing.h"
 
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 namespace qv {
-
 
 std::string md5LowerHex(std::string_view text)
 {
@@ -20,8 +19,7 @@ std::string md5LowerHex(std::string_view text)
     return hex;
 }
 
-std::optional<std::filesystem::path> userCacheFolder(const std::filesystem::path& cacheRoot,
-                                                     std::string_view account)
+std::optional<std::filesystem::path> userCacheFolder(const std::filesystem::path& cacheRoot, std::string_view account)
 {
     std::string lower(account);
     for (char& c : lower)

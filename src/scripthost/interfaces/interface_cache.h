@@ -20,8 +20,7 @@ std::string md5LowerHex(std::string_view text);
 
 // The folder of one user's cache below cacheRoot; nothing when the account
 // name cannot be a folder name.
-std::optional<std::filesystem::path> userCacheFolder(const std::filesystem::path& cacheRoot,
-                                                     std::string_view account);
+std::optional<std::filesystem::path> userCacheFolder(const std::filesystem::path& cacheRoot, std::string_view account);
 
 // Empty text when the file is missing, does not begin with "ok" or does not
 // unpack.

@@ -22,9 +22,10 @@ void removeFile(const std::string& file)
 } // namespace
 
 InterfaceCacheFiles::InterfaceCacheFiles(std::string interfaceName, ISessionHost& session, IDownloadHost& codec)
-    : m_name(std::move(interfaceName)), m_session(session), m_codec(codec)
-{
-}
+    : m_name(std::move(interfaceName))
+    , m_session(session)
+    , m_codec(codec)
+{ }
 
 std::string InterfaceCacheFiles::file(const std::string& suffix) const
 {

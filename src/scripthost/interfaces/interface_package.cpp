@@ -1,7 +1,7 @@
 #include "scripthost/interfaces/interface_package.h"
 
-#include "service/request/request_text.h"
 #include "core/outside_names.h"
+#include "service/request/request_text.h"
 
 #include <charconv>
 
@@ -9,9 +9,13 @@ namespace qv {
 
 namespace {
 
-enum class Mode { Outside, Bundle, Descriptor };
+enum class Mode {
+    Outside,
+    Bundle,
+    Descriptor
+};
 
-template<typename Int>
+template <typename Int>
 Int toNumber(std::string_view text)
 {
     Int value = 0;

@@ -8,17 +8,17 @@
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/api/script_services.h"
-#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/interfaces/speech_host.h"
 
 namespace qv {
 
 TMainInterf::TMainInterf(InterfaceContext& context, QWidget* window, QWidget* parentPanel, QMenu* friendsMenu)
-    : TCustomInterf(context, "mwnd_qv", window, parentPanel), m_friendsNative(friendsMenu)
-{
-}
+    : TCustomInterf(context, "mwnd_qv", window, parentPanel)
+    , m_friendsNative(friendsMenu)
+{ }
 
 TMainInterf::~TMainInterf()
 {

@@ -88,8 +88,10 @@ bool routeOwnLine(const std::string& line, const PushHandlers& h)
 bool IsTablePushKeyword(std::string_view keyword)
 {
     static constexpr std::array<std::string_view, 14> keywords{
-        "noagreedraw", "tgamwait", "tgambot", "outplrstgame", "starttgame", "sendcmd", "changeuser", "tgsm",
-        "tgam_changeconf", "updtmngr", "msgvc", "msgtxt", "tgam_user_offline", "tgam_userconnect"};
+        "noagreedraw",       "tgamwait",        "tgambot",    "outplrstgame",
+        "starttgame",        "sendcmd",         "changeuser", "tgsm",
+        "tgam_changeconf",   "updtmngr",        "msgvc",      "msgtxt",
+        "tgam_user_offline", "tgam_userconnect"};
     for (std::string_view k : keywords)
         if (k == keyword)
             return true;

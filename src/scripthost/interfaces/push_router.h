@@ -19,7 +19,7 @@ struct PushHandlers {
     // Called twice: with 0, then with the pushed count.
     std::function<void(std::uint32_t count)> unreadNotifications;
     std::function<void(std::int32_t total, std::int32_t change)> runits;
-    std::function<void(const std::string& text)> friendNickChanged, friendAdded, friendRemoved;
+    std::function<void(const std::string&text)> friendNickChanged, friendAdded, friendRemoved;
     // A push about a table: takes the first line and the lines that belong to it.
     std::function<void(std::deque<std::string>& lines)> tablePush;
 };

@@ -10,8 +10,7 @@ namespace qv {
 std::string TTextManager::normalName(std::string_view name)
 {
     std::string n(trimControls(name));
-    std::transform(n.begin(), n.end(), n.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return n;
 }
 

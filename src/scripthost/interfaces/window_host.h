@@ -15,7 +15,11 @@ namespace qv {
 
 class TCustomInterf;
 
-enum class TMessageType : std::uint8_t { mtInformation = 0, mtQuestion = 1, mtError = 2 };
+enum class TMessageType : std::uint8_t {
+    mtInformation = 0,
+    mtQuestion = 1,
+    mtError = 2
+};
 
 // A message box as the message queue takes it.
 struct MessageBoxRequest {
