@@ -39,8 +39,7 @@ TEST_F(BoardScript, ThreeInARowIsPlayedToADrawByKeysAndSpeech)
          {"Row 2", "B2 nought 2 of 3", "Row 3", "B3 empty 2 of 3", "A3 empty"}},
         {{Qt::Key_Return}, {"A3 cross", "The computer puts a nought on A2"}},
         {{Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return},
-         {"Row 2", "B2 nought 2 of 3", "C2 empty", "C2 empty 3 of 3", "C2 cross",
-          "The computer puts a nought on C3"}},
+         {"Row 2", "B2 nought 2 of 3", "C2 empty", "C2 empty 3 of 3", "C2 cross", "The computer puts a nought on C3"}},
         {{Qt::Key_Down, Qt::Key_Return}, {"Row 3", "B3 empty 2 of 3", "B3 cross", "A draw."}},
         // The game is over: the board still reads, a click does nothing.
         {{Qt::Key_Left, Qt::Key_Return}, {"A3 cross"}},

@@ -17,12 +17,8 @@ TEST(CardinalLists, MalformedElementsAreSkippedNotFatal)
         Numbers numbers;
     };
     const std::vector<Case> cases{
-        {"5|3|9", "|", {5, 3, 9}},
-        {" 5 | 3 ", "|", {5, 3}},
-        {"5|x|-1|4294967296|4294967295|", "|", {5, 4294967295u}},
-        {"7,,8", ",", {7, 8}},
-        {"12", "", {12}},
-        {"1e3|0x10|+4", "|", {}},
+        {"5|3|9", "|", {5, 3, 9}}, {" 5 | 3 ", "|", {5, 3}}, {"5|x|-1|4294967296|4294967295|", "|", {5, 4294967295u}},
+        {"7,,8", ",", {7, 8}},     {"12", "", {12}},         {"1e3|0x10|+4", "|", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCardinalList(c.text, c.delim), c.numbers) << c.text;

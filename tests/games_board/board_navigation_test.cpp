@@ -195,9 +195,9 @@ TEST_F(BoardKeys, ANewCaptionOfWhatHasTheFocusRenamesItOnceAndSpeaksNothing)
 struct Press {
     const char* what;
     bool specMode;
-    int confirm;      // "specmode_click": 0 second press, 1 long press
-    int holdMs;       // between press and release
-    int gapMs;        // before a second press; -1: one press only
+    int confirm; // "specmode_click": 0 second press, 1 long press
+    int holdMs;  // between press and release
+    int gapMs;   // before a second press; -1: one press only
     bool clicks;
 };
 
@@ -206,7 +206,7 @@ void PrintTo(const Press& p, std::ostream* os)
     *os << p.what;
 }
 
-class SpecialModeClicks : public BoardKeys, public ::testing::WithParamInterface<Press> {};
+class SpecialModeClicks : public BoardKeys, public ::testing::WithParamInterface<Press> { };
 
 TEST_P(SpecialModeClicks, PressesBecomeClicksOnlyWhenConfirmed)
 {
@@ -232,15 +232,14 @@ TEST_P(SpecialModeClicks, PressesBecomeClicksOnlyWhenConfirmed)
     EXPECT_EQ(env->sounds, p.clicks ? Texts{"click.ogg"} : Texts{}) << "a pointer click sounds";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, SpecialModeClicks,
-    ::testing::Values(Press{"off_one_press_clicks", false, 0, 50, -1, true},
-                      Press{"double_first_press_only_announces", true, 0, 50, -1, false},
-                      Press{"double_second_press_within_a_second", true, 0, 50, 400, true},
-                      Press{"double_second_press_too_late", true, 0, 50, 1500, false},
-                      Press{"long_press_held_long_enough", true, 1, 500, -1, true},
-                      Press{"long_press_too_short", true, 1, 300, -1, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Board, SpecialModeClicks,
+                         ::testing::Values(Press{"off_one_press_clicks", false, 0, 50, -1, true},
+                                           Press{"double_first_press_only_announces", true, 0, 50, -1, false},
+                                           Press{"double_second_press_within_a_second", true, 0, 50, 400, true},
+                                           Press{"double_second_press_too_late", true, 0, 50, 1500, false},
+                                           Press{"long_press_held_long_enough", true, 1, 500, -1, true},
+                                           Press{"long_press_too_short", true, 1, 300, -1, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BoardKeys, ThePointerFocusesAndAnnouncesWhatIsUnderIt)
 {

@@ -48,8 +48,8 @@ TEST_F(BoardScript, AScriptBuildsABoardThatIsPlayedByKeys)
     key(Qt::Key_Right);
     key(Qt::Key_Return);
     request->ProcessQueues();
-    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"painted", "found by index", "found by name", "none",
-                                                           "data", "30,2,1", "Hand", "Ace", "King!", "clicked King"}));
+    EXPECT_EQ(services.spoken(), (std::vector<std::string>{"painted", "found by index", "found by name", "none", "data",
+                                                           "30,2,1", "Hand", "Ace", "King!", "clicked King"}));
 }
 
 constexpr const char* BadBoardScript = R"(var B: TBoard; R: TBoardRegion;
@@ -97,7 +97,6 @@ TEST_F(BoardScript, HostileCallsAreScriptErrorsAndNothingBreaks)
     }
     EXPECT_EQ(services.spoken(), std::vector<std::string>{"2"});
 }
-
 
 constexpr const char* FarAwayScript = R"(var B: TBoard; R: TBoardRegion; I: TBoardItem; Bmp: TBitmapImage;
 procedure Done(Sender: TObject); begin Speech.Text('done'); end;

@@ -19,10 +19,7 @@
 namespace qv {
 
 struct BoardServices : test::FakeServices {
-    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override
-    {
-        BindBoardApi(interf, api, this);
-    }
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override { BindBoardApi(interf, api, this); }
 };
 
 struct BoardScript : test::PumpedWorld {

@@ -39,10 +39,7 @@ struct PlayerServices : test::FakeServices {
         config.Sections("init").RegisterLocalParam("specmode_speech", cpInt, 1);
     }
     TPainter* painter() override { return &painterObject; }
-    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override
-    {
-        BindBoardApi(interf, api, this);
-    }
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool) override { BindBoardApi(interf, api, this); }
 };
 
 struct Player {
@@ -53,7 +50,8 @@ struct Player {
     TBoard* board = nullptr;
     std::size_t heard = 0;
 
-    Player(const std::string& account, std::uint32_t id) : seat(account, id)
+    Player(const std::string& account, std::uint32_t id)
+        : seat(account, id)
     {
         seat.host.factory.realEngine = true;
         seat.context.services = &services;
@@ -98,10 +96,9 @@ protected:
     void SetUp() override
     {
         test::UseScratchDirs(dir.path().toStdString());
-        const std::string package =
-            test::interfacePackage({{"main.pas", packageFile("main.pas")},
-                                    {"main.ini", packageFile("main.ini")},
-                                    {"lng", packageFile("lng")}});
+        const std::string package = test::interfacePackage({{"main.pas", packageFile("main.pas")},
+                                                            {"main.ini", packageFile("main.ini")},
+                                                            {"lng", packageFile("lng")}});
         ASSERT_GT(package.size(), 1000u) << "the package is read from QV_SOURCE_DIR";
         // The service sends the files after its own reply lines.
         service.package = package.substr(package.find("[INTERF_BEGIN]"));
@@ -123,10 +120,9 @@ protected:
     // The service seats both players and starts the game.
     void start()
     {
-        const std::string seats =
-            "{tgam_fours,[{m__,[{realCountPlayers,2},{countPlayers,2}]},"
-            "{p__1,[{id,1},{username,\"alice\"},{nickName,\"Alice\"}]},"
-            "{p__2,[{id,2},{username,\"bob\"},{nickName,\"Bob\"}]}]}.";
+        const std::string seats = "{tgam_fours,[{m__,[{realCountPlayers,2},{countPlayers,2}]},"
+                                  "{p__1,[{id,1},{username,\"alice\"},{nickName,\"Alice\"}]},"
+                                  "{p__2,[{id,2},{username,\"bob\"},{nickName,\"Bob\"}]}]}.";
         for (Player* p : {&alice, &bob})
             p->seat.push("tgam_changeconf=42\r\n" + seats);
         for (Player* p : {&alice, &bob})

@@ -14,10 +14,11 @@ struct Heard {
     std::vector<std::string> lines;
     TableVoice voice()
     {
-        return {[this](std::string_view sound) { lines.push_back("sound " + std::string(sound)); },
-                [this](const std::string& text) { lines.push_back("say " + text); },
-                {[](std::string_view key, int form) { return "<" + std::string(key) + ":" + std::to_string(form) + ">"; },
-                 [](std::string_view key, std::int64_t) { return std::string(key); }}};
+        return {
+            [this](std::string_view sound) { lines.push_back("sound " + std::string(sound)); },
+            [this](const std::string& text) { lines.push_back("say " + text); },
+            {[](std::string_view key, int form) { return "<" + std::string(key) + ":" + std::to_string(form) + ">"; },
+             [](std::string_view key, std::int64_t) { return std::string(key); }}};
     }
 };
 
@@ -31,17 +32,22 @@ TEST(TableAnnouncer, EachEventHasItsSoundAndItsWords)
         std::function<void(TableAnnouncer&)> event;
         std::vector<std::string> heard;
     } cases[] = {
-        {"joins", [&](TableAnnouncer& a) { a.userJoined(eve); },
+        {"joins",
+         [&](TableAnnouncer& a) { a.userJoined(eve); },
          {"sound user_connected.ogg", "say Eve <_app_user_joins:1>"}},
-        {"leaves", [&](TableAnnouncer& a) { a.userLeft(bob); },
+        {"leaves",
+         [&](TableAnnouncer& a) { a.userLeft(bob); },
          {"sound user_disconnected.ogg", "say Bob <_app_user_leaves:0>"}},
         {"own arrival is silent", [&](TableAnnouncer& a) { a.userJoined(me), a.userLeft(me); }, {}},
-        {"another's turn", [&](TableAnnouncer& a) { a.turnChanged(bob); },
+        {"another's turn",
+         [&](TableAnnouncer& a) { a.turnChanged(bob); },
          {"sound active_player_changed.ogg", "say Bob"}},
-        {"own turn", [&](TableAnnouncer& a) { a.turnChanged(me); },
+        {"own turn",
+         [&](TableAnnouncer& a) { a.turnChanged(me); },
          {"sound active_player_changed.ogg", "say <_app_you:1>"}},
         {"nobody's turn", [&](TableAnnouncer& a) { a.turnChanged({}); }, {}},
-        {"start and end", [&](TableAnnouncer& a) { a.gameStarted(), a.gameOver(); },
+        {"start and end",
+         [&](TableAnnouncer& a) { a.gameStarted(), a.gameOver(); },
          {"say <_app_server_status_playing:0>", "say <_app_game_over:0>"}},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,7 +134,8 @@ begin
   game.SendCommand([sc_to_players], [2]);
   game.SendCommand(game.Players[1], [3]);
   game.SendCommand(game.myUser, [4]);
-end.)"), "");
+end.)"),
+              "");
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(printed, (std::vector<std::string>{"2 Bob Anna", "no seat 3", "mine", "offline", "2 Bob", "active",
                                                  "Table 0 42", "12 r__"}));
@@ -180,7 +180,8 @@ begin
   game.onBeforeStart := @BeforeStart;
   game.onPlayersOut := @Out;
   game.onStatus := @Status;
-end.)"), "");
+end.)"),
+              "");
     game.OnCommand(*game.GetPlayer(1), {Value("move"), Value(std::int32_t{4})});
     bool canStart = true;
     game.OnCheckConfig(game.Config(), canStart);
@@ -218,7 +219,8 @@ begin
   game.Players[3].Private;
   game.Manager := nil;
   game.PlayersOut([game.Players[1]], [1]);
-end.)"), "");
+end.)"),
+              "");
     EXPECT_EQ(printed, (std::vector<std::string>{"v__", "r__"})) << "a bot's part and the own part";
     EXPECT_EQ(reports, (std::vector<std::string>{
                            "TGame.SENDCOMMAND: TGame.SendCommand: no parameters!",
@@ -270,7 +272,8 @@ begin
   p := game.Players[2];
   game.onOver := @Later;
   game.onStart := @Title;
-end.)"), "");
+end.)"),
+              "");
     game.Reset();
     game.OnOver(game);
     api->release();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <filesystem>
 
@@ -19,7 +18,9 @@ using test::TableSeat;
 // A package of one script file and a settings file, as the service sends it.
 std::string Package(const std::string& script, const std::string& ini)
 {
-    const auto lines = [](const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); };
+    const auto lines = [](const std::string& text) {
+        return std::to_string(std::count(text.begin(), text.end(), '\n'));
+    };
     return "[INTERF_BEGIN]\r\nmain.pas=" + lines(script) + "\r\n" + script + "main.ini=" + lines(ini) + "\r\n" + ini;
 }
 
@@ -93,9 +94,11 @@ TEST_F(ScriptAtTable, TheScriptSetsTheGameFromACommandAndThePlayerHearsTheTable)
         return std::vector<std::string>(seat.host.speech.spoken.begin() + static_cast<std::ptrdiff_t>(from),
                                         seat.host.speech.spoken.end());
     };
-    EXPECT_EQ(heard(bob, bobHeard), (std::vector<std::string>{"<_app_you>", "<_app_server_status_playing>", "<_app_game>"}))
+    EXPECT_EQ(heard(bob, bobHeard),
+              (std::vector<std::string>{"<_app_you>", "<_app_server_status_playing>", "<_app_game>"}))
         << "Bob's turn, the start, the game page";
-    EXPECT_EQ(heard(alice, aliceHeard), (std::vector<std::string>{"Bob", "<_app_server_status_playing>", "<_app_game>"}));
+    EXPECT_EQ(heard(alice, aliceHeard),
+              (std::vector<std::string>{"Bob", "<_app_server_status_playing>", "<_app_game>"}));
     EXPECT_TRUE(alice.host.windows.messages.empty());
 }
 

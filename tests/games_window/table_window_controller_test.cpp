@@ -89,8 +89,8 @@ TEST_F(TableWindowControl, PageAskedWhileHiddenIsShownAtOnceUnlessPaused)
     table.isPaused = false;
     controller.SetTab(TablePage::Prepare);
     EXPECT_EQ(window.Mode(), TablePage::Prepare);
-    EXPECT_EQ(table.log, (std::vector<std::string>{"focus players", "stop recording",
-                                                   "say <_app_server_status_waiting>"}));
+    EXPECT_EQ(table.log,
+              (std::vector<std::string>{"focus players", "stop recording", "say <_app_server_status_waiting>"}));
 }
 
 TEST_F(TableWindowControl, WithoutWindowThePageIsOnlyNoted)

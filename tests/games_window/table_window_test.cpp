@@ -56,8 +56,8 @@ TEST_F(TableWindow, PagesCarryTheirNamesAndStartOnTheChat)
     EXPECT_EQ(form.Mode(), TablePage::Chat);
     EXPECT_EQ(pages().currentWidget(), tab("tabChat"));
     const std::pair<const char*, const char*> named[] = {
-        {"tabGame", "<_app_game>"},       {"MainPanel", "<_app_game>"},       {"tabChat", "<_app_chat>"},
-        {"ChatPanel", "<_app_chat>"},     {"tabPrepare", "<_app_prepare>"}, {"PreparePanel", "<_app_prepare>"},
+        {"tabGame", "<_app_game>"},        {"MainPanel", "<_app_game>"},     {"tabChat", "<_app_chat>"},
+        {"ChatPanel", "<_app_chat>"},      {"tabPrepare", "<_app_prepare>"}, {"PreparePanel", "<_app_prepare>"},
         {"ConfigPanel", "<_app_prepare>"},
     };
     for (const auto& [object, name] : named) {

@@ -57,9 +57,18 @@ EventHandler procedureArg(TCustomInterf& interf, const Variant& v)
     return v.isString() ? interf.findScriptEvent(v.toString()) : EventHandler{};
 }
 
-TBoard& boardOf(TBoard& board) { return board; }
-TBoard& boardOf(TBoardRegion& region) { return region.board(); }
-TBoard& boardOf(TBoardItem& item) { return item.board(); }
+TBoard& boardOf(TBoard& board)
+{
+    return board;
+}
+TBoard& boardOf(TBoardRegion& region)
+{
+    return region.board();
+}
+TBoard& boardOf(TBoardItem& item)
+{
+    return item.board();
+}
 
 // A script position relative to an object, on its board.
 int onBoard(const Variant& position, int offset)
@@ -90,10 +99,10 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
         if (!bitmap)
             throw TScriptError("Object is nil");
         return valueOf(boardOf(object).stretchBitmap(
-            *bitmap, onBoard(c.args[1], d.x()), onBoard(c.args[2], d.y()), ScriptInt(c.args[3]),
-            ScriptInt(c.args[4]), ScriptInt(c.args[5]), ScriptInt(c.args[6]),
-            static_cast<std::uint32_t>(c.args[7].toInt()), static_cast<std::uint32_t>(c.args[8].toInt()),
-            c.args[9].isString() ? c.args[9].toString() : std::string(), c.args[10]));
+            *bitmap, onBoard(c.args[1], d.x()), onBoard(c.args[2], d.y()), ScriptInt(c.args[3]), ScriptInt(c.args[4]),
+            ScriptInt(c.args[5]), ScriptInt(c.args[6]), static_cast<std::uint32_t>(c.args[7].toInt()),
+            static_cast<std::uint32_t>(c.args[8].toInt()), c.args[9].isString() ? c.args[9].toString() : std::string(),
+            c.args[10]));
     });
 }
 
@@ -113,27 +122,26 @@ void setSide(T& x, const Variant& v, TfsScript&)
 template <typename T>
 void bindPlaced(ApiBindings& b, std::string_view cls)
 {
-    BindObjectProperties<T>(
-        b, cls,
-        {
-            {"Left", [](T& x) -> Variant { return x.place().left; }, &setSide<T, 0>},
-            {"Top", [](T& x) -> Variant { return x.place().top; }, &setSide<T, 1>},
-            {"Width", [](T& x) -> Variant { return x.place().width; }, &setSide<T, 2>},
-            {"Height", [](T& x) -> Variant { return x.place().height; }, &setSide<T, 3>},
-            {"Moving", [](T& x) -> Variant { return x.place().moving; },
-             [](T& x, const Variant& v, TfsScript&) { x.place().moving = v.toBool(); }},
-            {"Name", [](T& x) -> Variant { return x.name(); },
-             [](T& x, const Variant& v, TfsScript&) { x.setName(v.toString()); }},
-            {"Caption", [](T& x) -> Variant { return x.caption(); },
-             [](T& x, const Variant& v, TfsScript&) { x.setCaption(v.toString()); }},
-            {"Data", [](T& x) -> Variant { return x.data(); },
-             [](T& x, const Variant& v, TfsScript&) { x.setData(v); }},
-            {"Index", [](T& x) -> Variant { return x.index(); }},
-            {"canFocus", [](T& x) -> Variant { return x.canFocus; },
-             [](T& x, const Variant& v, TfsScript&) { x.canFocus = v.toBool(); }},
-            {"Enabled", [](T& x) -> Variant { return x.enabled; },
-             [](T& x, const Variant& v, TfsScript&) { x.enabled = v.toBool(); }},
-        });
+    BindObjectProperties<T>(b, cls,
+                            {
+                                {"Left", [](T& x) -> Variant { return x.place().left; }, &setSide<T, 0>},
+                                {"Top", [](T& x) -> Variant { return x.place().top; }, &setSide<T, 1>},
+                                {"Width", [](T& x) -> Variant { return x.place().width; }, &setSide<T, 2>},
+                                {"Height", [](T& x) -> Variant { return x.place().height; }, &setSide<T, 3>},
+                                {"Moving", [](T& x) -> Variant { return x.place().moving; },
+                                 [](T& x, const Variant& v, TfsScript&) { x.place().moving = v.toBool(); }},
+                                {"Name", [](T& x) -> Variant { return x.name(); },
+                                 [](T& x, const Variant& v, TfsScript&) { x.setName(v.toString()); }},
+                                {"Caption", [](T& x) -> Variant { return x.caption(); },
+                                 [](T& x, const Variant& v, TfsScript&) { x.setCaption(v.toString()); }},
+                                {"Data", [](T& x) -> Variant { return x.data(); },
+                                 [](T& x, const Variant& v, TfsScript&) { x.setData(v); }},
+                                {"Index", [](T& x) -> Variant { return x.index(); }},
+                                {"canFocus", [](T& x) -> Variant { return x.canFocus; },
+                                 [](T& x, const Variant& v, TfsScript&) { x.canFocus = v.toBool(); }},
+                                {"Enabled", [](T& x) -> Variant { return x.enabled; },
+                                 [](T& x, const Variant& v, TfsScript&) { x.enabled = v.toBool(); }},
+                            });
     method<T>(b, cls, "SetBounds", [](T& x, HostCall& c) {
         x.SetBounds(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
     });
@@ -162,24 +170,22 @@ void bindItem(ApiBindings& b, ConfigApi& config, const Variant& images)
 {
     constexpr std::string_view C = "TBoardItem";
     using I = TBoardItem;
-    bindConfigAndImage<I>(b, C, config, images, [](I& x) {
-        return "boarditem" + x.board().componentName() + x.owner().name() + x.name();
-    });
+    bindConfigAndImage<I>(b, C, config, images,
+                          [](I& x) { return "boarditem" + x.board().componentName() + x.owner().name() + x.name(); });
     bindPlaced<I>(b, C);
-    BindObjectProperties<I>(
-        b, C,
-        {
-            {"Owner", [](I& x) -> Variant { return x.owner().scriptValue(); }},
-            {"Obj", [](I& x) { return valueOf(x.obj()); },
-             [](I& x, const Variant& v, TfsScript& s) { x.setObj(ScriptObjectOf(s, v)); }},
-            {"Added", [](I& x) -> Variant { return x.place().added; },
-             [](I& x, const Variant& v, TfsScript&) { x.place().added = v.toBool(); }},
-            {"absLeft", [](I& x) -> Variant { return x.absLeft(); }},
-            {"absTop", [](I& x) -> Variant { return x.absTop(); }},
-            {"BitMap", [](I& x) { return valueOf(x.place().bitmap.get()); }},
-            {"Visible", [](I& x) -> Variant { return x.visible(); },
-             [](I& x, const Variant& v, TfsScript&) { x.setVisible(v.toBool()); }},
-        });
+    BindObjectProperties<I>(b, C,
+                            {
+                                {"Owner", [](I& x) -> Variant { return x.owner().scriptValue(); }},
+                                {"Obj", [](I& x) { return valueOf(x.obj()); },
+                                 [](I& x, const Variant& v, TfsScript& s) { x.setObj(ScriptObjectOf(s, v)); }},
+                                {"Added", [](I& x) -> Variant { return x.place().added; },
+                                 [](I& x, const Variant& v, TfsScript&) { x.place().added = v.toBool(); }},
+                                {"absLeft", [](I& x) -> Variant { return x.absLeft(); }},
+                                {"absTop", [](I& x) -> Variant { return x.absTop(); }},
+                                {"BitMap", [](I& x) { return valueOf(x.place().bitmap.get()); }},
+                                {"Visible", [](I& x) -> Variant { return x.visible(); },
+                                 [](I& x, const Variant& v, TfsScript&) { x.setVisible(v.toBool()); }},
+                            });
     method<I>(b, C, "Click", [](I& x, HostCall&) { x.Click(true); });
     method<I>(b, C, "Delete", [](I& x, HostCall&) { x.owner().Delete(x.index()); });
     bindAnimations<I>(b, C, [](I& x) { return QPoint(x.absLeft(), x.absTop()); });
@@ -253,9 +259,8 @@ void bindRegion(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const 
         return Variant(ObjectOfCall<R>(c).ExtractCardinalDataFromString(c.args[0].toString(), c.args[1].toString()));
     });
     b.method(C, "IndexOfData", [](HostCall& c) { return Variant(ObjectOfCall<R>(c).IndexOfData(c.args[0])); });
-    b.method(C, "itemExists", [](HostCall& c) {
-        return Variant(ObjectOfCall<R>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
-    });
+    b.method(C, "itemExists",
+             [](HostCall& c) { return Variant(ObjectOfCall<R>(c).itemExists(ScriptObjectOf(c.script, c.args[0]))); });
     b.indexed(C, "Items", [](HostCall& c) {
         RegionItems items{ObjectOfCall<R>(c)};
         return lookUp(items, c.args[0]);
@@ -306,12 +311,10 @@ void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const V
                                               procedureArg(interf, c.args[6])));
     });
     method<B>(b, C, "Clear", [](B& x, HostCall&) { x.Clear(); });
-    b.method(C, "regionExists", [](HostCall& c) {
-        return Variant(ObjectOfCall<B>(c).regionExists(ScriptObjectOf(c.script, c.args[0])));
-    });
-    b.method(C, "itemExists", [](HostCall& c) {
-        return Variant(ObjectOfCall<B>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
-    });
+    b.method(C, "regionExists",
+             [](HostCall& c) { return Variant(ObjectOfCall<B>(c).regionExists(ScriptObjectOf(c.script, c.args[0]))); });
+    b.method(C, "itemExists",
+             [](HostCall& c) { return Variant(ObjectOfCall<B>(c).itemExists(ScriptObjectOf(c.script, c.args[0]))); });
     method<B>(b, C, "Repaint", [](B& x, HostCall&) { x.Repaint(); });
     method<B>(b, C, "RepaintWhenRefresh", [](B& x, HostCall&) { x.RepaintWhenRefresh(); });
     b.indexed(C, "Items", [](HostCall& c) {
@@ -319,10 +322,9 @@ void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const V
         return lookUp(regions, c.args[0]);
     });
     bindAnimations<B>(b, C, [](B&) { return QPoint(0, 0); });
-    bindEvents<TSurface>(b, C,
-                         {{"onPaint", &TSurface::onPaint},
-                          {"onRefresh", &TSurface::OnRefresh},
-                          {"onResize", &TSurface::onResize}});
+    bindEvents<TSurface>(
+        b, C,
+        {{"onPaint", &TSurface::onPaint}, {"onRefresh", &TSurface::OnRefresh}, {"onResize", &TSurface::onResize}});
 }
 
 // The surface members a board needs, unless the surfaces' own binder gave them.
@@ -335,11 +337,13 @@ void bindSurfaceBasics(ApiBindings& b)
     if (!b.find(C, "Invalidate"))
         method<S>(b, C, "Invalidate", [](S& x, HostCall&) { x.Invalidate(); });
     if (!b.find(C, "Width"))
-        BindObjectProperties<S>(b, C, {{"Width", [](S& x) -> Variant { return x.width(); },
-                                        [](S& x, const Variant& v, TfsScript&) { x.setWidth(ScriptInt(v)); }}});
+        BindObjectProperties<S>(b, C,
+                                {{"Width", [](S& x) -> Variant { return x.width(); },
+                                  [](S& x, const Variant& v, TfsScript&) { x.setWidth(ScriptInt(v)); }}});
     if (!b.find(C, "Height"))
-        BindObjectProperties<S>(b, C, {{"Height", [](S& x) -> Variant { return x.height(); },
-                                         [](S& x, const Variant& v, TfsScript&) { x.setHeight(ScriptInt(v)); }}});
+        BindObjectProperties<S>(b, C,
+                                {{"Height", [](S& x) -> Variant { return x.height(); },
+                                  [](S& x, const Variant& v, TfsScript&) { x.setHeight(ScriptInt(v)); }}});
     if (!b.find(C, "Bitmap"))
         BindObjectProperties<S>(b, C, {{"Bitmap", [](S& x) { return valueOf(x.bitmap()); }}});
 }

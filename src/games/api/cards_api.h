@@ -17,9 +17,9 @@ class ControlHost;
 class TScriptObject;
 
 struct CardsApiPorts {
-    ControlHost *host = nullptr;
+    ControlHost* host = nullptr;
     // The game's sections and parameters (seats, card lists) as scripts hold them.
-    ConfigApi *config = nullptr;
+    ConfigApi* config = nullptr;
     std::shared_ptr<BoardEnvironment> board;
     std::shared_ptr<CardEnvironment> cards;
     // Enters a table the script made among the interface's objects.
@@ -28,16 +28,18 @@ struct CardsApiPorts {
 
 class CardsApi {
 public:
-    explicit CardsApi(CardsApiPorts ports) : m_ports(std::move(ports)) {}
-    void bind(ApiBindings &bindings) const;
+    explicit CardsApi(CardsApiPorts ports)
+        : m_ports(std::move(ports))
+    { }
+    void bind(ApiBindings& bindings) const;
 
 private:
-    void bindTable(ApiBindings &b) const;
-    void bindTableFactories(ApiBindings &b) const;
-    void bindGroups(ApiBindings &b) const;
-    void bindGroupMethods(ApiBindings &b) const;
-    void bindDeckAndHand(ApiBindings &b) const;
-    void bindCard(ApiBindings &b) const;
+    void bindTable(ApiBindings& b) const;
+    void bindTableFactories(ApiBindings& b) const;
+    void bindGroups(ApiBindings& b) const;
+    void bindGroupMethods(ApiBindings& b) const;
+    void bindDeckAndHand(ApiBindings& b) const;
+    void bindCard(ApiBindings& b) const;
 
     CardsApiPorts m_ports;
 };

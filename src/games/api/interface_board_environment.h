@@ -13,9 +13,9 @@ class TCustomInterf;
 class InterfaceBoardEnvironment final : public BoardEnvironment {
 public:
     InterfaceBoardEnvironment(TCustomInterf& interf, IScriptServices* services)
-        : m_interf(interf), m_services(services)
-    {
-    }
+        : m_interf(interf)
+        , m_services(services)
+    { }
 
     std::string langText(std::string_view key) override;
     void speak(const std::string& text, bool interrupt, int speechMode) override;

@@ -18,7 +18,7 @@ namespace qv {
 
 namespace {
 
-void play(TAudioManager *sounds, std::string_view name)
+void play(TAudioManager* sounds, std::string_view name)
 {
     if (!sounds)
         return;
@@ -28,20 +28,20 @@ void play(TAudioManager *sounds, std::string_view name)
 
 } // namespace
 
-void BindInterfaceCardClasses(TCustomInterf &interf, InterfaceApi &api, IScriptServices *services,
-                              std::function<TGame *()> game)
+void BindInterfaceCardClasses(TCustomInterf& interf, InterfaceApi& api, IScriptServices* services,
+                              std::function<TGame*()> game)
 {
     // The bindings live in the interface's host API, which the interface owns.
-    TCustomInterf *owner = &interf;
+    TCustomInterf* owner = &interf;
     CardEnvironmentPorts ports;
     ports.game = game;
     ports.isTableGame = [owner] { return owner->isTableGame(); };
     ports.gameStarted = [game] {
-        const TGame *g = game ? game() : nullptr;
+        const TGame* g = game ? game() : nullptr;
         return g && g->GetStarted();
     };
     ports.langNumber = [services](std::string_view key, std::int64_t n) {
-        const TLang *lang = services ? services->language() : nullptr;
+        const TLang* lang = services ? services->language() : nullptr;
         return lang ? lang->GetNumDecl(key, 0, n) : std::to_string(n);
     };
     ports.images = [owner] { return owner->imageManager(); };
@@ -67,9 +67,9 @@ namespace qv {
 
 namespace {
 
-TCardTable *attachedTable(TGame &game)
+TCardTable* attachedTable(TGame& game)
 {
-    return dynamic_cast<TCardTable *>(game.CardTable());
+    return dynamic_cast<TCardTable*>(game.CardTable());
 }
 
 } // namespace
@@ -77,20 +77,20 @@ TCardTable *attachedTable(TGame &game)
 TableCardPorts TableCardTablePorts()
 {
     TableCardPorts ports;
-    ports.cardTable = [](TGame &game) {
-        TCardTable *table = attachedTable(game);
+    ports.cardTable = [](TGame& game) {
+        TCardTable* table = attachedTable(game);
         return table ? table->scriptValue() : engine::Variant::nil();
     };
-    ports.setCardTable = [](TGame &game, engine::TfsScript &script, const engine::Variant &value) {
-        TCardTable *table = ScriptObjectOf<TCardTable>(script, value);
+    ports.setCardTable = [](TGame& game, engine::TfsScript& script, const engine::Variant& value) {
+        TCardTable* table = ScriptObjectOf<TCardTable>(script, value);
         // A table plays on the game of the interface that made it, never on another.
         if (table && table->game() != &game)
             throw TScriptError("The card table belongs to another game");
         game.SetCardTable(table);
     };
-    ports.playerCards = [](TGame &game, TPlayer &seat) {
-        TCardTable *table = attachedTable(game);
-        TPlayerCards *hand = table ? table->FindPlayerCards(TGame::SeatInt(&seat, "startingindex")) : nullptr;
+    ports.playerCards = [](TGame& game, TPlayer& seat) {
+        TCardTable* table = attachedTable(game);
+        TPlayerCards* hand = table ? table->FindPlayerCards(TGame::SeatInt(&seat, "startingindex")) : nullptr;
         return hand ? hand->scriptValue() : engine::Variant::nil();
     };
     return ports;

@@ -15,8 +15,8 @@ class TCustomInterf;
 class TGame;
 
 // `game` answers the interface's game (a table game's), none elsewhere.
-void BindInterfaceCardClasses(TCustomInterf &interf, InterfaceApi &api, IScriptServices *services,
-                              std::function<TGame *()> game);
+void BindInterfaceCardClasses(TCustomInterf& interf, InterfaceApi& api, IScriptServices* services,
+                              std::function<TGame*()> game);
 
 // The table-game members that reach the cards: the game's card table (a
 // TCardTable of the table's own script) and each seat's hand on it.

@@ -3,8 +3,8 @@
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
 #include "core/userinfo.h"
-#include "games/state/game_owner.h"
 #include "engine/script.h"
+#include "games/state/game_owner.h"
 #include "scripthost/api/config_api.h"
 #include "scripthost/api/host_objects.h"
 #include "scripthost/api/interface_api.h"
@@ -135,7 +135,9 @@ std::uint32_t seatUint(const TPlayer* seat, std::string_view name)
 
 TableGameApi::TableGameApi(TGame& game, ITableScriptHost& table, ConfigApi& config, TableGameSwitches switches,
                            TableCardPorts cards)
-    : m_state(std::make_shared<State>()), m_switches(switches), m_cards(std::move(cards))
+    : m_state(std::make_shared<State>())
+    , m_switches(switches)
+    , m_cards(std::move(cards))
 {
     m_state->game = &game;
     m_state->table = &table;
@@ -163,8 +165,8 @@ TableGameApi::~TableGameApi()
 static void clearScriptEvents(TGame& g)
 {
     g.OnCheckConfig = {}, g.OnConfig = {}, g.onBeforeStart = {}, g.OnCommand = {}, g.onPlayersOut = {};
-    for (TGame::TNotifyEvent* e : {&g.OnStart, &g.OnReady, &g.OnOver, &g.OnError, &g.OnStatus, &g.OnConfigLoaded,
-                                   &g.onRegisterOtherParams})
+    for (TGame::TNotifyEvent* e :
+         {&g.OnStart, &g.OnReady, &g.OnOver, &g.OnError, &g.OnStatus, &g.OnConfigLoaded, &g.onRegisterOtherParams})
         *e = {};
     for (TGame::TSeatEvent* e : {&g.OnVirtualPlayer, &g.onActivePlayerChanged, &g.OnGiveUp, &g.OnManagerChanged,
                                  &g.onPlayerConnect, &g.onPlayerDisconnect})
@@ -330,12 +332,14 @@ void TableGameApi::bindPlayer(ApiBindings& b)
             return s->sectionValue(game.Private());
         throw TScriptError("Insufficient rights");
     });
-    const std::pair<const char*, const char*> numbers[] = {{"ID", "id"}, {"Index", "index"}, {"StartIndex", "startingindex"}};
+    const std::pair<const char*, const char*> numbers[] = {
+        {"ID", "id"}, {"Index", "index"}, {"StartIndex", "startingindex"}};
     for (const auto& [member, param] : numbers)
         b.method(Player, member, [seat, param](HostCall& c) { return Variant(seatUint(seat(c), param)); });
     b.method(Player, "Nickname", [seat](HostCall& c) { return Variant(TGame::SeatText(seat(c), "nickname")); });
     b.method(Player, "Username", [seat](HostCall& c) { return Variant(TGame::SeatText(seat(c), "username")); });
-    b.method(Player, "Gender", [seat](HostCall& c) { return Variant(static_cast<int>(TGame::SeatInt(seat(c), "gender"))); });
+    b.method(Player, "Gender",
+             [seat](HostCall& c) { return Variant(static_cast<int>(TGame::SeatInt(seat(c), "gender"))); });
     b.method(Player, "connected", [seat](HostCall& c) { return Variant(TGame::SeatFlag(seat(c), "connected")); });
     b.method(Player, "virtual", [seat](HostCall& c) { return Variant(TGame::SeatFlag(seat(c), "virtual")); });
     b.method(Player, "my", [s, seat](HostCall& c) {
@@ -401,7 +405,8 @@ void TableGameApi::bindGameSeats(ApiBindings& b)
     const auto g = [s]() -> TGame& { return s->liveGame(); };
     b.property(Game, "CountPlayers", [g](HostCall&) { return Variant(g().GetCountPlayers()); });
     b.property(
-        Game, "ActivePlayerIndex", [g](HostCall&) { return Variant(static_cast<std::int32_t>(g().ActivePlayerIndex())); },
+        Game, "ActivePlayerIndex",
+        [g](HostCall&) { return Variant(static_cast<std::int32_t>(g().ActivePlayerIndex())); },
         [g](HostCall& c) {
             g().SetActivePlayerIndex(static_cast<std::uint32_t>(c.args[0].toInt()));
             return done();
@@ -433,14 +438,14 @@ void TableGameApi::bindGameMethods(ApiBindings& b)
         });
     }
     b.method(Game, "isHidden", [g](HostCall&) { return Variant(g().isHidden()); });
-    b.method(Game, "NextPlayer", [s, g](HostCall& c) {
-        return s->seatValue(g().NextPlayer(s->seatOf(c.args[0]), c.args[1].toInt()));
-    });
-    b.method(Game, "PriorPlayer", [s, g](HostCall& c) {
-        return s->seatValue(g().PriorPlayer(s->seatOf(c.args[0]), c.args[1].toInt()));
-    });
-    b.method(Game, "StartIndexToRealIndex", [g](HostCall& c) { return Variant(g().StartIndexToRealIndex(c.args[0].toInt())); });
-    b.method(Game, "RealIndexToStartIndex", [g](HostCall& c) { return Variant(g().RealIndexToStartIndex(c.args[0].toInt())); });
+    b.method(Game, "NextPlayer",
+             [s, g](HostCall& c) { return s->seatValue(g().NextPlayer(s->seatOf(c.args[0]), c.args[1].toInt())); });
+    b.method(Game, "PriorPlayer",
+             [s, g](HostCall& c) { return s->seatValue(g().PriorPlayer(s->seatOf(c.args[0]), c.args[1].toInt())); });
+    b.method(Game, "StartIndexToRealIndex",
+             [g](HostCall& c) { return Variant(g().StartIndexToRealIndex(c.args[0].toInt())); });
+    b.method(Game, "RealIndexToStartIndex",
+             [g](HostCall& c) { return Variant(g().RealIndexToStartIndex(c.args[0].toInt())); });
     b.method(Game, "PlayersOut", [s, g](HostCall& c) {
         std::vector<TPlayer*> seats;
         for (const Variant& item : c.args[0].items())
@@ -503,13 +508,14 @@ void TableGameApi::bindGameEvents(ApiBindings& b)
                                   };
     });
     on("onCommand", [](TGame& game, Adapter a, engine::TfsScript& script, WeakState w) {
-        game.OnCommand = !a ? TGame::TCommandEvent() : [a, &script, w](TPlayer& sender, const std::vector<Value>& params) {
-            const StatePtr s = w.lock();
-            if (!s)
-                return;
-            Variant args[2] = {s->seatValue(&sender), valuesArray(params)};
-            callScript(a, script, args);
-        };
+        game.OnCommand =
+            !a ? TGame::TCommandEvent() : [a, &script, w](TPlayer& sender, const std::vector<Value>& params) {
+                const StatePtr s = w.lock();
+                if (!s)
+                    return;
+                Variant args[2] = {s->seatValue(&sender), valuesArray(params)};
+                callScript(a, script, args);
+            };
     });
     on("onPlayersOut", [](TGame& game, Adapter a, engine::TfsScript& script, WeakState w) {
         game.onPlayersOut = !a ? TGame::TArrayNotifyEvent() : [a, &script, w](const std::vector<TPlayer*>& seats) {
@@ -531,8 +537,7 @@ namespace {
 // An event whose script procedure receives one sender: the game, a seat or a
 // section, made by sender from the event's argument.
 template <typename Handler, typename MakeSender>
-void bindSenderEvent(ApiBindings& b, const WeakState& weak, const char* name, Handler TGame::*field,
-                     MakeSender sender)
+void bindSenderEvent(ApiBindings& b, const WeakState& weak, const char* name, Handler TGame::*field, MakeSender sender)
 {
     b.event(Game, name, [weak, field, sender](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> a) {
         const StatePtr s = weak.lock();
@@ -557,9 +562,8 @@ void TableGameApi::bindNotifyEvents(ApiBindings& b)
 {
     const WeakState weak = m_state;
     const auto gameEvent = [&b, &weak](const char* name, TGame::TNotifyEvent TGame::*field) {
-        bindSenderEvent(b, weak, name, field, [](const State& s, TGame&) {
-            return s.gameAnchor ? s.gameAnchor->value() : Variant::nil();
-        });
+        bindSenderEvent(b, weak, name, field,
+                        [](const State& s, TGame&) { return s.gameAnchor ? s.gameAnchor->value() : Variant::nil(); });
     };
     const auto seatEvent = [&b, &weak](const char* name, TGame::TSeatEvent TGame::*field) {
         bindSenderEvent(b, weak, name, field, [](const State& s, TPlayer* seat) { return s.seatValue(seat); });

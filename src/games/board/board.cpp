@@ -29,9 +29,11 @@ int firstFrom(int count, int from, int step, Pred ok)
 
 } // namespace
 
-TBoard::TBoard(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host,
+TBoard::TBoard(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host,
                std::shared_ptr<BoardEnvironment> environment)
-    : TSurface(owner, name, layout, host), m_environment(std::move(environment)), m_name(BoardName(name))
+    : TSurface(owner, name, layout, host)
+    , m_environment(std::move(environment))
+    , m_name(BoardName(name))
 {
     const std::int64_t now = nowMs();
     m_lastReleaseMs = now;
@@ -49,7 +51,7 @@ TBoard::~TBoard()
     Clear();
 }
 
-TControl *TBoard::Init()
+TControl* TBoard::Init()
 {
     TSurface::Init();
     // Writes the setting back, normalised to a Boolean.
@@ -62,7 +64,7 @@ std::int64_t TBoard::nowMs() const
     return host() ? host()->ticks().nowMs() : 0;
 }
 
-TBoardRegion *TBoard::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
+TBoardRegion* TBoard::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
                           EventHandler onPaint)
 {
     BoardPlace place;
@@ -73,21 +75,21 @@ TBoardRegion *TBoard::add(std::string_view name, int left, int top, int width, i
     return m_regions.back().get();
 }
 
-TBoardRegion *TBoard::region(int index) const
+TBoardRegion* TBoard::region(int index) const
 {
     return index >= 0 && index < count() ? m_regions[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-TBoardRegion *TBoard::regionNamed(std::string_view name) const
+TBoardRegion* TBoard::regionNamed(std::string_view name) const
 {
     const std::string wanted = BoardName(name);
-    for (const auto &r : m_regions)
+    for (const auto& r : m_regions)
         if (r->name() == wanted)
             return r.get();
     return nullptr;
 }
 
-int TBoard::indexOf(const TBoardRegion *target) const
+int TBoard::indexOf(const TBoardRegion* target) const
 {
     for (std::size_t i = 0; i < m_regions.size(); ++i)
         if (m_regions[i].get() == target)
@@ -95,15 +97,15 @@ int TBoard::indexOf(const TBoardRegion *target) const
     return -1;
 }
 
-bool TBoard::regionExists(const TScriptObject *object) const
+bool TBoard::regionExists(const TScriptObject* object) const
 {
-    const auto *r = qobject_cast<const TBoardRegion *>(object);
+    const auto* r = qobject_cast<const TBoardRegion*>(object);
     return r && indexOf(r) >= 0;
 }
 
-bool TBoard::itemExists(const TScriptObject *object) const
+bool TBoard::itemExists(const TScriptObject* object) const
 {
-    for (const auto &r : m_regions)
+    for (const auto& r : m_regions)
         if (r->itemExists(object))
             return true;
     return false;
@@ -139,19 +141,19 @@ void TBoard::dispose(std::unique_ptr<TScriptObject> object)
     object.release()->deleteLater();
 }
 
-TBoardRegion *TBoard::RegionAt(int x, int y) const
+TBoardRegion* TBoard::RegionAt(int x, int y) const
 {
     if (!native() || !native()->isVisible())
         return nullptr;
     for (auto it = m_regions.rbegin(); it != m_regions.rend(); ++it) {
-        const TBoardRegion &r = **it;
+        const TBoardRegion& r = **it;
         if (r.visible && !r.place().moving && !r.place().added && r.place().rect().contains(x, y))
             return it->get();
     }
     return nullptr;
 }
 
-void TBoard::SetFocused(TBoardRegion *target)
+void TBoard::SetFocused(TBoardRegion* target)
 {
     if (!target) {
         m_focused = -1;
@@ -171,7 +173,7 @@ void TBoard::SetFocused(TBoardRegion *target)
     target->setLastAnnounced(target->defaultIndex());
 }
 
-void TBoard::setDefault(TBoardRegion *target)
+void TBoard::setDefault(TBoardRegion* target)
 {
     if (!target)
         m_default = -1;
@@ -181,8 +183,8 @@ void TBoard::setDefault(TBoardRegion *target)
 
 void TBoard::Click(bool byKeyboard)
 {
-    TBoardRegion *r = focused();
-    if (TBoardItem *item = r ? r->focused() : nullptr)
+    TBoardRegion* r = focused();
+    if (TBoardItem* item = r ? r->focused() : nullptr)
         item->Click(byKeyboard);
 }
 
@@ -201,7 +203,7 @@ int TBoard::specModeClick() const
     return m_environment->initInt("specmode_click", 0);
 }
 
-void TBoard::Announce(TBoardRegion &target, TBoardItem *item, const std::string &text, bool interrupt)
+void TBoard::Announce(TBoardRegion& target, TBoardItem* item, const std::string& text, bool interrupt)
 {
     if (item)
         m_itemText = text;
@@ -220,7 +222,7 @@ void TBoard::focusMoved()
     queueNotice(FocusNotice);
 }
 
-void TBoard::CaptionChanged(TBoardRegion &target, TBoardItem *item)
+void TBoard::CaptionChanged(TBoardRegion& target, TBoardItem* item)
 {
     // Only the focused region and its focused item have names screen readers
     // read; a focus event that sets the caption again changes nothing more.
@@ -236,7 +238,7 @@ void TBoard::CaptionChanged(TBoardRegion &target, TBoardItem *item)
     // The script's focus event may have moved the focus or freed the object.
     if (!text || !region || focused() != region || (item && region->focused() != item))
         return;
-    std::string &name = item ? m_itemText : m_regionText;
+    std::string& name = item ? m_itemText : m_regionText;
     if (*text == name)
         return;
     name = std::move(*text);
@@ -252,7 +254,8 @@ void TBoard::queueNotice(Notice notice)
     const bool queued = m_notices != 0;
     m_notices |= notice;
     if (!queued)
-        QMetaObject::invokeMethod(this, [this] { sendNotices(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { sendNotices(); }, Qt::QueuedConnection);
 }
 
 void TBoard::sendNotices()
@@ -322,17 +325,17 @@ bool TBoard::DoPaint()
     if (!TSurface::DoPaint())
         return false;
     QPainter painter(&backBufferForPainting());
-    for (const auto &r : m_regions)
+    for (const auto& r : m_regions)
         r->PaintOn(painter);
     return true;
 }
 
 // --- Keyboard ---------------------------------------------------------------
 
-bool TBoard::nativeEvent(QEvent *event)
+bool TBoard::nativeEvent(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        m_keyModifiers = static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier;
+        m_keyModifiers = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
     Busy busy(*this);
     const bool swallowed = TSurface::nativeEvent(event);
     // Screen readers move on from the board's widget to what has the focus in it.
@@ -489,8 +492,8 @@ void TBoard::followPointer(int x, int y, bool press)
     QPointer<TBoardItem> item(r->ItemAt(inRegion.x(), inRegion.y()));
     if (item) {
         if (press) {
-            const bool continuesDoublePress = specMode() && specModeClick() == 0 && m_pressCount != 0
-                                              && nowMs() - m_lastReleaseMs <= DoublePressMs;
+            const bool continuesDoublePress =
+                specMode() && specModeClick() == 0 && m_pressCount != 0 && nowMs() - m_lastReleaseMs <= DoublePressMs;
             if (!continuesDoublePress)
                 r->SetFocused(nullptr);
         } else if (item != r->focused()) {
@@ -512,7 +515,7 @@ void TBoard::followPointer(int x, int y, bool press)
 bool TBoard::DoMouseMove(int x, int y)
 {
     followPointer(x, y, false);
-    TBoardRegion *r = focused();
+    TBoardRegion* r = focused();
     return !(r && r->focused());
 }
 
@@ -527,8 +530,8 @@ bool TBoard::DoMouseDown(int x, int y)
 bool TBoard::DoMouseUp(int, int)
 {
     m_mousePressed = false;
-    TBoardRegion *r = focused();
-    TBoardItem *item = r ? r->focused() : nullptr;
+    TBoardRegion* r = focused();
+    TBoardItem* item = r ? r->focused() : nullptr;
     if (!item)
         return true;
     const std::int64_t now = nowMs();

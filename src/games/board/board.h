@@ -27,37 +27,37 @@ public:
     // A press held longer than this (0.000005 of a day) is a long press.
     static constexpr std::int64_t LongPressMs = 432;
 
-    TBoard(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host,
+    TBoard(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host,
            std::shared_ptr<BoardEnvironment> environment);
     ~TBoard() override;
     std::string_view scriptClassName() const override { return "TBoard"; }
 
-    const std::string &componentName() const { return m_name; }
-    BoardEnvironment &environment() const { return *m_environment; }
-    TControl *Init() override;
+    const std::string& componentName() const { return m_name; }
+    BoardEnvironment& environment() const { return *m_environment; }
+    TControl* Init() override;
 
     // Regions.
-    TBoardRegion *add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
+    TBoardRegion* add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
                       EventHandler onPaint);
     int count() const { return static_cast<int>(m_regions.size()); }
-    TBoardRegion *region(int index) const;
-    TBoardRegion *regionNamed(std::string_view name) const;
-    int indexOf(const TBoardRegion *region) const;
-    bool regionExists(const TScriptObject *object) const;
-    bool itemExists(const TScriptObject *object) const;
+    TBoardRegion* region(int index) const;
+    TBoardRegion* regionNamed(std::string_view name) const;
+    int indexOf(const TBoardRegion* region) const;
+    bool regionExists(const TScriptObject* object) const;
+    bool itemExists(const TScriptObject* object) const;
     virtual void Clear();
-    TBoardRegion *RegionAt(int x, int y) const;
+    TBoardRegion* RegionAt(int x, int y) const;
 
     // Focus.
-    TBoardRegion *focused() const { return region(m_focused); }
+    TBoardRegion* focused() const { return region(m_focused); }
     int focusedIndex() const { return m_focused; }
-    void SetFocused(TBoardRegion *region);
-    TBoardRegion *defaultRegion() const { return region(m_default); }
-    void setDefault(TBoardRegion *region);
+    void SetFocused(TBoardRegion* region);
+    TBoardRegion* defaultRegion() const { return region(m_default); }
+    void setDefault(TBoardRegion* region);
     int pointerRegionIndex() const { return m_pointerRegion; }
     bool mousePressed() const { return m_mousePressed; }
     void forgetLastPressed() { m_lastPressed = nullptr; }
-    void forgetPressed(const TBoardItem *item)
+    void forgetPressed(const TBoardItem* item)
     {
         if (m_lastPressed == item)
             m_lastPressed = nullptr;
@@ -75,10 +75,10 @@ public:
 
     // The text last announced for the focused region and item: what screen
     // readers read as their names.
-    const std::string &regionAnnouncement() const { return m_regionText; }
-    const std::string &itemAnnouncement() const { return m_itemText; }
+    const std::string& regionAnnouncement() const { return m_regionText; }
+    const std::string& itemAnnouncement() const { return m_itemText; }
     // Records and (in special mode) speaks an announcement of a region or an item.
-    void Announce(TBoardRegion &region, TBoardItem *item, const std::string &text, bool interrupt);
+    void Announce(TBoardRegion& region, TBoardItem* item, const std::string& text, bool interrupt);
     bool repaintOnData() const { return m_repaintOnData; }
 
     // Held while the board or one of its regions and items runs a script
@@ -87,13 +87,18 @@ public:
     // event loop, so the code that fired the event never touches freed memory.
     class Busy {
     public:
-        explicit Busy(TBoard &board) : m_board(board), m_scope(board) { ++board.m_busy; }
+        explicit Busy(TBoard& board)
+            : m_board(board)
+            , m_scope(board)
+        {
+            ++board.m_busy;
+        }
         ~Busy() { --m_board.m_busy; }
-        Busy(const Busy &) = delete;
-        Busy &operator=(const Busy &) = delete;
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
 
     private:
-        TBoard &m_board;
+        TBoard& m_board;
         EventScope m_scope;
     };
     // Frees a region or an item now, or, while busy, once control is back in the loop.
@@ -115,15 +120,15 @@ public:
     void focusMoved();
     // The caption of a region or an item changed: when it has the focus, its
     // name for screen readers is built again and they hear the new one.
-    void CaptionChanged(TBoardRegion &region, TBoardItem *item);
+    void CaptionChanged(TBoardRegion& region, TBoardItem* item);
 
 signals:
     // An event the board sent to screen readers, with the name of the object
     // that has the focus now (none when nothing in the board has it).
-    void accessibleEventSent(QAccessible::Event type, const QString &name);
+    void accessibleEventSent(QAccessible::Event type, const QString& name);
 
 protected:
-    bool nativeEvent(QEvent *event) override;
+    bool nativeEvent(QEvent* event) override;
     // A frame in which an animation started or ended refreshes the board.
     void RefreshFrame() override { Refresh(false, true, true); }
 
@@ -137,7 +142,11 @@ private:
     void followPointer(int x, int y, bool press);
     void clearPointer();
     // What screen readers are told once control is back in the event loop.
-    enum Notice : std::uint8_t { FocusNotice = 1, RegionNameNotice = 2, ItemNameNotice = 4 };
+    enum Notice : std::uint8_t {
+        FocusNotice = 1,
+        RegionNameNotice = 2,
+        ItemNameNotice = 4
+    };
     void queueNotice(Notice notice);
     void sendNotices();
 

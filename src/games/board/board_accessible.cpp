@@ -16,52 +16,55 @@ namespace {
 
 constexpr char BoardProperty[] = "qvBoard";
 
-TBoard *boardOf(const QObject *widget)
+TBoard* boardOf(const QObject* widget)
 {
-    return widget ? qobject_cast<TBoard *>(widget->property(BoardProperty).value<QObject *>()) : nullptr;
+    return widget ? qobject_cast<TBoard*>(widget->property(BoardProperty).value<QObject*>()) : nullptr;
 }
 
 // The focused region or the focused item of a board, as one accessible child.
 // It follows the focus: its name is what the board announced last for it.
 class BoardPartAccessible final : public QAccessibleInterface {
 public:
-    BoardPartAccessible(QWidget *widget, BoardPart part) : m_widget(widget), m_part(part) {}
+    BoardPartAccessible(QWidget* widget, BoardPart part)
+        : m_widget(widget)
+        , m_part(part)
+    { }
 
     bool present() const
     {
-        TBoard *board = boardOf(m_widget);
-        TBoardRegion *region = board ? board->focused() : nullptr;
+        TBoard* board = boardOf(m_widget);
+        TBoardRegion* region = board ? board->focused() : nullptr;
         return region && (m_part == BoardPart::Region || region->focused());
     }
     bool isValid() const override { return m_widget && boardOf(m_widget); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_widget ? m_widget->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_widget ? m_widget->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
     {
         return m_widget ? QAccessible::queryAccessibleInterface(m_widget.data()) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
-        TBoard *board = boardOf(m_widget);
+        TBoard* board = boardOf(m_widget);
         if (t != QAccessible::Name || !board || !present())
             return {};
         return QString::fromStdString(m_part == BoardPart::Region ? board->regionAnnouncement()
-                                                             : board->itemAnnouncement());
+                                                                  : board->itemAnnouncement());
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
-        TBoard *board = boardOf(m_widget);
-        TBoardRegion *region = board ? board->focused() : nullptr;
+        TBoard* board = boardOf(m_widget);
+        TBoardRegion* region = board ? board->focused() : nullptr;
         if (!region || !m_widget)
             return {};
         QRect local = region->place().rect();
         if (m_part == BoardPart::Item) {
-            TBoardItem *item = region->focused();
+            TBoardItem* item = region->focused();
             if (!item)
                 return {};
             local = QRect(item->absLeft(), item->absTop(), item->place().width, item->place().height);
@@ -77,7 +80,7 @@ public:
         QAccessible::State s;
         s.focusable = true;
         s.invisible = !present();
-        TBoard *board = boardOf(m_widget);
+        TBoard* board = boardOf(m_widget);
         const bool target = board && present() && (m_part == BoardPart::Item || !board->focused()->focused());
         s.focused = target && m_widget && m_widget->hasFocus();
         s.active = target;
@@ -92,17 +95,15 @@ private:
 // The board's widget: its children are the parts that have the focus now.
 class BoardAccessible final : public QAccessibleWidget {
 public:
-    explicit BoardAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Client)
+    explicit BoardAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             m_parts[i] = new BoardPartAccessible(widget, i == 0 ? BoardPart::Region : BoardPart::Item);
             m_ids[i] = QAccessible::registerAccessibleInterface(m_parts[i]);
         }
     }
-    BoardPartAccessible *part(BoardPart which) const
-    {
-        return m_parts[which == BoardPart::Region ? 0 : 1];
-    }
+    BoardPartAccessible* part(BoardPart which) const { return m_parts[which == BoardPart::Region ? 0 : 1]; }
     ~BoardAccessible() override
     {
         for (QAccessible::Id id : m_ids)
@@ -112,27 +113,27 @@ public:
     int childCount() const override
     {
         int n = 0;
-        for (const auto *part : m_parts)
+        for (const auto* part : m_parts)
             n += part->present() ? 1 : 0;
         return n;
     }
-    QAccessibleInterface *child(int index) const override
+    QAccessibleInterface* child(int index) const override
     {
         return index >= 0 && index < childCount() ? m_parts[static_cast<std::size_t>(index)] : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface *child) const override
+    int indexOfChild(const QAccessibleInterface* child) const override
     {
         for (int i = 0; i < childCount(); ++i)
             if (m_parts[static_cast<std::size_t>(i)] == child)
                 return i;
         return -1;
     }
-    QAccessibleInterface *focusChild() const override
+    QAccessibleInterface* focusChild() const override
     {
         const int n = childCount();
         return n > 0 ? m_parts[static_cast<std::size_t>(n - 1)] : nullptr;
     }
-    QAccessibleInterface *childAt(int x, int y) const override
+    QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int i = childCount(); i-- > 0;)
             if (m_parts[static_cast<std::size_t>(i)]->rect().contains(x, y))
@@ -141,19 +142,19 @@ public:
     }
 
 private:
-    std::array<BoardPartAccessible *, 2> m_parts{};
+    std::array<BoardPartAccessible*, 2> m_parts{};
     std::array<QAccessible::Id, 2> m_ids{};
 };
 
-QAccessibleInterface *boardFactory(const QString &, QObject *object)
+QAccessibleInterface* boardFactory(const QString&, QObject* object)
 {
-    auto *widget = qobject_cast<QWidget *>(object);
+    auto* widget = qobject_cast<QWidget*>(object);
     return widget && boardOf(widget) ? new BoardAccessible(widget) : nullptr;
 }
 
 } // namespace
 
-void InstallBoardAccessibility(QWidget &widget, TBoard &board)
+void InstallBoardAccessibility(QWidget& widget, TBoard& board)
 {
     // Qt keeps one list of factories for the process; ours answers only for
     // widgets that carry a board.
@@ -162,18 +163,18 @@ void InstallBoardAccessibility(QWidget &widget, TBoard &board)
         return true;
     }();
     (void)installed;
-    widget.setProperty(BoardProperty, QVariant::fromValue<QObject *>(&board));
+    widget.setProperty(BoardProperty, QVariant::fromValue<QObject*>(&board));
     // The widget's constructor may already have made (and cached) a plain
     // accessible object for it; the next query makes the board's.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&widget))
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
-void NotifyBoardFocus(QWidget &widget, TBoard &board)
+void NotifyBoardFocus(QWidget& widget, TBoard& board)
 {
     // Qt passes the events on only while an assistive technology listens.
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&widget);
-    QAccessibleInterface *target = iface ? iface->focusChild() : nullptr;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&widget);
+    QAccessibleInterface* target = iface ? iface->focusChild() : nullptr;
     if (!target) {
         QAccessibleEvent event(&widget, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -188,10 +189,10 @@ void NotifyBoardFocus(QWidget &widget, TBoard &board)
     }
 }
 
-void NotifyBoardRename(QWidget &widget, TBoard &board, BoardPart part)
+void NotifyBoardRename(QWidget& widget, TBoard& board, BoardPart part)
 {
-    auto *iface = dynamic_cast<BoardAccessible *>(QAccessible::queryAccessibleInterface(&widget));
-    BoardPartAccessible *target = iface ? iface->part(part) : nullptr;
+    auto* iface = dynamic_cast<BoardAccessible*>(QAccessible::queryAccessibleInterface(&widget));
+    BoardPartAccessible* target = iface ? iface->part(part) : nullptr;
     if (!target || !target->present())
         return;
     QAccessibleEvent event(target, QAccessible::NameChanged);

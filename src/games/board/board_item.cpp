@@ -32,10 +32,14 @@ std::string BoardName(std::string_view name)
     return LowerCase(Trim(std::string(name)));
 }
 
-TBoardItem::TBoardItem(TBoardRegion &owner, std::string_view name, BoardPlace place, engine::Variant data,
-                       EventHandler onPaint, ControlHost *host)
-    : TScriptObject(host), OnPaint(std::move(onPaint)), m_owner(owner), m_name(BoardName(name)),
-      m_place(std::move(place)), m_data(std::move(data))
+TBoardItem::TBoardItem(TBoardRegion& owner, std::string_view name, BoardPlace place, engine::Variant data,
+                       EventHandler onPaint, ControlHost* host)
+    : TScriptObject(host)
+    , OnPaint(std::move(onPaint))
+    , m_owner(owner)
+    , m_name(BoardName(name))
+    , m_place(std::move(place))
+    , m_data(std::move(data))
 {
     m_caption = owner.board().environment().langText(m_name);
 }
@@ -51,13 +55,13 @@ void TBoardItem::setCaption(std::string text)
 
 TBoardItem::~TBoardItem() = default;
 
-EventArgs TBoardItem::fireOnBoard(const EventHandler &handler, EventArgs args)
+EventArgs TBoardItem::fireOnBoard(const EventHandler& handler, EventArgs args)
 {
     TBoard::Busy busy(board());
     return fire(handler, std::move(args));
 }
 
-TBoard &TBoardItem::board() const
+TBoard& TBoardItem::board() const
 {
     return m_owner.board();
 }
@@ -77,7 +81,7 @@ int TBoardItem::absTop() const
     return BoardSum(m_owner.place().top, m_place.top);
 }
 
-void TBoardItem::setData(const engine::Variant &data)
+void TBoardItem::setData(const engine::Variant& data)
 {
     m_data = data;
     if (board().repaintOnData())
@@ -134,7 +138,7 @@ void TBoardItem::PerformClick(bool byKeyboard)
 {
     if (!enabled || !m_owner.enabled || !m_owner.visible || !shown || m_place.added || m_place.moving)
         return;
-    const EventHandler &handler = onClick ? onClick : m_owner.OnClickItem;
+    const EventHandler& handler = onClick ? onClick : m_owner.OnClickItem;
     if (!handler)
         return;
     if (!byKeyboard && !m_obj)
@@ -155,7 +159,7 @@ void TBoardItem::RefreshEvent()
     fireOnBoard(OnRefresh ? OnRefresh : m_owner.OnRefreshItem);
 }
 
-void TBoardItem::PaintOn(QPainter &painter, int regionLeft, int regionTop) const
+void TBoardItem::PaintOn(QPainter& painter, int regionLeft, int regionTop) const
 {
     if (!shown || m_place.moving || !m_place.hasContent())
         return;

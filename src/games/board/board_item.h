@@ -44,7 +44,7 @@ struct BoardPlace {
 inline int BoardSum(std::int64_t position, std::int64_t offset)
 {
     return static_cast<int>(std::clamp<std::int64_t>(position + offset, std::numeric_limits<std::int32_t>::min(),
-                                                      std::numeric_limits<std::int32_t>::max()));
+                                                     std::numeric_limits<std::int32_t>::max()));
 }
 
 // The normal form of board object names: trimmed and lower-cased.
@@ -53,28 +53,28 @@ std::string BoardName(std::string_view name);
 class TBoardItem : public TScriptObject {
     Q_OBJECT
 public:
-    TBoardItem(TBoardRegion &owner, std::string_view name, BoardPlace place, engine::Variant data,
-               EventHandler onPaint, ControlHost *host);
+    TBoardItem(TBoardRegion& owner, std::string_view name, BoardPlace place, engine::Variant data, EventHandler onPaint,
+               ControlHost* host);
     ~TBoardItem() override;
     ControlKind kind() const override { return ControlKind::BoardItem; }
 
-    TBoardRegion &owner() const { return m_owner; }
-    TBoard &board() const;
+    TBoardRegion& owner() const { return m_owner; }
+    TBoard& board() const;
     int index() const;
-    BoardPlace &place() { return m_place; }
-    const BoardPlace &place() const { return m_place; }
+    BoardPlace& place() { return m_place; }
+    const BoardPlace& place() const { return m_place; }
     int absLeft() const;
     int absTop() const;
 
-    const std::string &name() const { return m_name; }
+    const std::string& name() const { return m_name; }
     void setName(std::string_view name) { m_name = BoardName(name); }
     // The spoken text; a new one on the focused item renames it for screen readers.
-    const std::string &caption() const { return m_caption; }
+    const std::string& caption() const { return m_caption; }
     void setCaption(std::string caption);
-    const engine::Variant &data() const { return m_data; }
-    void setData(const engine::Variant &data);
-    TScriptObject *obj() const { return m_obj.data(); }
-    void setObj(TScriptObject *object) { m_obj = object; }
+    const engine::Variant& data() const { return m_data; }
+    void setData(const engine::Variant& data);
+    TScriptObject* obj() const { return m_obj.data(); }
+    void setObj(TScriptObject* object) { m_obj = object; }
 
     bool enabled = true;
     bool shown = true;
@@ -100,17 +100,17 @@ public:
     void NotifyDelete();
     void RefreshEvent();
     // Paints the bitmap at the region's position plus the item's.
-    void PaintOn(class QPainter &painter, int regionLeft, int regionTop) const;
+    void PaintOn(class QPainter& painter, int regionLeft, int regionTop) const;
     // Repaint when changed; report the first or a new position.
     void UpdatePlacement(bool reportPositions);
 
     // Fires one of this item's events with its board held busy.
-    EventArgs fireOnBoard(const EventHandler &handler, EventArgs args = {});
+    EventArgs fireOnBoard(const EventHandler& handler, EventArgs args = {});
 
     EventHandler onFocus, OnCanFocus, onPosition, onClick, OnPaint, OnDelete, OnRefresh;
 
 private:
-    TBoardRegion &m_owner;
+    TBoardRegion& m_owner;
     std::string m_name;
     std::string m_caption;
     BoardPlace m_place;

@@ -16,11 +16,11 @@ namespace qv {
 namespace {
 
 // The items of a region as weak pointers: events may free any of them.
-std::vector<QPointer<TBoardItem>> snapshot(const std::vector<std::unique_ptr<TBoardItem>> &items)
+std::vector<QPointer<TBoardItem>> snapshot(const std::vector<std::unique_ptr<TBoardItem>>& items)
 {
     std::vector<QPointer<TBoardItem>> list;
     list.reserve(items.size());
-    for (const auto &item : items)
+    for (const auto& item : items)
         list.emplace_back(item.get());
     return list;
 }
@@ -41,7 +41,7 @@ std::string formatNumbers(std::string text, std::initializer_list<int> numbers)
 }
 
 // The number a Data value holds, for matching against a number list.
-std::optional<std::uint32_t> cardinalOf(const engine::Variant &data)
+std::optional<std::uint32_t> cardinalOf(const engine::Variant& data)
 {
     if (!data.isInt())
         return std::nullopt;
@@ -53,10 +53,14 @@ std::optional<std::uint32_t> cardinalOf(const engine::Variant &data)
 
 } // namespace
 
-TBoardRegion::TBoardRegion(TBoard &board, std::string_view name, BoardPlace place, engine::Variant data,
-                           EventHandler onPaint, ControlHost *host)
-    : TScriptObject(host), OnPaint(std::move(onPaint)), m_board(board), m_name(BoardName(name)),
-      m_place(std::move(place)), m_data(std::move(data))
+TBoardRegion::TBoardRegion(TBoard& board, std::string_view name, BoardPlace place, engine::Variant data,
+                           EventHandler onPaint, ControlHost* host)
+    : TScriptObject(host)
+    , OnPaint(std::move(onPaint))
+    , m_board(board)
+    , m_name(BoardName(name))
+    , m_place(std::move(place))
+    , m_data(std::move(data))
 {
     m_caption = board.environment().langText(m_name);
 }
@@ -64,11 +68,11 @@ TBoardRegion::TBoardRegion(TBoard &board, std::string_view name, BoardPlace plac
 TBoardRegion::~TBoardRegion()
 {
     // The board may be gone already: the items go without it.
-    for (auto &item : m_items)
+    for (auto& item : m_items)
         DisposeScriptObject(std::move(item));
 }
 
-EventArgs TBoardRegion::fireOnBoard(const EventHandler &handler, EventArgs args)
+EventArgs TBoardRegion::fireOnBoard(const EventHandler& handler, EventArgs args)
 {
     TBoard::Busy busy(m_board);
     return fire(handler, std::move(args));
@@ -79,7 +83,7 @@ int TBoardRegion::index() const
     return m_board.indexOf(this);
 }
 
-void TBoardRegion::setData(const engine::Variant &data)
+void TBoardRegion::setData(const engine::Variant& data)
 {
     if (engine::equalValues(m_data, data) && m_data.typeName() == data.typeName())
         return;
@@ -88,32 +92,32 @@ void TBoardRegion::setData(const engine::Variant &data)
         m_place.changed = true;
 }
 
-TBoardItem *TBoardRegion::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
+TBoardItem* TBoardRegion::add(std::string_view name, int left, int top, int width, int height, engine::Variant data,
                               EventHandler onPaint)
 {
     BoardPlace place;
     place.setBounds(left, top, width, height, host() ? host()->ticks().nowMs() : 0);
     place.changed = true;
-    m_items.push_back(std::make_unique<TBoardItem>(*this, name, std::move(place), std::move(data), std::move(onPaint),
-                                                   host()));
+    m_items.push_back(
+        std::make_unique<TBoardItem>(*this, name, std::move(place), std::move(data), std::move(onPaint), host()));
     return m_items.back().get();
 }
 
-TBoardItem *TBoardRegion::item(int index) const
+TBoardItem* TBoardRegion::item(int index) const
 {
     return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-TBoardItem *TBoardRegion::itemNamed(std::string_view name) const
+TBoardItem* TBoardRegion::itemNamed(std::string_view name) const
 {
     const std::string wanted = BoardName(name);
-    for (const auto &item : m_items)
+    for (const auto& item : m_items)
         if (item->name() == wanted)
             return item.get();
     return nullptr;
 }
 
-int TBoardRegion::indexOf(const TBoardItem *item) const
+int TBoardRegion::indexOf(const TBoardItem* item) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].get() == item)
@@ -121,9 +125,9 @@ int TBoardRegion::indexOf(const TBoardItem *item) const
     return -1;
 }
 
-bool TBoardRegion::itemExists(const TScriptObject *object) const
+bool TBoardRegion::itemExists(const TScriptObject* object) const
 {
-    const auto *item = qobject_cast<const TBoardItem *>(object);
+    const auto* item = qobject_cast<const TBoardItem*>(object);
     return item && indexOf(item) >= 0;
 }
 
@@ -140,7 +144,7 @@ void TBoardRegion::Delete(int index)
     std::unique_ptr<TBoardItem> item = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
     // The indices after it move down with it.
-    for (int *at : {&m_focused, &m_default, &m_lastAnnounced}) {
+    for (int* at : {&m_focused, &m_default, &m_lastAnnounced}) {
         if (*at == index)
             *at = -1;
         else if (*at > index)
@@ -166,27 +170,26 @@ void TBoardRegion::Clear()
     m_dataText.clear();
 }
 
-int TBoardRegion::IndexOfData(const engine::Variant &data) const
+int TBoardRegion::IndexOfData(const engine::Variant& data) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const TBoardItem &item = *m_items[i];
+        const TBoardItem& item = *m_items[i];
         if (item.kept)
             continue;
         try {
             if (engine::equalValues(item.data(), data))
                 return static_cast<int>(i);
-        } catch (const std::exception &) {
+        } catch (const std::exception&) {
             // Values that cannot be compared are not equal.
         }
     }
     return -1;
 }
 
-bool TBoardRegion::ExtractCardinalDataFromString(const std::string &text, const std::string &delim)
+bool TBoardRegion::ExtractCardinalDataFromString(const std::string& text, const std::string& delim)
 {
-    const TBoardItem *focusedItem = focused();
-    const std::optional<std::uint32_t> rememberedData =
-        focusedItem ? cardinalOf(focusedItem->data()) : std::nullopt;
+    const TBoardItem* focusedItem = focused();
+    const std::optional<std::uint32_t> rememberedData = focusedItem ? cardinalOf(focusedItem->data()) : std::nullopt;
     const int rememberedIndex = m_focused;
     if (IsBlankList(text)) {
         Clear();
@@ -206,13 +209,13 @@ bool TBoardRegion::ExtractCardinalDataFromString(const std::string &text, const 
     std::vector<std::unique_ptr<TBoardItem>> ordered;
     const std::int64_t now = host() ? host()->ticks().nowMs() : 0;
     for (std::uint32_t v : ParseCardinalList(text, delim)) {
-        auto &queue = holders[v];
+        auto& queue = holders[v];
         if (queue.empty()) {
             BoardPlace place;
             place.setBounds(0, 0, 0, 0, now);
-            auto made = std::make_unique<TBoardItem>(*this, std::to_string(v), std::move(place),
-                                                     engine::Variant(static_cast<std::int64_t>(v)), EventHandler{},
-                                                     host());
+            auto made =
+                std::make_unique<TBoardItem>(*this, std::to_string(v), std::move(place),
+                                             engine::Variant(static_cast<std::int64_t>(v)), EventHandler{}, host());
             ordered.push_back(std::move(made));
         } else {
             ordered.push_back(std::move(m_items[queue.back()]));
@@ -221,12 +224,12 @@ bool TBoardRegion::ExtractCardinalDataFromString(const std::string &text, const 
         }
     }
     std::vector<std::unique_ptr<TBoardItem>> dropped;
-    for (auto &item : m_items)
+    for (auto& item : m_items)
         if (item)
             dropped.push_back(std::move(item));
     m_items = std::move(ordered);
     m_focused = -1;
-    for (auto &item : dropped) {
+    for (auto& item : dropped) {
         {
             EventScope scope(*item);
             item->NotifyDelete();
@@ -249,27 +252,27 @@ bool TBoardRegion::ExtractCardinalDataFromString(const std::string &text, const 
     return true;
 }
 
-TBoardItem *TBoardRegion::ItemAt(int x, int y) const
+TBoardItem* TBoardRegion::ItemAt(int x, int y) const
 {
     if (!visible)
         return nullptr;
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        const TBoardItem &item = **it;
+        const TBoardItem& item = **it;
         if (item.visible() && !item.place().moving && !item.place().added && item.place().rect().contains(x, y))
             return it->get();
     }
     return nullptr;
 }
 
-void TBoardRegion::SetFocused(TBoardItem *target)
+void TBoardRegion::SetFocused(TBoardItem* target)
 {
     if (target) {
         const int at = indexOf(target);
         if (at < 0 || !target->shown || at == m_focused)
             return;
         m_focused = at;
-        const bool interrupt = m_board.mousePressed()
-                               && (m_board.focusedIndex() == m_board.pointerRegionIndex() || m_caption.empty());
+        const bool interrupt =
+            m_board.mousePressed() && (m_board.focusedIndex() == m_board.pointerRegionIndex() || m_caption.empty());
         AnnounceItem(*target, interrupt, m_lastAnnounced == m_focused);
         m_lastAnnounced = m_focused;
     } else {
@@ -281,7 +284,7 @@ void TBoardRegion::SetFocused(TBoardItem *target)
     m_board.ContextMenuPopup();
 }
 
-void TBoardRegion::setDefault(TBoardItem *target)
+void TBoardRegion::setDefault(TBoardItem* target)
 {
     if (!target)
         m_default = -1;
@@ -289,11 +292,11 @@ void TBoardRegion::setDefault(TBoardItem *target)
         m_default = indexOf(target);
 }
 
-std::pair<int, int> TBoardRegion::positionOf(const TBoardItem *target) const
+std::pair<int, int> TBoardRegion::positionOf(const TBoardItem* target) const
 {
     int before = 0, total = 0;
     bool seen = false;
-    for (const auto &item : m_items) {
+    for (const auto& item : m_items) {
         if (item.get() == target)
             seen = true;
         if (!item->focusable(false))
@@ -305,11 +308,11 @@ std::pair<int, int> TBoardRegion::positionOf(const TBoardItem *target) const
     return {before + 1, total};
 }
 
-std::optional<std::string> TBoardRegion::DescribeItem(TBoardItem &target, bool addPosition)
+std::optional<std::string> TBoardRegion::DescribeItem(TBoardItem& target, bool addPosition)
 {
     QPointer<TBoardItem> alive(&target);
     std::string s = Trim(target.caption());
-    const EventHandler &event = target.onFocus ? target.onFocus : onFocusItem;
+    const EventHandler& event = target.onFocus ? target.onFocus : onFocusItem;
     if (event) {
         EventArgs args = target.fireOnBoard(event, {s});
         if (!args.empty() && std::holds_alternative<std::string>(args[0]))
@@ -337,7 +340,7 @@ std::optional<std::string> TBoardRegion::DescribeCaption()
     return s;
 }
 
-void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosition)
+void TBoardRegion::AnnounceItem(TBoardItem& target, bool interrupt, bool addPosition)
 {
     m_positionAnnounced = addPosition;
     if (std::optional<std::string> s = DescribeItem(target, addPosition))
@@ -388,7 +391,7 @@ void TBoardRegion::RefreshEvents(bool duringAnimation)
         return;
     QPointer<TBoardRegion> alive(this);
     fireOnBoard(OnRefresh);
-    for (const auto &item : snapshot(m_items)) {
+    for (const auto& item : snapshot(m_items)) {
         if (!alive || isDisposed() || m_board.destroying())
             return;
         if (item && !item->isDisposed())
@@ -414,7 +417,7 @@ void TBoardRegion::UpdatePlacement(bool reportPositions)
     } else if (m_place.added && !m_place.moving && m_place.bitmap) {
         m_place.added = false;
     }
-    for (const auto &item : snapshot(m_items)) {
+    for (const auto& item : snapshot(m_items)) {
         if (!alive || isDisposed())
             return;
         if (item && !item->isDisposed())
@@ -422,12 +425,12 @@ void TBoardRegion::UpdatePlacement(bool reportPositions)
     }
 }
 
-void TBoardRegion::PaintOn(QPainter &painter) const
+void TBoardRegion::PaintOn(QPainter& painter) const
 {
     if (!visible || m_place.moving || !m_place.hasContent())
         return;
     painter.drawImage(m_place.left, m_place.top, m_place.bitmap->drawable());
-    for (const auto &item : m_items)
+    for (const auto& item : m_items)
         item->PaintOn(painter, m_place.left, m_place.top);
 }
 

@@ -17,7 +17,7 @@ std::vector<std::uint32_t> ParseCardinalList(std::string_view text, std::string_
     const auto take = [&numbers](std::string_view part) {
         const std::string trimmed = Trim(part);
         std::uint32_t value = 0;
-        const char *end = trimmed.data() + trimmed.size();
+        const char* end = trimmed.data() + trimmed.size();
         const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
         if (!trimmed.empty() && error == std::errc() && stop == end)
             numbers.push_back(value);

@@ -8,10 +8,14 @@
 
 namespace qv {
 
-TCard::TCard(TCardTable &table, TCustomCards *owner, std::uint16_t id, std::uint8_t value, std::uint8_t suit,
+TCard::TCard(TCardTable& table, TCustomCards* owner, std::uint16_t id, std::uint8_t value, std::uint8_t suit,
              bool faceUp, std::uint16_t data)
-    : TScriptObject(table.host()), m_table(table), m_owner(owner), m_id(id), m_faceRequested(faceUp),
-      m_faceShown(faceUp)
+    : TScriptObject(table.host())
+    , m_table(table)
+    , m_owner(owner)
+    , m_id(id)
+    , m_faceRequested(faceUp)
+    , m_faceShown(faceUp)
 {
     SetState(value, suit, faceUp, data);
 }
@@ -20,13 +24,13 @@ TCard::~TCard() = default;
 
 std::string TCard::faceFile() const
 {
-    const TCustomCards *group = owner();
+    const TCustomCards* group = owner();
     return group ? cards::CardImageFile(group->path, group->deck, faceName()) : std::string();
 }
 
 std::string TCard::backFile() const
 {
-    const TCustomCards *group = owner();
+    const TCustomCards* group = owner();
     return group ? cards::CardImageFile(group->path, group->deck, group->back) : std::string();
 }
 
@@ -52,7 +56,7 @@ void TCard::SetStateFromCode(std::uint32_t code)
 
 void TCard::SetDataByScript(std::uint16_t data)
 {
-    TCustomCards *group = owner();
+    TCustomCards* group = owner();
     if (group && group->readOnly)
         throw TScriptError("Can't change read only property.");
     if (data == m_data)
@@ -63,7 +67,7 @@ void TCard::SetDataByScript(std::uint16_t data)
         m_table.QueueCommand(cards::DataCommand(m_table.tableName(), group->GetName(), m_id, data));
 }
 
-void TCard::SetOwner(TCustomCards *group)
+void TCard::SetOwner(TCustomCards* group)
 {
     if (group == owner() || (group && group == m_table.ownCards()))
         return;
@@ -82,11 +86,11 @@ std::string TCard::Caption()
 {
     if (faceUp()) {
         std::string text = m_table.ValueAndSuitToStr(valueAndSuit());
-        const EventHandler *handler = onCaption ? &onCaption : (owner() ? &owner()->onCaptionCard : nullptr);
+        const EventHandler* handler = onCaption ? &onCaption : (owner() ? &owner()->onCaptionCard : nullptr);
         if (handler && *handler) {
             const EventArgs args = fire(*handler, {text});
             if (!args.empty())
-                if (const auto *answer = std::get_if<std::string>(&args.front()))
+                if (const auto* answer = std::get_if<std::string>(&args.front()))
                     text = *answer;
         }
         if (!text.empty())
@@ -127,27 +131,27 @@ void TCard::renewCaption()
         item()->setCaption(Caption());
 }
 
-void TCard::AttachItem(TBoardItem &item)
+void TCard::AttachItem(TBoardItem& item)
 {
     m_item = &item;
     item.setObj(this);
     QPointer<TCard> self(this);
-    item.onClick = EventHandler([self](EventArgs &) {
+    item.onClick = EventHandler([self](EventArgs&) {
         if (self)
             self->ItemClicked(self->m_table.lastClickByKeyboard());
     });
-    item.onPosition = EventHandler([self](EventArgs &) {
+    item.onPosition = EventHandler([self](EventArgs&) {
         if (self && self->item()) {
-            const TBoardItem &i = *self->item();
+            const TBoardItem& i = *self->item();
             self->PositionChanged({i.absLeft(), i.absTop(), i.place().width, i.place().height});
         }
     });
-    item.OnPaint = EventHandler([self](EventArgs &) {
+    item.OnPaint = EventHandler([self](EventArgs&) {
         if (self)
             self->PaintItem();
     });
     // The arguments are the sender and the text to speak.
-    item.onFocus = EventHandler([self](EventArgs &args) {
+    item.onFocus = EventHandler([self](EventArgs& args) {
         if (self && args.size() >= 2)
             args[1] = self->SpokenText();
     });
@@ -183,7 +187,7 @@ void TCard::Click()
         item()->Click(true);
 }
 
-bool TCard::moveTo(TCustomCards *receiver, int afterIndex)
+bool TCard::moveTo(TCustomCards* receiver, int afterIndex)
 {
     return m_table.MoveCards(owner(), {m_id}, receiver, afterIndex);
 }
@@ -199,20 +203,20 @@ bool TCard::isFocused() const
     return owner() && owner()->focusedCard() == this;
 }
 
-TCustomCards *TCard::eventGroup() const
+TCustomCards* TCard::eventGroup() const
 {
     return owner() ? owner()->eventGroup() : nullptr;
 }
 
 void TCard::ItemClicked(bool byKeyboard)
 {
-    CardEnvironment &environment = m_table.cardEnvironment();
+    CardEnvironment& environment = m_table.cardEnvironment();
     if (environment.isTableGame() && !environment.gameStarted())
         return;
     // Clicks wait while the service works through the command queue.
     if (m_table.waiting())
         return;
-    TCustomCards *group = eventGroup();
+    TCustomCards* group = eventGroup();
     const bool groupTakesIt = group && group->OnClickCard;
     if (!OnClick) {
         if (!groupTakesIt || !(group->canClickToFaceDown || faceUp()) || !group->enabled() || !owner()->enabled())
@@ -228,7 +232,7 @@ void TCard::ItemClicked(bool byKeyboard)
 
 void TCard::fireMoved()
 {
-    TCustomCards *group = eventGroup();
+    TCustomCards* group = eventGroup();
     fire(group && group->OnMovedCard ? group->OnMovedCard : OnMoved);
 }
 

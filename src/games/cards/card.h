@@ -27,26 +27,25 @@ struct CardRect {
     std::int32_t left = NeverPlaced, top = NeverPlaced, width = 0, height = 0;
 
     bool placed() const { return left != NeverPlaced && top != NeverPlaced && width >= 1 && height >= 1; }
-    bool operator==(const CardRect &) const = default;
+    bool operator==(const CardRect&) const = default;
 };
 
 class TCard : public TScriptObject {
     Q_OBJECT
 public:
-
     // Cards are made by their table (which gives the id) for their first group.
-    TCard(TCardTable &table, TCustomCards *owner, std::uint16_t id, std::uint8_t value, std::uint8_t suit, bool faceUp,
+    TCard(TCardTable& table, TCustomCards* owner, std::uint16_t id, std::uint8_t value, std::uint8_t suit, bool faceUp,
           std::uint16_t data);
     ~TCard() override;
     ControlKind kind() const override { return ControlKind::Card; }
     std::string_view scriptClassName() const override { return "TCard"; }
 
-    TCardTable &table() const { return m_table; }
+    TCardTable& table() const { return m_table; }
     std::uint16_t id() const { return m_id; }
     std::uint8_t value() const { return m_value; }
     std::uint8_t suit() const { return m_suit; }
     std::uint8_t valueAndSuit() const { return cards::ValueAndSuit(m_value, m_suit); }
-    const std::string &name() const { return m_name; }
+    const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
     std::uint16_t data() const { return m_data; }
     // Face up as requested and as last shown.
@@ -64,9 +63,9 @@ public:
     // A script writes the data word: refused for read-only groups; queues a data command.
     void SetDataByScript(std::uint16_t data);
     // Script write of Owner: moves the card locally (the lists decide membership).
-    void SetOwner(TCustomCards *group);
-    TCustomCards *owner() const { return m_owner.data(); }
-    TCustomCards *previousOwner() const { return m_previousOwner.data(); }
+    void SetOwner(TCustomCards* group);
+    TCustomCards* owner() const { return m_owner.data(); }
+    TCustomCards* previousOwner() const { return m_previousOwner.data(); }
     // Position in the owner's list, -1 without.
     int index() const;
 
@@ -79,12 +78,12 @@ public:
     void setCanFocus(bool on);
 
     // The board item that shows the card; handlers are bound on attaching.
-    TBoardItem *item() const { return m_item.data(); }
-    void AttachItem(TBoardItem &item);
+    TBoardItem* item() const { return m_item.data(); }
+    void AttachItem(TBoardItem& item);
     void DetachItem();
 
     void Click();
-    bool moveTo(TCustomCards *receiver, int afterIndex);
+    bool moveTo(TCustomCards* receiver, int afterIndex);
     void setFocus();
     bool isFocused() const;
 
@@ -94,16 +93,16 @@ public:
     bool isNew() const { return m_new; }
     void setNew(bool on);
     bool moving() const { return m_moving; }
-    const CardRect &lastRect() const { return m_lastRect; }
+    const CardRect& lastRect() const { return m_lastRect; }
 
     // The item's position changed (board coordinates): move, else turn.
-    void PositionChanged(const CardRect &rect);
+    void PositionChanged(const CardRect& rect);
     // Starts the move animation to rect; false when it cannot start.
-    bool TryMove(const CardRect &rect);
+    bool TryMove(const CardRect& rect);
     // Starts the turn to the requested face; false when it does not run.
     bool TryTurn(bool faceUp);
     // The image the card shows: the face when face up, else the back; null when none.
-    TBitMapImage *shownImage() const;
+    TBitMapImage* shownImage() const;
     // Paints the card into its item's bitmap.
     void PaintItem();
     void ItemClicked(bool byKeyboard);
@@ -117,9 +116,9 @@ private:
     void moveStarted();
     void moveEnded();
     void turnEnded();
-    TCustomCards *eventGroup() const;
+    TCustomCards* eventGroup() const;
 
-    TCardTable &m_table;
+    TCardTable& m_table;
     QPointer<TCustomCards> m_owner;
     QPointer<TCustomCards> m_previousOwner;
     QPointer<TBoardItem> m_item;

@@ -6,8 +6,8 @@ namespace qv::cards {
 
 std::uint32_t EncodeCardCode(std::uint16_t id, std::uint8_t value, std::uint8_t suit, std::uint16_t data)
 {
-    const std::uint32_t high = ((std::uint32_t{data} & CardDataMask) << 7) + (std::uint32_t{value & 0xFu} << 3)
-                               + (suit & 7u);
+    const std::uint32_t high =
+        ((std::uint32_t{data} & CardDataMask) << 7) + (std::uint32_t{value & 0xFu} << 3) + (suit & 7u);
     return (high << 10) + (id & CardIdMask);
 }
 
@@ -49,14 +49,24 @@ std::string CardImageFile(std::string_view path, std::string_view deck, std::str
     return file;
 }
 
-std::string ValueAndSuitToStr(std::uint8_t valueAndSuit, const LangLookup &lang)
+std::string ValueAndSuitToStr(std::uint8_t valueAndSuit, const LangLookup& lang)
 {
     static constexpr std::array<std::string_view, 15> valueKeys = {
         "",
-        "_app_card_value_ace",   "_app_card_value_two",   "_app_card_value_three", "_app_card_value_four",
-        "_app_card_value_five",  "_app_card_value_six",   "_app_card_value_seven", "_app_card_value_eight",
-        "_app_card_value_nine",  "_app_card_value_ten",   "_app_card_value_jack",  "_app_card_value_queen",
-        "_app_card_value_king",  "_app_card_value_joker",
+        "_app_card_value_ace",
+        "_app_card_value_two",
+        "_app_card_value_three",
+        "_app_card_value_four",
+        "_app_card_value_five",
+        "_app_card_value_six",
+        "_app_card_value_seven",
+        "_app_card_value_eight",
+        "_app_card_value_nine",
+        "_app_card_value_ten",
+        "_app_card_value_jack",
+        "_app_card_value_queen",
+        "_app_card_value_king",
+        "_app_card_value_joker",
     };
     static constexpr std::array<std::string_view, 5> suitKeys = {
         "", "_app_card_suit_club", "_app_card_suit_diamond", "_app_card_suit_heart", "_app_card_suit_spade",

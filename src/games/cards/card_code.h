@@ -12,10 +12,29 @@
 namespace qv::cards {
 
 enum class TCardValue : std::uint8_t {
-    cvNone, cvAce, cvTwo, cvThree, cvFour, cvFive, cvSix, cvSeven, cvEight, cvNine, cvTen,
-    cvJack, cvQueen, cvKing, cvJoker
+    cvNone,
+    cvAce,
+    cvTwo,
+    cvThree,
+    cvFour,
+    cvFive,
+    cvSix,
+    cvSeven,
+    cvEight,
+    cvNine,
+    cvTen,
+    cvJack,
+    cvQueen,
+    cvKing,
+    cvJoker
 };
-enum class TCardSuit : std::uint8_t { csNone, csClub, csDiamond, csHeart, csSpade };
+enum class TCardSuit : std::uint8_t {
+    csNone,
+    csClub,
+    csDiamond,
+    csHeart,
+    csSpade
+};
 
 // A table holds at most this many cards; ids are 0 .. MaxCards - 1.
 inline constexpr int MaxCards = 1024;
@@ -37,8 +56,14 @@ inline std::uint8_t ValueAndSuit(std::uint8_t value, std::uint8_t suit)
 {
     return static_cast<std::uint8_t>(value * 8 + suit);
 }
-inline std::uint8_t ValueOf(std::uint8_t valueAndSuit) { return (valueAndSuit >> 3) & 31; }
-inline std::uint8_t SuitOf(std::uint8_t valueAndSuit) { return valueAndSuit & 7; }
+inline std::uint8_t ValueOf(std::uint8_t valueAndSuit)
+{
+    return (valueAndSuit >> 3) & 31;
+}
+inline std::uint8_t SuitOf(std::uint8_t valueAndSuit)
+{
+    return valueAndSuit & 7;
+}
 
 // "01c".."13s", "j1".."j4"; `name` for a card without value or suit.
 std::string CardFaceName(std::uint8_t value, std::uint8_t suit, std::string_view name);
@@ -52,6 +77,6 @@ std::string CardImageFile(std::string_view path, std::string_view deck, std::str
 using LangLookup = std::function<std::string(std::string_view key)>;
 
 // The spoken words of a value and suit: "Ace Clubs", "Joker", "Spades"; empty for 0.
-std::string ValueAndSuitToStr(std::uint8_t valueAndSuit, const LangLookup &lang);
+std::string ValueAndSuitToStr(std::uint8_t valueAndSuit, const LangLookup& lang);
 
 } // namespace qv::cards

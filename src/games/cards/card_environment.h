@@ -18,14 +18,14 @@ public:
     virtual ~CardEnvironment() = default;
 
     // The table-game interface's game; null elsewhere.
-    virtual TGame *game() = 0;
+    virtual TGame* game() = 0;
     virtual bool isTableGame() const = 0;
     // The game has started (its status says so).
     virtual bool gameStarted() const = 0;
     // The text of a language key in the number form of n ("%d card[s]").
     virtual std::string langNumber(std::string_view key, std::int64_t n) = 0;
     // The interface's image cache, for the card faces and backs.
-    virtual TImageManager *images() = 0;
+    virtual TImageManager* images() = 0;
     // A sound of the application ("click.ogg") or of the main interface ("card_taken.ogg").
     virtual void playAppSound(std::string_view name) = 0;
     virtual void playMainSound(std::string_view name) = 0;

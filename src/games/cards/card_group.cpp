@@ -13,10 +13,14 @@
 
 namespace qv {
 
-TCustomCards::TCustomCards(TCardTable &table, TCardGroupType type)
-    : TScriptObject(table.host()), path("cards\\"), deck("default"), back("back1"), m_table(table), m_type(type)
-{
-}
+TCustomCards::TCustomCards(TCardTable& table, TCardGroupType type)
+    : TScriptObject(table.host())
+    , path("cards\\")
+    , deck("default")
+    , back("back1")
+    , m_table(table)
+    , m_type(type)
+{ }
 
 // The list's change handler holds the group weakly, so a group going away
 // need not touch a parameter whose game may be gone already.
@@ -47,14 +51,14 @@ int TCustomCards::index() const
     return m_table.groupIndex(this);
 }
 
-TCard *TCustomCards::card(int i) const
+TCard* TCustomCards::card(int i) const
 {
     if (i < 0 || i >= count())
         throw TScriptError("Index out of bounds: " + std::to_string(i));
     return m_cards[static_cast<std::size_t>(i)].data();
 }
 
-int TCustomCards::indexOf(const TCard *target) const
+int TCustomCards::indexOf(const TCard* target) const
 {
     for (std::size_t i = 0; i < m_cards.size(); ++i)
         if (m_cards[i] == target)
@@ -62,7 +66,7 @@ int TCustomCards::indexOf(const TCard *target) const
     return -1;
 }
 
-void TCustomCards::appendCard(TCard *target)
+void TCustomCards::appendCard(TCard* target)
 {
     m_hasList = true;
     m_cards.emplace_back(target);
@@ -70,9 +74,8 @@ void TCustomCards::appendCard(TCard *target)
 
 int TCustomCards::countSelected() const
 {
-    return static_cast<int>(std::count_if(m_cards.begin(), m_cards.end(), [](const QPointer<TCard> &c) {
-        return c && c->selected();
-    }));
+    return static_cast<int>(
+        std::count_if(m_cards.begin(), m_cards.end(), [](const QPointer<TCard>& c) { return c && c->selected(); }));
 }
 
 std::string TCustomCards::caption() const
@@ -80,7 +83,7 @@ std::string TCustomCards::caption() const
     return m_region ? m_region->caption() : std::string();
 }
 
-void TCustomCards::setCaption(const std::string &text)
+void TCustomCards::setCaption(const std::string& text)
 {
     if (m_region)
         m_region->setCaption(text);
@@ -96,7 +99,7 @@ bool TCustomCards::visible() const
     return m_region && m_region->visible;
 }
 
-void TCustomCards::SetConfigCardsStr(TConfigParam *param)
+void TCustomCards::SetConfigCardsStr(TConfigParam* param)
 {
     if (m_list == param)
         return;
@@ -106,7 +109,7 @@ void TCustomCards::SetConfigCardsStr(TConfigParam *param)
     if (!param)
         return;
     QPointer<TCustomCards> self(this);
-    param->OnChanged = [self](TConfigParam &, const TConfigValue &) {
+    param->OnChanged = [self](TConfigParam&, const TConfigValue&) {
         if (self)
             self->ListChanged();
     };
@@ -114,10 +117,10 @@ void TCustomCards::SetConfigCardsStr(TConfigParam *param)
 
 // The cards' numbers "|"-joined, each as `number` gives it.
 template <typename Number>
-static std::string joinedCards(const std::vector<QPointer<TCard>> &cards, Number number)
+static std::string joinedCards(const std::vector<QPointer<TCard>>& cards, Number number)
 {
     std::string text;
-    for (const auto &c : cards) {
+    for (const auto& c : cards) {
         if (!c)
             continue;
         if (!text.empty())
@@ -129,12 +132,12 @@ static std::string joinedCards(const std::vector<QPointer<TCard>> &cards, Number
 
 std::string TCustomCards::SavedListText() const
 {
-    return joinedCards(m_cards, [](const TCard &c) { return c.faceUp() ? c.code() : std::uint32_t{c.id()}; });
+    return joinedCards(m_cards, [](const TCard& c) { return c.faceUp() ? c.code() : std::uint32_t{c.id()}; });
 }
 
 std::string TCustomCards::CardListText() const
 {
-    return joinedCards(m_cards, [](const TCard &c) { return c.code(); });
+    return joinedCards(m_cards, [](const TCard& c) { return c.code(); });
 }
 
 void TCustomCards::SaveCards()
@@ -150,11 +153,11 @@ void TCustomCards::SetBounds(int left, int top, int width, int height)
         m_region->SetBounds(left, top, width, height);
 }
 
-void TCustomCards::SetBoundsOf(const TCustomCards &other)
+void TCustomCards::SetBoundsOf(const TCustomCards& other)
 {
     autoBounds = false;
     if (m_region && other.m_region) {
-        const BoardPlace &p = other.m_region->place();
+        const BoardPlace& p = other.m_region->place();
         m_region->SetBounds(p.left, p.top, p.width, p.height);
     }
 }
@@ -170,31 +173,31 @@ void TCustomCards::Repaint()
 
 void TCustomCards::UnselectAll()
 {
-    for (const auto &c : m_cards)
+    for (const auto& c : m_cards)
         if (c)
             c->setSelected(false);
 }
 
 void TCustomCards::SelectAll()
 {
-    for (const auto &c : m_cards)
+    for (const auto& c : m_cards)
         if (c)
             c->setSelected(true);
 }
 
 void TCustomCards::InvertSelection()
 {
-    for (const auto &c : m_cards)
+    for (const auto& c : m_cards)
         if (c)
             c->setSelected(!c->selected());
 }
 
-bool TCustomCards::moveTo(TCustomCards *receiver, int toIndex, bool onlySelected)
+bool TCustomCards::moveTo(TCustomCards* receiver, int toIndex, bool onlySelected)
 {
     if (!m_hasList)
         return true;
     std::vector<std::uint16_t> ids;
-    for (const auto &c : m_cards) {
+    for (const auto& c : m_cards) {
         if (!c || (onlySelected && !c->selected()))
             continue;
         ids.push_back(c->id());
@@ -212,14 +215,14 @@ bool TCustomCards::Sort(int algorithm)
 
 bool TCustomCards::cardExists(std::uint8_t value, std::uint8_t suit) const
 {
-    return std::any_of(m_cards.begin(), m_cards.end(), [&](const QPointer<TCard> &c) {
+    return std::any_of(m_cards.begin(), m_cards.end(), [&](const QPointer<TCard>& c) {
         return c && (value == 0 || c->value() == value) && (suit == 0 || c->suit() == suit);
     });
 }
 
 void TCustomCards::setFocus()
 {
-    TCustomCards *group = eventGroup();
+    TCustomCards* group = eventGroup();
     if (group && group->m_region)
         m_table.SetFocused(group->m_region);
 }
@@ -229,11 +232,11 @@ bool TCustomCards::isFocused() const
     return m_table.focusedGroup() == this;
 }
 
-std::string TCustomCards::implodeIDS(bool onlySelected, const std::string &separator) const
+std::string TCustomCards::implodeIDS(bool onlySelected, const std::string& separator) const
 {
     std::string text;
     bool first = true;
-    for (const auto &c : m_cards) {
+    for (const auto& c : m_cards) {
         if (!c || (onlySelected && !c->selected()))
             continue;
         if (!first)
@@ -244,44 +247,44 @@ std::string TCustomCards::implodeIDS(bool onlySelected, const std::string &separ
     return text;
 }
 
-static TCard *cardOf(const TBoardItem *item)
+static TCard* cardOf(const TBoardItem* item)
 {
-    return item ? qobject_cast<TCard *>(item->obj()) : nullptr;
+    return item ? qobject_cast<TCard*>(item->obj()) : nullptr;
 }
 
-TCard *TCustomCards::defaultCard() const
+TCard* TCustomCards::defaultCard() const
 {
     return m_region ? cardOf(m_region->defaultItem()) : nullptr;
 }
 
-void TCustomCards::setDefaultCard(TCard *target)
+void TCustomCards::setDefaultCard(TCard* target)
 {
     if (m_region && (!target || (target->item() && &target->item()->owner() == m_region)))
         m_region->setDefault(target ? target->item() : nullptr);
 }
 
-TCard *TCustomCards::focusedCard() const
+TCard* TCustomCards::focusedCard() const
 {
     return m_region ? cardOf(m_region->focused()) : nullptr;
 }
 
-void TCustomCards::setFocusedCard(TCard *target)
+void TCustomCards::setFocusedCard(TCard* target)
 {
     if (m_region && (!target || (target->item() && &target->item()->owner() == m_region)))
         m_region->SetFocused(target ? target->item() : nullptr);
 }
 
-TCustomCards *TCustomCards::eventGroup()
+TCustomCards* TCustomCards::eventGroup()
 {
-    if (isHand() && static_cast<TPlayerCards *>(this)->ownHand())
-        if (TCustomCards *own = m_table.ownCards())
+    if (isHand() && static_cast<TPlayerCards*>(this)->ownHand())
+        if (TCustomCards* own = m_table.ownCards())
             return own;
     return this;
 }
 
-TCard *TCustomCards::ReadElement(std::uint32_t number)
+TCard* TCustomCards::ReadElement(std::uint32_t number)
 {
-    TCard *existing = m_table.findCardByID(number & cards::CardIdMask);
+    TCard* existing = m_table.findCardByID(number & cards::CardIdMask);
     if (existing) {
         existing->SetStateFromCode(number);
         existing->SetOwner(this);
@@ -300,18 +303,19 @@ void TCustomCards::ListChanged()
     QPointer<TCustomCards> self(this);
     try {
         const std::string text = m_list ? m_list->AsString() : std::string();
-        TGame *game = m_table.game();
-        CardEnvironment &environment = m_table.cardEnvironment();
+        TGame* game = m_table.game();
+        CardEnvironment& environment = m_table.cardEnvironment();
         if (isHand()) {
             // The own cards arrive through the "r__" list.
-            const bool viaOwnCards = m_table.ownCards() && (!environment.isTableGame() ||
-                                                             (environment.gameStarted() && game && game->GetMyPlayer()));
-            if (static_cast<TPlayerCards *>(this)->ownHand() && viaOwnCards)
+            const bool viaOwnCards =
+                m_table.ownCards()
+                && (!environment.isTableGame() || (environment.gameStarted() && game && game->GetMyPlayer()));
+            if (static_cast<TPlayerCards*>(this)->ownHand() && viaOwnCards)
                 return;
             loadList(text);
         } else {
             if (this == m_table.ownCards() && game && game->GetMyPlayer()) {
-                if (TPlayerCards *hand = m_table.ownHand()) {
+                if (TPlayerCards* hand = m_table.ownHand()) {
                     hand->loadList(text);
                     hand->fire(hand->onChanged);
                     if (!self)
@@ -324,27 +328,27 @@ void TCustomCards::ListChanged()
             m_table.Refresh();
         if (self)
             fire(onChanged);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         writeLog(std::string("A card list could not be read: ") + e.what());
     }
 }
 
-void TCustomCards::loadList(const std::string &text)
+void TCustomCards::loadList(const std::string& text)
 {
     if (m_region)
         m_region->RepaintWhenRefresh();
     DropList();
     m_hasList = true;
-    const bool keepItems = isHand() && static_cast<TPlayerCards *>(this)->ownHand() && m_table.regionNamed("r__");
+    const bool keepItems = isHand() && static_cast<TPlayerCards*>(this)->ownHand() && m_table.regionNamed("r__");
     for (const std::uint32_t number : cards::CardListNumbers(text)) {
-        TCard *c = ReadElement(number);
+        TCard* c = ReadElement(number);
         appendCard(c);
         if (!keepItems)
             c->DetachItem();
     }
 }
 
-void TCustomCards::rebuildItems(const std::string &text)
+void TCustomCards::rebuildItems(const std::string& text)
 {
     if (!m_region)
         return;
@@ -360,9 +364,9 @@ void TCustomCards::rebuildItems(const std::string &text)
     DropList();
     m_hasList = true;
     for (int i = 0; i < m_region->count(); ++i) {
-        TBoardItem *item = m_region->item(i);
+        TBoardItem* item = m_region->item(i);
         const auto number = static_cast<std::uint32_t>(item->data().toInt());
-        TCard *c = ReadElement(number);
+        TCard* c = ReadElement(number);
         appendCard(c);
         c->AttachItem(*item);
     }

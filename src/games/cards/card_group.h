@@ -22,36 +22,40 @@ class TCardTable;
 class TConfigParam;
 class TConfigSection;
 
-enum class TCardGroupType : std::uint8_t { cgDeck, cgPlayer, cgGroup };
+enum class TCardGroupType : std::uint8_t {
+    cgDeck,
+    cgPlayer,
+    cgGroup
+};
 
 class TCustomCards : public TScriptObject {
     Q_OBJECT
 public:
-    TCustomCards(TCardTable &table, TCardGroupType type);
+    TCustomCards(TCardTable& table, TCardGroupType type);
     ~TCustomCards() override;
     ControlKind kind() const override { return ControlKind::CardGroup; }
     std::string_view scriptClassName() const override;
 
-    TCardTable &table() const { return m_table; }
+    TCardTable& table() const { return m_table; }
     TCardGroupType type() const { return m_type; }
     bool isDeck() const { return m_type == TCardGroupType::cgDeck; }
     bool isHand() const { return m_type == TCardGroupType::cgPlayer; }
     virtual std::string GetName() const;
-    TBoardRegion *region() const { return m_region.data(); }
-    void setRegion(TBoardRegion *region) { m_region = region; }
+    TBoardRegion* region() const { return m_region.data(); }
+    void setRegion(TBoardRegion* region) { m_region = region; }
     int index() const;
 
     // The cards in list order; a group made without cards has no list yet.
-    const std::vector<QPointer<TCard>> &cards() const { return m_cards; }
+    const std::vector<QPointer<TCard>>& cards() const { return m_cards; }
     bool hasList() const { return m_hasList; }
     int count() const { return static_cast<int>(m_cards.size()); }
     // Throws "Index out of bounds: <i>" outside the list.
-    TCard *card(int index) const;
-    int indexOf(const TCard *card) const;
-    void appendCard(TCard *card);
+    TCard* card(int index) const;
+    int indexOf(const TCard* card) const;
+    void appendCard(TCard* card);
     int countSelected() const;
-    TCard *firstCard() const { return m_cards.empty() ? nullptr : m_cards.front().data(); }
-    TCard *lastCard() const { return m_cards.empty() ? nullptr : m_cards.back().data(); }
+    TCard* firstCard() const { return m_cards.empty() ? nullptr : m_cards.front().data(); }
+    TCard* lastCard() const { return m_cards.empty() ? nullptr : m_cards.back().data(); }
 
     std::string path, deck, back;
     bool canClickToFaceDown = false;
@@ -62,13 +66,13 @@ public:
     bool botHandInPlay = false;
 
     std::string caption() const;
-    void setCaption(const std::string &text);
+    void setCaption(const std::string& text);
     bool enabled() const;
     bool visible() const;
 
     // The card-list parameter; binding it routes its changes here.
-    TConfigParam *configCardsStr() const { return m_list; }
-    void SetConfigCardsStr(TConfigParam *param);
+    TConfigParam* configCardsStr() const { return m_list; }
+    void SetConfigCardsStr(TConfigParam* param);
     // Drops the parameter without touching it (its game may be gone).
     void forgetList() { m_list = nullptr; }
     // The list's text: codes of face-up cards, bare ids of the others.
@@ -79,30 +83,30 @@ public:
 
     // Script methods.
     void SetBounds(int left, int top, int width, int height);
-    void SetBoundsOf(const TCustomCards &other);
+    void SetBoundsOf(const TCustomCards& other);
     void Repaint();
     void UnselectAll();
     void SelectAll();
     void InvertSelection();
-    bool moveTo(TCustomCards *receiver, int index, bool onlySelected);
+    bool moveTo(TCustomCards* receiver, int index, bool onlySelected);
     bool Sort(int algorithm);
     bool cardExists(std::uint8_t value, std::uint8_t suit) const;
     void setFocus();
     bool isFocused() const;
-    std::string implodeIDS(bool onlySelected, const std::string &separator) const;
-    TCard *defaultCard() const;
-    void setDefaultCard(TCard *card);
-    TCard *focusedCard() const;
-    void setFocusedCard(TCard *card);
+    std::string implodeIDS(bool onlySelected, const std::string& separator) const;
+    TCard* defaultCard() const;
+    void setDefaultCard(TCard* card);
+    TCard* focusedCard() const;
+    void setFocusedCard(TCard* card);
 
     // The group that takes this group's events and focus: the own cards ("r__")
     // stand in for the own hand.
-    TCustomCards *eventGroup();
+    TCustomCards* eventGroup();
     // The list parameter changed.
     void ListChanged();
     // Reads one list element: the table's card of that id (its state set from
     // the number, moved here) or a new card of this group.
-    TCard *ReadElement(std::uint32_t number);
+    TCard* ReadElement(std::uint32_t number);
     // Drops the list (the cards stay on the table).
     void DropList();
 
@@ -119,25 +123,25 @@ public:
 
 protected:
     void layOutItems();
-    void rebuildItems(const std::string &text);
-    void loadList(const std::string &text);
+    void rebuildItems(const std::string& text);
+    void loadList(const std::string& text);
 
-    TCardTable &m_table;
+    TCardTable& m_table;
     TCardGroupType m_type;
     QPointer<TBoardRegion> m_region;
     std::vector<QPointer<TCard>> m_cards;
     bool m_hasList = false;
-    TConfigParam *m_list = nullptr;
+    TConfigParam* m_list = nullptr;
 };
 
 class TDeckCards : public TCustomCards {
     Q_OBJECT
 public:
-    TDeckCards(TCardTable &table, std::string name);
+    TDeckCards(TCardTable& table, std::string name);
     std::string GetName() const override { return m_name; }
 
     void Shuffle();
-    TCard *addCard(const std::string &name, std::uint16_t data, EventHandler onCaption, int count, bool faceUp);
+    TCard* addCard(const std::string& name, std::uint16_t data, EventHandler onCaption, int count, bool faceUp);
     void Done();
 
 private:
@@ -148,7 +152,9 @@ private:
 class TGroupCards : public TCustomCards {
     Q_OBJECT
 public:
-    explicit TGroupCards(TCardTable &table) : TCustomCards(table, TCardGroupType::cgGroup) {}
+    explicit TGroupCards(TCardTable& table)
+        : TCustomCards(table, TCardGroupType::cgGroup)
+    { }
 };
 
 } // namespace qv

@@ -77,7 +77,7 @@ CardList::CardList(std::string_view text)
 
 std::optional<std::string> CardList::take(std::uint16_t id)
 {
-    const auto found = std::find_if(m_elements.begin(), m_elements.end(), [id](const std::string &element) {
+    const auto found = std::find_if(m_elements.begin(), m_elements.end(), [id](const std::string& element) {
         return (*ParseCardElement(element) & CardIdMask) == id;
     });
     if (found == m_elements.end())
@@ -98,7 +98,7 @@ void CardList::insert(int index, std::string element)
 std::string CardList::text() const
 {
     std::string text;
-    for (const auto &element : m_elements) {
+    for (const auto& element : m_elements) {
         if (!text.empty())
             text += '|';
         text += element;
@@ -109,7 +109,7 @@ std::string CardList::text() const
 std::string ShuffledLocally(std::string_view text)
 {
     std::vector<std::uint32_t> ids = CardListNumbers(text);
-    for (auto &id : ids)
+    for (auto& id : ids)
         id &= CardIdMask;
     std::sort(ids.begin(), ids.end());
     std::string shuffled;

@@ -23,7 +23,7 @@ constexpr int TurnEdgeHeight = 4;
 constexpr int ColourYellow = 85;
 constexpr int SelectionStroke = 4;
 
-void markHandForRepaint(TCustomCards *group)
+void markHandForRepaint(TCustomCards* group)
 {
     if (group && group->isHand() && group->region())
         group->region()->RepaintWhenRefresh();
@@ -42,20 +42,20 @@ QSize fitted(QSize image, QSize box)
 
 } // namespace
 
-TBitMapImage *TCard::shownImage() const
+TBitMapImage* TCard::shownImage() const
 {
     return m_table.CardImage(faceUp() ? faceFile() : backFile());
 }
 
 void TCard::PaintItem()
 {
-    TBoardItem *target = item();
+    TBoardItem* target = item();
     m_changed = false;
     if (!target || !target->place().bitmap)
         return;
-    QImage &canvas = target->place().bitmap->image();
+    QImage& canvas = target->place().bitmap->image();
     canvas.fill(Qt::transparent);
-    const TBitMapImage *image = shownImage();
+    const TBitMapImage* image = shownImage();
     if (!image)
         return;
     const QSize size = fitted(image->image().size(), canvas.size());
@@ -68,27 +68,27 @@ void TCard::PaintItem()
     if (m_selected) {
         painter.setPen(QPen(QColor::fromRgb(ColourIndexToRgb(ColourYellow, 0)), SelectionStroke));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(SelectionStroke / 2, SelectionStroke / 2, -SelectionStroke / 2,
-                                      -SelectionStroke / 2));
+        painter.drawRect(
+            box.adjusted(SelectionStroke / 2, SelectionStroke / 2, -SelectionStroke / 2, -SelectionStroke / 2));
     }
 }
 
-void TCard::PositionChanged(const CardRect &rect)
+void TCard::PositionChanged(const CardRect& rect)
 {
     if (!TryMove(rect))
         TryTurn(m_faceRequested);
 }
 
 // A card resting in its deck, or one the deck dealt to itself, does not fly.
-static bool mayAnimate(const TCard &card)
+static bool mayAnimate(const TCard& card)
 {
-    const TCustomCards *group = card.owner();
+    const TCustomCards* group = card.owner();
     if (!group || group->back.empty() || card.faceName().empty())
         return false;
     return !group->isDeck() || (card.previousOwner() && card.previousOwner() != group);
 }
 
-bool TCard::TryMove(const CardRect &rect)
+bool TCard::TryMove(const CardRect& rect)
 {
     if (!rect.placed()) {
         setNew(false);
@@ -102,7 +102,7 @@ bool TCard::TryMove(const CardRect &rect)
         m_lastRect = rect;
         return true;
     }
-    TBitMapImage *image = animates ? shownImage() : nullptr;
+    TBitMapImage* image = animates ? shownImage() : nullptr;
     if (!image) {
         if (!m_moving) {
             setNew(false);
@@ -115,17 +115,17 @@ bool TCard::TryMove(const CardRect &rect)
         m_lastRect.placed() ? m_lastRect : CardRect{-rect.width, -rect.height, rect.width, rect.height};
     markHandForRepaint(owner());
     setMoving(true);
-    const TCustomCards *previous = previousOwner();
+    const TCustomCards* previous = previousOwner();
     const bool dealt = previous && previous->isDeck() && previous != owner() && m_new;
-    TSurfaceAnimation *animation = m_table.moveBitmap(*image, from.left, from.top, rect.left, rect.top, MoveMs,
+    TSurfaceAnimation* animation = m_table.moveBitmap(*image, from.left, from.top, rect.left, rect.top, MoveMs,
                                                       dealt ? m_id * DealDelayPerIdMs : 0);
     animation->addStretch(from.width, from.height, rect.width, rect.height);
     QPointer<TCard> self(this);
-    animation->onStart = EventHandler([self](EventArgs &) {
+    animation->onStart = EventHandler([self](EventArgs&) {
         if (self)
             self->moveStarted();
     });
-    animation->onDone = EventHandler([self](EventArgs &) {
+    animation->onDone = EventHandler([self](EventArgs&) {
         if (self)
             self->moveEnded();
     });
@@ -138,7 +138,7 @@ void TCard::moveStarted()
     if (!m_new || !owner())
         return;
     setNew(false);
-    const TCustomCards *previous = previousOwner();
+    const TCustomCards* previous = previousOwner();
     const bool taken = (previous && previous->isDeck()) || (owner()->isHand() && !(previous && previous->isHand()));
     m_table.cardEnvironment().playMainSound(taken ? "card_taken.ogg" : "card_movin.ogg");
 }
@@ -163,21 +163,21 @@ bool TCard::TryTurn(bool faceUp)
     m_faceRequested = faceUp;
     if (!mayAnimate(*this) || faceUp == m_faceShown || !m_lastRect.placed() || m_new || m_moving)
         return false;
-    TBitMapImage *face = m_table.CardImage(faceFile());
-    TBitMapImage *backImage = m_table.CardImage(backFile());
+    TBitMapImage* face = m_table.CardImage(faceFile());
+    TBitMapImage* backImage = m_table.CardImage(backFile());
     if (!face || !backImage)
         return false;
     markHandForRepaint(owner());
     setMoving(true);
-    const CardRect &at = m_lastRect;
-    TBitMapImage *first = faceUp ? backImage : face;
-    TBitMapImage *second = faceUp ? face : backImage;
+    const CardRect& at = m_lastRect;
+    TBitMapImage* first = faceUp ? backImage : face;
+    TBitMapImage* second = faceUp ? face : backImage;
     m_table.stretchBitmap(*first, at.left, at.top, at.width, at.height, at.width, TurnEdgeHeight, TurnHalfMs, 0);
-    TSurfaceAnimation *grow = m_table.stretchBitmap(*second, at.left, at.top, at.width, TurnEdgeHeight, at.width,
+    TSurfaceAnimation* grow = m_table.stretchBitmap(*second, at.left, at.top, at.width, TurnEdgeHeight, at.width,
                                                     at.height, TurnHalfMs, TurnHalfMs);
     m_faceShown = faceUp;
     QPointer<TCard> self(this);
-    grow->onDone = EventHandler([self](EventArgs &) {
+    grow->onDone = EventHandler([self](EventArgs&) {
         if (self)
             self->turnEnded();
     });
@@ -193,7 +193,7 @@ void TCard::turnEnded()
     if (item())
         item()->RepaintWhenRefresh();
     QPointer<TCard> self(this);
-    TCustomCards *group = eventGroup();
+    TCustomCards* group = eventGroup();
     fire(group && group->OnTurnedCard ? group->OnTurnedCard : OnTurned);
     if (!self)
         return;

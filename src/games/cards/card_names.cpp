@@ -17,7 +17,8 @@ std::string CheckedCardName(std::string_view name, std::string_view what, std::s
 {
     const auto first = name.find_first_not_of(" \t");
     const auto last = name.find_last_not_of(" \t");
-    std::string normal = first == std::string_view::npos ? std::string() : std::string(name.substr(first, last - first + 1));
+    std::string normal =
+        first == std::string_view::npos ? std::string() : std::string(name.substr(first, last - first + 1));
     std::transform(normal.begin(), normal.end(), normal.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     if (normal.empty())

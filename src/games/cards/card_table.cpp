@@ -24,14 +24,15 @@ std::string checkedTableName(std::string_view name)
 
 } // namespace
 
-TCardTable::TCardTable(ControlOwner owner, std::string_view name, const ControlLayout &layout, ControlHost *host,
+TCardTable::TCardTable(ControlOwner owner, std::string_view name, const ControlLayout& layout, ControlHost* host,
                        std::shared_ptr<BoardEnvironment> board, std::shared_ptr<CardEnvironment> cards)
-    : TBoard(owner, checkedTableName(name), layout, host, std::move(board)), m_cards(std::move(cards)),
-      m_tableName(checkedTableName(name))
+    : TBoard(owner, checkedTableName(name), layout, host, std::move(board))
+    , m_cards(std::move(cards))
+    , m_tableName(checkedTableName(name))
 {
     setStaggerGap(StaggerGapMs);
     QPointer<TCardTable> self(this);
-    OnRefresh = EventHandler([self](EventArgs &) {
+    OnRefresh = EventHandler([self](EventArgs&) {
         if (self)
             self->surfaceRefresh();
     });
@@ -40,7 +41,7 @@ TCardTable::TCardTable(ControlOwner owner, std::string_view name, const ControlL
 TCardTable::~TCardTable()
 {
     m_destroyingTable = true;
-    if (TGame *g = game(); g && g->CardTable() == this)
+    if (TGame* g = game(); g && g->CardTable() == this)
         g->SetCardTable(nullptr);
     Clear();
 }
@@ -55,20 +56,20 @@ std::string TCardTable::langNumber(std::string_view key, std::int64_t n) const
     return m_cards->langNumber(key, n);
 }
 
-TGame *TCardTable::game() const
+TGame* TCardTable::game() const
 {
     return m_cards->game();
 }
 
-TBitMapImage *TCardTable::CardImage(const std::string &file) const
+TBitMapImage* TCardTable::CardImage(const std::string& file) const
 {
-    TImageManager *images = m_cards->images();
+    TImageManager* images = m_cards->images();
     if (!images || file.empty())
         return nullptr;
-    TBitMapImage *image = nullptr;
+    TBitMapImage* image = nullptr;
     try {
         image = images->GetItems(file);
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return nullptr; // missing, or a name that would leave the image folder
     }
     // An image without pixels is neither painted nor laid out.
@@ -82,15 +83,15 @@ bool TCardTable::lastClickByKeyboard() const
 
 // --- Cards ----------------------------------------------------------------
 
-TCard *TCardTable::adopt(std::unique_ptr<TCard> card)
+TCard* TCardTable::adopt(std::unique_ptr<TCard> card)
 {
-    TCard *raw = card.get();
+    TCard* raw = card.get();
     m_byId[raw->id()] = raw;
     m_allCards.push_back(std::move(card));
     return raw;
 }
 
-TCard *TCardTable::CreateCard(TCustomCards *owner, std::uint8_t value, std::uint8_t suit, bool faceUp,
+TCard* TCardTable::CreateCard(TCustomCards* owner, std::uint8_t value, std::uint8_t suit, bool faceUp,
                               std::uint16_t data)
 {
     if (m_allCards.size() >= cards::MaxCards)
@@ -102,29 +103,29 @@ TCard *TCardTable::CreateCard(TCustomCards *owner, std::uint8_t value, std::uint
     return adopt(std::make_unique<TCard>(*this, owner, static_cast<std::uint16_t>(id), value, suit, faceUp, data));
 }
 
-TCard *TCardTable::CreateCardFromCode(TCustomCards *owner, std::uint32_t code)
+TCard* TCardTable::CreateCardFromCode(TCustomCards* owner, std::uint32_t code)
 {
     const cards::CardFields fields = cards::DecodeCardCode(code);
-    if (TCard *existing = m_byId[fields.id])
+    if (TCard* existing = m_byId[fields.id])
         return existing;
-    return adopt(std::make_unique<TCard>(*this, owner, fields.id, fields.value, fields.suit, fields.faceKnown,
-                                         fields.data));
+    return adopt(
+        std::make_unique<TCard>(*this, owner, fields.id, fields.value, fields.suit, fields.faceKnown, fields.data));
 }
 
-TCard *TCardTable::findCardByID(std::int64_t id) const
+TCard* TCardTable::findCardByID(std::int64_t id) const
 {
     return id >= 0 && id < cards::MaxCards ? m_byId[static_cast<std::size_t>(id)] : nullptr;
 }
 
 void TCardTable::clearNewMarks()
 {
-    for (const auto &card : m_allCards)
+    for (const auto& card : m_allCards)
         card->setNew(false);
 }
 
 // --- Groups ---------------------------------------------------------------
 
-int TCardTable::groupIndex(const TCustomCards *group) const
+int TCardTable::groupIndex(const TCustomCards* group) const
 {
     for (std::size_t i = 0; i < m_groups.size(); ++i)
         if (m_groups[i].get() == group)
@@ -133,40 +134,40 @@ int TCardTable::groupIndex(const TCustomCards *group) const
 }
 
 template <typename Group, typename... Args>
-Group *TCardTable::addGroupOf(std::string_view regionName, Args &&...args)
+Group* TCardTable::addGroupOf(std::string_view regionName, Args&&... args)
 {
     auto group = std::make_unique<Group>(*this, std::forward<Args>(args)...);
-    Group *raw = group.get();
+    Group* raw = group.get();
     m_groups.push_back(std::move(group));
-    TBoardRegion *region = add(regionName, 0, 0, 0, 0, raw->scriptValue(), {});
+    TBoardRegion* region = add(regionName, 0, 0, 0, 0, raw->scriptValue(), {});
     raw->setRegion(region);
     QPointer<TCustomCards> weak(raw);
-    region->OnRefresh = EventHandler([weak](EventArgs &) {
+    region->OnRefresh = EventHandler([weak](EventArgs&) {
         if (weak)
             weak->RegionRefresh();
     });
-    region->OnPaint = EventHandler([weak](EventArgs &) {
+    region->OnPaint = EventHandler([weak](EventArgs&) {
         if (weak)
             weak->PaintRegion();
     });
     return raw;
 }
 
-TDeckCards *TCardTable::addDeck(const std::vector<DeckEntry> &entries, int count, std::string_view name)
+TDeckCards* TCardTable::addDeck(const std::vector<DeckEntry>& entries, int count, std::string_view name)
 {
     const std::string deckName = cards::CheckedCardName(name, "card deck", "deck");
-    for (const DeckEntry &entry : entries) {
+    for (const DeckEntry& entry : entries) {
         const auto [value, suit] = std::holds_alternative<int>(entry) ? std::pair{std::get<int>(entry), 1}
-                                                                       : std::get<std::pair<int, int>>(entry);
+                                                                      : std::get<std::pair<int, int>>(entry);
         if (value < 0 || value > 14 || suit < 0 || suit > 4)
             throw TScriptError("Invalid card: " + std::to_string(value) + ", " + std::to_string(suit));
     }
     ++m_countDecks;
-    TDeckCards *deck = addGroupOf<TDeckCards>(deckName, deckName);
+    TDeckCards* deck = addGroupOf<TDeckCards>(deckName, deckName);
     const int times = std::max(count, 1);
-    for (const DeckEntry &entry : entries) {
+    for (const DeckEntry& entry : entries) {
         for (int k = 0; k < times; ++k) {
-            if (const auto *pair = std::get_if<std::pair<int, int>>(&entry)) {
+            if (const auto* pair = std::get_if<std::pair<int, int>>(&entry)) {
                 deck->appendCard(CreateCard(deck, static_cast<std::uint8_t>(pair->first),
                                             static_cast<std::uint8_t>(pair->second), false, 0));
                 continue;
@@ -180,11 +181,11 @@ TDeckCards *TCardTable::addDeck(const std::vector<DeckEntry> &entries, int count
     return deck;
 }
 
-TDeckCards *TCardTable::addDeckEx(std::string_view name, std::string back, std::string path, EventHandler onCaption)
+TDeckCards* TCardTable::addDeckEx(std::string_view name, std::string back, std::string path, EventHandler onCaption)
 {
     const std::string deckName = cards::CheckedCardName(name, "card deck", "deck");
     ++m_countDecks;
-    TDeckCards *deck = addGroupOf<TDeckCards>(deckName, deckName);
+    TDeckCards* deck = addGroupOf<TDeckCards>(deckName, deckName);
     deck->readOnly = true;
     deck->back = std::move(back);
     deck->path = std::move(path);
@@ -193,20 +194,20 @@ TDeckCards *TCardTable::addDeckEx(std::string_view name, std::string back, std::
     return deck;
 }
 
-TGroupCards *TCardTable::addGroup(std::string_view name)
+TGroupCards* TCardTable::addGroup(std::string_view name)
 {
     const std::string trimmed = Trim(std::string(name));
     return addGroupOf<TGroupCards>(trimmed.empty() ? std::string() : cards::CheckedCardName(trimmed, "card group"));
 }
 
-TGroupCards *TCardTable::addMyCards()
+TGroupCards* TCardTable::addMyCards()
 {
-    TGroupCards *own = addGroup("r__");
+    TGroupCards* own = addGroup("r__");
     setDefault(own->region());
     return own;
 }
 
-TPlayerCards *TCardTable::addPlayer(TConfigSection *player)
+TPlayerCards* TCardTable::addPlayer(TConfigSection* player)
 {
     const std::string name = "p__" + std::to_string(TGame::SeatInt(player, "startingindex"));
     return addGroupOf<TPlayerCards>(name, player);
@@ -214,85 +215,85 @@ TPlayerCards *TCardTable::addPlayer(TConfigSection *player)
 
 void TCardTable::addAllPlayers()
 {
-    TGame *g = game();
+    TGame* g = game();
     if (!m_cards->isTableGame() || !g)
         throw TScriptError("Can't add players!");
     for (std::int32_t i = 1; i <= g->RealCountPlayers(); ++i)
         addPlayer(g->GetPlayer(i));
 }
 
-bool TCardTable::movePlayerCardsTo(TCustomCards *receiver)
+bool TCardTable::movePlayerCardsTo(TCustomCards* receiver)
 {
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
-        TCustomCards *group = m_groups[i].get();
+        TCustomCards* group = m_groups[i].get();
         if (group->isHand() && !group->moveTo(receiver, -1, false))
             return false;
     }
     return true;
 }
 
-TCustomCards *TCardTable::GetItem(const std::variant<std::int64_t, std::string> &index) const
+TCustomCards* TCardTable::GetItem(const std::variant<std::int64_t, std::string>& index) const
 {
-    if (const auto *position = std::get_if<std::int64_t>(&index)) {
+    if (const auto* position = std::get_if<std::int64_t>(&index)) {
         if (*position < 0 || *position >= static_cast<std::int64_t>(m_groups.size()))
             throw TScriptError("Invalid index for TCustomCards: " + std::to_string(*position));
         return m_groups[static_cast<std::size_t>(*position)].get();
     }
-    const std::string &text = std::get<std::string>(index);
+    const std::string& text = std::get<std::string>(index);
     const std::string name = LowerCase(Trim(text));
     if (name == "my")
         throw TScriptError("Custom cards 'my' not allowed!");
-    if (TCustomCards *group = groupOfRegion(regionNamed(name)))
+    if (TCustomCards* group = groupOfRegion(regionNamed(name)))
         return group;
     throw TScriptError("Invalid index for TCustomCards: " + text);
 }
 
-TCustomCards *TCardTable::groupOfRegion(const TBoardRegion *region) const
+TCustomCards* TCardTable::groupOfRegion(const TBoardRegion* region) const
 {
     if (!region)
         return nullptr;
-    for (const auto &group : m_groups)
+    for (const auto& group : m_groups)
         if (group->region() == region)
             return group.get();
     return nullptr;
 }
 
-TCustomCards *TCardTable::ownCards() const
+TCustomCards* TCardTable::ownCards() const
 {
-    for (const auto &group : m_groups)
+    for (const auto& group : m_groups)
         if (!group->isHand() && group->region() && group->region()->name() == "r__")
             return group.get();
     return nullptr;
 }
 
-TPlayerCards *TCardTable::ownHand() const
+TPlayerCards* TCardTable::ownHand() const
 {
-    const TGame *g = game();
-    TConfigSection *me = g ? g->GetMyPlayer() : nullptr;
+    const TGame* g = game();
+    TConfigSection* me = g ? g->GetMyPlayer() : nullptr;
     return me ? FindPlayerCards(TGame::SeatInt(me, "startingindex")) : nullptr;
 }
 
-TPlayerCards *TCardTable::FindPlayerCards(std::int64_t startingIndex) const
+TPlayerCards* TCardTable::FindPlayerCards(std::int64_t startingIndex) const
 {
-    for (const auto &group : m_groups)
+    for (const auto& group : m_groups)
         if (group->isHand()) {
-            auto *hand = static_cast<TPlayerCards *>(group.get());
+            auto* hand = static_cast<TPlayerCards*>(group.get());
             if (hand->startingIndex() == startingIndex)
                 return hand;
         }
     return nullptr;
 }
 
-TCustomCards *TCardTable::focusedGroup() const
+TCustomCards* TCardTable::focusedGroup() const
 {
-    TCustomCards *group = groupOfRegion(focused());
+    TCustomCards* group = groupOfRegion(focused());
     if (group && group == ownCards())
-        if (TPlayerCards *hand = ownHand())
+        if (TPlayerCards* hand = ownHand())
             return hand;
     return group;
 }
 
-void TCardTable::setFocusedGroup(TCustomCards *group)
+void TCardTable::setFocusedGroup(TCustomCards* group)
 {
     if (group)
         group->setFocus();
@@ -302,17 +303,16 @@ void TCardTable::setFocusedGroup(TCustomCards *group)
 
 void TCardTable::AutoBounds(int left, int top, int width, int height)
 {
-    std::vector<TCustomCards *> placed;
+    std::vector<TCustomCards*> placed;
     int decks = 0;
-    for (const auto &group : m_groups) {
+    for (const auto& group : m_groups) {
         if (!group->autoBounds || !group->region())
             continue;
         placed.push_back(group.get());
         decks += group->isDeck() ? 1 : 0;
     }
-    const auto variant = cards::ChooseLayoutVariant(
-        {decks, static_cast<int>(placed.size()) - decks, this->width(), this->height(), minWidthOfGroupCard,
-         minHeightOfGroupCard});
+    const auto variant = cards::ChooseLayoutVariant({decks, static_cast<int>(placed.size()) - decks, this->width(),
+                                                     this->height(), minWidthOfGroupCard, minHeightOfGroupCard});
     if (!variant)
         return;
     const QRect area(std::clamp(left, -MaxLayoutExtent, MaxLayoutExtent),
@@ -351,8 +351,8 @@ void TCardTable::Refresh()
 
 void TCardTable::Clear()
 {
-    for (const auto &card : m_allCards)
-        if (TBoardItem *item = card->item())
+    for (const auto& card : m_allCards)
+        if (TBoardItem* item = card->item())
             item->setObj(nullptr);
     m_lastClicked = nullptr;
     m_byId.fill(nullptr);
@@ -383,18 +383,18 @@ std::string TCardTable::ValueAndSuitToStr(std::uint8_t valueAndSuit) const
 
 std::string TCardTable::DebugText() const
 {
-    TCard *card = m_lastClicked.data();
+    TCard* card = m_lastClicked.data();
     if (!card)
         return "nil";
     std::string text = card->Caption() + " / ";
-    const TBoardItem *item = card->item();
+    const TBoardItem* item = card->item();
     if (!item)
         return text + "item nil";
-    const BoardPlace &p = item->place();
+    const BoardPlace& p = item->place();
     const auto flag = [](bool on) { return on ? std::string("1") : std::string("0"); };
-    return text + std::to_string(p.left) + "x" + std::to_string(p.top) + " / " + std::to_string(p.width) + "x" +
-           std::to_string(p.height) + " / " + flag(p.moving) + " " + flag(p.added) + "owner=" + item->owner().name() +
-           " / " + std::to_string(item->index()) + " " + flag(item->visible());
+    return text + std::to_string(p.left) + "x" + std::to_string(p.top) + " / " + std::to_string(p.width) + "x"
+           + std::to_string(p.height) + " / " + flag(p.moving) + " " + flag(p.added) + "owner=" + item->owner().name()
+           + " / " + std::to_string(item->index()) + " " + flag(item->visible());
 }
 
 } // namespace qv

@@ -51,7 +51,7 @@ constexpr std::array<VariantRow, 30> VariantText = {{
 }};
 // clang-format on
 
-int readNumber(std::string_view &text)
+int readNumber(std::string_view& text)
 {
     int number = 0;
     while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
@@ -101,7 +101,7 @@ std::int64_t roundedQuotient(std::int64_t numerator, std::int64_t denominator)
 }
 
 // The narrowest cell of a variant.
-std::int64_t narrowestCell(const LayoutVariant &variant, int width)
+std::int64_t narrowestCell(const LayoutVariant& variant, int width)
 {
     std::int64_t narrowest = width;
     for (const int v : variant)
@@ -111,11 +111,11 @@ std::int64_t narrowestCell(const LayoutVariant &variant, int width)
 
 } // namespace
 
-const std::vector<LayoutVariant> &GroupLayoutVariants(int decks, int groups)
+const std::vector<LayoutVariant>& GroupLayoutVariants(int decks, int groups)
 {
     static const auto table = [] {
         std::array<std::array<std::vector<LayoutVariant>, 11>, 3> parsed;
-        for (const auto &row : VariantText)
+        for (const auto& row : VariantText)
             parsed[static_cast<std::size_t>(row.decks)][static_cast<std::size_t>(row.groups)] =
                 parseVariants(row.variants);
         return parsed;
@@ -126,7 +126,7 @@ const std::vector<LayoutVariant> &GroupLayoutVariants(int decks, int groups)
     return table[static_cast<std::size_t>(decks)][static_cast<std::size_t>(groups)];
 }
 
-int LayoutRows(const LayoutVariant &variant)
+int LayoutRows(const LayoutVariant& variant)
 {
     std::int64_t units = 0;
     for (const int v : variant)
@@ -134,7 +134,7 @@ int LayoutRows(const LayoutVariant &variant)
     return static_cast<int>(roundedQuotient(units, RowUnit));
 }
 
-std::optional<LayoutVariant> ChooseLayoutVariant(const LayoutRequest &request)
+std::optional<LayoutVariant> ChooseLayoutVariant(const LayoutRequest& request)
 {
     // The search lowers the minimum width by 10 per pass over the variants and
     // gives up below 10. Rather than walking those passes (a script may ask for
@@ -144,7 +144,7 @@ std::optional<LayoutVariant> ChooseLayoutVariant(const LayoutRequest &request)
     constexpr std::int64_t floor = 10;
     std::optional<LayoutVariant> best;
     std::int64_t bestPass = 0;
-    for (const LayoutVariant &variant : GroupLayoutVariants(request.decks, request.groups)) {
+    for (const LayoutVariant& variant : GroupLayoutVariants(request.decks, request.groups)) {
         const int rows = LayoutRows(variant);
         if (rows < 1 || roundedQuotient(request.tableHeight, rows) < request.minHeight)
             continue;
@@ -160,7 +160,7 @@ std::optional<LayoutVariant> ChooseLayoutVariant(const LayoutRequest &request)
     return best;
 }
 
-std::vector<QRect> PlaceLayoutVariant(const LayoutVariant &variant, const QRect &area)
+std::vector<QRect> PlaceLayoutVariant(const LayoutVariant& variant, const QRect& area)
 {
     std::vector<QRect> cells;
     const int rows = LayoutRows(variant);

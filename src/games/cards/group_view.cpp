@@ -13,7 +13,7 @@ namespace qv {
 
 QSize TCustomCards::CardSize() const
 {
-    const TBitMapImage *image = m_table.CardImage(cards::CardImageFile(path, deck, back));
+    const TBitMapImage* image = m_table.CardImage(cards::CardImageFile(path, deck, back));
     if (!image || !m_region)
         return {};
     std::int64_t width = image->width(), height = image->height();
@@ -64,7 +64,7 @@ void TCustomCards::RegionRefresh()
 {
     if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
         return;
-    const std::string &name = m_region->name();
+    const std::string& name = m_region->name();
     std::string text;
     if (isDeck() && name == "deck")
         text = m_table.langText("_app_card_deck");
@@ -98,10 +98,10 @@ void TCustomCards::layOutItems()
     // A deck's last card lies on top, so it is placed first.
     for (int k = 0; k < n; ++k) {
         const int i = isDeck() ? n - 1 - k : k;
-        const CardRect &at = places[static_cast<std::size_t>(i)];
+        const CardRect& at = places[static_cast<std::size_t>(i)];
         m_region->item(i)->SetBounds(at.left, at.top, at.width, at.height);
     }
-    for (const auto &c : m_cards)
+    for (const auto& c : m_cards)
         if (c)
             c->TryTurn(c->faceRequested());
 }

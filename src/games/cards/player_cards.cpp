@@ -25,8 +25,8 @@ QColor colour(int index)
 
 // Draws text centred in box, the font shrunk from size until it fits the width
 // and is at most maxHeight high (never below 2 pixels).
-void drawFittedText(QPainter &painter, const QRect &box, const std::string &text, int size, int maxHeight,
-                    const QColor &pen, Qt::Alignment align)
+void drawFittedText(QPainter& painter, const QRect& box, const std::string& text, int size, int maxHeight,
+                    const QColor& pen, Qt::Alignment align)
 {
     const QString line = QString::fromStdString(text);
     QFont font = painter.font();
@@ -44,12 +44,14 @@ void drawFittedText(QPainter &painter, const QRect &box, const std::string &text
 
 } // namespace
 
-TPlayerCards::TPlayerCards(TCardTable &table, TConfigSection *seat)
-    : TCustomCards(table, TCardGroupType::cgPlayer), m_seat(seat),
-      m_startingIndex(TGame::SeatInt(seat, "startingindex")), m_own(false)
+TPlayerCards::TPlayerCards(TCardTable& table, TConfigSection* seat)
+    : TCustomCards(table, TCardGroupType::cgPlayer)
+    , m_seat(seat)
+    , m_startingIndex(TGame::SeatInt(seat, "startingindex"))
+    , m_own(false)
 {
     maxDistanceBetweenCards = 30;
-    if (const TGame *game = table.game())
+    if (const TGame* game = table.game())
         m_own = seat && TGame::SeatInt(seat, "id") == static_cast<std::int64_t>(game->Owner.ownUserId());
 }
 
@@ -63,13 +65,13 @@ std::string TPlayerCards::GetName() const
 
 bool TPlayerCards::ownHand() const
 {
-    const TGame *game = m_table.game();
+    const TGame* game = m_table.game();
     if (!m_seat || !game)
         return m_own;
     return TGame::SeatInt(m_seat, "id") == static_cast<std::int64_t>(game->Owner.ownUserId());
 }
 
-TConfigSection *TPlayerCards::player() const
+TConfigSection* TPlayerCards::player() const
 {
     return m_table.game() ? m_seat : nullptr;
 }
@@ -81,19 +83,19 @@ std::int64_t TPlayerCards::startingIndex() const
 
 int TPlayerCards::countVisibleParams() const
 {
-    return static_cast<int>(std::count_if(m_params.begin(), m_params.end(), [](const Entry &e) { return e.visible; }));
+    return static_cast<int>(std::count_if(m_params.begin(), m_params.end(), [](const Entry& e) { return e.visible; }));
 }
 
-TConfigParam *TPlayerCards::addParam(TConfigParam *param)
+TConfigParam* TPlayerCards::addParam(TConfigParam* param)
 {
     if (param)
         m_params.push_back({LowerCase(Trim(param->Name)), true});
     return param;
 }
 
-TConfigParam *TPlayerCards::paramNamed(std::string_view name) const
+TConfigParam* TPlayerCards::paramNamed(std::string_view name) const
 {
-    TConfigSection *seat = player();
+    TConfigSection* seat = player();
     return seat ? seat->FindParam(std::string(name)) : nullptr;
 }
 
@@ -106,7 +108,7 @@ std::string TPlayerCards::GetFormattedValueOfParam(std::string_view name) const
         return m_table.langNumber("_app_num_of_cards", count());
     }
     std::string text = key;
-    if (TConfigParam *param = paramNamed(key); param && param->OnFormat)
+    if (TConfigParam* param = paramNamed(key); param && param->OnFormat)
         param->OnFormat(*param, text);
     return text;
 }
@@ -116,7 +118,7 @@ bool TPlayerCards::visibleParam(std::string_view name) const
     const std::string key = LowerCase(Trim(std::string(name)));
     if (key == "numcards")
         return m_table.showNumOfCards;
-    for (const Entry &e : m_params)
+    for (const Entry& e : m_params)
         if (e.name == key)
             return e.visible;
     return false;
@@ -129,7 +131,7 @@ void TPlayerCards::setVisibleParam(std::string_view name, bool visible)
         m_table.showNumOfCards = visible;
         return;
     }
-    for (Entry &e : m_params)
+    for (Entry& e : m_params)
         if (e.name == key)
             e.visible = visible;
 }
@@ -151,22 +153,22 @@ void TPlayerCards::RegionRefresh()
 
 void TPlayerCards::showParamRows()
 {
-    const BoardPlace &area = m_region->place();
+    const BoardPlace& area = m_region->place();
     const int top = area.height > HeaderHeight ? HeaderHeight : 0;
     const int rows = countVisibleParams() + (m_table.showNumOfCards ? 1 : 0);
     if (rows == 0)
         return;
     const int rowHeight = (area.height - top) / rows;
     std::vector<std::pair<std::string, bool>> wanted;
-    for (const Entry &e : m_params)
+    for (const Entry& e : m_params)
         wanted.emplace_back(e.name, e.visible);
     if (m_table.showNumOfCards)
         wanted.emplace_back("numcards", true);
     int row = 0;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const auto &[name, shown] = wanted[i];
-        TBoardItem *item = static_cast<int>(i) < m_region->count() ? m_region->item(static_cast<int>(i))
-                                                                    : m_region->add(name, 0, 0, 0, 0, {}, {});
+        const auto& [name, shown] = wanted[i];
+        TBoardItem* item = static_cast<int>(i) < m_region->count() ? m_region->item(static_cast<int>(i))
+                                                                   : m_region->add(name, 0, 0, 0, 0, {}, {});
         item->setName(name);
         item->setVisible(shown);
         if (!shown)
@@ -174,24 +176,23 @@ void TPlayerCards::showParamRows()
         item->SetBounds(0, top + row * rowHeight, area.width, rowHeight);
         ++row;
         const std::string text = GetFormattedValueOfParam(name);
-        const TConfigParam *param = name == "numcards" ? nullptr : paramNamed(name);
-        const engine::Variant value =
-            param ? engine::Variant(param->AsString()) : engine::Variant::int64(count());
+        const TConfigParam* param = name == "numcards" ? nullptr : paramNamed(name);
+        const engine::Variant value = param ? engine::Variant(param->AsString()) : engine::Variant::int64(count());
         if (item->caption() != text || item->data().toString() != value.toString()) {
             item->setCaption(text);
             item->setData(value);
             item->RepaintWhenRefresh();
         }
         QPointer<TPlayerCards> self(this);
-        item->onFocus = EventHandler([self, row = static_cast<int>(i), name](EventArgs &args) {
+        item->onFocus = EventHandler([self, row = static_cast<int>(i), name](EventArgs& args) {
             if (self && args.size() >= 2 && std::holds_alternative<std::string>(args[1]))
                 self->focusRow(row, name, std::get<std::string>(args[1]));
         });
         QPointer<TBoardItem> target(item);
-        item->OnPaint = EventHandler([target](EventArgs &) {
+        item->OnPaint = EventHandler([target](EventArgs&) {
             if (!target || !target->place().bitmap)
                 return;
-            QImage &canvas = target->place().bitmap->image();
+            QImage& canvas = target->place().bitmap->image();
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
             drawFittedText(painter, canvas.rect(), target->caption(), 20, 19, colour(ColourBrown), Qt::AlignCenter);
@@ -199,17 +200,17 @@ void TPlayerCards::showParamRows()
     }
 }
 
-void TPlayerCards::focusRow(int row, const std::string &name, std::string &speak)
+void TPlayerCards::focusRow(int row, const std::string& name, std::string& speak)
 {
     // Moving between hands keeps the row: every hand starts on the same one.
-    for (const auto &group : m_table.groups())
+    for (const auto& group : m_table.groups())
         if (group->type() == TCardGroupType::cgPlayer && group->region())
             group->region()->setDefaultIndex(row);
     if (OnFocusParam)
         OnFocusParam(name == "numcards" ? nullptr : paramNamed(name), speak);
 }
 
-void TPlayerCards::paintOthersCards(QPainter &painter)
+void TPlayerCards::paintOthersCards(QPainter& painter)
 {
     // Another player's cards have no items: each flies to its place or turns
     // over on the surface, and is drawn here once it rests.
@@ -217,16 +218,16 @@ void TPlayerCards::paintOthersCards(QPainter &painter)
     const std::vector<CardRect> places = CardPlaces(shown);
     if (places.empty())
         return;
-    const BoardPlace &area = m_region->place();
+    const BoardPlace& area = m_region->place();
     for (int k = 0; k < count(); ++k) {
-        TCard *c = m_cards[static_cast<std::size_t>(k)].data();
+        TCard* c = m_cards[static_cast<std::size_t>(k)].data();
         if (!c || c->moving())
             continue;
         CardRect at = places[std::min<std::size_t>(static_cast<std::size_t>(k), places.size() - 1)];
         const CardRect onBoard{area.left + at.left, area.top + at.top, at.width, at.height};
         if (c->TryMove(onBoard) || c->TryTurn(c->faceRequested()))
             continue;
-        if (const TBitMapImage *image = c->shownImage())
+        if (const TBitMapImage* image = c->shownImage())
             painter.drawImage(QRect(at.left, at.top, at.width, at.height), image->drawable());
     }
 }
@@ -235,10 +236,10 @@ void TPlayerCards::PaintRegion()
 {
     if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
         return;
-    TBitMapImage *canvasImage = m_region->place().bitmap.get();
+    TBitMapImage* canvasImage = m_region->place().bitmap.get();
     if (!canvasImage)
         return;
-    QImage &canvas = canvasImage->image();
+    QImage& canvas = canvasImage->image();
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     if (!m_own)
@@ -247,7 +248,7 @@ void TPlayerCards::PaintRegion()
     m_region->setCaption(nickname);
     if (nickname.empty())
         return;
-    const TGame *game = m_table.game();
+    const TGame* game = m_table.game();
     const bool active = game && player() && game->ActivePlayer() == player();
     painter.fillRect(QRect(0, 0, canvas.width(), HeaderHeight), colour(active ? ColourBlue : ColourPaleGreen));
     drawFittedText(painter, QRect(0, 0, canvas.width(), HeaderHeight), nickname, 30, 29,

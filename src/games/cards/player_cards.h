@@ -19,11 +19,11 @@ class TConfigSection;
 class TPlayerCards : public TCustomCards {
     Q_OBJECT
 public:
-    TPlayerCards(TCardTable &table, TConfigSection *seat);
+    TPlayerCards(TCardTable& table, TConfigSection* seat);
     std::string GetName() const override;
 
     // The seat, none outside a table game or once the game freed it.
-    TConfigSection *player() const;
+    TConfigSection* player() const;
     void forgetPlayer() { m_seat = nullptr; }
     std::int64_t startingIndex() const;
     // The player is the own user. Read from the seat while the hand has one:
@@ -31,7 +31,7 @@ public:
     bool ownHand() const;
 
     int countVisibleParams() const;
-    TConfigParam *addParam(TConfigParam *param);
+    TConfigParam* addParam(TConfigParam* param);
     std::string GetFormattedValueOfParam(std::string_view name) const;
     bool visibleParam(std::string_view name) const;
     void setVisibleParam(std::string_view name, bool visible);
@@ -42,7 +42,7 @@ public:
 
     // A parameter row got the focus: the seat's parameter of that row (none for
     // the card count) and the text the row speaks, which the handler may change.
-    using FocusParamEvent = std::function<void(TConfigParam *param, std::string &speak)>;
+    using FocusParamEvent = std::function<void(TConfigParam* param, std::string& speak)>;
     FocusParamEvent OnFocusParam;
 
 private:
@@ -51,11 +51,11 @@ private:
         bool visible = true;
     };
     void showParamRows();
-    void focusRow(int row, const std::string &name, std::string &speak);
-    void paintOthersCards(QPainter &painter);
-    TConfigParam *paramNamed(std::string_view name) const;
+    void focusRow(int row, const std::string& name, std::string& speak);
+    void paintOthersCards(QPainter& painter);
+    TConfigParam* paramNamed(std::string_view name) const;
 
-    TConfigSection *m_seat;
+    TConfigSection* m_seat;
     std::int64_t m_startingIndex;
     bool m_own;
     std::vector<Entry> m_params;

@@ -14,18 +14,23 @@ namespace qv {
 
 namespace {
 
-const char *const CommandSection = "c__";
-const char *const QueueName = "o__";
+const char* const CommandSection = "c__";
+const char* const QueueName = "o__";
 
 class RewriteScope {
 public:
-    explicit RewriteScope(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    explicit RewriteScope(bool& flag)
+        : m_flag(flag)
+        , m_was(flag)
+    {
+        m_flag = true;
+    }
     ~RewriteScope() { m_flag = m_was; }
-    RewriteScope(const RewriteScope &) = delete;
-    RewriteScope &operator=(const RewriteScope &) = delete;
+    RewriteScope(const RewriteScope&) = delete;
+    RewriteScope& operator=(const RewriteScope&) = delete;
 
 private:
-    bool &m_flag;
+    bool& m_flag;
     bool m_was;
 };
 
@@ -38,18 +43,18 @@ std::string withoutPlus(std::string element)
 
 } // namespace
 
-TConfigParam *TCardTable::queueParam() const
+TConfigParam* TCardTable::queueParam() const
 {
-    const TGame *g = game();
-    const TConfigSection *section = g ? g->FindSection(CommandSection) : nullptr;
+    const TGame* g = game();
+    const TConfigSection* section = g ? g->FindSection(CommandSection) : nullptr;
     return section ? section->FindParam(QueueName) : nullptr;
 }
 
-bool TCardTable::QueueCommand(const std::string &command)
+bool TCardTable::QueueCommand(const std::string& command)
 {
     if (!m_cards->isTableGame())
         return false;
-    TConfigParam *queue = queueParam();
+    TConfigParam* queue = queueParam();
     if (!queue)
         return false;
     const std::string pending = queue->AsString();
@@ -59,26 +64,26 @@ bool TCardTable::QueueCommand(const std::string &command)
     return true;
 }
 
-void TCardTable::RewriteOwnList(TConfigParam &param, const std::string &text)
+void TCardTable::RewriteOwnList(TConfigParam& param, const std::string& text)
 {
     RewriteScope scope(m_rewriting);
     param.SetValue(TConfigValue(text));
 }
 
-bool TCardTable::MoveCards(TCustomCards *source, const std::vector<std::uint16_t> &ids, TCustomCards *receiver,
+bool TCardTable::MoveCards(TCustomCards* source, const std::vector<std::uint16_t>& ids, TCustomCards* receiver,
                            int index)
 {
     if (!source || !receiver)
         return false;
-    TCustomCards *own = ownCards();
-    TPlayerCards *hand = ownHand();
+    TCustomCards* own = ownCards();
+    TPlayerCards* hand = ownHand();
     if (m_cards->isTableGame() && hand) {
         source = source == own ? hand : source;
         receiver = receiver == own ? hand : receiver;
     }
-    TConfigParam *sourceParam = source->configCardsStr();
-    TConfigParam *receiverParam = receiver->configCardsStr();
-    TConfigParam *mirrorParam = own && hand ? own->configCardsStr() : nullptr;
+    TConfigParam* sourceParam = source->configCardsStr();
+    TConfigParam* receiverParam = receiver->configCardsStr();
+    TConfigParam* mirrorParam = own && hand ? own->configCardsStr() : nullptr;
     const bool sourceMirrored = mirrorParam && source == hand;
     const bool receiverMirrored = mirrorParam && receiver == hand;
     if (ids.empty() || !sourceParam || !receiverParam || sourceParam == receiverParam)
@@ -107,8 +112,8 @@ bool TCardTable::MoveCards(TCustomCards *source, const std::vector<std::uint16_t
     }
     if (movedIds.empty())
         return false;
-    if (!QueueCommand(cards::MoveCommand(m_tableName, source->GetName(), movedIds, m_tableName, receiver->GetName(),
-                                         index)))
+    if (!QueueCommand(
+            cards::MoveCommand(m_tableName, source->GetName(), movedIds, m_tableName, receiver->GetName(), index)))
         return false;
     RewriteOwnList(*sourceParam, sourceList.text());
     RewriteOwnList(*receiverParam, receiverList.text());
@@ -119,19 +124,19 @@ bool TCardTable::MoveCards(TCustomCards *source, const std::vector<std::uint16_t
     return true;
 }
 
-void TCardTable::queueChanged(TConfigParam &queue)
+void TCardTable::queueChanged(TConfigParam& queue)
 {
     if (queue.AsString().empty())
         m_waiting = false;
 }
 
-void TCardTable::setSequenceParam(TConfigParam *sequence)
+void TCardTable::setSequenceParam(TConfigParam* sequence)
 {
     m_sequence = sequence;
     if (!sequence)
         return;
     QPointer<TCardTable> self(this);
-    sequence->OnChanged = [self](TConfigParam &param, const TConfigValue &) {
+    sequence->OnChanged = [self](TConfigParam& param, const TConfigValue&) {
         if (self && param.AsUint() == 1)
             self->fire(self->OnDone);
     };
@@ -143,12 +148,12 @@ void TCardTable::prepare()
     fire(OnPrepare);
 }
 
-void TCardTable::registerParams(TGame &g)
+void TCardTable::registerParams(TGame& g)
 {
     const std::string suffix = m_tableName + "__";
     g.Sections("v__").RegisterRemoteParam("data" + suffix, cpStr, std::string());
-    TCustomCards *own = ownCards();
-    for (const auto &group : m_groups) {
+    TCustomCards* own = ownCards();
+    for (const auto& group : m_groups) {
         if (group.get() == own)
             continue;
         group->SetConfigCardsStr(
@@ -160,8 +165,8 @@ void TCardTable::registerParams(TGame &g)
 
 void TCardTable::afterSave()
 {
-    const TGame *g = game();
-    const TConfigParam *queue = queueParam();
+    const TGame* g = game();
+    const TConfigParam* queue = queueParam();
     if (g && queue && (g->Status() != 0 || g->Owner.isManager()) && !queue->AsString().empty())
         m_waiting = true;
     Refresh();
@@ -169,10 +174,10 @@ void TCardTable::afterSave()
 
 void TCardTable::detachSections()
 {
-    for (const auto &group : m_groups) {
+    for (const auto& group : m_groups) {
         group->SetConfigCardsStr(nullptr);
         if (group->isHand())
-            static_cast<TPlayerCards *>(group.get())->forgetPlayer();
+            static_cast<TPlayerCards*>(group.get())->forgetPlayer();
     }
     m_sequence = nullptr;
 }

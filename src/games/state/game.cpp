@@ -16,7 +16,11 @@ namespace {
 // Counts a handler of the game as running while it lives.
 class DepthScope {
 public:
-    explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    explicit DepthScope(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
     ~DepthScope() { --m_depth; }
     DepthScope(const DepthScope&) = delete;
     DepthScope& operator=(const DepthScope&) = delete;
@@ -114,7 +118,7 @@ void TGame::registerCardQueue()
     TConfigSection& queue = Sections("c__");
     TGameCardTable* table = m_cardTable;
     queue.RegisterRemoteParam("o__", cpStr, std::string()).OnChanged = [this](TConfigParam& param,
-                                                                               const TConfigValue&) {
+                                                                              const TConfigValue&) {
         DepthScope scope(m_handlerDepth);
         if (m_cardTable)
             m_cardTable->queueChanged(param);

@@ -90,7 +90,8 @@ std::string TGame::seatText(std::string_view key, const TPlayer& seat) const
 void TGame::announceGiveUp(TPlayer& seat)
 {
     Owner.playSound("giveup.ogg");
-    const std::string text = GetMyPlayer() == &seat ? Owner.langText("_app_giveup_my") : seatText("_app_giveup_of", seat);
+    const std::string text =
+        GetMyPlayer() == &seat ? Owner.langText("_app_giveup_my") : seatText("_app_giveup_of", seat);
     Owner.speak(text);
     if (OnStatus)
         OnStatus(*this);
@@ -120,7 +121,8 @@ void TGame::playerDrawChanged(TPlayer& seat)
         return;
     }
     Owner.playSound("draw.ogg");
-    const std::string text = &seat == mine ? Owner.langText("_app_agreed_draw_my") : seatText("_app_agreed_draw_of", seat);
+    const std::string text =
+        &seat == mine ? Owner.langText("_app_agreed_draw_my") : seatText("_app_agreed_draw_of", seat);
     Owner.setStatusBar(text);
     Owner.speak(text);
 }

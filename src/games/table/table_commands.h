@@ -11,7 +11,12 @@ namespace qv {
 
 // One recipient value as a script gives it.
 struct CommandRecipient {
-    enum class Kind : std::uint8_t { Number, User, Seat, Other };
+    enum class Kind : std::uint8_t {
+        Number,
+        User,
+        Seat,
+        Other
+    };
     Kind kind = Kind::Other;
     std::int64_t number = 0; // Number
     std::string name;        // User: the user name; Seat: the section name

@@ -97,10 +97,9 @@ void TTableGameInterf::noAgreeDraw(const std::string& userName)
         closeDrawBox();
         playSound("draw.ogg");
         const int gender = static_cast<int>(TGame::SeatInt(seat, "gender"));
-        const std::string text =
-            seat == Game->GetMyPlayer()
-                ? langText("_app_noagreed_draw_my")
-                : FormatFirst(langText("_app_noagreed_draw_of", gender), TGame::SeatText(seat, "nickname"));
+        const std::string text = seat == Game->GetMyPlayer() ? langText("_app_noagreed_draw_my")
+                                                             : FormatFirst(langText("_app_noagreed_draw_of", gender),
+                                                                           TGame::SeatText(seat, "nickname"));
         setStatusBar(text);
         speak(text);
         return;

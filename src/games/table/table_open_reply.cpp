@@ -37,8 +37,8 @@ void TTableGameInterf::GetRequestResult(TReqStatus status, const std::string& na
 void TTableGameInterf::closeWithError(const std::string& text)
 {
     markClosing();
-    windows().queueMessage({this, text, {speech().lang("_app_close")}, TMessageType::mtError, {},
-                            [this](int) { CloseInterface(); }});
+    windows().queueMessage(
+        {this, text, {speech().lang("_app_close")}, TMessageType::mtError, {}, [this](int) { CloseInterface(); }});
 }
 
 bool TTableGameInterf::readOpenReply(const std::string& text)
@@ -72,8 +72,8 @@ bool TTableGameInterf::readOpenReply(const std::string& text)
         rememberTitle(Trim(first[2]));
     if (first.size() > 3)
         rememberStatusText(Trim(first[3]));
-    if (std::int64_t number = 0; first.size() > 4 && ParseInt64Text(first[4], number) && number >= 0
-                                 && number <= 0xFFFFFFFFLL)
+    if (std::int64_t number = 0;
+        first.size() > 4 && ParseInt64Text(first[4], number) && number >= 0 && number <= 0xFFFFFFFFLL)
         ConfigNumber = static_cast<std::uint32_t>(number);
     PendingConfig.clear();
     PendingPrivateConfig.clear();

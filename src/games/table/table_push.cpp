@@ -20,7 +20,11 @@ struct PushRule {
     std::string_view keyword;
     char separator;
     std::size_t fields; // the fields needed, the server id included
-    enum class Follow : std::uint8_t { None, NextLine, AllLines } follow;
+    enum class Follow : std::uint8_t {
+        None,
+        NextLine,
+        AllLines
+    } follow;
 };
 
 constexpr std::array<PushRule, 14> PushRules{{

@@ -47,9 +47,9 @@ bool TTableGameInterf::sendPlayersOut(const std::string& text)
 {
     // The one parameter whose lines are meant: one line per player.
     std::vector<std::string> fields{std::to_string(ServerID), text};
-    return TCustomInterf::SendRequest("outplrstgame", [this](TReqStatus s, const std::string&, const std::string& b) {
-        plainResult(s, b, 21, 20);
-    }, fields);
+    return TCustomInterf::SendRequest(
+        "outplrstgame", [this](TReqStatus s, const std::string&, const std::string& b) { plainResult(s, b, 21, 20); },
+        fields);
 }
 
 void TTableGameInterf::destroyWith(int code)
@@ -95,9 +95,8 @@ void TTableGameInterf::serverModeResult(TReqStatus status, const std::string& re
     if (mode == gsmWaiting && ServerMode != gsmWaiting)
         playSound("friend_wait.ogg");
     ServerMode = static_cast<std::uint8_t>(std::clamp(mode, 0, 255));
-    ConfigNumber = static_cast<std::uint32_t>(TextToInt64((*fields)[1]) != 0 || Trim((*fields)[1]) == "0"
-                                                  ? TextToInt64(Trim((*fields)[1]))
-                                                  : ConfigNumber);
+    ConfigNumber = static_cast<std::uint32_t>(
+        TextToInt64((*fields)[1]) != 0 || Trim((*fields)[1]) == "0" ? TextToInt64(Trim((*fields)[1])) : ConfigNumber);
     rememberTitle(Trim((*fields)[2]));
     SetStatusText(Trim((*fields)[3]));
     const bool outsideGame = !Game->GetStarted() || Game->GetStopped();
@@ -131,8 +130,12 @@ void TTableGameInterf::updateManagerResult(TReqStatus status, const std::string&
     if (!fields)
         return;
     const auto nobody = [this] {
-        windows().queueMessage({this, speech().lang("_app_error_change_viewer_only_status_nobody"),
-                                {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+        windows().queueMessage({this,
+                                speech().lang("_app_error_change_viewer_only_status_nobody"),
+                                {speech().lang("_app_close")},
+                                TMessageType::mtError,
+                                {},
+                                {}});
     };
     if (Trim((*fields)[1]) == "no") {
         nobody();
@@ -163,8 +166,7 @@ void TTableGameInterf::sendCommandResult(TReqStatus status, const std::string& r
     }
     if (!checkReply(lines.front(), 12, 11, 1, false, true))
         return;
-    const std::string commands =
-        Trim(implode("\r\n", std::vector<std::string>(lines.begin() + 1, lines.end())));
+    const std::string commands = Trim(implode("\r\n", std::vector<std::string>(lines.begin() + 1, lines.end())));
     if (!commands.empty())
         ReceiveCommand(ownRecord().name, commands);
 }
@@ -200,8 +202,8 @@ bool TTableGameInterf::SendConfig()
             queued = SendRequest("changeprivconf", result(&TTableGameInterf::configResult),
                                  {std::to_string(MyIndex), Game->PrivateSerializedParams});
         if (!text.empty())
-            queued = SendRequest("changeconf", result(&TTableGameInterf::configResult),
-                                 {std::to_string(MyIndex), text});
+            queued =
+                SendRequest("changeconf", result(&TTableGameInterf::configResult), {std::to_string(MyIndex), text});
     }
     return queued;
 }
@@ -229,8 +231,12 @@ void TTableGameInterf::OfferDraw()
 {
     const std::int64_t now = factory().ticks().nowMs();
     if (LastDrawOffer && now - *LastDrawOffer < DrawOfferPauseMs) {
-        windows().queueMessage({this, speech().lang("_app_error_draw_too_often"), {speech().lang("_app_close")},
-                                TMessageType::mtError, {}, {}});
+        windows().queueMessage({this,
+                                speech().lang("_app_error_draw_too_often"),
+                                {speech().lang("_app_close")},
+                                TMessageType::mtError,
+                                {},
+                                {}});
         return;
     }
     const TPlayer* mine = Game->GetMyPlayer();
@@ -242,8 +248,12 @@ void TTableGameInterf::askDrawQuestion(const std::string& text)
 {
     const std::uint32_t box = ++m_lastDrawBox;
     DrawBoxID = box;
-    windows().queueMessage({this, text, {speech().lang("_app_yes"), speech().lang("_app_no")},
-                            TMessageType::mtQuestion, {}, [this, box](int button) {
+    windows().queueMessage({this,
+                            text,
+                            {speech().lang("_app_yes"), speech().lang("_app_no")},
+                            TMessageType::mtQuestion,
+                            {},
+                            [this, box](int button) {
                                 // A box closed by the table meanwhile answers nothing.
                                 if (DrawBoxID == box)
                                     DrawAnswer(button);

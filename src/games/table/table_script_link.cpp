@@ -38,8 +38,7 @@ void TTableGameInterf::activePlayerChanged(TConfigSection* seat)
     if (!seat)
         return;
     const bool own = !TGame::SeatFlag(seat, "virtual") && TGame::SeatInt(seat, "id") == userIdAtCreation();
-    m_announcer.turnChanged(
-        {TGame::SeatText(seat, "nickname"), static_cast<int>(TGame::SeatInt(seat, "gender")), own});
+    m_announcer.turnChanged({TGame::SeatText(seat, "nickname"), static_cast<int>(TGame::SeatInt(seat, "gender")), own});
 }
 
 } // namespace qv

@@ -116,8 +116,8 @@ void TTableGameInterf::userConnect(std::unique_ptr<TUserInfo> user)
 
 void TTableGameInterf::RemoveUser(std::uint32_t userId)
 {
-    const auto it = std::find_if(TableUsers.begin(), TableUsers.end(),
-                                 [userId](const auto& u) { return u->ID == userId; });
+    const auto it =
+        std::find_if(TableUsers.begin(), TableUsers.end(), [userId](const auto& u) { return u->ID == userId; });
     if (it == TableUsers.end())
         return;
     if (ITableChat* tableChat = chat())
@@ -155,8 +155,8 @@ void TTableGameInterf::notifyManager(const std::string& text)
     if (!notes || IsManager || fields.empty() || TextToInt64(Trim(fields[0])) != userIdAtCreation())
         return;
     notes->GetItems(UniqueName())
-        .Show({nullptr, speech().lang("_app_you") + " " + langText("_app_manager_changed", 2) + "\xE2\x80\xA6",
-               title()});
+        .Show(
+            {nullptr, speech().lang("_app_you") + " " + langText("_app_manager_changed", 2) + "\xE2\x80\xA6", title()});
 }
 
 void TTableGameInterf::updateManager(const std::string& text)
@@ -199,9 +199,9 @@ void TTableGameInterf::ownUserChanged(TUserInfo& user)
     if (isClosing() || AppClosing)
         return;
     if (user.ID == userIdAtCreation())
-        SendRequest("changeuser", [this](TReqStatus s, const std::string&, const std::string& b) {
-            plainResult(s, b, 8, 7);
-        }, {user.SaveToString()});
+        SendRequest("changeuser",
+                    [this](TReqStatus s, const std::string&, const std::string& b) { plainResult(s, b, 8, 7); },
+                    {user.SaveToString()});
     if (ITableUserPanel* selection = playerSelection())
         selection->userChanged(user);
     if (ITableChat* tableChat = chat())
@@ -220,7 +220,10 @@ void TTableGameInterf::viewerOnlyChanging(TUserInfo& user, bool& allow)
             windows().queueMessage({this,
                                     FormatFirst(speech().lang("_app_error_not_enough_runits"),
                                                 speech().langNumber("_app_runits_of", bet())),
-                                    {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+                                    {speech().lang("_app_close")},
+                                    TMessageType::mtError,
+                                    {},
+                                    {}});
             return;
         }
     } else if (own && IsManager) {
@@ -245,8 +248,12 @@ void TTableGameInterf::handOverManager()
                     {std::to_string(candidate->ID) + "#" + candidate->name});
         return;
     }
-    windows().queueMessage({this, speech().lang("_app_error_change_viewer_only_status_nobody"),
-                            {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+    windows().queueMessage({this,
+                            speech().lang("_app_error_change_viewer_only_status_nobody"),
+                            {speech().lang("_app_close")},
+                            TMessageType::mtError,
+                            {},
+                            {}});
 }
 
 void TTableGameInterf::invisibleChanging(TUserInfo& user, bool& allow)

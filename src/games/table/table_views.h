@@ -44,7 +44,7 @@ public:
     virtual void setOffline(bool offline) = 0;
     virtual void stopRecording() = 0;
     // The scripts' StartOrStopRecordVoiceMessage: as the Voice button.
-    virtual void startOrStopRecording() {}
+    virtual void startOrStopRecording() { }
 };
 
 // The settings page the manager confirms: the settings controls of a section,

@@ -96,8 +96,11 @@ bool TTableGameInterf::mustAskBeforeLeaving() const
 
 void TTableGameInterf::askToLeaveGame()
 {
-    windows().queueMessage({this, speech().lang("_app_question_close_game"),
-                            {speech().lang("_app_ok"), speech().lang("_app_cancel")}, TMessageType::mtQuestion, {},
+    windows().queueMessage({this,
+                            speech().lang("_app_question_close_game"),
+                            {speech().lang("_app_ok"), speech().lang("_app_cancel")},
+                            TMessageType::mtQuestion,
+                            {},
                             [this](int button) {
                                 if (button == 0)
                                     CloseInterface();

@@ -3,6 +3,7 @@
 // online, the game-over pause and freeing it.
 #include "games/table/tgam_interf.h"
 
+#include "audio/audio_manager.h"
 #include "core/config_ini.h"
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
@@ -11,14 +12,12 @@
 #include "core/log.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
-#include "audio/audio_manager.h"
 #include "games/window/ltablegame.h"
 #include "games/window/main_window_steps.h"
 #include "scripthost/api/notifications.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/drawing/tick_source.h"
 #include "scripthost/interfaces/interface_list.h"
-
 
 namespace qv {
 
@@ -68,8 +67,8 @@ TableMainIni TableMainIni::Parse(std::string_view text)
     return m;
 }
 
-TTableGameInterf::TTableGameInterf(InterfaceContext& context, std::string gameName,
-                                   std::vector<std::string> openParams, TableViewsFactory viewsFactory)
+TTableGameInterf::TTableGameInterf(InterfaceContext& context, std::string gameName, std::vector<std::string> openParams,
+                                   TableViewsFactory viewsFactory)
     : TCustomInterf(context, "tgam_" + gameName, nullptr, nullptr)
     , m_ctx(context)
     , m_announcer(TableVoice{[this](std::string_view sound) { playSound(sound); },
@@ -151,7 +150,8 @@ void TTableGameInterf::sendOpenRequest(const std::vector<std::string>& openParam
     if (!r)
         return;
     r->AddRequest(
-        interfaceId(), [this](TReqStatus status, const std::string& name, const std::string& body) {
+        interfaceId(),
+        [this](TReqStatus status, const std::string& name, const std::string& body) {
             GetRequestResult(status, name, body);
         },
         moduleOf(name()), "get", LoadPackageCache(), params, [this](std::string& body) { ParsePackage(body); });
@@ -426,15 +426,19 @@ void TTableGameInterf::ConfigOkClick(bool hideTicked)
     const std::int32_t stake = bet();
     if (Game->MinBet > 0 && Game->Config().paramExists("bet") && stake > 0) {
         if (stake < Game->MinBet) {
-            windows().queueMessage({this, FormatFirst(speech().lang("_app_error_bet_is_below_the_specified_value"),
-                                                      std::to_string(Game->MinBet)),
-                                    {}, TMessageType::mtInformation, {}, {}});
+            windows().queueMessage({this,
+                                    FormatFirst(speech().lang("_app_error_bet_is_below_the_specified_value"),
+                                                std::to_string(Game->MinBet)),
+                                    {},
+                                    TMessageType::mtInformation,
+                                    {},
+                                    {}});
             return;
         }
         if (stake > ownRunits()) {
             std::string text = FormatFirst(speech().lang("_app_error_bet_too_big"), std::to_string(stake));
-            windows().queueMessage({this, FormatFirst(text, std::to_string(ownRunits())), {},
-                                    TMessageType::mtInformation, {}, {}});
+            windows().queueMessage(
+                {this, FormatFirst(text, std::to_string(ownRunits())), {}, TMessageType::mtInformation, {}, {}});
             return;
         }
     }
@@ -516,11 +520,12 @@ void TTableGameInterf::GoOnline()
     record.OnChanged = nullptr, record.OnAwayChanged = nullptr;
     record.SetAway(false);
     if (TRequest* r = requests())
-        r->AddRequest(
-            interfaceId(), [this](TReqStatus status, const std::string& name, const std::string& body) {
-                GetRequestResult(status, name, body);
-            },
-            moduleOf(name()), "updtgamconn", "", {Trim(record.SaveToString()), "open", std::to_string(ServerID)});
+        r->AddRequest(interfaceId(),
+                      [this](TReqStatus status, const std::string& name, const std::string& body) {
+                          GetRequestResult(status, name, body);
+                      },
+                      moduleOf(name()), "updtgamconn", "",
+                      {Trim(record.SaveToString()), "open", std::to_string(ServerID)});
     if (ITableChat* tableChat = chat())
         tableChat->setOffline(false);
     SetTitle(title());

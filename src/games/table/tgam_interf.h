@@ -68,10 +68,7 @@ struct TableMainIni {
     static TableMainIni Parse(std::string_view text);
 };
 
-class TTableGameInterf : public TCustomInterf,
-                         public TGameOwner,
-                         public ITableWindowTable,
-                         public ITableScriptHost {
+class TTableGameInterf : public TCustomInterf, public TGameOwner, public ITableWindowTable, public ITableScriptHost {
 public:
     // name is the game's name; params the open parameters ("new" first for a
     // new table). Sends the open request at once. The panels of the window

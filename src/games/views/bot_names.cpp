@@ -29,8 +29,7 @@ std::vector<std::string> SplitNames(std::string_view text)
 }
 
 std::optional<std::string> PickBotName(const std::vector<std::string>& names,
-                                       const std::function<bool(const std::string&)>& taken,
-                                       const RandomSource& random)
+                                       const std::function<bool(const std::string&)>& taken, const RandomSource& random)
 {
     const auto count = static_cast<std::uint32_t>(names.size());
     if (count < 2)

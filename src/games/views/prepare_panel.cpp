@@ -53,8 +53,7 @@ TPreparePanel::TPreparePanel(QWidget* parentPanel, TTableGameInterf& table, TGam
     , m_game(game)
     , m_random(std::move(random))
     , m_key(RegistryKey(table))
-{
-}
+{ }
 
 TPreparePanel::~TPreparePanel() = default;
 
@@ -89,17 +88,17 @@ void TPreparePanel::buildButtons()
     const std::string u = m_table.UniqueName();
     ControlHost* host = &m_table;
     m_topPanel = make<TPanel>(this, WrapLayout(bits({rpBottom, rpCenterHorizontal})), host);
-    m_start = make<TButton>(m_topPanel.data(), "_app_start_game~tgam_prepare_" + u,
-                            WrapLayout(bits({rpTop, rpLeft})), std::string_view{}, host);
+    m_start = make<TButton>(m_topPanel.data(), "_app_start_game~tgam_prepare_" + u, WrapLayout(bits({rpTop, rpLeft})),
+                            std::string_view{}, host);
     m_addBot = make<TButton>(m_topPanel.data(), "_app_add_bot~tgam_prepare_" + u,
                              WrapLayout(0, bits({raToRightOf, raAlignTop}), m_start.data()), std::string_view{}, host);
-    m_secondPanel = make<TPanel>(this, WrapLayout(bits({rpCenterHorizontal}), bits({raAbove}), m_topPanel.data()),
-                                 host);
+    m_secondPanel =
+        make<TPanel>(this, WrapLayout(bits({rpCenterHorizontal}), bits({raAbove}), m_topPanel.data()), host);
     m_selectAll = make<TButton>(m_secondPanel.data(), "_app_users_select_all~tgam_prepare_" + u,
                                 WrapLayout(bits({rpTop, rpLeft})), std::string_view{}, host);
-    m_unselectAll = make<TButton>(m_secondPanel.data(), "_app_users_unselect_all~tgam_prepare_" + u,
-                                  WrapLayout(0, bits({raToRightOf, raAlignTop}), m_selectAll.data()),
-                                  std::string_view{}, host);
+    m_unselectAll =
+        make<TButton>(m_secondPanel.data(), "_app_users_unselect_all~tgam_prepare_" + u,
+                      WrapLayout(0, bits({raToRightOf, raAlignTop}), m_selectAll.data()), std::string_view{}, host);
     m_start->setOnClick(EventHandler([this](EventArgs&) { StartGame(); }));
     m_addBot->setOnClick(EventHandler([this](EventArgs&) { AddBot(); }));
     m_selectAll->setOnClick(EventHandler([this](EventArgs&) { SelectAll(); }));
@@ -163,8 +162,9 @@ void TPreparePanel::FillList()
     layout.toParent = bits({rpTop});
     layout.toAnchor = bits({raAbove});
     layout.anchor = m_secondPanel.data();
-    m_list = make<TListView>(this, "_app_player_list~tgam_" + std::to_string(m_listCounter) + "_" + m_table.UniqueName(),
-                             layout, std::string_view{}, &m_table);
+    m_list =
+        make<TListView>(this, "_app_player_list~tgam_" + std::to_string(m_listCounter) + "_" + m_table.UniqueName(),
+                        layout, std::string_view{}, &m_table);
     m_list->setOnSelect(EventHandler([this](EventArgs&) { listSelected(); }));
     m_list->setOnChecked(EventHandler([this](EventArgs&) { tickChanged(); }));
     m_list->setCheckboxes(editable());
@@ -262,8 +262,8 @@ void TPreparePanel::fillContextMenu(TMenu& menu)
     const auto add = [&](const char* key, const char* shortCut, void (TPreparePanel::*step)()) {
         MenuItemOptions options;
         options.shortCut = shortCut;
-        TMenuItem* item = menu.AddItem(nullptr, std::string(key) + "~tablegame_preparepanel_send_menu_" + u, {},
-                                       options);
+        TMenuItem* item =
+            menu.AddItem(nullptr, std::string(key) + "~tablegame_preparepanel_send_menu_" + u, {}, options);
         item->setOnClick(EventHandler([this, step](EventArgs&) { (this->*step)(); }));
         // The short cuts work while the list has the focus, not only in the open menu.
         if (QAction* action = item->action(); action && m_list && m_list->native()) {
@@ -312,8 +312,8 @@ void TPreparePanel::tickChanged()
     } else if (!ticked) {
         // The row is still inside the list's own change signal: it goes once
         // that has returned.
-        QMetaObject::invokeMethod(this, [this, serial = entry.serial] { dropUntickedBot(serial); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, serial = entry.serial] { dropUntickedBot(serial); }, Qt::QueuedConnection);
     }
     UpdateButtons();
 }
@@ -407,7 +407,8 @@ void TPreparePanel::StartGame()
             ticked.push_back(i);
     const auto n = static_cast<std::int32_t>(ticked.size());
     if (n < m_game.MinCountPlayers || n > m_game.MaxCountPlayers) {
-        const std::string text = m_table.tableTexts().number("_app_error_invalid_count_players", m_game.MaxCountPlayers);
+        const std::string text =
+            m_table.tableTexts().number("_app_error_invalid_count_players", m_game.MaxCountPlayers);
         m_table.ShowErrorMessage(formatNumbers(text, {m_game.MinCountPlayers, m_game.MaxCountPlayers}));
         return;
     }

@@ -32,8 +32,8 @@ class TPreparePanel : public TPanel, public ITableUserPanel {
 public:
     // Makes the panel filling parentPanel with its buttons and its list, all
     // registered; the registry owns them. The users are added by the table.
-    static TPreparePanel* Create(QWidget* parentPanel, TTableGameInterf& table, std::uint32_t managerId,
-                                 TGame& game, RandomSource random = SystemRandom());
+    static TPreparePanel* Create(QWidget* parentPanel, TTableGameInterf& table, std::uint32_t managerId, TGame& game,
+                                 RandomSource random = SystemRandom());
     ~TPreparePanel() override;
 
     // The name the panel's objects are registered under.

@@ -37,12 +37,12 @@ TableSettingsPageView::TableSettingsPageView(QWidget& configPanel, ControlHost& 
     auto* row = MakeRegistered<TPanel>(host, ownerKey, m_panel.data(), rowLayout, &host);
     const std::string suffix = "~tablegame_" + ownerKey;
     m_hide = MakeRegistered<TCheckBox>(host, ownerKey, row, "_app_hide_game_table" + suffix, m_page.hideTicked,
-                                   WrapLayout(PositionSet(PositionBit(rpTop) | PositionBit(rpLeft))), std::string_view{},
-                                   &host);
+                                       WrapLayout(PositionSet(PositionBit(rpTop) | PositionBit(rpLeft))),
+                                       std::string_view{}, &host);
     m_ok = MakeRegistered<TButton>(host, ownerKey, row, "_app_ok" + suffix, WrapLayout(0, RightOf, m_hide.data()),
-                               std::string_view{}, &host);
-    m_cancel = MakeRegistered<TButton>(host, ownerKey, row, "_app_cancel" + suffix, WrapLayout(0, RightOf, m_ok.data()),
                                    std::string_view{}, &host);
+    m_cancel = MakeRegistered<TButton>(host, ownerKey, row, "_app_cancel" + suffix, WrapLayout(0, RightOf, m_ok.data()),
+                                       std::string_view{}, &host);
     m_ok->setDefault(true);
     m_cancel->setCancel(true);
     m_ok->setOnClick(EventHandler([this](EventArgs&) {

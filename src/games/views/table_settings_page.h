@@ -23,8 +23,7 @@ class TPanel;
 class TableSettingsPageView {
 public:
     // Builds the page filling configPanel; ownerKey is the table's unique name.
-    TableSettingsPageView(QWidget& configPanel, ControlHost& host, const std::string& ownerKey,
-                          TableSettingsPage page);
+    TableSettingsPageView(QWidget& configPanel, ControlHost& host, const std::string& ownerKey, TableSettingsPage page);
     // A page built again replaces this one: its controls go with it.
     ~TableSettingsPageView();
 

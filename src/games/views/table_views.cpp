@@ -37,8 +37,8 @@ TTableViews::~TTableViews()
 void TTableViews::buildSettingsPage(TableSettingsPage page)
 {
     m_settings.reset();
-    m_settings = std::make_unique<TableSettingsPageView>(*m_form.configPanel(), m_table, m_table.UniqueName(),
-                                                         std::move(page));
+    m_settings =
+        std::make_unique<TableSettingsPageView>(*m_form.configPanel(), m_table, m_table.UniqueName(), std::move(page));
 }
 
 void TTableViews::hideSettingsPage()

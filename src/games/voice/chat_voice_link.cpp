@@ -16,11 +16,10 @@ namespace qv {
 
 ChatVoiceLink::ChatVoiceLink(TChatPanel& chat, std::shared_ptr<IVoiceRecorder> recorder, audio::AudioEngine& engine,
                              VoiceHosts hosts, const SteadyClock& clock, std::function<float()> volume)
-    : m_chat(chat),
-      m_recorder(std::move(recorder)),
-      m_voice(*m_recorder, engine, std::move(hosts), clock, hooks(std::move(volume)))
-{
-}
+    : m_chat(chat)
+    , m_recorder(std::move(recorder))
+    , m_voice(*m_recorder, engine, std::move(hosts), clock, hooks(std::move(volume)))
+{ }
 
 ChatVoiceLink::~ChatVoiceLink()
 {

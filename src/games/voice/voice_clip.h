@@ -18,7 +18,9 @@ namespace qv {
 
 class VoiceDownload {
 public:
-    explicit VoiceDownload(std::size_t maxBytes) : m_maxBytes(maxBytes) {}
+    explicit VoiceDownload(std::size_t maxBytes)
+        : m_maxBytes(maxBytes)
+    { }
 
     // Download thread.
     void append(const void* data, std::size_t bytes);
@@ -28,7 +30,11 @@ public:
     std::optional<std::string> takeComplete();
 
 private:
-    enum class State { Running, Complete, Broken };
+    enum class State {
+        Running,
+        Complete,
+        Broken
+    };
     std::mutex m_mutex;
     std::string m_bytes;
     std::size_t m_maxBytes;
@@ -37,7 +43,10 @@ private:
 
 class VoiceClip {
 public:
-    VoiceClip(std::string url, std::size_t maxBytes) : m_url(std::move(url)), m_maxBytes(maxBytes) {}
+    VoiceClip(std::string url, std::size_t maxBytes)
+        : m_url(std::move(url))
+        , m_maxBytes(maxBytes)
+    { }
 
     const std::string& url() const { return m_url; }
     // A new download of the address; an earlier one that did not finish is dropped.

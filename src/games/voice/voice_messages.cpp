@@ -8,10 +8,13 @@ namespace qv {
 namespace {
 
 // A message is a few seconds of WAV; the URL streams' cap bounds it.
-std::size_t clipCap() { return static_cast<std::size_t>(audio::defaultStreamPolicy().maxBytes); }
+std::size_t clipCap()
+{
+    return static_cast<std::size_t>(audio::defaultStreamPolicy().maxBytes);
+}
 
 // Hooks the chat did not give do nothing.
-template<typename F, typename... Args>
+template <typename F, typename... Args>
 void call(const F& hook, Args&&... args)
 {
     if (hook)
@@ -21,17 +24,17 @@ void call(const F& hook, Args&&... args)
 } // namespace
 
 VoiceMessages::VoiceMessages(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts,
-                       const SteadyClock& clock, VoiceMessagesHooks hooks)
-    : m_hooks(std::move(hooks)),
-      m_hosts(std::move(hosts)),
-      m_player(engine, m_hooks.volume),
-      m_queue({[this] { return m_recording.anyRecording() || m_player.playing(); },
+                             const SteadyClock& clock, VoiceMessagesHooks hooks)
+    : m_hooks(std::move(hooks))
+    , m_hosts(std::move(hosts))
+    , m_player(engine, m_hooks.volume)
+    , m_queue({[this] { return m_recording.anyRecording() || m_player.playing(); },
                [this](const std::string& announcement) {
                    call(m_hooks.playSound, "voice_message.ogg");
                    call(m_hooks.speak, announcement);
                },
-               [this](const std::shared_ptr<VoiceClip>& clip) { m_player.play(clip); }}),
-      m_recording(recorder, clock, [this](std::vector<std::string> params) { call(m_hooks.send, std::move(params)); },
+               [this](const std::shared_ptr<VoiceClip>& clip) { m_player.play(clip); }})
+    , m_recording(recorder, clock, [this](std::vector<std::string> params) { call(m_hooks.send, std::move(params)); },
                   {[this] {
                        m_timer.start();
                        call(m_hooks.setVoiceCaption, "_app_stop");

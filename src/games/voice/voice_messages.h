@@ -45,7 +45,7 @@ struct VoiceMessagesHooks {
 class VoiceMessages {
 public:
     VoiceMessages(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts, const SteadyClock& clock,
-               VoiceMessagesHooks hooks);
+                  VoiceMessagesHooks hooks);
     ~VoiceMessages();
     VoiceMessages(const VoiceMessages&) = delete;
     VoiceMessages& operator=(const VoiceMessages&) = delete;

@@ -7,11 +7,14 @@
 namespace qv {
 
 VoicePlayer::VoicePlayer(audio::AudioEngine& engine, std::function<float()> volume)
-    : m_engine(engine), m_volume(std::move(volume))
-{
-}
+    : m_engine(engine)
+    , m_volume(std::move(volume))
+{ }
 
-VoicePlayer::~VoicePlayer() { stop(); }
+VoicePlayer::~VoicePlayer()
+{
+    stop();
+}
 
 bool VoicePlayer::playing() const
 {

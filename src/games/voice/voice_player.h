@@ -14,7 +14,11 @@ class VoiceClip;
 
 class VoicePlayer {
 public:
-    enum class Source { None, Memory, Stream };
+    enum class Source {
+        None,
+        Memory,
+        Stream
+    };
 
     // volume: the playback volume in force (0..1, passed on unchanged).
     VoicePlayer(audio::AudioEngine& engine, std::function<float()> volume);

@@ -26,7 +26,9 @@ struct VoiceQueueHooks {
 
 class VoiceQueue {
 public:
-    explicit VoiceQueue(VoiceQueueHooks hooks) : m_hooks(std::move(hooks)) {}
+    explicit VoiceQueue(VoiceQueueHooks hooks)
+        : m_hooks(std::move(hooks))
+    { }
 
     void push(std::shared_ptr<VoiceClip> clip, std::string announcement);
     // One tick; false when the queue is idle and the timer may stop.

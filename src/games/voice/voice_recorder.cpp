@@ -37,7 +37,10 @@ void AudioVoiceRecorder::stop(std::uint64_t number)
     m_recorder.SetOnMainData({});
 }
 
-bool AudioVoiceRecorder::recording() const { return m_recorder.IsRecording(); }
+bool AudioVoiceRecorder::recording() const
+{
+    return m_recorder.IsRecording();
+}
 
 bool AudioVoiceRecorder::recording(std::uint64_t number) const
 {

@@ -48,7 +48,10 @@ public:
 // thread in their order: the recorder hands them over through its ring.
 class AudioVoiceRecorder final : public IVoiceRecorder {
 public:
-    AudioVoiceRecorder(TAudioRecorder& recorder, const AudioOutput& output) : m_recorder(recorder), m_output(output) {}
+    AudioVoiceRecorder(TAudioRecorder& recorder, const AudioOutput& output)
+        : m_recorder(recorder)
+        , m_output(output)
+    { }
 
     Started start(Sink sink) override;
     void stop(std::uint64_t number) override;

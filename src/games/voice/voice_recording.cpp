@@ -13,9 +13,11 @@ struct VoiceRecording::Session {
 
 VoiceRecording::VoiceRecording(IVoiceRecorder& recorder, const SteadyClock& clock, SendChunk send,
                                VoiceRecordingEvents events)
-    : m_recorder(recorder), m_clock(clock), m_send(std::move(send)), m_events(std::move(events))
-{
-}
+    : m_recorder(recorder)
+    , m_clock(clock)
+    , m_send(std::move(send))
+    , m_events(std::move(events))
+{ }
 
 VoiceRecording::~VoiceRecording()
 {
@@ -54,7 +56,8 @@ VoicePress VoiceRecording::begin(const std::function<VoiceAddress()>& address)
     // which the destructor waits for, so the object outlives every call.
     const auto started = m_recorder.start([session, mainThread, this](const char* data, std::size_t bytes) {
         if (session->chunker.append(data, bytes))
-            QMetaObject::invokeMethod(mainThread, [this] { sendReady(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                mainThread, [this] { sendReady(); }, Qt::QueuedConnection);
     });
     if (started.number == 0) {
         if (m_events.refused)

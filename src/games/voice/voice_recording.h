@@ -39,7 +39,12 @@ struct VoiceRecordingEvents {
     std::function<void()> stopped;              // the recording ended, its last chunk sent
 };
 
-enum class VoicePress { Ignored, Started, Stopped, Refused };
+enum class VoicePress {
+    Ignored,
+    Started,
+    Stopped,
+    Refused
+};
 
 class VoiceRecording {
 public:

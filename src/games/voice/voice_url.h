@@ -16,10 +16,7 @@ struct VoiceHosts {
     std::string serviceDomain; // "example.net": also "media.example.net"
     std::string mediaHost;     // one more host, exactly; empty for none
 
-    static VoiceHosts fromSettings(const ServiceSettings& settings)
-    {
-        return {settings.domain, settings.mediaHost};
-    }
+    static VoiceHosts fromSettings(const ServiceSettings& settings) { return {settings.domain, settings.mediaHost}; }
 };
 
 inline constexpr std::size_t MaxVoiceUrlLength = 2048;

@@ -45,7 +45,9 @@ QWidget* newPage(const char* objectName)
 
 } // namespace
 
-TTableGameForm::TTableGameForm(ITableWindowOwner* owner) : QMainWindow(nullptr), m_owner(owner)
+TTableGameForm::TTableGameForm(ITableWindowOwner* owner)
+    : QMainWindow(nullptr)
+    , m_owner(owner)
 {
     setObjectName(QStringLiteral("TableGameForm"));
     resize(LayoutWidth, LayoutHeight);

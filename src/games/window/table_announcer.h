@@ -27,7 +27,9 @@ struct TableUserName {
 
 class TableAnnouncer {
 public:
-    explicit TableAnnouncer(TableVoice voice) : m_voice(std::move(voice)) {}
+    explicit TableAnnouncer(TableVoice voice)
+        : m_voice(std::move(voice))
+    { }
 
     // The own user's arrival and departure are not announced to the user.
     void userJoined(const TableUserName& user);

@@ -12,7 +12,12 @@
 namespace qv {
 
 // The pages of a table's window; the numbers are the ones the table requests.
-enum class TablePage : std::uint8_t { Config = 0, Prepare = 1, Game = 2, Chat = 3 };
+enum class TablePage : std::uint8_t {
+    Config = 0,
+    Prepare = 1,
+    Game = 2,
+    Chat = 3
+};
 
 // A page number from outside (a script, a stored value): none above 3.
 bool TablePageFromNumber(std::int64_t number, TablePage& page);
@@ -21,23 +26,23 @@ struct TableFacts {
     bool compiling = false;
     bool online = true;
     bool isManager = false;
-    bool started = false;            // "m__"."started"
-    bool stopped = false;            // "m__"."stopped"
+    bool started = false; // "m__"."started"
+    bool stopped = false; // "m__"."stopped"
     bool settingsConfirmed = false;
     bool settingsPanelExists = false; // the manager's settings page was built
     bool hasPlayerSelection = false;
     bool hasChat = false;
-    bool hidden = false;              // the server mode is "hidden"
+    bool hidden = false; // the server mode is "hidden"
     // The own user's record at the table; the fields below mean nothing without it.
     bool hasOwnUser = false;
     bool ownChatOn = true;
     bool ownInvisible = false;
     bool ownViewerOnly = false;
-    bool ownHasSeat = false;          // a seat of the game carries the own user id
+    bool ownHasSeat = false; // a seat of the game carries the own user id
     bool selectedAsPlayer = false;
-    int ownGender = 0;                // the gender form of the own texts
-    std::int64_t bet = 0;             // "i__"."bet", 0 without it
-    std::string serverModeName;       // the server mode's text
+    int ownGender = 0;          // the gender form of the own texts
+    std::int64_t bet = 0;       // "i__"."bet", 0 without it
+    std::string serverModeName; // the server mode's text
 
     // The manager's settings page is still open.
     bool settingsPageOpen() const { return settingsPanelExists && !settingsConfirmed; }

@@ -4,7 +4,9 @@
 
 namespace qv {
 
-TableWindowController::TableWindowController(ITableWindowTable& table) : m_table(table) {}
+TableWindowController::TableWindowController(ITableWindowTable& table)
+    : m_table(table)
+{ }
 
 TableWindowController::~TableWindowController()
 {

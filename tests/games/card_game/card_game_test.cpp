@@ -13,16 +13,15 @@
 #include "games/core/table_world.h"
 
 #include "core/funcs_text.h"
+#include "games/board/board_item.h"
 #include "games/cards/card_images.h"
 #include "games/cards/card_list.h"
 #include "games/cards/card_table.h"
 #include "games/cards/player_cards.h"
-#include "games/board/board_item.h"
 #include "support/qt_scratch_dir.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace qv;
 using namespace qv::test;
@@ -39,7 +38,8 @@ struct Player {
     std::unique_ptr<DemoUser> user;
 
     Player(std::uint32_t id, const std::string& account, const std::string& nickname)
-        : services(id, account, nickname), seat(account, id)
+        : services(id, account, nickname)
+        , seat(account, id)
     {
         seat.host.factory.realEngine = true;
         seat.context.services = &services;
@@ -172,10 +172,10 @@ protected:
     {
         std::string text;
         for (const Player* p : {&alice, &bob})
-            text += p->seat.session.account + ": own " + std::to_string(p->ownCount()) + ", table \"" +
-                    p->list("c__", "datatabledefault__") + "\", queue \"" + p->list("c__", "o__") + "\", said \"" +
-                    p->state("said") + "\", active " + std::to_string(p->table().Game->ActivePlayerIndex()) +
-                    (p->cards().canMove() ? "" : ", waiting") + "\n";
+            text += p->seat.session.account + ": own " + std::to_string(p->ownCount()) + ", table \""
+                    + p->list("c__", "datatabledefault__") + "\", queue \"" + p->list("c__", "o__") + "\", said \""
+                    + p->state("said") + "\", active " + std::to_string(p->table().Game->ActivePlayerIndex())
+                    + (p->cards().canMove() ? "" : ", waiting") + "\n";
         return text;
     }
 
@@ -199,7 +199,8 @@ protected:
         }
         seatBothAndStart();
         ASSERT_TRUE(carryUntil([&] { return alice.ownCount() == Rounds && bob.ownCount() == Rounds; }))
-            << stuckAt("waiting for the cards") << errors(alice) << errors(bob) << "\n" << situation();
+            << stuckAt("waiting for the cards") << errors(alice) << errors(bob) << "\n"
+            << situation();
     }
 
     Player* activePlayer()
@@ -234,7 +235,8 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
     TTableGameInterf& b = bob.table();
     // Each sees the own cards' faces and only the backs of the other's.
     EXPECT_FALSE(allBelow(alice.list("r__", "datadefault__"), cards::MaxCards));
-    EXPECT_TRUE(allBelow(alice.list("c__", "datap__2default__"), cards::MaxCards)) << alice.list("c__", "datap__2default__");
+    EXPECT_TRUE(allBelow(alice.list("c__", "datap__2default__"), cards::MaxCards))
+        << alice.list("c__", "datap__2default__");
     EXPECT_TRUE(allBelow(bob.list("c__", "datap__1default__"), cards::MaxCards));
     EXPECT_EQ(bob.list("c__", "datadeckdefault__"), alice.list("c__", "datadeckdefault__"));
 
@@ -252,8 +254,11 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
         const int left = 2 * Rounds - turn;
         ASSERT_TRUE(carryUntil([&] {
             return alice.ownCount() + bob.ownCount() == left && alice.cards().canMove() && bob.cards().canMove()
-                   && alice.state("said") == bob.state("said") && (turn % 2 == 1 || alice.list("c__", "datatabledefault__").empty());
-        })) << stuckAt("turn " + std::to_string(turn)) << errors(alice) << errors(bob) << "\n" << situation();
+                   && alice.state("said") == bob.state("said")
+                   && (turn % 2 == 1 || alice.list("c__", "datatabledefault__").empty());
+        })) << stuckAt("turn " + std::to_string(turn))
+            << errors(alice) << errors(bob) << "\n"
+            << situation();
         // Each move is told to both: a card played, or the round taken.
         const std::string said = alice.state("said");
         const std::string nickname = mover == &alice ? "Alice" : "Bob";
@@ -272,7 +277,8 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
         EXPECT_EQ(p->points(2), 1);
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
         const auto heard = p->heard();
-        EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"), heard.end())
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"),
+                  heard.end())
             << ::testing::PrintToString(heard);
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Not your turn"), heard.end());
     }
@@ -287,14 +293,17 @@ TEST_F(CardGame, APlayerTakesNoCardsButTheOwnAndMakesNoDeck)
 {
     ASSERT_NO_FATAL_FAILURE(openAndDeal());
     const std::string aliceHand = alice.list("r__", "datadefault__"), deck = alice.list("c__", "datadeckdefault__");
-    const std::string aliceCard = std::to_string(cards::CardListNumbers(alice.list("c__", "datap__1default__")).front());
+    const std::string aliceCard =
+        std::to_string(cards::CardListNumbers(alice.list("c__", "datap__1default__")).front());
     // Bob's client, rewritten: it takes Alice's card, makes a deck of aces,
     // shuffles, and sends a command that names no table of its own.
-    const std::string queue = "move#default#p__1#" + aliceCard + "#default#table#-1/create#default#deck#9216|9217/"
-                              "shuffle#default#deck/move#other#deck#1#default#p__2#0/data#default#p__1#" + aliceCard + "#7";
-    const auto reply = bob.user->request("tgam/highcard", "changeconf",
-                                         {std::to_string(alice.table().ServerID), "2",
-                                          "{tgam_highcard,[{c__,[{o__,\"" + queue + "\"}]}]}."});
+    const std::string queue = "move#default#p__1#" + aliceCard
+                              + "#default#table#-1/create#default#deck#9216|9217/"
+                                "shuffle#default#deck/move#other#deck#1#default#p__2#0/data#default#p__1#"
+                              + aliceCard + "#7";
+    const auto reply = bob.user->request(
+        "tgam/highcard", "changeconf",
+        {std::to_string(alice.table().ServerID), "2", "{tgam_highcard,[{c__,[{o__,\"" + queue + "\"}]}]}."});
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->rfind("ok=", 0), 0u) << *reply;
     carryUntil([] { return false; }, 10);

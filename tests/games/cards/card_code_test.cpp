@@ -12,9 +12,8 @@ namespace {
 std::string english(std::string_view key)
 {
     static const std::map<std::string, std::string, std::less<>> texts = {
-        {"_app_card_value_ace", "Ace"},     {"_app_card_value_ten", "Ten"},
-        {"_app_card_value_queen", "Queen"}, {"_app_card_value_joker", "Joker"},
-        {"_app_card_suit_club", "Clubs"},   {"_app_card_suit_heart", "Hearts"},
+        {"_app_card_value_ace", "Ace"},     {"_app_card_value_ten", "Ten"},   {"_app_card_value_queen", "Queen"},
+        {"_app_card_value_joker", "Joker"}, {"_app_card_suit_club", "Clubs"}, {"_app_card_suit_heart", "Hearts"},
         {"_app_card_suit_spade", "Spades"},
     };
     const auto it = texts.find(key);
@@ -30,12 +29,12 @@ TEST(CardCode, EncodesTheFieldsAtTheirBits)
         std::uint32_t code;
     };
     const Case cases[] = {
-        {0, 1, 1, 0, 9216},                          // ace of clubs
-        {0, 1, 1, 1, 140288},                        // with a data word
-        {1023, 0, 0, 0, 1023},                       // a bare id
+        {0, 1, 1, 0, 9216},    // ace of clubs
+        {0, 1, 1, 1, 140288},  // with a data word
+        {1023, 0, 0, 0, 1023}, // a bare id
         {5, 14, 4, 0x7FFF, (0x7FFFu << 17) | (14u << 13) | (4u << 10) | 5u},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(EncodeCardCode(c.id, c.value, c.suit, c.data), c.code);
         const CardFields fields = DecodeCardCode(c.code);
@@ -63,14 +62,14 @@ TEST(CardCode, FaceNamesAndImageFiles)
 {
     struct Case {
         std::uint8_t value, suit;
-        const char *name;
-        const char *face;
+        const char* name;
+        const char* face;
     };
     const Case cases[] = {
-        {1, 1, "", "01c"}, {10, 3, "", "10h"}, {13, 4, "", "13s"}, {12, 2, "", "12d"},
+        {1, 1, "", "01c"}, {10, 3, "", "10h"},       {13, 4, "", "13s"},     {12, 2, "", "12d"},
         {14, 2, "", "j2"}, {0, 3, "token", "token"}, {5, 0, "chip", "chip"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(CardFaceName(c.value, c.suit, c.name), c.face);
 
     EXPECT_EQ(CardImageFile("cards\\", "default", "01c"), "cards\\default\\01c.bmp");
@@ -85,7 +84,7 @@ TEST(CardCode, SpokenWords)
 {
     struct Case {
         std::uint8_t valueAndSuit;
-        const char *words;
+        const char* words;
     };
     const Case cases[] = {
         {0, ""},
@@ -97,7 +96,7 @@ TEST(CardCode, SpokenWords)
         {ValueAndSuit(15, 1), "Clubs"}, // value 15 has no word
         {ValueAndSuit(1, 6), "Ace"},    // nor have suits 5..7
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(ValueAndSuitToStr(c.valueAndSuit, english), c.words) << int(c.valueAndSuit);
     EXPECT_EQ(ValueOf(ValueAndSuit(13, 2)), 13);
     EXPECT_EQ(SuitOf(ValueAndSuit(13, 2)), 2);

@@ -13,15 +13,15 @@ TEST(CardImages, EveryImageIsThereAtCardSize)
 {
     ASSERT_EQ(AddCardImageResources(), BuiltInCardImageCount);
     std::vector<std::string> names;
-    for (const char *suit : {"C", "D", "H", "S"})
+    for (const char* suit : {"C", "D", "H", "S"})
         for (int value = 1; value <= 13; ++value)
             names.push_back((value < 10 ? "0" : "") + std::to_string(value) + suit);
-    for (const char *other : {"J1", "J2", "J3", "J4", "BACK1", "BACK2", "BACK3", "BOTTOM01", "BOTTOM02", "BOTTOM04",
-                              "BOTTOM05", "BOTTOM06", "BOTTOM07", "CARDMASK", "SHADE", "SHADOW00", "SHADOW00M",
-                              "SHADOW00IM", "SHADOW01", "SHADOW01M", "SHADOW01IM"})
+    for (const char* other : {"J1",       "J2",       "J3",        "J4",         "BACK1",    "BACK2",     "BACK3",
+                              "BOTTOM01", "BOTTOM02", "BOTTOM04",  "BOTTOM05",   "BOTTOM06", "BOTTOM07",  "CARDMASK",
+                              "SHADE",    "SHADOW00", "SHADOW00M", "SHADOW00IM", "SHADOW01", "SHADOW01M", "SHADOW01IM"})
         names.push_back(other);
     ASSERT_EQ(names.size(), std::size_t(BuiltInCardImageCount));
-    for (const std::string &name : names) {
+    for (const std::string& name : names) {
         const auto bytes = FindResource("BMP", "CARDS_DEFAULT_" + name + "_BMP");
         ASSERT_TRUE(bytes) << name;
         const QImage image = QImage::fromData(QByteArray::fromStdString(*bytes));

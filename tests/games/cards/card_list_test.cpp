@@ -14,7 +14,7 @@ TEST(CardList, ReadsUnsignedElementsAndSkipsMalformedOnes)
     EXPECT_EQ(ParseCardElement("9216"), 9216u);
     EXPECT_EQ(ParseCardElement(" +5 "), 5u);
     EXPECT_EQ(ParseCardElement("4294967295"), 4294967295u);
-    for (const char *bad : {"", "+", "-1", "4294967296", "12a", "0x10", "++3", "1 2"})
+    for (const char* bad : {"", "+", "-1", "4294967296", "12a", "0x10", "++3", "1 2"})
         EXPECT_FALSE(ParseCardElement(bad)) << bad;
     EXPECT_EQ(CardListNumbers("1|x|+2||3"), (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_TRUE(CardListNumbers("  ").empty());
@@ -24,10 +24,10 @@ TEST(CardList, MovesElementsBeforeAnIndexOrToTheEnd)
 {
     struct Case {
         int index;
-        const char *receiver;
+        const char* receiver;
     };
     const Case cases[] = {{0, "6|5|1|2"}, {-1, "1|2|5|6"}, {99, "1|2|5|6"}, {1, "1|6|5|2"}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         CardList source("5|9216|6");
         CardList receiver("1|2");
         for (std::uint16_t id : {5, 6})
@@ -36,7 +36,7 @@ TEST(CardList, MovesElementsBeforeAnIndexOrToTheEnd)
         EXPECT_EQ(source.text(), "9216");
     }
     CardList source("9216|3");
-    EXPECT_FALSE(source.take(7)); // not there
+    EXPECT_FALSE(source.take(7));      // not there
     EXPECT_EQ(source.take(0), "9216"); // found by the id inside the code
     EXPECT_EQ(source.text(), "3");
 }
@@ -65,7 +65,8 @@ TEST(CardNames, OnlyCharactersNoTextGivesAMeaning)
     EXPECT_EQ(CheckedCardName(" Deck ", "group"), "deck");
     EXPECT_EQ(CheckedCardName("p__1", "group"), "p__1");
     EXPECT_EQ(CheckedCardName("", "table", "default"), "default");
-    for (const std::string &bad : std::vector<std::string>{"a#b", "a/b", "a|b", "a b", "a{b", "a,b", "a}b", "a\"b", "a.b", "..", "a\\b",
+    for (const std::string& bad :
+         std::vector<std::string>{"a#b", "a/b", "a|b", "a b", "a{b", "a,b", "a}b", "a\"b", "a.b", "..", "a\\b",
                                   "\xc3\xa9t\xc3\xa9", std::string("a\0b", 3), std::string(65, 'a'), std::string()})
         EXPECT_THROW(CheckedCardName(bad, "group"), TScriptError) << bad;
 }

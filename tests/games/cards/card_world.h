@@ -59,7 +59,7 @@ protected:
         game->MainSection().SetParam("realCountPlayers", TConfigValue(std::int32_t{2}));
     }
 
-    TCardTable *makeTable(std::string_view name = "")
+    TCardTable* makeTable(std::string_view name = "")
     {
         table = host.make<TCardTable>(&host.window, name, ControlLayout{}, &host, boardEnvironment, cardEnvironment);
         table->Init();
@@ -73,9 +73,9 @@ protected:
     // Registers the game's parameters; the table's OnPrepare builds its groups.
     void registerGame(std::function<void()> prepare)
     {
-        table->OnPrepare = EventHandler([this, prepare](EventArgs &) {
+        table->OnPrepare = EventHandler([this, prepare](EventArgs&) {
             for (int seat = 1; seat <= 2; ++seat) {
-                TConfigSection *s = game->GetPlayer(seat);
+                TConfigSection* s = game->GetPlayer(seat);
                 s->SetParam("id", TConfigValue(std::uint32_t(6 + seat)));
                 s->SetParam("nickName", TConfigValue(std::string(seat == 1 ? "alice" : "bob")));
             }
@@ -84,9 +84,12 @@ protected:
         game->RegisterParams();
     }
 
-    TConfigParam &list(const std::string &group) { return *game->Sections("c__").FindParam("data" + group + "default__"); }
+    TConfigParam& list(const std::string& group)
+    {
+        return *game->Sections("c__").FindParam("data" + group + "default__");
+    }
     std::string queue() { return game->Sections("c__").FindParam("o__")->AsString(); }
-    void serviceWrites(const std::string &group, const std::string &text) { list(group).SetValue(TConfigValue(text)); }
+    void serviceWrites(const std::string& group, const std::string& text) { list(group).SetValue(TConfigValue(text)); }
 
     // Refreshes and plays every animation to its end.
     void settle()
@@ -102,7 +105,7 @@ protected:
     std::shared_ptr<RecordingBoardEnvironment> boardEnvironment;
     std::shared_ptr<RecordingCardEnvironment> cardEnvironment;
     std::unique_ptr<TGame> game;
-    TCardTable *table = nullptr;
+    TCardTable* table = nullptr;
 };
 
 } // namespace qv::test

@@ -3,16 +3,15 @@
 // each seat reaches its hand; the package's "main.ini" decides whether the
 // card members exist at all.
 #include "games/cards/table_card_services.h"
-#include "support/qt_scratch_dir.h"
 #include "games/core/table_world.h"
 #include "hostapi/script_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include "games/cards/card_images.h"
 #include "games/cards/card_table.h"
 #include "games/cards/player_cards.h"
 
 #include <gtest/gtest.h>
-
 
 #include <algorithm>
 

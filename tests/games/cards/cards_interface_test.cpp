@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 struct CardServices : test::FakeServices {
-    void bindDrawing(TCustomInterf &interf, InterfaceApi &api, bool, bool cards) override
+    void bindDrawing(TCustomInterf& interf, InterfaceApi& api, bool, bool cards) override
     {
         BindBoardApi(interf, api, this);
         if (cards)
@@ -42,14 +42,14 @@ struct CardInterface : test::PumpedWorld {
     std::vector<std::string> errors() const
     {
         std::vector<std::string> texts;
-        for (const auto &m : host.windows.messages)
+        for (const auto& m : host.windows.messages)
             if (m.type == TMessageType::mtError)
                 texts.push_back(m.text);
         return texts;
     }
 };
 
-constexpr const char *TableScript = R"(var T: TCardTable; D: TDeckCards; G: TGroupCards; C: TCard;
+constexpr const char* TableScript = R"(var T: TCardTable; D: TDeckCards; G: TGroupCards; C: TCard;
 procedure Probe;
 begin
   if T.Items[' My '] = nil then Speech.Text('none');
@@ -72,9 +72,9 @@ TEST_F(CardInterface, AScriptBuildsACardTableThroughTheHostApi)
     ASSERT_TRUE(pumpUntil(*main, InterfaceState::Running))
         << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
     EXPECT_TRUE(errors().empty()) << errors()[0];
-    TCardTable *table = nullptr;
-    for (TScriptObject *object : host.factory.objects.objectsOf(main->UniqueName()))
-        if (auto *t = qobject_cast<TCardTable *>(object))
+    TCardTable* table = nullptr;
+    for (TScriptObject* object : host.factory.objects.objectsOf(main->UniqueName()))
+        if (auto* t = qobject_cast<TCardTable*>(object))
             table = t;
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->tableName(), "solitaire");

@@ -16,7 +16,7 @@ class CardScripts : public CardWorld {
 protected:
     void registerApi()
     {
-        ApiRegistrar registrar(script, [this](const std::string &place, const std::string &message) {
+        ApiRegistrar registrar(script, [this](const std::string& place, const std::string& message) {
             reports.push_back(place + ": " + message);
         });
         ControlPorts controls;
@@ -37,9 +37,9 @@ protected:
             return value;
         };
         CardsApi(ports).bind(b);
-        for (const char *part : {"types", "functions", "controls", "surface", "board", "cards"})
+        for (const char* part : {"types", "functions", "controls", "surface", "board", "cards"})
             registrar.registerPart(part, b);
-        script.addFunction("procedure Print(const s: string);", [this](engine::HostCall &c) {
+        script.addFunction("procedure Print(const s: string);", [this](engine::HostCall& c) {
             printed.push_back(c.args[0].toString());
             return engine::Variant();
         });
@@ -47,7 +47,7 @@ protected:
         script.addObject("Form", form->scriptValue());
     }
 
-    std::string run(const std::string &source)
+    std::string run(const std::string& source)
     {
         script.setLines(source);
         if (!script.build() || !script.execute())
@@ -56,11 +56,11 @@ protected:
     }
 
     engine::TfsScript script;
-    TPanel *form = nullptr;
+    TPanel* form = nullptr;
     std::vector<std::string> reports, printed;
 };
 
-const char *const HighCard = R"(
+const char* const HighCard = R"(
 var Table: TCardTable; Deck: TDeckCards; Pile: TGroupCards;
 
 procedure Take(Sender: TObject);
@@ -104,11 +104,11 @@ TEST_F(CardScripts, APlayerTakesACardFromTheDeck)
     ASSERT_EQ(game->CardTable() != nullptr, true);
     game->RegisterParams();
     EXPECT_EQ(printed, (std::vector<std::string>{"ready 1"}));
-    table = dynamic_cast<TCardTable *>(game->CardTable());
+    table = dynamic_cast<TCardTable*>(game->CardTable());
     ASSERT_TRUE(table);
 
     serviceWrites("deck", "9216|" + std::to_string(cards::EncodeCardCode(1, 13, 3, 0)));
-    TCustomCards *deck = table->GetItem(std::string("deck"));
+    TCustomCards* deck = table->GetItem(std::string("deck"));
     ASSERT_EQ(deck->count(), 2);
     deck->card(1)->ItemClicked(true);
     EXPECT_EQ(queue(), "move#default#deck#1#default#table#-1");

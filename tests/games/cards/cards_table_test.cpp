@@ -14,12 +14,12 @@ namespace {
 class Cards : public CardWorld {
 protected:
     // A table game whose table holds a deck and a group "table".
-    std::pair<TDeckCards *, TGroupCards *> deckAndPile()
+    std::pair<TDeckCards*, TGroupCards*> deckAndPile()
     {
         makeGame();
         makeTable();
-        TDeckCards *deck = nullptr;
-        TGroupCards *pile = nullptr;
+        TDeckCards* deck = nullptr;
+        TGroupCards* pile = nullptr;
         registerGame([&] {
             deck = table->addDeck({}, 1, "deck");
             pile = table->addGroup("table");
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-std::vector<std::string> captions(TCustomCards &group)
+std::vector<std::string> captions(TCustomCards& group)
 {
     std::vector<std::string> out;
     for (int i = 0; i < group.count(); ++i)
@@ -40,7 +40,7 @@ TEST_F(Cards, DecksAndHandsFollowTheCodesTheServiceSends)
 {
     makeGame();
     makeTable();
-    TDeckCards *deck = nullptr;
+    TDeckCards* deck = nullptr;
     TPlayerCards *mine = nullptr, *bob = nullptr;
     registerGame([&] {
         deck = table->addDeck({}, 1, "deck");
@@ -63,7 +63,7 @@ TEST_F(Cards, DecksAndHandsFollowTheCodesTheServiceSends)
     EXPECT_EQ(deck->region()->item(0)->caption(), "Ace Clubs");
 
     // The card goes to bob's hand: the same card, now his, without an item.
-    TCard *hidden = deck->card(2);
+    TCard* hidden = deck->card(2);
     serviceWrites("p__2", "5");
     serviceWrites("deck", "9216|140289");
     EXPECT_EQ(hidden->owner(), bob);
@@ -91,7 +91,7 @@ TEST_F(Cards, CommandsRewriteTheListsLocallyAndWaitForTheService)
     EXPECT_TRUE(table->MoveCards(deck, {5, 6}, pile, 0));
     EXPECT_EQ(list("deck").AsString(), "1|2");
     EXPECT_EQ(list("table").AsString(), "6|5|3|4");
-    EXPECT_EQ(pile->implodeIDS(false, ","), "6,5,3,4"); // the lists were read back
+    EXPECT_EQ(pile->implodeIDS(false, ","), "6,5,3,4");  // the lists were read back
     EXPECT_FALSE(table->MoveCards(deck, {9}, pile, -1)); // not in the deck: nothing queued
     EXPECT_TRUE(table->findCardByID(1)->moveTo(pile, -1));
     EXPECT_EQ(list("table").AsString(), "6|5|3|4|1");
@@ -113,17 +113,17 @@ TEST_F(Cards, DataWordsTravelAsCommandsUnlessTheDeckIsReadOnly)
 {
     const auto [deck, pile] = deckAndPile();
     serviceWrites("table", "9216");
-    TCard *ace = pile->card(0);
+    TCard* ace = pile->card(0);
     ace->SetDataByScript(0x7FFF);
     ace->SetDataByScript(0x7FFF); // unchanged: nothing more
     EXPECT_EQ(queue(), "data#default#table#0#32767");
-    TDeckCards *chips = table->addDeckEx("chips", "back1", "", {});
-    TCard *chip = chips->addCard("chip", 5, {}, 1, true);
+    TDeckCards* chips = table->addDeckEx("chips", "back1", "", {});
+    TCard* chip = chips->addCard("chip", 5, {}, 1, true);
     EXPECT_EQ(chip->name(), "chip");
     try {
         chip->SetDataByScript(6);
         ADD_FAILURE();
-    } catch (const TScriptError &e) {
+    } catch (const TScriptError& e) {
         EXPECT_STREQ(e.what(), "Can't change read only property.");
     }
     EXPECT_EQ(chip->data(), 5);
@@ -133,8 +133,8 @@ TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
 {
     makeGame();
     makeTable();
-    TPlayerCards *bob = nullptr;
-    TDeckCards *deck = nullptr;
+    TPlayerCards* bob = nullptr;
+    TDeckCards* deck = nullptr;
     registerGame([&] {
         deck = table->addDeck({}, 1, "deck");
         bob = table->addPlayer(game->GetPlayer(2));
@@ -170,13 +170,13 @@ TEST_F(Cards, AFocusedParameterRowTellsTheHandAndKeepsTheRowAcrossHands)
         alice = table->addPlayer(game->GetPlayer(1));
         bob = table->addPlayer(game->GetPlayer(2));
     });
-    for (TPlayerCards *hand : {alice, bob}) {
-        TConfigParam *nickname = hand->player()->FindParam("nickname");
-        nickname->OnFormat = [](TConfigParam &param, std::string &text) { text = param.AsString(); };
+    for (TPlayerCards* hand : {alice, bob}) {
+        TConfigParam* nickname = hand->player()->FindParam("nickname");
+        nickname->OnFormat = [](TConfigParam& param, std::string& text) { text = param.AsString(); };
         hand->addParam(nickname);
     }
-    std::vector<std::pair<TConfigParam *, std::string>> focused;
-    bob->OnFocusParam = [&](TConfigParam *param, std::string &speak) {
+    std::vector<std::pair<TConfigParam*, std::string>> focused;
+    bob->OnFocusParam = [&](TConfigParam* param, std::string& speak) {
         focused.emplace_back(param, speak);
         speak = "Bob holds " + speak;
     };
@@ -187,7 +187,7 @@ TEST_F(Cards, AFocusedParameterRowTellsTheHandAndKeepsTheRowAcrossHands)
     bob->region()->item(1)->setFocus();
     bob->region()->item(0)->setFocus();
     ASSERT_EQ(focused.size(), 2u);
-    EXPECT_EQ(focused[0], std::make_pair(static_cast<TConfigParam *>(nullptr), std::string("2 cards")))
+    EXPECT_EQ(focused[0], std::make_pair(static_cast<TConfigParam*>(nullptr), std::string("2 cards")))
         << "the card count is no parameter of the seat";
     EXPECT_EQ(focused[1].first, game->GetPlayer(2)->FindParam("nickname"));
     EXPECT_EQ(focused[1].second, "bob");
@@ -207,10 +207,10 @@ TEST_F(Cards, ShuffleHidesTheFacesUntilTheServiceAnswers)
 {
     makeGame();
     makeTable();
-    TDeckCards *deck = nullptr;
+    TDeckCards* deck = nullptr;
     registerGame([&] { deck = table->addDeck({}, 1, "deck"); });
-    serviceWrites("deck", std::to_string(cards::EncodeCardCode(2, 3, 1, 0)) + "|" +
-                              std::to_string(cards::EncodeCardCode(1, 4, 2, 0)) + "|5");
+    serviceWrites("deck", std::to_string(cards::EncodeCardCode(2, 3, 1, 0)) + "|"
+                              + std::to_string(cards::EncodeCardCode(1, 4, 2, 0)) + "|5");
     deck->Shuffle();
     EXPECT_EQ(list("deck").AsString(), "1|2|5");
     EXPECT_EQ(queue(), "shuffle#default#deck");
@@ -221,11 +221,11 @@ TEST_F(Cards, DealtCardsFlyToTheirPlaceOnTheSteppedClock)
 {
     const auto [deck, pile] = deckAndPile();
     std::vector<std::string> moved;
-    pile->OnMovedCard = EventHandler([&](EventArgs &) { moved.push_back("pile"); });
+    pile->OnMovedCard = EventHandler([&](EventArgs&) { moved.push_back("pile"); });
     serviceWrites("deck", "9216|140289");
     settle();
     EXPECT_EQ(deck->region()->place().width, 600); // one deck and one group side by side
-    TCard *second = table->findCardByID(1);
+    TCard* second = table->findCardByID(1);
     ASSERT_TRUE(second->item());
     EXPECT_FALSE(second->moving());
 
@@ -244,20 +244,20 @@ TEST_F(Cards, DealtCardsFlyToTheirPlaceOnTheSteppedClock)
     host.clock.advance(500);
     EXPECT_FALSE(second->moving());
     EXPECT_EQ(moved, (std::vector<std::string>{"pile", "pile"}));
-    const BoardPlace &place = second->item()->place();
-    EXPECT_EQ(second->lastRect(), (CardRect{second->item()->absLeft(), second->item()->absTop(), place.width,
-                                            place.height}));
+    const BoardPlace& place = second->item()->place();
+    EXPECT_EQ(second->lastRect(),
+              (CardRect{second->item()->absLeft(), second->item()->absTop(), place.width, place.height}));
 }
 
 TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
 {
     makeGame();
     makeTable();
-    TDeckCards *deck = nullptr;
+    TDeckCards* deck = nullptr;
     registerGame([&] { deck = table->addDeck({}, 1, "deck"); });
     serviceWrites("deck", "9216|" + std::to_string(cards::EncodeCardCode(1, 12, 2, 0)));
     settle();
-    QAccessibleInterface *board = QAccessible::queryAccessibleInterface(table->native());
+    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(table->native());
     ASSERT_TRUE(board);
     deck->card(1)->setFocus();
     ASSERT_EQ(board->childCount(), 2);
@@ -273,8 +273,8 @@ TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
 TEST_F(Cards, GroupsShareTheTableByTheLayoutTable)
 {
     makeTable();
-    TDeckCards *deck = table->addDeckEx("deck", "back1", "cards\\", {});
-    std::vector<TGroupCards *> groups = {table->addGroup("a"), table->addGroup("b"), table->addGroup("c")};
+    TDeckCards* deck = table->addDeckEx("deck", "back1", "cards\\", {});
+    std::vector<TGroupCards*> groups = {table->addGroup("a"), table->addGroup("b"), table->addGroup("c")};
     settle();
     EXPECT_EQ(deck->region()->place().rect(), QRect(0, 0, 300, 600));
     EXPECT_EQ(groups[2]->region()->place().rect(), QRect(900, 0, 300, 600));
@@ -293,15 +293,15 @@ TEST_F(Cards, HostileNamesIdsAndPathsAreRefused)
     EXPECT_THROW(makeTable("a#b"), TScriptError);
     makeTable();
     EXPECT_EQ(table->tableName(), "default");
-    for (const char *bad : {"a#b", "p/1", "x|y", "{x}", "a,b", "a b"})
+    for (const char* bad : {"a#b", "p/1", "x|y", "{x}", "a,b", "a b"})
         EXPECT_THROW(table->addGroup(bad), TScriptError) << bad;
-    TDeckCards *deck = table->addDeckEx("deck", "back1", "", {});
+    TDeckCards* deck = table->addDeckEx("deck", "back1", "", {});
     EXPECT_EQ(table->GetItem(std::string(" DECK ")), deck);
-    for (const char *name : {" MY ", "my"}) {
+    for (const char* name : {" MY ", "my"}) {
         try {
             table->GetItem(std::string(name));
             ADD_FAILURE() << name;
-        } catch (const TScriptError &e) {
+        } catch (const TScriptError& e) {
             EXPECT_STREQ(e.what(), "Custom cards 'my' not allowed!");
         }
     }
@@ -318,7 +318,7 @@ TEST_F(Cards, HostileNamesIdsAndPathsAreRefused)
 
     // Images stay inside the interface's folder: a path out of it finds none,
     // and a group without a back image lays out no card.
-    TDeckCards *outside = table->addDeckEx("outside", "passwd", "..\\..\\etc\\", {});
+    TDeckCards* outside = table->addDeckEx("outside", "passwd", "..\\..\\etc\\", {});
     EXPECT_EQ(table->CardImage(cards::CardImageFile(outside->path, outside->deck, outside->back)), nullptr);
     EXPECT_TRUE(outside->CardSize().isEmpty());
     EXPECT_TRUE(outside->CardPlaces(3).empty());

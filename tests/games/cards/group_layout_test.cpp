@@ -11,15 +11,15 @@ namespace {
 
 // The search as a loop over passes, each lowering the minimum width by 10:
 // the closed form must agree with it wherever the loop is short enough to run.
-std::optional<LayoutVariant> steppedSearch(const LayoutRequest &r)
+std::optional<LayoutVariant> steppedSearch(const LayoutRequest& r)
 {
-    const auto &variants = GroupLayoutVariants(r.decks, r.groups);
+    const auto& variants = GroupLayoutVariants(r.decks, r.groups);
     if (variants.empty())
         return std::nullopt;
     for (std::int64_t minWidth = r.minWidth;; minWidth -= 10) {
         if (minWidth != r.minWidth && minWidth < 10)
             return std::nullopt;
-        for (const LayoutVariant &variant : variants) {
+        for (const LayoutVariant& variant : variants) {
             const int rows = LayoutRows(variant);
             bool fits = std::nearbyint(double(r.tableHeight) / rows) >= r.minHeight;
             for (const int v : variant)
@@ -38,7 +38,7 @@ TEST(GroupLayout, VariantsAndRows)
     EXPECT_EQ(GroupLayoutVariants(2, 10).size(), 9u);
     for (int decks = 0; decks <= 2; ++decks)
         for (int groups = 1; groups <= 10; ++groups)
-            for (const LayoutVariant &variant : GroupLayoutVariants(decks, groups))
+            for (const LayoutVariant& variant : GroupLayoutVariants(decks, groups))
                 EXPECT_EQ(variant.size(), std::size_t(decks + groups)) << decks << " " << groups;
     EXPECT_EQ(LayoutRows({1, 2, 2, 2, 2, 2, 2, 2, 2, 2}), 6); // 5.5 rounds to the even 6
     EXPECT_EQ(LayoutRows({3, 3, 3, 3, 3, 3, 3, 3, 3}), 3);
@@ -68,7 +68,7 @@ TEST(GroupLayout, ChoosesTheFirstVariantThatFits)
         {0, 4, 1000, 500, 2147483647, 150, LayoutVariant{2, 2, 2, 2}},
         {0, 4, 1000, 800, 2147483647, 150, LayoutVariant{1, 1, 1, 1}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.decks << "+" << c.groups << " on " << c.width << "x" << c.height);
         EXPECT_EQ(ChooseLayoutVariant({c.decks, c.groups, c.width, c.height, c.minWidth, c.minHeight}), c.chosen);
     }
@@ -95,19 +95,28 @@ TEST(GroupLayout, RowsCloseAfterTheirGroupsWhateverTheWidth)
         std::vector<QRect> cells;
     };
     const Case cases[] = {
-        {{4, 4, 4, 4}, {0, 0, 1200, 600}, {{0, 0, 300, 600}, {300, 0, 300, 600}, {600, 0, 300, 600}, {900, 0, 300, 600}}},
-        {{2, 2, 2, 2}, {0, 0, 1000, 600}, {{0, 0, 500, 300}, {500, 0, 500, 300}, {0, 300, 500, 300}, {500, 300, 500, 300}}},
+        {{4, 4, 4, 4},
+         {0, 0, 1200, 600},
+         {{0, 0, 300, 600}, {300, 0, 300, 600}, {600, 0, 300, 600}, {900, 0, 300, 600}}},
+        {{2, 2, 2, 2},
+         {0, 0, 1000, 600},
+         {{0, 0, 500, 300}, {500, 0, 500, 300}, {0, 300, 500, 300}, {500, 300, 500, 300}}},
         // 1000 does not divide by 3: the fourth group still starts the second row.
         {{3, 3, 3, 3, 3, 3},
          {0, 0, 1000, 600},
-         {{0, 0, 333, 300}, {333, 0, 333, 300}, {666, 0, 333, 300},
-          {0, 300, 333, 300}, {333, 300, 333, 300}, {666, 300, 333, 300}}},
+         {{0, 0, 333, 300},
+          {333, 0, 333, 300},
+          {666, 0, 333, 300},
+          {0, 300, 333, 300},
+          {333, 300, 333, 300},
+          {666, 300, 333, 300}}},
         // Mixed rows, and an area that does not start at the origin.
         {{1, 2, 2}, {10, 20, 301, 601}, {{10, 20, 301, 300}, {10, 320, 150, 300}, {160, 320, 150, 300}}},
-        {{2, 2, 3, 3, 3}, {0, 0, 700, 400}, {{0, 0, 350, 200}, {350, 0, 350, 200},
-                                             {0, 200, 233, 200}, {233, 200, 233, 200}, {466, 200, 233, 200}}},
+        {{2, 2, 3, 3, 3},
+         {0, 0, 700, 400},
+         {{0, 0, 350, 200}, {350, 0, 350, 200}, {0, 200, 233, 200}, {233, 200, 233, 200}, {466, 200, 233, 200}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const auto cells = PlaceLayoutVariant(c.variant, c.area);
         ASSERT_EQ(cells.size(), c.cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k)

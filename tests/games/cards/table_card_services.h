@@ -6,9 +6,9 @@
 
 #include "hostapi/fake_script_services.h"
 
+#include "core/glob.h"
 #include "games/api/board_api.h"
 #include "games/api/interface_card_binding.h"
-#include "core/glob.h"
 #include "games/table/tgam_interf.h"
 
 #include <filesystem>

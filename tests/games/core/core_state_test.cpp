@@ -83,7 +83,7 @@ struct WalkCase {
     int expected; // seat number, 0 for none
 };
 
-class PlayOrder : public GameState, public ::testing::WithParamInterface<WalkCase> {};
+class PlayOrder : public GameState, public ::testing::WithParamInterface<WalkCase> { };
 
 TEST_P(PlayOrder, WalkEnds)
 {

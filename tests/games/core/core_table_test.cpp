@@ -2,14 +2,13 @@
 // from the manager to the others, events queued and replayed in order, the
 // manager's role handed over, a game started and ended with its pause, and
 // every malformed reply or push refused without harm.
-#include "table_world.h"
 #include "support/qt_scratch_dir.h"
+#include "table_world.h"
 
 #include "core/funcs_values.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <gtest/gtest.h>
-
 
 #include <atomic>
 #include <filesystem>
@@ -147,8 +146,8 @@ TEST_F(TableWorld, CommandRepliesThatFailTheirChecksCloseTheTable)
         const char* reply;
         bool closes;
     };
-    for (const Case& c : {Case{"ok=42", false}, Case{"ok=7", true}, Case{"ok", true}, Case{"no=42", true},
-                          Case{"xx=42", true}}) {
+    for (const Case& c :
+         {Case{"ok=42", false}, Case{"ok=7", true}, Case{"ok", true}, Case{"no=42", true}, Case{"xx=42", true}}) {
         TTableGameInterf& t = alice.open("chess", {"new"});
         registerSpeed(t);
         service.settle();
@@ -297,13 +296,13 @@ TEST_F(TableWorld, TheManagerMovesForABotWithTheBotsPrivatePart)
     a.Game->onRegisterPrivateParams = [](TConfigSection& s) { s.RegisterRemoteParam("cards", cpStr, std::string()); };
     std::vector<std::string> moves;
     a.Game->OnVirtualPlayer = [&](TPlayer* seat) {
-        moves.push_back(seat->Name + ":" + std::to_string(a.MyIndex) + ":" +
-                        a.Game->Sections("v__").FindParam("cards")->AsString());
+        moves.push_back(seat->Name + ":" + std::to_string(a.MyIndex) + ":"
+                        + a.Game->Sections("v__").FindParam("cards")->AsString());
     };
     alice.push("tgam_changeconf=42\r\n" + TwoSeats);
     alice.push("tgambot=42/2\r\n{tgam_chess,[{r__,[{cards,\"AS KS\"}]}]}.");
-    alice.push("tgambot=42/2\r\n{tgam_chess,[{i__,[{speed,9}]}]}."); // not a private part: ignored
-    alice.push("tgambot=42/3\r\n{tgam_chess,[{r__,[{cards,\"2C\"}]}]}.");   // no such seat
+    alice.push("tgambot=42/2\r\n{tgam_chess,[{i__,[{speed,9}]}]}.");      // not a private part: ignored
+    alice.push("tgambot=42/3\r\n{tgam_chess,[{r__,[{cards,\"2C\"}]}]}."); // no such seat
     EXPECT_EQ(moves, std::vector<std::string>{"p__2:2:AS KS"});
     EXPECT_EQ(a.MyIndex, 1);
     EXPECT_EQ(a.Game->Private().FindParam("cards")->AsString(), "");
@@ -438,9 +437,9 @@ TEST_F(TableWorld, ClosingWhileTheTableCompilesWaitsAndTellsTheServer)
 // The table's state that a push could change.
 std::string snapshot(TTableGameInterf& t)
 {
-    std::string s = std::to_string(t.ServerMode) + "/" + std::to_string(t.ManagerID) + "/" +
-                    std::to_string(t.tableUsers().size()) + "/" + std::to_string(t.EventQueue.size()) + "/" +
-                    std::to_string(t.SelectedAsPlayer) + "/" + t.statusBar();
+    std::string s = std::to_string(t.ServerMode) + "/" + std::to_string(t.ManagerID) + "/"
+                    + std::to_string(t.tableUsers().size()) + "/" + std::to_string(t.EventQueue.size()) + "/"
+                    + std::to_string(t.SelectedAsPlayer) + "/" + t.statusBar();
     for (int i = 0; i < t.Game->count(); ++i)
         s += t.Game->Section(i).TextForm(false);
     for (const auto& u : t.tableUsers())

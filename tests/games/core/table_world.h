@@ -89,7 +89,7 @@ struct RecordingUserPanel : ITableUserPanel {
             users.push_back(u.ID);
     }
     void removeUser(const TUserInfo& u) override { std::erase(users, u.ID); }
-    void userChanged(TUserInfo&) override {}
+    void userChanged(TUserInfo&) override { }
     void setManager(std::uint32_t id) override { managers.push_back(id); }
     bool focus() override { return true; }
 };
@@ -99,7 +99,7 @@ struct RecordingViews : ITableViews {
     int settingsPages = 0;
     TableSettingsPage page;
     void buildSettingsPage(TableSettingsPage p) override { ++settingsPages, page = std::move(p); }
-    void hideSettingsPage() override {}
+    void hideSettingsPage() override { }
     ITableUserPanel* playerSelection() override { return &selection; }
     ITableChat* chat() override { return nullptr; }
 };
@@ -141,7 +141,7 @@ struct FakeTableService {
     std::vector<TableSeat*> seats;
     std::map<TableSeat*, std::string> records; // each seat's user record text
     std::uint32_t manager = 0;
-    std::string config;                         // the last configuration text saved
+    std::string config;                                      // the last configuration text saved
     std::vector<std::pair<std::string, ServiceRequest>> log; // account, request
     // A test's own answer to the next request of an action, instead of the service's.
     std::map<std::string, std::string> answers;

@@ -158,8 +158,8 @@ TEST_F(PreparePanel, AViewerSeesTheListWithoutChecksAndCannotChangeIt)
     EXPECT_FALSE(bobPanel.isManager());
     ASSERT_GE(bobPanel.list()->count(), 1);
     EXPECT_FALSE(bobPanel.list()->checkboxes());
-    for (TButton* button : {bobPanel.startButton(), bobPanel.addBotButton(), bobPanel.selectAllButton(),
-                            bobPanel.unselectAllButton()})
+    for (TButton* button :
+         {bobPanel.startButton(), bobPanel.addBotButton(), bobPanel.selectAllButton(), bobPanel.unselectAllButton()})
         EXPECT_FALSE(button->enabled());
     bobPanel.list()->ContextMenuPopup();
     EXPECT_EQ(bobPanel.list()->contextMenu()->count(), 0);

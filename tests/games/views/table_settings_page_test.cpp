@@ -51,7 +51,7 @@ TEST_F(SettingsPage, ShowsTheGamesSettingsThenHideOkAndCancel)
     EXPECT_EQ(a.windowController().window()->focusWidget(), speed) << "the page starts at its first setting";
 }
 
-struct SettingsPageOk : ViewsWorld, ::testing::WithParamInterface<bool> {};
+struct SettingsPageOk : ViewsWorld, ::testing::WithParamInterface<bool> { };
 
 TEST_P(SettingsPageOk, ConfirmsAndListsOrHidesTheTable)
 {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "games/core/table_world.h"
-#include "support/qt_scratch_dir.h"
 #include "games/views/prepare_panel.h"
 #include "games/views/table_settings_page.h"
 #include "games/views/table_views.h"
 #include "scripthost/controls/crosscontrols_lists.h"
+#include "support/qt_scratch_dir.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -36,8 +36,8 @@ struct ChatWithVoice : ::testing::Test {
     void SetUp() override
     {
         chat = std::make_unique<TChatPanel>(table, &page, counter);
-        auto link = std::make_unique<ChatVoiceLink>(*chat, recorder, *audio.engine,
-                                                    VoiceHosts{"qv.test", "127.0.0.1"}, clock, [] { return 0.5f; });
+        auto link = std::make_unique<ChatVoiceLink>(*chat, recorder, *audio.engine, VoiceHosts{"qv.test", "127.0.0.1"},
+                                                    clock, [] { return 0.5f; });
         voice = link.get();
         chat->setVoice(std::move(link));
         chat->addUser(table.tableMe);

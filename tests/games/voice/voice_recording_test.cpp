@@ -37,7 +37,8 @@ struct VoiceWorld {
 
     std::unique_ptr<VoiceMessages> make()
     {
-        return std::make_unique<VoiceMessages>(recorder, *audio.engine, VoiceHosts{"example.net", {}}, clock, log.hooks());
+        return std::make_unique<VoiceMessages>(recorder, *audio.engine, VoiceHosts{"example.net", {}}, clock,
+                                               log.hooks());
     }
     VoicePress press(VoiceMessages& v, std::uint32_t id = 7, std::string recipient = "*")
     {

@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     TGame game(owner, "cards");
     cardEnvironment->theGame = &game;
     cardEnvironment->tableGame = true;
-    TCardTable* table = host.make<TCardTable>(&host.window, "default", ControlLayout{}, &host, boardEnvironment,
-                                              cardEnvironment);
+    TCardTable* table =
+        host.make<TCardTable>(&host.window, "default", ControlLayout{}, &host, boardEnvironment, cardEnvironment);
     table->Init();
     table->native()->resize(800, 400);
     host.window.show();
@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     host.window.activateWindow();
     table->native()->setFocus();
 
-    const std::map<std::string, Qt::Key> keys{{"down", Qt::Key_Down}, {"up", Qt::Key_Up},
-                                              {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
+    const std::map<std::string, Qt::Key> keys{
+        {"down", Qt::Key_Down}, {"up", Qt::Key_Up}, {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;
