@@ -26,7 +26,7 @@ inline std::vector<std::string_view> fields(const std::uint8_t* data, std::size_
 inline bool trimmed(std::string_view text)
 {
     return text.empty()
-        || (static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.back()) > ' ');
+           || (static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.back()) > ' ');
 }
 
 } // namespace qv::fuzz

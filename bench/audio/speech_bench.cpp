@@ -19,9 +19,11 @@ public:
 // Notes when each text arrived.
 class Stamping : public qv::speech::SpeechBackend {
 public:
-    explicit Stamping(std::atomic<std::int64_t>& arrived) : m_arrived(arrived) {}
+    explicit Stamping(std::atomic<std::int64_t>& arrived)
+        : m_arrived(arrived)
+    { }
     void speak(const std::string&) override { m_arrived.store(Clock::now().time_since_epoch().count()); }
-    void cancel() override {}
+    void cancel() override { }
 
 private:
     std::atomic<std::int64_t>& m_arrived;
@@ -42,11 +44,10 @@ void BM_SpeakHandOver(benchmark::State& state)
         arrived = 0;
         const auto start = Clock::now();
         reader.Speak("The table is ready", true);
-        while (arrived.load() == 0) {
-        }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::duration(arrived.load()) -
-                                                                     start.time_since_epoch())
-                              .count();
+        while (arrived.load() == 0) { }
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::duration(arrived.load()) - start.time_since_epoch())
+                .count();
         total += ms;
         worst = std::max(worst, ms);
     }

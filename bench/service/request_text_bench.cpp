@@ -16,7 +16,8 @@ std::string body100K()
 {
     std::string text;
     for (int i = 0; text.size() < 100 * 1024; ++i)
-        text += "line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog " + std::to_string(i * 7919 % 1000) + "\r\n";
+        text += "line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog "
+                + std::to_string(i * 7919 % 1000) + "\r\n";
     text.resize(100 * 1024);
     return text;
 }

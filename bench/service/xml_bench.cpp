@@ -24,7 +24,7 @@ std::string roster200()
     for (int i = 0; i < 200; ++i) {
         const std::string n = std::to_string(i);
         xml += "<item jid='friend" + n + "@qv.test' subscription='both' name='Friend " + n
-            + "'><group>Friends</group></item>";
+               + "'><group>Friends</group></item>";
     }
     return xml + "</query></iq>";
 }
@@ -39,7 +39,7 @@ std::string reply2MB()
         c = static_cast<char>(random());
     return "<iq from='qv.test' to='bob@qv.test/nuvikspace' type='result' id='00000042'>"
            "<reqqv xmlns='urn:xmpp:reqqv'>"
-        + qv::Base64Encode(bytes) + "</reqqv></iq>";
+           + qv::Base64Encode(bytes) + "</reqqv></iq>";
 }
 
 std::string presenceBurst(std::int64_t count)
@@ -124,12 +124,30 @@ void write(benchmark::State& state, const std::string& xml)
     report(state, bytes);
 }
 
-void BM_ParsePresence(benchmark::State& state) { parse(state, presence()); }
-void BM_ParseRoster200(benchmark::State& state) { parse(state, roster200()); }
-void BM_ParseReply2MB(benchmark::State& state) { parse(state, reply2MB()); }
-void BM_WritePresence(benchmark::State& state) { write(state, presence()); }
-void BM_WriteRoster200(benchmark::State& state) { write(state, roster200()); }
-void BM_WriteReply2MB(benchmark::State& state) { write(state, reply2MB()); }
+void BM_ParsePresence(benchmark::State& state)
+{
+    parse(state, presence());
+}
+void BM_ParseRoster200(benchmark::State& state)
+{
+    parse(state, roster200());
+}
+void BM_ParseReply2MB(benchmark::State& state)
+{
+    parse(state, reply2MB());
+}
+void BM_WritePresence(benchmark::State& state)
+{
+    write(state, presence());
+}
+void BM_WriteRoster200(benchmark::State& state)
+{
+    write(state, roster200());
+}
+void BM_WriteReply2MB(benchmark::State& state)
+{
+    write(state, reply2MB());
+}
 
 } // namespace
 

@@ -45,8 +45,7 @@ bool applyText(qv::TConfigManager& manager, std::string_view text)
     try {
         return manager.Deserialize(text);
     } catch (const qv::ConversionError&) {
-    } catch (const qv::EConfigError&) {
-    }
+    } catch (const qv::EConfigError&) { }
     return false;
 }
 
@@ -101,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto receiver = makeManager();
     check(applyText(*receiver, sender->Serialize(false)), "a sent string applies");
     check(applyText(*receiver, sender->PrivateSerializedParams), "a sent private string applies");
-    check(receiver->Sections("c__").GetParam("title") == qv::TConfigValue(std::string(text)), "a sent string reads back");
+    check(receiver->Sections("c__").GetParam("title") == qv::TConfigValue(std::string(text)),
+          "a sent string reads back");
     check(receiver->Sections("r__").GetParam("secret") == qv::TConfigValue(std::string(text)),
           "a sent private string reads back");
     return 0;

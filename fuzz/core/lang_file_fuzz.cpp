@@ -14,7 +14,8 @@ namespace {
 
 using qv::fuzz::check;
 
-constexpr int Forms[] = {std::numeric_limits<int>::min(), -4, -3, -2, -1, 0, 1, 2, 3, 4, std::numeric_limits<int>::max()};
+constexpr int Forms[] = {std::numeric_limits<int>::min(), -4, -3, -2, -1, 0, 1, 2, 3, 4,
+                         std::numeric_limits<int>::max()};
 constexpr std::int64_t Numbers[] = {0, 1, 2, 5, 11, 12, 21, 104, -1, std::numeric_limits<std::int64_t>::min()};
 
 void renderEveryText(const qv::TLang& lang)

@@ -22,7 +22,7 @@ void check(bool condition)
 bool plainElement(std::string_view element)
 {
     return !element.empty() && element != "." && element != ".." && element.size() <= qv::MaxOutsideElementLength
-        && element.find_first_of("/\\:\0"sv) == std::string_view::npos;
+           && element.find_first_of("/\\:\0"sv) == std::string_view::npos;
 }
 
 } // namespace

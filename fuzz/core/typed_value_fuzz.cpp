@@ -15,15 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qv::Value value = qv::DecodeTypedValue(text);
         qv::DecodeTypedValue(qv::EncodeTypedValue(value)); // must read back
         qv::VarToText(value, true);
-    } catch (const qv::ConversionError&) {
-    }
+    } catch (const qv::ConversionError&) { }
     qv::TextToInt64(text);
     qv::TranslitText(text);
     qv::Explode(",", text, static_cast<int>(size % 5));
     std::istringstream stream(text);
     try {
         qv::ReadStrFromStream(stream);
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     return 0;
 }

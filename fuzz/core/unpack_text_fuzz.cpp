@@ -5,8 +5,8 @@
 
 #include "fuzz_support.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -60,7 +60,8 @@ std::string archiveFrom(std::string_view input)
         line.remove_prefix(1);
         const std::size_t equals = line.find('=');
         const std::string_view name = line.substr(0, equals);
-        const std::string_view content = equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+        const std::string_view content =
+            equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
         items.push_back({std::string(name), std::string(content), mode});
     }
     return qv::test::makeZip(items);
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::UnzipLimits limits;
     limits.maxTotalBytes = 4 * 1024 * 1024;
     limits.maxEntries = 1000;
-    const bool extracted = qv::UnzipFile(archive.string(), target.string(), [](const std::string&) {}, limits);
+    const bool extracted = qv::UnzipFile(
+        archive.string(), target.string(), [](const std::string&) {}, limits);
 
     check(namesIn(outer.path()) == std::set<std::string>{"root"}, "nothing written above the target's parent");
     check(namesIn(root) == std::set<std::string>{"archive.zip", "box"}, "nothing written beside the target's parent");

@@ -19,8 +19,8 @@ DemoUser::DemoUser(const ServiceSettings& settings, const std::string& name, con
     m_xmpp->OnError = [this](int code, const std::string& text) {
         m_errors += std::to_string(code) + " " + text + "\n";
     };
-    m_xmpp->OnReqOn = [this](const std::string& id, const std::string&, const std::string& msg,
-                             const std::string& type, SteadyClock::TimePoint) {
+    m_xmpp->OnReqOn = [this](const std::string& id, const std::string&, const std::string& msg, const std::string& type,
+                             SteadyClock::TimePoint) {
         m_received.push_back({id, type, msg});
     };
 }

@@ -5,7 +5,6 @@
 #include "service/xmpp/service_settings.h"
 #include "support/qt_scratch_dir.h"
 
-
 #include <map>
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 // sent again to a client that holds it), and pushes ordered through the start
 // script's control command arrive. A failure names the step a user would be
 // stuck at.
+#include "demo_user.h"
 #include "local_service.h"
 #include "support/qt_scratch_dir.h"
-#include "demo_user.h"
 
 #include "app/http_get.h"
 #include "core/funcs_text.h"
@@ -16,7 +16,6 @@
 #include "service/request/reply_headers.h"
 #include "service/request/request_text.h"
 #include "support/wait.h"
-
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,10 @@ protected:
         service = nullptr;
     }
 
-    void SetUp() override { ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
+    }
 
     std::unique_ptr<DemoUser> signedIn(const std::string& name)
     {
@@ -61,8 +63,8 @@ protected:
 
     static std::string signInRequest(DemoUser& user, const std::string& contentHash = "*")
     {
-        return user.request("mwnd/qv", "get", {"device", std::string(AppPlatform), std::string(AppVersion)},
-                            contentHash)
+        return user
+            .request("mwnd/qv", "get", {"device", std::string(AppPlatform), std::string(AppVersion)}, contentHash)
             .value_or("(no reply)");
     }
 
@@ -205,8 +207,8 @@ TEST_F(LocalServiceRoad, PushesOrderedThroughTheControlCommandArrive)
 {
     auto alice = signedIn("alice");
     ASSERT_TRUE(alice);
-    const CommandResult pushed = service->run(
-        {"push", "alice", "online", "bob", "notify", "Welcome to the local service", "runits", "1100"});
+    const CommandResult pushed =
+        service->run({"push", "alice", "online", "bob", "notify", "Welcome to the local service", "runits", "1100"});
     ASSERT_EQ(pushed.exitCode, 0) << stuckAt("sending a push") << pushed.output << service->log();
 
     const std::optional<std::string> push = alice->nextPush();
@@ -215,8 +217,7 @@ TEST_F(LocalServiceRoad, PushesOrderedThroughTheControlCommandArrive)
               (std::vector<std::string>{"presenceonsite=bob", "newnotifications=1", "runits=1100/100"}));
 
     // The main interface reads the notification the push announced.
-    EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"),
-              "Welcome to the local service\r\n")
+    EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"), "Welcome to the local service\r\n")
         << stuckAt("reading a notification");
     EXPECT_EQ(alice->request("mwnd/qv", "notifications", {}).value_or("(no reply)"), "none\r\n");
 

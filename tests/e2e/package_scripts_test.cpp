@@ -4,8 +4,8 @@
 // than in front of a user.
 #include "local_service.h"
 
-#include "scripthost/api/api_registrar.h"
 #include "engine/script.h"
+#include "scripthost/api/api_registrar.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ namespace {
 // The declaration parts of the host API an interface of this package's kind registers.
 std::vector<const char*> partsOf(const std::string& package)
 {
-    std::vector<const char*> parts{"types", "functions", "userinfo", "config", "audio", "images", "lang",
-                                   "notifications", "speech", "controls", "surface", "board", "cards",
-                                   "menus", "roster"};
+    std::vector<const char*> parts{"types",   "functions", "userinfo",      "config", "audio",
+                                   "images",  "lang",      "notifications", "speech", "controls",
+                                   "surface", "board",     "cards",         "menus",  "roster"};
     if (package.rfind("tgam_", 0) == 0)
         parts.insert(parts.begin(), "tablegame.constants");
     parts.push_back("self");

@@ -149,8 +149,7 @@ void rememberSignIn(const std::string& dataHome, const std::string& name, const 
     const std::string folder = dataHome + "/Nuvik.Vuvav/config";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/app.ini") << "[init]\r\ninit=2\r\nusername=" << name
-                                       << "\r\nuserpw=" << EncryptPassword(password)
-                                       << "\r\nremember_password=1\r\n";
+                                       << "\r\nuserpw=" << EncryptPassword(password) << "\r\nremember_password=1\r\n";
 }
 
 std::string settingsText(const std::string& dataHome)

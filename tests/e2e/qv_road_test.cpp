@@ -7,13 +7,12 @@
 // sounds from the sound category; a failure names the step the user would be
 // stuck at.
 #include "demo_user.h"
-#include "support/qt_scratch_dir.h"
 #include "local_service.h"
 #include "qv_process.h"
+#include "support/qt_scratch_dir.h"
 #include "virtual_display.h"
 
 #include "support/wait.h"
-
 
 #include <gtest/gtest.h>
 
@@ -68,9 +67,7 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 
     QvProcess qv(service, dataHome(), options("road"));
     const bool decided = waitUntil(
-        [&] {
-            return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running();
-        },
+        [&] { return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running(); },
         std::chrono::seconds(60));
     if (qv.logHas("\"init\" is missing"))
         GTEST_SKIP() << "qv has no built-in sign-in interface yet";
@@ -82,8 +79,8 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
         << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
 
-    const bool welcomed = waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); },
-                                    std::chrono::seconds(30));
+    const bool welcomed =
+        waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, std::chrono::seconds(30));
     if (qv.logHas("has no member"))
         GTEST_SKIP() << "the host API does not offer everything the main interface uses yet:\n" << qv.log();
     ASSERT_TRUE(welcomed && qv.said("Welcome, Alice"))
@@ -119,12 +116,11 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}));
     ASSERT_TRUE(hears(qv, "Password", mark)) << stuckAt("moving to the password") << qv.report();
     ASSERT_TRUE(display.type(password) && display.keys({"Return"}));
-    ASSERT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in by keyboard") << qv.report()
-                                                   << service.log();
+    ASSERT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in by keyboard") << qv.report() << service.log();
     EXPECT_TRUE(qv.saidSince(mark, "Connecting") && qv.saidSince(mark, "Log in")) << qv.report();
     EXPECT_EQ(lineOf(settingsText(dataHome()), "username"), "username=alice");
-    EXPECT_TRUE(waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Online)") != std::string::npos; },
-                          StepLimit))
+    EXPECT_TRUE(
+        waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Online)") != std::string::npos; }, StepLimit))
         << stuckAt("seeing that qv is online") << display.windowTitleOf(qv.pid());
 
     // A friend signs in with the project's own client.
@@ -139,8 +135,8 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     mark = qv.spoken().size();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Tab", "Tab", "Tab", "space"}));
     EXPECT_TRUE(hears(qv, "Offline", mark)) << stuckAt("signing out") << qv.report();
-    EXPECT_TRUE(waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Offline)") != std::string::npos; },
-                          StepLimit))
+    EXPECT_TRUE(
+        waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Offline)") != std::string::npos; }, StepLimit))
         << display.windowTitleOf(qv.pid());
     EXPECT_TRUE(qv.running());
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.report();
@@ -165,8 +161,8 @@ std::string describe(const std::optional<Focus>& focus)
 {
     if (!focus)
         return "no focus change";
-    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \""
-           + focus->status + "\"";
+    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \"" + focus->status
+           + "\"";
 }
 
 TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBack)
@@ -205,8 +201,8 @@ TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBa
     EXPECT_TRUE(hears(qv, "You said: hello", heard)) << stuckAt("saying the typed text") << qv.report();
     focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"Tab", "Tab"}));
-    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("reaching the dialog's Close button")
-                                                    << describe(qv.focusSince(focused));
+    ASSERT_TRUE(focusReaches(qv, focused, "Close"))
+        << stuckAt("reaching the dialog's Close button") << describe(qv.focusSince(focused));
     EXPECT_EQ(qv.focusSince(focused)->status, "hello");
 
     // Escape closes it; back in the main window the focus is where it was.
@@ -230,7 +226,8 @@ TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBa
     EXPECT_TRUE(hears(qv, "Offline", heard)) << stuckAt("signing out with the dialog open") << qv.report();
     EXPECT_TRUE(waitUntil([&] {
         return display.windowTitlesOf(qv.pid()) == std::vector<std::string>{"Nuvik Vuvav (Offline)"};
-    })) << stuckAt("seeing the dialog close at the sign-out") << display.windowTitlesOf(qv.pid()).size();
+    })) << stuckAt("seeing the dialog close at the sign-out")
+        << display.windowTitlesOf(qv.pid()).size();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
 

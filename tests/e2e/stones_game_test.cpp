@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <deque>
 
 using namespace qv;
@@ -31,11 +30,11 @@ struct NoTableHost : ITableScriptHost {
     std::vector<std::string> commands;
     std::int32_t serverId() const override { return 1; }
     bool online() const override { return true; }
-    void nextTab() override {}
-    void prevTab() override {}
-    void goToGame() override {}
-    void goToChat() override {}
-    void startOrStopRecordVoiceMessage() override {}
+    void nextTab() override { }
+    void prevTab() override { }
+    void goToGame() override { }
+    void goToChat() override { }
+    void startOrStopRecordVoiceMessage() override { }
     bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
     {
         std::string call = recipients;
@@ -52,7 +51,9 @@ struct StubControl {
     bool visible = true, enabled = true;
     std::int64_t tag = 0;
     engine::ObjectAnchor anchor;
-    explicit StubControl(const std::string& cls) : anchor(this, cls) {}
+    explicit StubControl(const std::string& cls)
+        : anchor(this, cls)
+    { }
 };
 
 // One player's client: the game, the script and the few interface members the
@@ -86,17 +87,23 @@ struct Seat {
         for (const char* cls : {"TLabel", "TButton", "TPanel"})
             b.method(cls, "Create", create(cls));
         const auto control = [](HostCall& c) { return static_cast<StubControl*>(c.instance); };
-        b.property("TControl", "Caption", [control](HostCall& c) { return Variant(control(c)->caption); },
-                   [control](HostCall& c) { return control(c)->caption = c.args[0].toString(), Variant(); });
-        b.property("TControl", "Visible", [control](HostCall& c) { return Variant(control(c)->visible); },
-                   [control](HostCall& c) { return control(c)->visible = c.args[0].toBool(), Variant(); });
-        b.property("TControl", "Enabled", [control](HostCall& c) { return Variant(control(c)->enabled); },
-                   [control](HostCall& c) { return control(c)->enabled = c.args[0].toBool(), Variant(); });
-        b.property("TControl", "Tag", [control](HostCall& c) { return Variant(control(c)->tag); },
-                   [control](HostCall& c) { return control(c)->tag = c.args[0].toInt(), Variant(); });
+        b.property(
+            "TControl", "Caption", [control](HostCall& c) { return Variant(control(c)->caption); },
+            [control](HostCall& c) { return control(c)->caption = c.args[0].toString(), Variant(); });
+        b.property(
+            "TControl", "Visible", [control](HostCall& c) { return Variant(control(c)->visible); },
+            [control](HostCall& c) { return control(c)->visible = c.args[0].toBool(), Variant(); });
+        b.property(
+            "TControl", "Enabled", [control](HostCall& c) { return Variant(control(c)->enabled); },
+            [control](HostCall& c) { return control(c)->enabled = c.args[0].toBool(), Variant(); });
+        b.property(
+            "TControl", "Tag", [control](HostCall& c) { return Variant(control(c)->tag); },
+            [control](HostCall& c) { return control(c)->tag = c.args[0].toInt(), Variant(); });
         b.method("TLang", "get", [](HostCall& c) { return Variant(c.args[0].toString()); });
-        b.method("TSpeech", "Text", [this](HostCall& c) { return owner.spoken.push_back(c.args[0].toString()), Variant(); });
-        b.property("TSelf", "Title", [](HostCall&) { return Variant(std::string()); }, [](HostCall&) { return Variant(); });
+        b.method("TSpeech", "Text",
+                 [this](HostCall& c) { return owner.spoken.push_back(c.args[0].toString()), Variant(); });
+        b.property(
+            "TSelf", "Title", [](HostCall&) { return Variant(std::string()); }, [](HostCall&) { return Variant(); });
         b.method("TSelf", "Init", [](HostCall&) { return Variant(); });
         b.object("self", selfAnchor.value());
         b.object("Lang", langAnchor.value());

@@ -4,8 +4,8 @@
 // table reads it (open replies, command replies, table pushes). Requests that a
 // user has no right to make, or that carry foreign or malformed data, are
 // answered without effect on the others.
-#include "local_service.h"
 #include "demo_user.h"
+#include "local_service.h"
 
 #include "core/config_manager.h"
 #include "core/funcs_text.h"
@@ -61,7 +61,8 @@ std::vector<std::string> lines(const std::string& text)
 // game registers, filled by the texts the service sends.
 class Replica {
 public:
-    Replica() : m_game("tgam_stones")
+    Replica()
+        : m_game("tgam_stones")
     {
         TConfigSection& main = m_game.Sections("m__");
         main.RegisterRemoteParam("stopped", cpBool, false);
@@ -193,9 +194,9 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
 
     // A newcomer gets the settings, the mode, the manager and everybody present.
     const std::vector<std::string> joined = joinTable(id);
-    ASSERT_EQ(joined, (std::vector<std::string>{id + "|join|Stones, table " + id + "|Opened by Alice|7",
-                                                "c=" + Settings, "s=2", "m=101#alice",
-                                                "101#alice|" + aliceRecord(), "102#bob|" + bobRecord()}))
+    ASSERT_EQ(joined,
+              (std::vector<std::string>{id + "|join|Stones, table " + id + "|Opened by Alice|7", "c=" + Settings, "s=2",
+                                        "m=101#alice", "101#alice|" + aliceRecord(), "102#bob|" + bobRecord()}))
         << stuckAt("joining alice's table");
     Replica bobsGame;
     ASSERT_TRUE(bobsGame.apply(joined[1].substr(2)));
@@ -273,12 +274,12 @@ TEST_F(TableService, CommandsReachTheUsersTheirRecipientsName)
     };
     // bob watches (viewer only), alice plays and manages.
     for (const Case& c : std::vector<Case>{{"*", true, true},
-                                          {"p", false, true},
-                                          {"v", true, false},
-                                          {"bob", true, false},
-                                          {"BOB,alice", true, true},
-                                          {"-,bob", false, true},
-                                          {"-,alice", true, false}}) {
+                                           {"p", false, true},
+                                           {"v", true, false},
+                                           {"bob", true, false},
+                                           {"BOB,alice", true, true},
+                                           {"-,bob", false, true},
+                                           {"-,alice", true, false}}) {
         const std::vector<std::string> reply = ask(*alice, "sendcmd", {id, c.recipients, "s:hello"});
         EXPECT_EQ(reply.size() == 2, c.aliceGetsItBack) << c.recipients;
         // A marker to bob alone shows whether the command came before it.
@@ -295,8 +296,10 @@ TEST_F(TableService, CommandsReachTheUsersTheirRecipientsName)
 TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
 {
     // Someone else's record, a table that does not exist, a game that does not.
-    EXPECT_EQ(ask(*bob, "get", {aliceRecord(), "new"}), std::vector<std::string>{"0|Your user record was not accepted."});
-    EXPECT_EQ(ask(*bob, "get", {"not base64!", "new"}), std::vector<std::string>{"0|Your user record was not accepted."});
+    EXPECT_EQ(ask(*bob, "get", {aliceRecord(), "new"}),
+              std::vector<std::string>{"0|Your user record was not accepted."});
+    EXPECT_EQ(ask(*bob, "get", {"not base64!", "new"}),
+              std::vector<std::string>{"0|Your user record was not accepted."});
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), "999999"}), std::vector<std::string>{"999999|server-removed"});
     EXPECT_EQ(lines(bob->request("tgam/nosuchgame", "get", {bobRecord(), "new"}).value_or("")),
               std::vector<std::string>{"0|There is no such game."});
@@ -311,12 +314,12 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     for (int i = 0; i < 129; ++i)
         tooManySections += (i ? ",{s" : "{s") + std::to_string(i) + ",[{x,1}]}";
     tooManySections += "]}.";
-    for (const std::string& text : {tooManySections, std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
-                                    std::string("{tgam_other,[{i__,[{stones,21}]}]}."),
-                                    std::string("{tgam_stones,[{r__,[{hand,1}]}]}."),
-                                    std::string("{tgam_stones,[{i__,[{stones,21}]}."),
-                                    std::string("{tgam_stones,[{i__,[{stones,\"a}\"},{x}]}]}."),
-                                    std::string("{tgam_stones,[{i__,[{st ones,1}]}]}.")}) {
+    for (const std::string& text :
+         {tooManySections, std::string("{tgam_stones,[{i__,[{stones,21}]}]}"),
+          std::string("{tgam_other,[{i__,[{stones,21}]}]}."), std::string("{tgam_stones,[{r__,[{hand,1}]}]}."),
+          std::string("{tgam_stones,[{i__,[{stones,21}]}."),
+          std::string("{tgam_stones,[{i__,[{stones,\"a}\"},{x}]}]}."),
+          std::string("{tgam_stones,[{i__,[{st ones,1}]}]}.")}) {
         const std::vector<std::string> reply = ask(*alice, "saveconf", {id, text});
         ASSERT_EQ(reply.size(), 1u) << text;
         EXPECT_EQ(reply[0].rfind(refused, 0), 0u) << text << "\n" << reply[0];

@@ -21,8 +21,8 @@ VirtualDisplay::VirtualDisplay()
     const int base = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
     for (int attempt = 0; attempt < 20 && m_name.empty(); ++attempt) {
         const std::string number = std::to_string(base + attempt * 41 % 700);
-        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
-                                "1024x768x24", "-nolisten", "tcp"});
+        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp"});
         std::string told;
         waitUntil(
             [&] {
@@ -63,8 +63,7 @@ bool VirtualDisplay::xdotool(const QStringList& arguments, std::string* output)
     environment.insert("DISPLAY", QString::fromStdString(m_name));
     tool.setProcessEnvironment(environment);
     tool.start("xdotool", arguments);
-    const bool done =
-        tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const bool done = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (output)
         *output = tool.readAllStandardOutput().trimmed().toStdString();
     return done;

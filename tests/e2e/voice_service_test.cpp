@@ -3,8 +3,8 @@
 // message's address, from which the chat's player streams exactly the bytes
 // she recorded. Chunks that are malformed, missing or for the wrong table
 // never turn into a message.
-#include "local_service.h"
 #include "demo_user.h"
+#include "local_service.h"
 
 #include "audio/audio_fixtures.h"
 #include "audio/audio_recorder.h"
@@ -98,9 +98,9 @@ protected:
     void send(const std::vector<VoiceChunk>& chunks, const std::string& voiceId, const std::string& recipient)
     {
         for (const VoiceChunk& c : chunks) {
-            EXPECT_EQ(replyLines(alice->request(Game, "msgvc", {table, voiceId, std::to_string(c.number),
-                                                                c.last ? "1" : "0", recipient, "1700000000",
-                                                                c.encoded})),
+            EXPECT_EQ(replyLines(alice->request(Game, "msgvc",
+                                                {table, voiceId, std::to_string(c.number), c.last ? "1" : "0",
+                                                 recipient, "1700000000", c.encoded})),
                       std::vector<std::string>{"ok=" + table});
         }
     }

@@ -4,12 +4,12 @@
 // source behind a tag.
 #pragma once
 
-#include "service/request/request_text.h"
 #include "fakes/request_fakes.h"
 #include "fakes/script_objects.h"
 #include "scripthost/api/engine_program.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_seams.h"
+#include "service/request/request_text.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -36,7 +36,7 @@ struct FakeProgram : IScriptProgram {
     std::function<void()> onCompile;
 
     void unload() override { source.clear(), error.clear(), loaded.clear(); }
-    void addStandardLibrary() override {}
+    void addStandardLibrary() override { }
     void setSyntaxType(const std::string& d) override { syntax = d; }
     void setSource(const std::string& s) override { source = s; }
     void setUnitHandlers(UnitHandler u, UnitHandler il) override { getUnit = u, getILUnit = il; }
@@ -219,8 +219,7 @@ struct FakeFactory : IProgramFactory {
         created.emplace_back(kind, name);
         if (make)
             return make(kind, name, starter);
-        return std::make_unique<TCustomInterf>(*context, std::string(kind) + "_" + std::string(name), nullptr,
-                                               nullptr);
+        return std::make_unique<TCustomInterf>(*context, std::string(kind) + "_" + std::string(name), nullptr, nullptr);
     }
     ScriptObjectRegistry& registry() override { return objects; }
     TickSource& ticks() override { return clock; }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "core/glob.h"
-#include "support/qt_scratch_dir.h"
 #include "fakes/interface_hosts.h"
-#include "scripthost/interfaces/custom_interf.h"
+#include "fakes/request_fakes.h"
 #include "scripthost/api/engine_program.h"
+#include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_list.h"
 #include "service/request/request_text.h"
-#include "fakes/request_fakes.h"
+#include "support/qt_scratch_dir.h"
 
 #include "support/wait.h"
 

@@ -65,7 +65,7 @@ struct FakeXmpp : IRequestXmpp {
     }
     void setWaitResponde(bool w) override { waiting = w; }
     bool waitResponde() const override { return waiting; }
-    void ping() override {}
+    void ping() override { }
 };
 
 struct FakePumpHost : IPumpHost {

@@ -87,7 +87,9 @@ std::string readFile(const std::filesystem::path& path)
 // One prosody for the suite, with everything under the PKI's temporary folder.
 class ProsodyServer {
 public:
-    ProsodyServer() : m_port(choosePort()), m_dir(m_pki.folder())
+    ProsodyServer()
+        : m_port(choosePort())
+        , m_dir(m_pki.folder())
     {
         const ServerIdentity identity = m_pki.issue({"app.qv.test", Domain}, "prosody");
         writeData();
@@ -202,9 +204,8 @@ struct Account {
             errors += std::to_string(code) + " " + text + "\n";
         };
         xmpp->OnReqOn = [this](const std::string&, const std::string& from, const std::string& msg,
-                               const std::string& type, SteadyClock::TimePoint) {
-            replies.push_back(type + " " + from + " " + msg);
-        };
+                               const std::string& type,
+                               SteadyClock::TimePoint) { replies.push_back(type + " " + from + " " + msg); };
     }
 
     bool signIn()
@@ -238,7 +239,8 @@ TEST(Prosody, SignInRosterFriendPresenceAndRequest)
     EXPECT_EQ(friendItem->Name(), "Bob");
     EXPECT_EQ(friendItem->Subscription(), subBoth);
     ASSERT_TRUE(waitUntil([&] { return friendItem->Presence() == TXMPPPresence::psChat; }))
-        << "bob's presence did not arrive\n" << server.log();
+        << "bob's presence did not arrive\n"
+        << server.log();
 
     alice.xmpp->SendReqqv("eJzLSM3JyQcABiwCFQ==");
     ASSERT_TRUE(waitUntil([&] { return !alice.replies.empty(); })) << alice.errors << server.log();

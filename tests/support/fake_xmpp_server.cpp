@@ -29,7 +29,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Step {
-    enum class Kind { Expect, Send, StartTls, Restart, Answer, Delay, Close, Reset, ExpectClosed } kind;
+    enum class Kind {
+        Expect,
+        Send,
+        StartTls,
+        Restart,
+        Answer,
+        Delay,
+        Close,
+        Reset,
+        ExpectClosed
+    } kind;
     std::string text; // expected text, bytes to send, or a label
     FakeXmppServer::Check check;
     FakeXmppServer::Answer answer;
@@ -307,7 +317,8 @@ struct FakeXmppServer::Private {
                 fail("expected a request but got nothing");
                 return false;
             }
-            static const std::regex Request(R"re(^<iq to="([^"]*)" type="get" id="([0-9]+)"><reqqv xmlns="urn:xmpp:reqqv">([^<]*)</reqqv></iq>$)re");
+            static const std::regex Request(
+                R"re(^<iq to="([^"]*)" type="get" id="([0-9]+)"><reqqv xmlns="urn:xmpp:reqqv">([^<]*)</reqqv></iq>$)re");
             std::smatch match;
             if (!std::regex_match(stanza, match, Request) || match[1] != domain) {
                 fail("expected a request but got \"" + stanza + "\"");
@@ -386,7 +397,9 @@ struct FakeXmppServer::Private {
     }
 };
 
-FakeXmppServer::FakeXmppServer(std::string domain) : d(std::make_unique<Private>()), m_domain(std::move(domain))
+FakeXmppServer::FakeXmppServer(std::string domain)
+    : d(std::make_unique<Private>())
+    , m_domain(std::move(domain))
 {
     d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -394,8 +407,7 @@ FakeXmppServer::FakeXmppServer(std::string domain) : d(std::make_unique<Private>
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(d->listenFd, 4) != 0
+    if (::bind(d->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(d->listenFd, 4) != 0
         || ::getsockname(d->listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("fake XMPP server cannot listen: ") + std::strerror(errno));
     d->port = ntohs(address.sin_port);
@@ -489,10 +501,12 @@ void FakeXmppServer::start()
 bool FakeXmppServer::finish(std::chrono::milliseconds limit)
 {
     // The client under test lives on this thread: keep its events flowing while waiting.
-    waitUntil([this] {
-        std::lock_guard guard(d->lock);
-        return d->finished;
-    }, limit);
+    waitUntil(
+        [this] {
+            std::lock_guard guard(d->lock);
+            return d->finished;
+        },
+        limit);
     std::lock_guard guard(d->lock);
     if (!d->finished)
         d->failures.push_back("the script did not finish in time");

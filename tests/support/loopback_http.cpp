@@ -67,7 +67,10 @@ SSL_CTX* makeServerContext(const std::string& caFile)
 
 class Stream {
 public:
-    Stream(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) {}
+    Stream(int fd, SSL* ssl)
+        : m_fd(fd)
+        , m_ssl(ssl)
+    { }
     ~Stream() { SSL_free(m_ssl); }
     bool send(const std::string& s)
     {
@@ -96,10 +99,14 @@ private:
 std::string reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
     }
 }
 
@@ -199,7 +206,8 @@ void LoopbackHttpServer::handle(int fd)
     for (std::size_t at = 0; at < reply.body.size();) {
         if (at == reply.stallAfter && !holdLine(fd))
             return;
-        const std::size_t end = at < reply.stallAfter ? std::min(reply.stallAfter, reply.body.size()) : reply.body.size();
+        const std::size_t end =
+            at < reply.stallAfter ? std::min(reply.stallAfter, reply.body.size()) : reply.body.size();
         const std::size_t n = std::min(Piece, end - at);
         if (!stream.send(reply.body.substr(at, n)))
             return;

@@ -14,21 +14,26 @@ namespace qvtest {
 struct HttpReply {
     HttpReply(int status_ = 200, std::string body_ = {}, std::size_t stallAfter_ = std::string::npos,
               std::string location_ = {})
-        : status(status_), body(std::move(body_)), stallAfter(stallAfter_), location(std::move(location_))
-    {
-    }
+        : status(status_)
+        , body(std::move(body_))
+        , stallAfter(stallAfter_)
+        , location(std::move(location_))
+    { }
     int status = 200;
     std::string body;
     // Send only this many body bytes, then hold the connection open silently
     // until release(), the client goes away or the server stops.
     std::size_t stallAfter = std::string::npos;
-    std::string location;    // for redirects
-    bool sendLength = true;  // a Content-Length header
+    std::string location;   // for redirects
+    bool sendLength = true; // a Content-Length header
 };
 
 class LoopbackHttpServer {
 public:
-    enum class Tls { Off, On };
+    enum class Tls {
+        Off,
+        On
+    };
     explicit LoopbackHttpServer(Tls tls = Tls::Off);
     ~LoopbackHttpServer();
 

@@ -15,7 +15,9 @@ using Event = RecordingBackend::Event;
 
 class FixedProbe : public speech::ReaderProbe {
 public:
-    explicit FixedProbe(bool running) : m_running(running) {}
+    explicit FixedProbe(bool running)
+        : m_running(running)
+    { }
     bool readerRunning() override { return m_running; }
 
 private:
@@ -25,7 +27,9 @@ private:
 // A back end that only forwards to a recording one that the test keeps.
 class Forward : public speech::SpeechBackend {
 public:
-    explicit Forward(RecordingBackend& to) : m_to(to) {}
+    explicit Forward(RecordingBackend& to)
+        : m_to(to)
+    { }
     void speak(const std::string& t) override { m_to.speak(t); }
     void cancel() override { m_to.cancel(); }
 

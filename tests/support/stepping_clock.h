@@ -11,7 +11,9 @@ namespace qv::test {
 
 class SteppingClock final : public SteadyClock {
 public:
-    explicit SteppingClock(std::chrono::milliseconds step) : m_step(step.count()) {}
+    explicit SteppingClock(std::chrono::milliseconds step)
+        : m_step(step.count())
+    { }
     TimePoint now() const override
     {
         const auto ms = m_readings.fetch_add(1) * m_step;

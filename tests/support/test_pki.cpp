@@ -79,7 +79,8 @@ struct TestPki::Private {
     long serial = 2;
 };
 
-TestPki::TestPki() : d(std::make_unique<Private>())
+TestPki::TestPki()
+    : d(std::make_unique<Private>())
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-pki-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))

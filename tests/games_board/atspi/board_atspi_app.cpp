@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     host.window.show();
     QApplication::processEvents();
 
-    const std::vector<std::pair<const char*, std::vector<const char*>>> rows{
-        {"top", {"A", "B"}}, {"hand", {"One", "Two", "Queen", "King"}}};
+    const std::vector<std::pair<const char*, std::vector<const char*>>> rows{{"top", {"A", "B"}},
+                                                                             {"hand", {"One", "Two", "Queen", "King"}}};
     int top = 0;
     for (const auto& [name, captions] : rows) {
         TBoardRegion* region = board->add(name, 0, top, 400, 40, {}, {});
@@ -58,8 +58,8 @@ int main(int argc, char** argv)
     host.window.activateWindow();
     board->native()->setFocus();
 
-    const std::map<std::string, Qt::Key> keys{{"down", Qt::Key_Down}, {"up", Qt::Key_Up},
-                                              {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
+    const std::map<std::string, Qt::Key> keys{
+        {"down", Qt::Key_Down}, {"up", Qt::Key_Up}, {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;

@@ -18,14 +18,14 @@ using namespace qv;
 
 namespace {
 
-ControlLayout below(TControl *anchor, TLayoutParams width = lpMatchParent)
+ControlLayout below(TControl* anchor, TLayoutParams width = lpMatchParent)
 {
     return ControlLayout{width, width == lpMatchParent ? lp24px : lpWrapContent, 0, PositionBit(raBelow), anchor};
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("qv-form-check");
@@ -33,30 +33,27 @@ int main(int argc, char **argv)
     host.captions = {{"_app_nick", "Nickname"}, {"_app_username", "User name"}, {"_app_mode", "Speech mode"}};
     host.window.setWindowTitle("Form check");
     host.window.resize(400, 300);
-    auto *root = host.adopt(std::make_unique<TSelf>(&host.window, &host));
+    auto* root = host.adopt(std::make_unique<TSelf>(&host.window, &host));
     root->FillParent();
     root->setVisible(true);
 
-    auto *label = host.make<TLabel>(root, "_app_nick", LabelLayout, &host);
-    auto *nick = host.make<TEdit>(root, "nick", below(label), "", &host);
+    auto* label = host.make<TLabel>(root, "_app_nick", LabelLayout, &host);
+    auto* nick = host.make<TEdit>(root, "nick", below(label), "", &host);
     nick->setText("bob");
     label->setFocusControl(nick);
-    auto *user = host.make<TEdit>(root, "_app_username~form", below(nick),
-                                  "", &host);
+    auto* user = host.make<TEdit>(root, "_app_username~form", below(nick), "", &host);
     user->setText("");
-    auto *password = host.make<TEdit>(root, "password", below(user), "",
-                                      &host);
+    auto* password = host.make<TEdit>(root, "password", below(user), "", &host);
     password->setHint("Password");
     password->setPassword(true);
     password->setText("");
-    auto *modeLabel = host.make<TLabel>(root, "_app_mode", below(password), &host);
-    auto *combo = host.make<TComboBox>(root, "_combobox_modes", below(modeLabel, lpWrapContent),
-                                       "", &host);
+    auto* modeLabel = host.make<TLabel>(root, "_app_mode", below(password), &host);
+    auto* combo = host.make<TComboBox>(root, "_combobox_modes", below(modeLabel, lpWrapContent), "", &host);
     combo->Add("Screen reader");
     combo->Add("Speech");
     combo->setItemIndex(1);
     modeLabel->setFocusControl(combo);
-    for (TControl *c : std::initializer_list<TControl *>{label, nick, user, password, modeLabel, combo})
+    for (TControl* c : std::initializer_list<TControl*>{label, nick, user, password, modeLabel, combo})
         c->Init();
     host.window.show();
     nick->SetFocus();
