@@ -36,4 +36,4 @@ NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits = {
 // The first form, XML.
 NodePtr readXmlCompiledForm(std::string_view text, const CompiledLimits& limits);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -19,7 +19,8 @@ public:
     Variant* push(std::size_t n, Mark& mark)
     {
         mark = {m_chunk, m_top};
-        if (m_top + n > m_capacity) grow(n);
+        if (m_top + n > m_capacity)
+            grow(n);
         Variant* base = m_base + m_top;
         m_top += n;
         return base;
@@ -30,8 +31,10 @@ public:
     void pop(const Mark& mark, Variant* base, std::size_t n) noexcept
     {
         for (std::size_t i = 0; i < n; ++i)
-            if (base[i].type() >= VType::String) base[i] = Variant();
-        if (mark.chunk != m_chunk) enter(mark.chunk);
+            if (base[i].type() >= VType::String)
+                base[i] = Variant();
+        if (mark.chunk != m_chunk)
+            enter(mark.chunk);
         m_top = mark.top;
     }
 
@@ -41,7 +44,7 @@ private:
         constexpr std::size_t kChunk = 4096;
         std::size_t next = m_chunks.empty() ? 0 : m_chunk + 1;
         if (next < m_chunks.size() && m_sizes[next] < n) {
-            m_chunks.resize(next);  // unused chunks above the top
+            m_chunks.resize(next); // unused chunks above the top
             m_sizes.resize(next);
         }
         if (next == m_chunks.size()) {
@@ -64,8 +67,8 @@ private:
     std::vector<std::size_t> m_sizes;
     std::size_t m_chunk = 0;
     std::size_t m_top = 0;
-    Variant* m_base = nullptr;    // the current chunk's first value
-    std::size_t m_capacity = 0;   // and its size: none before the first push
+    Variant* m_base = nullptr;  // the current chunk's first value
+    std::size_t m_capacity = 0; // and its size: none before the first push
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

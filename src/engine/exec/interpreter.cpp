@@ -1,10 +1,10 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
-#include "engine/script.h"
-#include "engine/value/object_memory.h"
 #include "engine/host/types.h"
+#include "engine/script.h"
 #include "engine/value/object.h"
+#include "engine/value/object_memory.h"
 #include "engine/value/text.h"
 #include "engine/value/utf8.h"
 
@@ -18,7 +18,9 @@ namespace qv::engine {
 // frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
     CallGuard(Interpreter& in, const Routine& r, const Frame* link)
-        : m_in(in), m_n(r.frameInit.size()), m_numeric(r.numericFrame)
+        : m_in(in)
+        , m_n(r.frameInit.size())
+        , m_numeric(r.numericFrame)
     {
         char probe;
         if (in.m_depth == 0) {
@@ -28,8 +30,8 @@ struct Interpreter::CallGuard {
         }
         in.step();
         ++in.m_depth;
-        if (in.m_depth > in.m_limits.maxCallDepth ||
-            static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
+        if (in.m_depth > in.m_limits.maxCallDepth
+            || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
             --in.m_depth;
             in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
         }
@@ -66,10 +68,13 @@ struct Interpreter::CallGuard {
 };
 
 Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits)
-    : m_script(script), m_memory(script.objectMemory()), m_program(program), m_lookup(lookup), m_limits(limits),
-      m_globals(program.globalInit)
-{
-}
+    : m_script(script)
+    , m_memory(script.objectMemory())
+    , m_program(program)
+    , m_lookup(lookup)
+    , m_limits(limits)
+    , m_globals(program.globalInit)
+{ }
 
 void Interpreter::holdSlow(const Variant& v)
 {
@@ -96,8 +101,8 @@ void Interpreter::fail(const std::string& message, const char* className) const
 // Every later step fails as well, so no try/except of the script can go on running.
 void Interpreter::stepsSpent() const
 {
-    fail(budgetMessage(m_script.programName(), "the script ran too long (more than " +
-                                                   std::to_string(m_limits.maxSteps) + " steps) and was stopped"));
+    fail(budgetMessage(m_script.programName(), "the script ran too long (more than " + std::to_string(m_limits.maxSteps)
+                                                   + " steps) and was stopped"));
 }
 
 void Interpreter::locate(ScriptError& e) const
@@ -110,12 +115,14 @@ void Interpreter::locate(ScriptError& e) const
 
 void Interpreter::checkString(std::size_t bytes) const
 {
-    if (bytes > m_limits.maxStringBytes) fail("String too long", "EOutOfMemory");
+    if (bytes > m_limits.maxStringBytes)
+        fail("String too long", "EOutOfMemory");
 }
 
 void Interpreter::runMain()
 {
-    if (!m_program.mainRoutine) return;
+    if (!m_program.mainRoutine)
+        return;
     Routine& r = *m_program.mainRoutine;
     CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
@@ -125,21 +132,28 @@ void Interpreter::runMain()
 
 Variant Interpreter::call(const Routine& r, std::span<Variant> args)
 {
-    if (args.size() > r.paramCount) fail("Too many actual parameters for '" + r.name + "'");
+    if (args.size() > r.paramCount)
+        fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
     CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
-        if (i < args.size()) frame[i] = coerceTo(r.paramTypes[i], args[i]);
-        else if (i < r.paramCount && r.defaults[i]) frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
-        else if (i < r.paramCount) fail("Not enough actual parameters for '" + r.name + "'");
-        else frame[i] = r.frameInit[i];
+        if (i < args.size())
+            frame[i] = coerceTo(r.paramTypes[i], args[i]);
+        else if (i < r.paramCount && r.defaults[i])
+            frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
+        else if (i < r.paramCount)
+            fail("Not enough actual parameters for '" + r.name + "'");
+        else
+            frame[i] = r.frameInit[i];
     }
-    for (std::size_t i = 0; i < args.size(); ++i) hold(frame[i]);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        hold(frame[i]);
     g.enter();
     exec(*r.body);
     for (std::size_t i = 0; i < args.size(); ++i)
-        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) args[i] = frame[i];
+        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out)
+            args[i] = frame[i];
     m_stmt = savedStmt;
     return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
 }
@@ -148,20 +162,28 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
 Variant Interpreter::literalValue(const Node& d)
 {
     switch (d.kind) {
-    case NodeKind::Int: return Variant(d.ival);
-    case NodeKind::Float: return Variant(d.fval);
-    case NodeKind::Str: return Variant(d.text);
-    case NodeKind::Bool: return Variant(d.ival != 0);
-    case NodeKind::Nil: return Variant::nil();
+    case NodeKind::Int:
+        return Variant(d.ival);
+    case NodeKind::Float:
+        return Variant(d.fval);
+    case NodeKind::Str:
+        return Variant(d.text);
+    case NodeKind::Bool:
+        return Variant(d.ival != 0);
+    case NodeKind::Nil:
+        return Variant::nil();
     case NodeKind::Unary:
-        if (d.text == "-" && d.kids.size() == 1) return unaryOp(Op::Neg, literalValue(*d.kids[0]));
+        if (d.text == "-" && d.kids.size() == 1)
+            return unaryOp(Op::Neg, literalValue(*d.kids[0]));
         break;
     case NodeKind::Name: {
         const LibraryItem* item = m_lookup.find(toLower(d.text));
-        if (item && item->kind == ItemKind::Constant) return item->value;
+        if (item && item->kind == ItemKind::Constant)
+            return item->value;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     fail("A default value must be a literal or a registered constant");
 }
@@ -171,23 +193,27 @@ Variant Interpreter::literalValue(const Node& d)
 // the routine then fails only if it touches the enclosing locals.
 const Interpreter::Frame* Interpreter::enclosingFrameOf(const Routine& r) const
 {
-    if (!r.parent) return nullptr;
+    if (!r.parent)
+        return nullptr;
     for (const Frame* f = m_frame; f; f = f->caller)
-        if (f->routine == r.parent) return f;
+        if (f->routine == r.parent)
+            return f;
     return nullptr;
 }
 
 const Interpreter::Frame* Interpreter::outerFrame(std::int32_t hops) const
 {
     const Frame* f = m_frame;
-    for (; f && hops > 0; --hops) f = f->link;
+    for (; f && hops > 0; --hops)
+        f = f->link;
     return f;
 }
 
 Variant& Interpreter::outerSlot(const Ex& e)
 {
     const Frame* f = outerFrame(e.hops);
-    if (!f) fail("'" + (e.site ? e.site->name : std::string()) + "' belongs to a routine that is not running");
+    if (!f)
+        fail("'" + (e.site ? e.site->name : std::string()) + "' belongs to a routine that is not running");
     return f->base[e.slot];
 }
 
@@ -210,7 +236,8 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
             passArgument(frame[i], arg, types[i]);
     }
     const Variant* init = r.frameInit.data();
-    for (std::size_t i = given, n = g.m_n; i < n; ++i) frame[i] = init[i];
+    for (std::size_t i = given, n = g.m_n; i < n; ++i)
+        frame[i] = init[i];
     g.enter();
     exec(*r.body);
     Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
@@ -227,7 +254,8 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
 {
     std::int64_t n;
     Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
-    if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(t, v);
+    if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32))
+        v = coerceTo(t, v);
     hold(v);
     slot = std::move(v);
 }
@@ -236,7 +264,8 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
 void Interpreter::writeBack(const Ex& callEx, const Variant* frame)
 {
     for (std::size_t i = 0; i < callEx.kids.size(); ++i)
-        if (callEx.writesBack(i)) assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
+        if (callEx.writesBack(i))
+            assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
 }
 
 Flow Interpreter::exec(const Ex& e)
@@ -245,12 +274,14 @@ Flow Interpreter::exec(const Ex& e)
     case Op::Block:
         for (const auto& k : e.kids) {
             Flow f = exec(*k);
-            if (f != Flow::Normal) return f;
+            if (f != Flow::Normal)
+                return f;
         }
         return Flow::Normal;
     case Op::ExprStmt:
         m_stmt = &e;
-        if (e.kids[0]->op == Op::Block) return exec(*e.kids[0]);
+        if (e.kids[0]->op == Op::Block)
+            return exec(*e.kids[0]);
         eval(*e.kids[0]);
         return Flow::Normal;
     case Op::Assign: {
@@ -258,14 +289,15 @@ Flow Interpreter::exec(const Ex& e)
         const Ex& target = *e.kids[0];
         if (target.op == Op::Local || target.op == Op::Global) {
             std::int64_t n;
-            if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
-                evalSmallInt(*e.kids[1], n)) {
+            if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
+                && evalSmallInt(*e.kids[1], n)) {
                 rootOf(target) = Variant(n);
                 return Flow::Normal;
             }
             const Ex& value = *e.kids[1];
             Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
-            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
+            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
+                v = coerceTo(e.coerce, v);
             hold(v);
             rootOf(target) = std::move(v);
         } else {
@@ -273,11 +305,14 @@ Flow Interpreter::exec(const Ex& e)
         }
         return Flow::Normal;
     }
-    case Op::AddToItem: m_stmt = &e; addToItem(e); return Flow::Normal;
+    case Op::AddToItem:
+        m_stmt = &e;
+        addToItem(e);
+        return Flow::Normal;
     case Op::AddLocalConst: {
         Variant& v = m_fp[e.slot];
         if (v.type() == VType::Int32) {
-            v = Variant(static_cast<std::int32_t>(v.rawInt() + e.k.rawInt()));  // an Integer wraps at 32 bits
+            v = Variant(static_cast<std::int32_t>(v.rawInt() + e.k.rawInt())); // an Integer wraps at 32 bits
         } else {
             m_stmt = &e;
             addToLocal(v, e.k);
@@ -289,18 +324,21 @@ Flow Interpreter::exec(const Ex& e)
         const Ex& target = *e.kids[0];
         Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
         std::int64_t n;
-        if (e.kids[1]->intTree && slot.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) &&
-            evalSmallInt(*e.kids[1], n)) {
-            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(slot.rawInt() + n)) : Variant(slot.rawInt() + n);
+        if (e.kids[1]->intTree && slot.type() == VType::Int32
+            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) && evalSmallInt(*e.kids[1], n)) {
+            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(slot.rawInt() + n))
+                                             : Variant(slot.rawInt() + n);
             return Flow::Normal;
         }
         Variant v = eval(*e.kids[1]);
-        if (slot.type() == VType::Double && (v.type() == VType::Double || v.type() == VType::Int32) &&
-            (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Double)) {
-            slot = Variant(slot.rawDouble() + (v.type() == VType::Double ? v.rawDouble() : static_cast<double>(v.rawInt())));
+        if (slot.type() == VType::Double && (v.type() == VType::Double || v.type() == VType::Int32)
+            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Double)) {
+            slot = Variant(slot.rawDouble()
+                           + (v.type() == VType::Double ? v.rawDouble() : static_cast<double>(v.rawInt())));
             return Flow::Normal;
         }
-        if (slot.type() == VType::Int32 && v.type() == VType::Int32 && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
+        if (slot.type() == VType::Int32 && v.type() == VType::Int32
+            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
             std::int64_t sum = slot.rawInt() + v.rawInt();
             slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);
         } else
@@ -309,38 +347,56 @@ Flow Interpreter::exec(const Ex& e)
     }
     case Op::If:
         m_stmt = &e;
-        if (evalBool(*e.kids[0])) return exec(*e.kids[1]);
-        if (e.kids.size() > 2) return exec(*e.kids[2]);
+        if (evalBool(*e.kids[0]))
+            return exec(*e.kids[1]);
+        if (e.kids.size() > 2)
+            return exec(*e.kids[2]);
         return Flow::Normal;
     case Op::While:
         for (;;) {
             step();
             m_stmt = &e;
-            if (!evalBool(*e.kids[0])) break;
+            if (!evalBool(*e.kids[0]))
+                break;
             Flow f = exec(*e.kids[1]);
-            if (f == Flow::Break) break;
-            if (f == Flow::Exit) return f;
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
         }
         return Flow::Normal;
     case Op::Repeat:
         for (;;) {
             step();
             Flow f = exec(*e.kids[1]);
-            if (f == Flow::Break) break;
-            if (f == Flow::Exit) return f;
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
             m_stmt = &e;
-            if (evalBool(*e.kids[0])) break;
+            if (evalBool(*e.kids[0]))
+                break;
         }
         return Flow::Normal;
-    case Op::For: return execFor(e);
-    case Op::Case: return execCase(e);
-    case Op::TryExcept: return execTryExcept(e);
-    case Op::TryFinally: return execTryFinally(e);
-    case Op::Raise: m_stmt = &e; execRaise(e);
-    case Op::Break: return Flow::Break;
-    case Op::Continue: return Flow::Continue;
-    case Op::Exit: return Flow::Exit;
-    case Op::Nop: return Flow::Normal;
+    case Op::For:
+        return execFor(e);
+    case Op::Case:
+        return execCase(e);
+    case Op::TryExcept:
+        return execTryExcept(e);
+    case Op::TryFinally:
+        return execTryFinally(e);
+    case Op::Raise:
+        m_stmt = &e;
+        execRaise(e);
+    case Op::Break:
+        return Flow::Break;
+    case Op::Continue:
+        return Flow::Continue;
+    case Op::Exit:
+        return Flow::Exit;
+    case Op::Nop:
+        return Flow::Normal;
     default:
         m_stmt = &e;
         eval(e);
@@ -358,7 +414,8 @@ void Interpreter::assignOther(const Ex& e)
         v = Variant(n);
     } else {
         v = eval(value);
-        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(e.coerce, v);
+        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
+            v = coerceTo(e.coerce, v);
     }
     const Ex& target = *e.kids[0];
     // An item of arrays held by a variable (a[i], r.x, a[i].x): stored in place.
@@ -389,7 +446,8 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         return;
     }
     Variant r = binaryOp(Op::Add, slot, v);
-    if (e.coerce != TypeKind::Variant) r = coerceTo(e.coerce, r);
+    if (e.coerce != TypeKind::Variant)
+        r = coerceTo(e.coerce, r);
     hold(r);
     slot = std::move(r);
 }
@@ -400,33 +458,41 @@ Flow Interpreter::execFor(const Ex& e)
     const Ex& var = *e.kids[0];
     // A Char loop counts character codes; a Boolean one False (0) and True (1).
     auto ordinal = [&](const Variant& v) -> std::int64_t {
-        if (e.coerce == TypeKind::Char && v.isString()) return firstCodePoint(v.stringView());
+        if (e.coerce == TypeKind::Char && v.isString())
+            return firstCodePoint(v.stringView());
         return v.toInt();
     };
     std::int64_t from = ordinal(eval(*e.kids[1]));
     std::int64_t to = ordinal(eval(*e.kids[2]));
-    if (e.coerce != TypeKind::Variant) return execOrdinalFor(e, from, to);
+    if (e.coerce != TypeKind::Variant)
+        return execOrdinalFor(e, from, to);
     const Ex& body = *e.kids[3];
-    Variant* slot = var.op == Op::Local    ? &m_fp[var.slot]
-                    : var.op == Op::Outer  ? &outerSlot(var)
-                                           : &m_globals[static_cast<std::size_t>(var.slot)];
+    Variant* slot = var.op == Op::Local   ? &m_fp[var.slot]
+                    : var.op == Op::Outer ? &outerSlot(var)
+                                          : &m_globals[static_cast<std::size_t>(var.slot)];
     if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
             step();
             *slot = Variant(i);
             Flow f = exec(body);
-            if (f == Flow::Break) break;
-            if (f == Flow::Exit) return f;
-            if (i == INT64_MAX) break;
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+            if (i == INT64_MAX)
+                break;
         }
     } else {
         for (std::int64_t i = from; i >= to; --i) {
             step();
             *slot = Variant(i);
             Flow f = exec(body);
-            if (f == Flow::Break) break;
-            if (f == Flow::Exit) return f;
-            if (i == INT64_MIN) break;
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+            if (i == INT64_MIN)
+                break;
         }
     }
     return Flow::Normal;
@@ -441,8 +507,10 @@ Flow Interpreter::execOrdinalFor(const Ex& e, std::int64_t from, std::int64_t to
         step();
         assign(*e.kids[0], coerceTo(e.coerce, Variant(i)));
         Flow f = exec(body);
-        if (f == Flow::Break) break;
-        if (f == Flow::Exit) return f;
+        if (f == Flow::Break)
+            break;
+        if (f == Flow::Exit)
+            return f;
     }
     return Flow::Normal;
 }
@@ -458,10 +526,12 @@ Flow Interpreter::execCase(const Ex& e)
             bool hit = label->op == Op::Range
                            ? compareValues(sel, label->kids[0]->k) >= 0 && compareValues(sel, label->kids[1]->k) <= 0
                            : equalValues(sel, label->k);
-            if (hit) return exec(*e.kids[i + 1]);
+            if (hit)
+                return exec(*e.kids[i + 1]);
         }
     }
-    if (i < n) return exec(*e.kids[i]);  // else
+    if (i < n)
+        return exec(*e.kids[i]); // else
     return Flow::Normal;
 }
 
@@ -490,13 +560,17 @@ Flow Interpreter::execTryExcept(const Ex& e)
 // A run-time error becomes one the first time a handler asks.
 Variant Interpreter::exceptionObject()
 {
-    if (m_exceptions.empty()) fail("No exception is being handled");
+    if (m_exceptions.empty())
+        fail("No exception is being handled");
     ScriptError& err = m_exceptions.back();
-    if (!err.object.isEmpty()) return err.object;
+    if (!err.object.isEmpty())
+        return err.object;
     const TfsClassVariable* cls = m_lookup.findClass(err.className);
-    if (!cls) cls = m_lookup.findClass("Exception");
+    if (!cls)
+        cls = m_lookup.findClass("Exception");
     const MemberRec* create = cls ? m_lookup.findMember(*cls, "create") : nullptr;
-    if (!create || create->kind != MemberKind::Constructor) fail("The standard library lacks Exception.Create");
+    if (!create || create->kind != MemberKind::Constructor)
+        fail("The standard library lacks Exception.Create");
     Variant arg[1] = {Variant(std::string(err.what()))};
     static const Variant kNone = Variant::nil();
     HostCall call{m_script, nullptr, kNone, cls, create->upperName, std::span<Variant>(arg, 1)};
@@ -521,7 +595,8 @@ Flow Interpreter::execTryFinally(const Ex& e)
 void Interpreter::execRaise(const Ex& e)
 {
     if (e.kids.empty()) {
-        if (m_exceptions.empty()) fail("Raise outside an exception handler");
+        if (m_exceptions.empty())
+            fail("Raise outside an exception handler");
         throw ScriptError(m_exceptions.back());
     }
     Variant v = eval(*e.kids[0]);
@@ -539,7 +614,8 @@ void Interpreter::execRaise(const Ex& e)
         message = v.toString();
     }
     ScriptError err = ScriptError::of(std::move(className), message);
-    if (liveInstance(v)) err.object = v;
+    if (liveInstance(v))
+        err.object = v;
     locate(err);
     throw err;
 }
@@ -582,27 +658,44 @@ bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
             v = x.rawInt();
             return x.type() == VType::Int32;
         }
-        if (k.op == Op::Index) return itemInt(k, v);  // an array item or record field, read in place
+        if (k.op == Op::Index)
+            return itemInt(k, v); // an array item or record field, read in place
         return evalSmallInt(k, v);
     };
     std::int64_t a, b;
-    if (!e.intTree || !value(*e.kids[0], a) || !value(*e.kids[1], b)) return false;
+    if (!e.intTree || !value(*e.kids[0], a) || !value(*e.kids[1], b))
+        return false;
     switch (e.op) {
-    case Op::Add: out = a + b; break;
-    case Op::Sub: out = a - b; break;
-    case Op::Mul: out = a * b; break;
+    case Op::Add:
+        out = a + b;
+        break;
+    case Op::Sub:
+        out = a - b;
+        break;
+    case Op::Mul:
+        out = a * b;
+        break;
     case Op::IDiv:
-        if (b <= 0) return false;
+        if (b <= 0)
+            return false;
         out = a / b;
         break;
     case Op::Mod:
-        if (b <= 0) return false;
+        if (b <= 0)
+            return false;
         out = a % b;
         break;
-    case Op::And: out = a & b; break;
-    case Op::Or: out = a | b; break;
-    case Op::Xor: out = a ^ b; break;
-    default: return false;
+    case Op::And:
+        out = a & b;
+        break;
+    case Op::Or:
+        out = a | b;
+        break;
+    case Op::Xor:
+        out = a ^ b;
+        break;
+    default:
+        return false;
     }
     return out >= INT32_MIN && out <= INT32_MAX;
 }
@@ -622,13 +715,15 @@ bool Interpreter::numLeaf(const Ex& k, Num& v)
         return k.numTree && evalNum(k, v);
     }
     const Variant* x = leafValue(k);
-    if (!x) return false;
+    if (!x)
+        return false;
     if (x->type() == VType::Int32) {
         v.isInt = true;
         v.i = x->rawInt();
         return true;
     }
-    if (x->type() != VType::Double) return false;
+    if (x->type() != VType::Double)
+        return false;
     v.isInt = false;
     v.d = x->rawDouble();
     return true;
@@ -637,9 +732,11 @@ bool Interpreter::numLeaf(const Ex& k, Num& v)
 bool Interpreter::evalNum(const Ex& e, Num& out)
 {
     Num a, b;
-    if (!numLeaf(*e.kids[0], a)) return false;
+    if (!numLeaf(*e.kids[0], a))
+        return false;
     if (e.op == Op::Neg) {
-        if (a.isInt && a.i == INT32_MIN) return false;
+        if (a.isInt && a.i == INT32_MIN)
+            return false;
         out = a.isInt ? Num{true, -a.i, 0} : Num{false, 0, -a.d};
         return true;
     }
@@ -647,41 +744,61 @@ bool Interpreter::evalNum(const Ex& e, Num& out)
         out = {false, 0, std::sqrt(a.real())};
         return std::isfinite(out.d);
     }
-    if (!numLeaf(*e.kids[1], b)) return false;
+    if (!numLeaf(*e.kids[1], b))
+        return false;
     if (a.isInt && b.isInt) {
         std::int64_t r;
         switch (e.op) {
-        case Op::Add: r = a.i + b.i; break;
-        case Op::Sub: r = a.i - b.i; break;
-        case Op::Mul: r = a.i * b.i; break;
+        case Op::Add:
+            r = a.i + b.i;
+            break;
+        case Op::Sub:
+            r = a.i - b.i;
+            break;
+        case Op::Mul:
+            r = a.i * b.i;
+            break;
         case Op::FDiv:
-            if (b.i == 0) return false;
+            if (b.i == 0)
+                return false;
             out = {false, 0, static_cast<double>(a.i) / static_cast<double>(b.i)};
             return true;
-        default: return false;
+        default:
+            return false;
         }
         out = {true, r, 0};
         return r >= INT32_MIN && r <= INT32_MAX;
     }
     double x = a.real(), y = b.real();
     switch (e.op) {
-    case Op::Add: out = {false, 0, x + y}; return true;
-    case Op::Sub: out = {false, 0, x - y}; return true;
-    case Op::Mul: out = {false, 0, x * y}; return true;
+    case Op::Add:
+        out = {false, 0, x + y};
+        return true;
+    case Op::Sub:
+        out = {false, 0, x - y};
+        return true;
+    case Op::Mul:
+        out = {false, 0, x * y};
+        return true;
     case Op::FDiv:
-        if (y == 0) return false;
+        if (y == 0)
+            return false;
         out = {false, 0, x / y};
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 // An operand without copying it when it is a constant or a local.
 inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
-    if (k.op == Op::Local) return m_fp[k.slot];
-    if (k.op == Op::Const) return k.k;
-    if (k.op == Op::Global) return m_globals[static_cast<std::size_t>(k.slot)];
+    if (k.op == Op::Local)
+        return m_fp[k.slot];
+    if (k.op == Op::Const)
+        return k.k;
+    if (k.op == Op::Global)
+        return m_globals[static_cast<std::size_t>(k.slot)];
     std::int64_t n;
     if (k.intTree && evalSmallInt(k, n)) {
         scratch = Variant(n);
@@ -714,24 +831,32 @@ template <typename T>
 bool compareBy(Op op, T x, T y)
 {
     switch (op) {
-    case Op::Lt: return x < y;
-    case Op::Gt: return x > y;
-    case Op::Le: return x <= y;
-    case Op::Ge: return x >= y;
-    case Op::Eq: return x == y;
-    default: return x != y;
+    case Op::Lt:
+        return x < y;
+    case Op::Gt:
+        return x > y;
+    case Op::Le:
+        return x <= y;
+    case Op::Ge:
+        return x >= y;
+    case Op::Eq:
+        return x == y;
+    default:
+        return x != y;
     }
 }
 
-}  // namespace
+} // namespace
 
 // Conditions: number comparisons give a bool without making a Variant.
 // A small integer operand read without making a Variant (variables, constants, integer trees, items).
 inline bool Interpreter::smallOperand(const Ex& k, std::int64_t& out)
 {
-    if (!isLeaf(k)) return k.intTree && evalSmallInt(k, out);
+    if (!isLeaf(k))
+        return k.intTree && evalSmallInt(k, out);
     const Variant* x = leafValue(k);
-    if (!x) return false;
+    if (!x)
+        return false;
     out = x->rawInt();
     return x->type() == VType::Int32;
 }
@@ -752,9 +877,11 @@ bool Interpreter::evalBoolSlow(const Ex& e)
         Variant sa, sb;
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32) return compareBy(e.op, a.rawInt(), b.rawInt());
+        if (a.type() == VType::Int32 && b.type() == VType::Int32)
+            return compareBy(e.op, a.rawInt(), b.rawInt());
         double p, q;
-        if (realPair(a, b, p, q) && p == p && q == q) return compareBy(e.op, p, q);
+        if (realPair(a, b, p, q) && p == p && q == q)
+            return compareBy(e.op, p, q);
         return binaryOp(e.op, a, b).toBool();
     }
     return eval(e).toBool();
@@ -764,23 +891,30 @@ Variant Interpreter::eval(const Ex& e)
 {
     if (e.intTree) {
         std::int64_t n;
-        if (evalSmallInt(e, n)) return Variant(n);
+        if (evalSmallInt(e, n))
+            return Variant(n);
     }
     if (e.numTree) {
         Num r;
-        if (evalNum(e, r)) return r.isInt ? Variant(r.i) : Variant(r.d);
+        if (evalNum(e, r))
+            return r.isInt ? Variant(r.i) : Variant(r.d);
     }
     switch (e.op) {
-    case Op::Const: return e.k;
-    case Op::Local: return m_fp[e.slot];
-    case Op::Global: return m_globals[static_cast<std::size_t>(e.slot)];
+    case Op::Const:
+        return e.k;
+    case Op::Local:
+        return m_fp[e.slot];
+    case Op::Global:
+        return m_globals[static_cast<std::size_t>(e.slot)];
     case Op::Add: {
         Variant sa, sb;
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
-        if (a.type() == VType::Int32 && b.type() == VType::Int32) return Variant(a.rawInt() + b.rawInt());
+        if (a.type() == VType::Int32 && b.type() == VType::Int32)
+            return Variant(a.rawInt() + b.rawInt());
         double x, y;
-        if (realPair(a, b, x, y)) return Variant(x + y);
+        if (realPair(a, b, x, y))
+            return Variant(x + y);
         return addValues(&a == &sa ? std::move(sa) : a, b);
     }
     case Op::Sub:
@@ -791,7 +925,8 @@ Variant Interpreter::eval(const Ex& e)
         if (a.type() == VType::Int32 && b.type() == VType::Int32)
             return Variant(e.op == Op::Sub ? a.rawInt() - b.rawInt() : a.rawInt() * b.rawInt());
         double x, y;
-        if (realPair(a, b, x, y)) return Variant(e.op == Op::Sub ? x - y : x * y);
+        if (realPair(a, b, x, y))
+            return Variant(e.op == Op::Sub ? x - y : x * y);
         return binaryOp(e.op, a, b);
     }
     case Op::FDiv: {
@@ -799,7 +934,8 @@ Variant Interpreter::eval(const Ex& e)
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);
         double x, y;
-        if (realPair(a, b, x, y) && y != 0) return Variant(x / y);
+        if (realPair(a, b, x, y) && y != 0)
+            return Variant(x / y);
         if (a.type() == VType::Int32 && b.type() == VType::Int32 && b.rawInt() != 0)
             return Variant(static_cast<double>(a.rawInt()) / static_cast<double>(b.rawInt()));
         return binaryOp(e.op, a, b);
@@ -809,7 +945,8 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Le:
     case Op::Ge:
     case Op::Eq:
-    case Op::Ne: return Variant(evalBool(e));
+    case Op::Ne:
+        return Variant(evalBool(e));
     case Op::IDiv:
     case Op::Mod: {
         Variant sa, sb;
@@ -819,13 +956,16 @@ Variant Interpreter::eval(const Ex& e)
             return Variant(e.op == Op::IDiv ? a.rawInt() / b.rawInt() : a.rawInt() % b.rawInt());
         return binaryOp(e.op, a, b);
     }
-    case Op::CallScript: return invoke(*static_cast<const Routine*>(e.ref), e);
+    case Op::CallScript:
+        return invoke(*static_cast<const Routine*>(e.ref), e);
     case Op::Index:
         if (e.pureItem) {
-            if (const Variant* p = itemPlace(e)) return *p;
+            if (const Variant* p = itemPlace(e))
+                return *p;
         }
         return indexGet(e);
-    default: return evalOther(e);
+    default:
+        return evalOther(e);
     }
 }
 
@@ -833,20 +973,25 @@ Variant Interpreter::eval(const Ex& e)
 Variant Interpreter::evalOther(const Ex& e)
 {
     switch (e.op) {
-    case Op::LibObject: return static_cast<const LibraryItem*>(e.ref)->value;
-    case Op::Outer: return outerSlot(e);
+    case Op::LibObject:
+        return static_cast<const LibraryItem*>(e.ref)->value;
+    case Op::Outer:
+        return outerSlot(e);
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);
         if (a.type() == VType::Int32) {
             Variant b = eval(*e.kids[1]);
-            if (b.type() == VType::Int32) return Variant(e.op == Op::And ? a.rawInt() & b.rawInt() : a.rawInt() | b.rawInt());
+            if (b.type() == VType::Int32)
+                return Variant(e.op == Op::And ? a.rawInt() & b.rawInt() : a.rawInt() | b.rawInt());
             return binaryOp(e.op, a, b);
         }
         if (a.isBool()) {
             // Boolean operators short-circuit; integers combine bitwise.
-            if (e.op == Op::And && !a.toBool()) return Variant(false);
-            if (e.op == Op::Or && a.toBool()) return Variant(true);
+            if (e.op == Op::And && !a.toBool())
+                return Variant(false);
+            if (e.op == Op::Or && a.toBool())
+                return Variant(true);
             Variant b = eval(*e.kids[1]);
             return b.isBool() ? b : binaryOp(e.op, a, b);
         }
@@ -858,15 +1003,18 @@ Variant Interpreter::evalOther(const Ex& e)
         Variant a = eval(*e.kids[0]);
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
-    case Op::In: return evalIn(e);
+    case Op::In:
+        return evalIn(e);
     case Op::Is: {
         Variant v = eval(*e.kids[0]);
-        if (!liveInstance(v)) return Variant(false);
+        if (!liveInstance(v))
+            return Variant(false);
         const TfsClassVariable* cls = runtimeClass(*v.rawCell());
         return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
     }
     case Op::Neg:
-    case Op::Not: return unaryOp(e.op, eval(*e.kids[0]));
+    case Op::Not:
+        return unaryOp(e.op, eval(*e.kids[0]));
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
         static const Variant kNone = Variant::nil();
@@ -883,12 +1031,14 @@ Variant Interpreter::evalOther(const Ex& e)
         const auto* m = static_cast<const MemberRec*>(e.ref);
         const TfsClassVariable* cls = m->owner;
         if (e.site && !equalsNoCase(cls->name(), e.site->name)) {
-            if (const TfsClassVariable* named = m_lookup.findClass(e.site->name)) cls = named;
+            if (const TfsClassVariable* named = m_lookup.findClass(e.site->name))
+                cls = named;
         }
         static const Variant kNone = Variant::nil();
         return invokeHost(m, m->handler, m->upperName, kNone, cls, e, 0);
     }
-    case Op::CallLate: return lateCall(e);
+    case Op::CallLate:
+        return lateCall(e);
     case Op::GetProp: {
         const auto* m = static_cast<const MemberRec*>(e.ref);
         Variant recv = eval(*e.kids[0]);
@@ -901,9 +1051,12 @@ Variant Interpreter::evalOther(const Ex& e)
         checkReceiver(recv, *m, e);
         return invokeHost(m, m->handler, m->getName, recv, m->owner, e, 1);
     }
-    case Op::Index: return indexGet(e);
-    case Op::SetLit: return evalSet(e);
-    case Op::Cast: return coerceTo(static_cast<TypeKind>(e.slot), eval(*e.kids[0]));
+    case Op::Index:
+        return indexGet(e);
+    case Op::SetLit:
+        return evalSet(e);
+    case Op::Cast:
+        return coerceTo(static_cast<TypeKind>(e.slot), eval(*e.kids[0]));
     case Op::ClassCast: {
         Variant v = eval(*e.kids[0]);
         if (liveInstance(v)) {
@@ -914,19 +1067,24 @@ Variant Interpreter::evalOther(const Ex& e)
         }
         return v;
     }
-    case Op::ClassRef: return Variant(static_cast<const TfsClassVariable*>(e.ref)->name());
+    case Op::ClassRef:
+        return Variant(static_cast<const TfsClassVariable*>(e.ref)->name());
     case Op::ExceptIs: {
-        if (m_exceptions.empty()) return Variant(false);
+        if (m_exceptions.empty())
+            return Variant(false);
         const TfsClassVariable* cls = m_lookup.findClass(m_exceptions.back().className);
         return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
     }
-    case Op::ExceptObject: return exceptionObject();
+    case Op::ExceptObject:
+        return exceptionObject();
     case Op::SetEq:
     case Op::SetNe: {
         Variant a = eval(*e.kids[0]);
         return binaryOp(e.op, a, eval(*e.kids[1]));
     }
-    case Op::SetLength: execSetLength(e); return Variant();
+    case Op::SetLength:
+        execSetLength(e);
+        return Variant();
     case Op::ShareArray: {
         Variant v = eval(*e.kids[0]);
         v.shareArray();
@@ -937,16 +1095,20 @@ Variant Interpreter::evalOther(const Ex& e)
         const Ex& k = *e.kids[0];
         Variant held;
         const Variant& v = k.op == Op::Local || k.op == Op::Global ? rootOf(k) : (held = eval(k));
-        if (v.isArray()) return Variant(static_cast<std::int64_t>(v.arraySize()));
-        if (v.isNullish()) return Variant(0);
+        if (v.isArray())
+            return Variant(static_cast<std::int64_t>(v.arraySize()));
+        if (v.isNullish())
+            return Variant(0);
         return Variant(static_cast<std::int64_t>(textLength(v)));
     }
     case Op::Sqrt: {
         double r = std::sqrt(eval(*e.kids[0]).toDouble());
-        if (!std::isfinite(r)) fail("Invalid floating point operation", "EInvalidOp");
+        if (!std::isfinite(r))
+            fail("Invalid floating point operation", "EInvalidOp");
         return Variant(r);
     }
-    default: break;
+    default:
+        break;
     }
     fail("Damaged program: a statement used as a value");
 }
@@ -960,7 +1122,8 @@ void Interpreter::execSetLength(const Ex& e)
     for (std::size_t i = 0; i < dims; ++i) {
         lengths.push_back(static_cast<std::size_t>(std::max<std::int64_t>(eval(*e.kids[1 + i]).toInt(), 0)));
         cells *= std::max<std::size_t>(lengths.back(), 1);
-        if (cells > m_limits.maxArrayItems) fail("Array too large", "EOutOfMemory");
+        if (cells > m_limits.maxArrayItems)
+            fail("Array too large", "EOutOfMemory");
     }
     Variant fill = e.kids.size() > 1 + dims ? e.kids[1 + dims]->k : Variant();
     Variant* slot = storage(*e.kids[0]);
@@ -969,9 +1132,11 @@ void Interpreter::execSetLength(const Ex& e)
         held = eval(*e.kids[0]);
         slot = &held;
     }
-    if (slot->isString()) checkString(lengths[0]);
+    if (slot->isString())
+        checkString(lengths[0]);
     resize(*slot, lengths, 0, fill);
-    if (slot == &held) assign(*e.kids[0], std::move(held));
+    if (slot == &held)
+        assign(*e.kids[0], std::move(held));
 }
 
 // One dimension of SetLength; the inner ones resize every item.
@@ -980,18 +1145,22 @@ void Interpreter::resize(Variant& v, const std::vector<std::size_t>& lengths, st
     bool last = dim + 1 == lengths.size();
     v.setLength(lengths[dim], last ? fill : Variant());
     hold(v);
-    if (last) return;
-    for (Variant& item : v.mutableItems()) resize(item, lengths, dim + 1, fill);
+    if (last)
+        return;
+    for (Variant& item : v.mutableItems())
+        resize(item, lengths, dim + 1, fill);
 }
 
 Variant Interpreter::evalIn(const Ex& e)
 {
     Variant v = eval(*e.kids[0]);
     const Ex& set = *e.kids[1];
-    if (set.op != Op::SetLit) return Variant(inSet(v, eval(set)));
+    if (set.op != Op::SetLit)
+        return Variant(inSet(v, eval(set)));
     for (const auto& k : set.kids) {
         if (k->op == Op::Range) {
-            if (compareValues(v, eval(*k->kids[0])) >= 0 && compareValues(v, eval(*k->kids[1])) <= 0) return Variant(true);
+            if (compareValues(v, eval(*k->kids[0])) >= 0 && compareValues(v, eval(*k->kids[1])) <= 0)
+                return Variant(true);
         } else if (equalValues(v, eval(*k))) {
             return Variant(true);
         }
@@ -1012,11 +1181,12 @@ Variant Interpreter::evalSet(const Ex& e)
         bool chars = lo.isString();
         std::int64_t a = chars ? static_cast<unsigned char>(lo.toString().c_str()[0]) : lo.toInt();
         std::int64_t b = chars ? static_cast<unsigned char>(hi.toString().c_str()[0]) : hi.toInt();
-        if (b - a >= static_cast<std::int64_t>(m_limits.maxArrayItems)) fail("Set range too large");
+        if (b - a >= static_cast<std::int64_t>(m_limits.maxArrayItems))
+            fail("Set range too large");
         for (std::int64_t i = a; i <= b; ++i)
             items.push_back(chars ? Variant(std::string(1, static_cast<char>(i))) : Variant(i));
     }
     return Variant(std::move(items));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -83,24 +83,31 @@ private:
     // An index of a pure item (see Ex::pureItem): small integers read in place.
     std::int64_t indexOf(const Ex& k)
     {
-        if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32) return m_fp[k.slot].rawInt();
+        if (k.op == Op::Local && m_fp[k.slot].type() == VType::Int32)
+            return m_fp[k.slot].rawInt();
         if (k.op == Op::Global && m_globals[static_cast<std::size_t>(k.slot)].type() == VType::Int32)
             return m_globals[static_cast<std::size_t>(k.slot)].rawInt();
-        if (k.op == Op::Const && k.k.type() == VType::Int32) return k.k.rawInt();
+        if (k.op == Op::Const && k.k.type() == VType::Int32)
+            return k.k.rawInt();
         return indexOfSlow(k);
     }
     std::int64_t indexOfSlow(const Ex& k);
     [[noreturn]] void indexOutOfRange(std::int64_t ix) const;
-    Variant& rootOf(const Ex& item) { return item.op == Op::Local ? m_fp[item.slot] : m_globals[static_cast<std::size_t>(item.slot)]; }
+    Variant& rootOf(const Ex& item)
+    {
+        return item.op == Op::Local ? m_fp[item.slot] : m_globals[static_cast<std::size_t>(item.slot)];
+    }
     // The stored item a pure Index node names, or null when the way leads through something not an array.
     const Variant* itemPlace(const Ex& e)
     {
         const Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
-            if (base->type() != VType::Array) return nullptr;
+            if (base->type() != VType::Array)
+                return nullptr;
             std::int64_t ix = indexOf(**k);
             const std::vector<Variant>& items = base->rawArray()->items;
-            if (static_cast<std::uint64_t>(ix) >= items.size()) indexOutOfRange(ix);
+            if (static_cast<std::uint64_t>(ix) >= items.size())
+                indexOutOfRange(ix);
             base = &items[static_cast<std::size_t>(ix)];
         }
         return base;
@@ -114,10 +121,14 @@ private:
     const Variant* leafValue(const Ex& k)
     {
         switch (k.op) {
-        case Op::Local: return &m_fp[k.slot];
-        case Op::Global: return &m_globals[static_cast<std::size_t>(k.slot)];
-        case Op::Const: return &k.k;
-        default: return place(k);  // out of line: the evaluators that call this stay small
+        case Op::Local:
+            return &m_fp[k.slot];
+        case Op::Global:
+            return &m_globals[static_cast<std::size_t>(k.slot)];
+        case Op::Const:
+            return &k.k;
+        default:
+            return place(k); // out of line: the evaluators that call this stay small
         }
     }
     // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
@@ -125,11 +136,13 @@ private:
     {
         Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
-            if (base->type() != VType::Array) return nullptr;
+            if (base->type() != VType::Array)
+                return nullptr;
             std::int64_t ix = indexOf(**k);
             ArrayRep* rep = base->rawArray();
-            if (static_cast<std::uint64_t>(ix) >= rep->items.size()) indexOutOfRange(ix);
-            if (rep->refs != 1 && !rep->byReference) {  // a value array held elsewhere as well: this holder's own copy
+            if (static_cast<std::uint64_t>(ix) >= rep->items.size())
+                indexOutOfRange(ix);
+            if (rep->refs != 1 && !rep->byReference) { // a value array held elsewhere as well: this holder's own copy
                 base->mutableItems();
                 hold(*base);
             }
@@ -163,7 +176,8 @@ private:
     // A string or array a variable takes counts against the program's budget.
     void hold(const Variant& v)
     {
-        if (v.type() == VType::String || v.type() == VType::Array) holdSlow(v);
+        if (v.type() == VType::String || v.type() == VType::Array)
+            holdSlow(v);
     }
     void holdSlow(const Variant& v);
 
@@ -174,18 +188,19 @@ private:
     const Limits& m_limits;
     std::vector<Variant> m_globals;
     FrameStack m_stack;
-    Variant* m_fp = nullptr;  // m_frame->base, kept apart for the hot paths
+    Variant* m_fp = nullptr; // m_frame->base, kept apart for the hot paths
     const Frame* m_frame = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
     std::uint64_t m_steps = 0;
     void step()
     {
-        if (++m_steps > m_stepCap) stepsSpent();
+        if (++m_steps > m_stepCap)
+            stepsSpent();
     }
-    std::uint64_t m_stepCap = UINT64_MAX;  // maxSteps of the current run, or no limit
+    std::uint64_t m_stepCap = UINT64_MAX; // maxSteps of the current run, or no limit
     const char* m_stackBase = nullptr;
-    std::vector<ScriptError> m_exceptions;  // being handled, innermost last
+    std::vector<ScriptError> m_exceptions; // being handled, innermost last
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

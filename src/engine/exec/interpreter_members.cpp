@@ -1,17 +1,18 @@
 // Host members, late binding, indexing and assignment targets.
 
 #include "engine/exec/interpreter.h"
-#include "engine/value/text.h"
 #include "engine/host/events.h"
 #include "engine/host/types.h"
 #include "engine/script.h"
+#include "engine/value/text.h"
 #include "engine/value/utf8.h"
 
 namespace qv::engine {
 
 Variant Interpreter::callHandler(const HostHandler& h, HostCall& call)
 {
-    if (!h) fail("'" + std::string(call.name) + "' has no handler");
+    if (!h)
+        fail("'" + std::string(call.name) + "' has no handler");
     try {
         return h(call);
     } catch (ScriptError& e) {
@@ -22,7 +23,7 @@ Variant Interpreter::callHandler(const HostHandler& h, HostCall& call)
     } catch (const std::bad_alloc&) {
         fail("Out of memory");
     } catch (const std::exception& e) {
-        fail(e.what());  // the host's own failures reach the script as script errors
+        fail(e.what()); // the host's own failures reach the script as script errors
     }
 }
 
@@ -40,13 +41,15 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
         std::size_t n;
         ~Pop() { s.pop(mark, args, n); }
     } pop{m_stack, mark, args, n};
-    for (std::size_t i = 0; i < n; ++i) args[i] = eval(*callEx.kids[first + i]);
+    for (std::size_t i = 0; i < n; ++i)
+        args[i] = eval(*callEx.kids[first + i]);
     HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
     const Ex* saved = m_stmt;
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
-        if (callEx.writesBack(first + i)) assign(*callEx.kids[first + i], coerceTo(callEx.writeBackKind(first + i), args[i]));
+        if (callEx.writesBack(first + i))
+            assign(*callEx.kids[first + i], coerceTo(callEx.writeBackKind(first + i), args[i]));
     return r;
 }
 
@@ -58,31 +61,42 @@ const TfsClassVariable* Interpreter::runtimeClass(const ObjCell& cell) const
 void* Interpreter::checkReceiver(const Variant& recv, const MemberRec& m, const Ex& at)
 {
     (void)at;
-    if (!recv.isObject() || !recv.rawCell()) fail("Object is nil: " + m.owner->name() + "." + m.name, "EAccessViolation");
+    if (!recv.isObject() || !recv.rawCell())
+        fail("Object is nil: " + m.owner->name() + "." + m.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + m.name, "EAccessViolation");
-    if ((at.site && at.site->cacheClass == cell.className) || equalsNoCase(cell.className, m.owner->name())) return cell.instance;
+    if (!cell.instance)
+        fail("Object was freed: " + cell.className + "." + m.name, "EAccessViolation");
+    if ((at.site && at.site->cacheClass == cell.className) || equalsNoCase(cell.className, m.owner->name()))
+        return cell.instance;
     // A typecast may have lied about the class: the member must belong to the object's real class.
     if (const TfsClassVariable* real = runtimeClass(cell)) {
         if (!m_lookup.inherits(*real, *m.owner))
-            fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name, "EInvalidCast");
+            fail("Invalid class typecast: " + real->name() + " has no member " + m.owner->name() + "." + m.name,
+                 "EInvalidCast");
     }
-    if (at.site) at.site->cacheClass = cell.className;
+    if (at.site)
+        at.site->cacheClass = cell.className;
     return cell.instance;
 }
 
 const MemberRec* Interpreter::lateMember(const Variant& recv, const Ex& at)
 {
-    ExSite& site = *at.site;  // the resolver gives every late-bound member one
-    if (!recv.isObject()) fail("'" + site.name + "' needs an object, not " + recv.typeName());
-    if (!recv.rawCell()) fail("Object is nil: " + site.name, "EAccessViolation");
+    ExSite& site = *at.site; // the resolver gives every late-bound member one
+    if (!recv.isObject())
+        fail("'" + site.name + "' needs an object, not " + recv.typeName());
+    if (!recv.rawCell())
+        fail("Object is nil: " + site.name, "EAccessViolation");
     const ObjCell& cell = *recv.rawCell();
-    if (!cell.instance) fail("Object was freed: " + cell.className + "." + site.name, "EAccessViolation");
-    if (site.cacheMember && site.cacheClass == cell.className) return site.cacheMember;
+    if (!cell.instance)
+        fail("Object was freed: " + cell.className + "." + site.name, "EAccessViolation");
+    if (site.cacheMember && site.cacheClass == cell.className)
+        return site.cacheMember;
     const TfsClassVariable* cls = runtimeClass(cell);
-    if (!cls) fail("Class " + cell.className + " is not registered");
+    if (!cls)
+        fail("Class " + cell.className + " is not registered");
     const MemberRec* m = m_lookup.findMember(*cls, toLower(site.name));
-    if (!m) fail("Class " + cls->name() + " has no member '" + site.name + "'");
+    if (!m)
+        fail("Class " + cls->name() + " has no member '" + site.name + "'");
     site.cacheClass = cell.className;
     site.cacheMember = m;
     return m;
@@ -98,12 +112,14 @@ Variant Interpreter::defaultValue(const ParamDecl& p)
 // resolver refuses it in calls it can see.
 void Interpreter::checkLateVarArgument(const Ex& call, const ParamDecl& p, std::size_t i, const std::string& name) const
 {
-    if (p.mode != ParamMode::Var && p.mode != ParamMode::Out) return;
+    if (p.mode != ParamMode::Var && p.mode != ParamMode::Out)
+        return;
     TypeKind formal = argumentKind(p);
     TypeKind actual = call.writeBackKind(1 + i);
-    if (formal == TypeKind::Variant || actual == TypeKind::Variant || formal == actual) return;
-    fail("Types of actual and formal var parameters must be identical: " + std::string(kindName(actual)) + " passed to " +
-         std::string(kindName(formal)) + " (argument " + std::to_string(i + 1) + " of '" + name + "')");
+    if (formal == TypeKind::Variant || actual == TypeKind::Variant || formal == actual)
+        return;
+    fail("Types of actual and formal var parameters must be identical: " + std::string(kindName(actual)) + " passed to "
+         + std::string(kindName(formal)) + " (argument " + std::to_string(i + 1) + " of '" + name + "')");
 }
 
 // A member of an untyped receiver: a method call, a property read, or an event read.
@@ -117,13 +133,18 @@ Variant Interpreter::lateCall(const Ex& e)
     case MemberKind::Constructor: {
         const auto& params = m->sig.params;
         std::size_t given = e.kids.size() - 1;
-        if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
+        if (given > params.size())
+            fail("Too many actual parameters for '" + m->name + "'");
         std::vector<Variant> args(params.size());
-        for (std::size_t i = 0; i < given; ++i) checkLateVarArgument(e, params[i], i, m->name);
+        for (std::size_t i = 0; i < given; ++i)
+            checkLateVarArgument(e, params[i], i, m->name);
         for (std::size_t i = 0; i < params.size(); ++i) {
-            if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
-            else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
-            else fail("Not enough actual parameters for '" + m->name + "'");
+            if (i < given)
+                args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
+            else if (params[i].defaultValue)
+                args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
+            else
+                fail("Not enough actual parameters for '" + m->name + "'");
         }
         HostCall call{m_script, liveInstance(recv), recv, m->owner, m->upperName, std::span<Variant>(args)};
         const Ex* saved = m_stmt;
@@ -138,26 +159,33 @@ Variant Interpreter::lateCall(const Ex& e)
         return r;
     }
     case MemberKind::Property:
-        if (parens) fail("'" + m->name + "' is not a method");
+        if (parens)
+            fail("'" + m->name + "' is not a method");
         return getProperty(*m, recv);
-    case MemberKind::Event: return Variant::null();
-    case MemberKind::IndexedProperty: break;
+    case MemberKind::Event:
+        return Variant::null();
+    case MemberKind::IndexedProperty:
+        break;
     }
     fail("Property '" + m->name + "' needs an index");
 }
 
 Variant Interpreter::getProperty(const MemberRec& m, const Variant& recv)
 {
-    if (m.kind == MemberKind::Event) return Variant::null();
+    if (m.kind == MemberKind::Event)
+        return Variant::null();
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
     return callHandler(m.handler, call);
 }
 
 void Interpreter::setProperty(const MemberRec& m, const Variant& recv, Variant v)
 {
-    if (m.kind == MemberKind::Event) return bindEvent(m, recv, v);
-    if (m.kind != MemberKind::Property) fail("'" + m.name + "' cannot be assigned to");
-    if (!m.setter) fail("Property is readonly: " + m.owner->name() + "." + m.name);
+    if (m.kind == MemberKind::Event)
+        return bindEvent(m, recv, v);
+    if (m.kind != MemberKind::Property)
+        fail("'" + m.name + "' cannot be assigned to");
+    if (!m.setter)
+        fail("Property is readonly: " + m.owner->name() + "." + m.name);
     Variant arg[1] = {std::move(v)};
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, std::span<Variant>(arg, 1)};
     callHandler(m.setter, call);
@@ -171,7 +199,8 @@ void Interpreter::bindEvent(const MemberRec& m, const Variant& recv, const Varia
         const std::string& cls = liveInstance(recv) ? recv.rawCell()->className : m.owner->name();
         adapter = m_script.createEvent(recv, name, m.eventParams, cls + "." + m.name);
     }
-    if (!m.binder) fail("Event " + m.owner->name() + "." + m.name + " cannot be assigned");
+    if (!m.binder)
+        fail("Event " + m.owner->name() + "." + m.name + " cannot be assigned");
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.upperName, {}};
     try {
         m.binder(call, std::move(adapter));
@@ -188,22 +217,27 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
     if (v.isString()) {
         std::int64_t i = index.toInt();
         std::size_t len = textLength(v);
-        if (i < 1 || static_cast<std::size_t>(i) > len) fail("String index out of range: " + std::to_string(i), "ERangeError");
+        if (i < 1 || static_cast<std::size_t>(i) > len)
+            fail("String index out of range: " + std::to_string(i), "ERangeError");
         return Variant(utf8Slice(v.stringView(), static_cast<std::size_t>(i - 1), 1, len == v.stringView().size()));
     }
     if (v.isArray()) {
         std::int64_t i = index.toInt();
-        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize()) fail("Array index out of range: " + std::to_string(i), "ERangeError");
+        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize())
+            fail("Array index out of range: " + std::to_string(i), "ERangeError");
         return v.items()[static_cast<std::size_t>(i)];
     }
     if (v.isObject()) {
         const MemberRec* dp = nullptr;
         if (liveInstance(v)) {
-            if (const TfsClassVariable* cls = runtimeClass(*v.rawCell())) dp = m_lookup.findDefaultProperty(*cls);
+            if (const TfsClassVariable* cls = runtimeClass(*v.rawCell()))
+                dp = m_lookup.findDefaultProperty(*cls);
         }
         if (!dp) {
-            if (!v.rawCell()) fail("Object is nil", "EAccessViolation");
-            if (!v.rawCell()->instance) fail("Object was freed: " + v.rawCell()->className, "EAccessViolation");
+            if (!v.rawCell())
+                fail("Object is nil", "EAccessViolation");
+            if (!v.rawCell()->instance)
+                fail("Object was freed: " + v.rawCell()->className, "EAccessViolation");
             fail("Class " + v.rawCell()->className + " has no default property");
         }
         Variant arg[1] = {index};
@@ -215,7 +249,8 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
 
 Variant Interpreter::indexGet(const Ex& e)
 {
-    if (const Variant* p = place(e)) return *p;
+    if (const Variant* p = place(e))
+        return *p;
     const Ex& base = *e.kids[0];
     Variant v;
     if (base.op == Op::CallLate && !base.site->parens) {
@@ -223,7 +258,8 @@ Variant Interpreter::indexGet(const Ex& e)
         const MemberRec* m = lateMember(recv, base);
         if (m->kind == MemberKind::IndexedProperty) {
             std::vector<Variant> args;
-            for (std::size_t i = 1; i < e.kids.size(); ++i) args.push_back(eval(*e.kids[i]));
+            for (std::size_t i = 1; i < e.kids.size(); ++i)
+                args.push_back(eval(*e.kids[i]));
             HostCall call{m_script, liveInstance(recv), recv, m->owner, m->getName, std::span<Variant>(args)};
             return callHandler(m->handler, call);
         }
@@ -231,7 +267,8 @@ Variant Interpreter::indexGet(const Ex& e)
     } else {
         v = eval(base);
     }
-    for (std::size_t i = 1; i < e.kids.size(); ++i) v = indexValue(v, eval(*e.kids[i]));
+    for (std::size_t i = 1; i < e.kids.size(); ++i)
+        v = indexValue(v, eval(*e.kids[i]));
     return v;
 }
 
@@ -244,28 +281,37 @@ static bool pureIndex(const Ex& k)
 
 static bool pureChain(const Ex& e)
 {
-    if (e.op != Op::Index) return true;
+    if (e.op != Op::Index)
+        return true;
     for (std::size_t i = 1; i < e.kids.size(); ++i)
-        if (!pureIndex(*e.kids[i])) return false;
+        if (!pureIndex(*e.kids[i]))
+            return false;
     return pureChain(*e.kids[0]);
 }
 
-bool Interpreter::pureIndexes(const Ex& e) { return pureChain(e); }
+bool Interpreter::pureIndexes(const Ex& e)
+{
+    return pureChain(e);
+}
 
 // The index values along a chain a[i][j, k], outermost first.
 void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
 {
-    if (e.op != Op::Index) return;
+    if (e.op != Op::Index)
+        return;
     chainIndexes(*e.kids[0], out);
-    for (std::size_t i = 1; i < e.kids.size(); ++i) out.push_back(eval(*e.kids[i]));
+    for (std::size_t i = 1; i < e.kids.size(); ++i)
+        out.push_back(eval(*e.kids[i]));
 }
 
 // The item of an array at ix, for writing.
 Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
 {
-    if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+    if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize())
+        fail("Array index out of range: " + std::to_string(ix), "ERangeError");
     ArrayRep* rep = array.rawArray();
-    if (rep->refs == 1 || rep->byReference) return &rep->items[static_cast<std::size_t>(ix)];  // nothing to copy
+    if (rep->refs == 1 || rep->byReference)
+        return &rep->items[static_cast<std::size_t>(ix)]; // nothing to copy
     Variant* item = &array.mutableItems()[static_cast<std::size_t>(ix)];
     hold(array);
     return item;
@@ -275,7 +321,8 @@ Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
 bool Interpreter::itemInt(const Ex& k, std::int64_t& out)
 {
     const Variant* x = k.pureItem ? itemPlace(k) : nullptr;
-    if (!x || x->type() != VType::Int32) return false;
+    if (!x || x->type() != VType::Int32)
+        return false;
     out = x->rawInt();
     return true;
 }
@@ -285,7 +332,7 @@ void Interpreter::addToItem(const Ex& e)
     Variant* item = itemStorage(*e.kids[0]);
     if (item && item->type() == VType::Int32) {
         std::int64_t sum = item->rawInt() + e.k.rawInt();
-        *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);  // an Integer wraps
+        *item = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum); // an Integer wraps
         return;
     }
     assignOther(e);
@@ -294,7 +341,8 @@ void Interpreter::addToItem(const Ex& e)
 std::int64_t Interpreter::indexOfSlow(const Ex& k)
 {
     std::int64_t n;
-    if (k.intTree && evalSmallInt(k, n)) return n;
+    if (k.intTree && evalSmallInt(k, n))
+        return n;
     return eval(k).toInt();
 }
 
@@ -309,17 +357,24 @@ void Interpreter::indexOutOfRange(std::int64_t ix) const
 Variant* Interpreter::storage(const Ex& target)
 {
     switch (target.op) {
-    case Op::Local: return &m_fp[target.slot];
-    case Op::Outer: return &outerSlot(target);
-    case Op::Global: return &m_globals[static_cast<std::size_t>(target.slot)];
-    case Op::Index: break;
-    default: return nullptr;
+    case Op::Local:
+        return &m_fp[target.slot];
+    case Op::Outer:
+        return &outerSlot(target);
+    case Op::Global:
+        return &m_globals[static_cast<std::size_t>(target.slot)];
+    case Op::Index:
+        break;
+    default:
+        return nullptr;
     }
-    if (target.pureItem) return itemStorage(target);
+    if (target.pureItem)
+        return itemStorage(target);
     if (pureChain(target)) {
         Variant* base = storage(*target.kids[0]);
         for (std::size_t i = 1; base && i < target.kids.size(); ++i) {
-            if (!base->isArray()) return nullptr;
+            if (!base->isArray())
+                return nullptr;
             base = itemForWrite(*base, indexOf(*target.kids[i]));
         }
         return base;
@@ -327,10 +382,12 @@ Variant* Interpreter::storage(const Ex& target)
     std::vector<Variant> indexes;
     chainIndexes(target, indexes);
     const Ex* root = &target;
-    while (root->op == Op::Index) root = root->kids[0].get();
+    while (root->op == Op::Index)
+        root = root->kids[0].get();
     Variant* base = storage(*root);
     for (std::size_t i = 0; base && i < indexes.size(); ++i) {
-        if (!base->isArray()) return nullptr;
+        if (!base->isArray())
+            return nullptr;
         base = itemForWrite(*base, indexes[i].toInt());
     }
     return base;
@@ -341,20 +398,31 @@ Variant* Interpreter::storage(const Ex& target)
 const Variant* Interpreter::place(const Ex& e)
 {
     switch (e.op) {
-    case Op::Local: return &m_fp[e.slot];
-    case Op::Global: return &m_globals[static_cast<std::size_t>(e.slot)];
-    case Op::Index: return e.pureItem ? itemPlace(e) : nullptr;
-    default: return nullptr;
+    case Op::Local:
+        return &m_fp[e.slot];
+    case Op::Global:
+        return &m_globals[static_cast<std::size_t>(e.slot)];
+    case Op::Index:
+        return e.pureItem ? itemPlace(e) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
-    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global) hold(v);
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global)
+        hold(v);
     switch (target.op) {
-    case Op::Local: m_fp[target.slot] = std::move(v); return;
-    case Op::Outer: outerSlot(target) = std::move(v); return;
-    case Op::Global: m_globals[static_cast<std::size_t>(target.slot)] = std::move(v); return;
+    case Op::Local:
+        m_fp[target.slot] = std::move(v);
+        return;
+    case Op::Outer:
+        outerSlot(target) = std::move(v);
+        return;
+    case Op::Global:
+        m_globals[static_cast<std::size_t>(target.slot)] = std::move(v);
+        return;
     case Op::GetProp: {
         const auto* m = static_cast<const MemberRec*>(target.ref);
         Variant recv = eval(*target.kids[0]);
@@ -372,8 +440,10 @@ void Interpreter::assign(const Ex& target, Variant v)
         const MemberRec* m = lateMember(recv, target);
         return setProperty(*m, recv, std::move(v));
     }
-    case Op::Index: return assignIndex(target, std::move(v));
-    default: fail("Left side cannot be assigned to");
+    case Op::Index:
+        return assignIndex(target, std::move(v));
+    default:
+        fail("Left side cannot be assigned to");
     }
 }
 
@@ -381,7 +451,8 @@ void Interpreter::assign(const Ex& target, Variant v)
 void Interpreter::callIndexedSetter(const MemberRec& m, Variant& recv, const Ex& target, Variant v)
 {
     std::vector<Variant> args;
-    for (std::size_t i = 1; i < target.kids.size(); ++i) args.push_back(eval(*target.kids[i]));
+    for (std::size_t i = 1; i < target.kids.size(); ++i)
+        args.push_back(eval(*target.kids[i]));
     args.push_back(std::move(v));
     HostCall call{m_script, liveInstance(recv), recv, m.owner, m.setName, std::span<Variant>(args)};
     callHandler(m.handler, call);
@@ -393,39 +464,46 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     if (base.op == Op::CallLate && !base.site->parens) {
         Variant recv = eval(*base.kids[0]);
         const MemberRec* m = lateMember(recv, base);
-        if (m->kind != MemberKind::IndexedProperty) fail("Left side cannot be assigned to");
-        if (m->readOnly) fail("Property is readonly: " + m->owner->name() + "." + m->name);
+        if (m->kind != MemberKind::IndexedProperty)
+            fail("Left side cannot be assigned to");
+        if (m->readOnly)
+            fail("Property is readonly: " + m->owner->name() + "." + m->name);
         return callIndexedSetter(*m, recv, target, std::move(v));
     }
     // Indexes that could run script code are known before the storage is reached (see storage()).
     const bool pure = pureChain(target);
     std::vector<Variant> own;
     if (!pure)
-        for (std::size_t i = 1; i < target.kids.size(); ++i) own.push_back(eval(*target.kids[i]));
+        for (std::size_t i = 1; i < target.kids.size(); ++i)
+            own.push_back(eval(*target.kids[i]));
     auto indexAt = [&](std::size_t i) { return pure ? eval(*target.kids[i + 1]) : own[i]; };
     Variant* slot = storage(base);
     Variant objectHolder;
     if (!slot) {
         objectHolder = eval(base);
-        if (!objectHolder.isObject()) fail("Left side cannot be assigned to");
+        if (!objectHolder.isObject())
+            fail("Left side cannot be assigned to");
         slot = &objectHolder;
     }
     // All but the last index select nested arrays.
     for (std::size_t i = 0; i + 2 < target.kids.size(); ++i) {
-        if (!slot->isArray()) fail("Left side cannot be assigned to");
+        if (!slot->isArray())
+            fail("Left side cannot be assigned to");
         slot = itemForWrite(*slot, indexAt(i).toInt());
     }
     Variant index = indexAt(target.kids.size() - 2);
     if (slot->isArray()) {
         std::int64_t ix = index.toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize()) fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize())
+            fail("Array index out of range: " + std::to_string(ix), "ERangeError");
         hold(v);
         slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
-        hold(*slot);  // a copy made on the way counts as well
+        hold(*slot); // a copy made on the way counts as well
     } else if (slot->isString()) {
         std::int64_t ix = index.toInt();
         std::size_t len = textLength(*slot);
-        if (ix < 1 || static_cast<std::size_t>(ix) > len) fail("String index out of range: " + std::to_string(ix), "ERangeError");
+        if (ix < 1 || static_cast<std::size_t>(ix) > len)
+            fail("String index out of range: " + std::to_string(ix), "ERangeError");
         std::string piece = v.toString();
         std::string& s = slot->mutableString();
         std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
@@ -435,12 +513,15 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     } else if (slot->isObject()) {
         const MemberRec* dp = nullptr;
         if (liveInstance(*slot)) {
-            if (const TfsClassVariable* cls = runtimeClass(*slot->rawCell())) dp = m_lookup.findDefaultProperty(*cls);
+            if (const TfsClassVariable* cls = runtimeClass(*slot->rawCell()))
+                dp = m_lookup.findDefaultProperty(*cls);
         } else {
             fail(slot->rawCell() ? "Object was freed" : "Object is nil", "EAccessViolation");
         }
-        if (!dp) fail("Class " + slot->rawCell()->className + " has no default property");
-        if (dp->readOnly) fail("Property is readonly: " + dp->owner->name() + "." + dp->name);
+        if (!dp)
+            fail("Class " + slot->rawCell()->className + " has no default property");
+        if (dp->readOnly)
+            fail("Property is readonly: " + dp->owner->name() + "." + dp->name);
         Variant recv = *slot;
         Variant args[2] = {std::move(index), std::move(v)};
         HostCall call{m_script, liveInstance(recv), recv, dp->owner, dp->setName, std::span<Variant>(args, 2)};
@@ -450,4 +531,4 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     }
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

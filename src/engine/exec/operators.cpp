@@ -8,7 +8,10 @@ namespace qv::engine {
 
 namespace {
 
-bool intLike(const Variant& v) { return v.isInt() || v.isBool() || v.isNullish(); }
+bool intLike(const Variant& v)
+{
+    return v.isInt() || v.isBool() || v.isNullish();
+}
 
 [[noreturn]] void badOperands(const char* op, const Variant& a, const Variant& b)
 {
@@ -17,28 +20,38 @@ bool intLike(const Variant& v) { return v.isInt() || v.isBool() || v.isNullish()
 
 Variant arithmetic(Op op, const Variant& a, const Variant& b)
 {
-    if (a.isArray() || b.isArray() || a.isObject() || b.isObject()) badOperands("arithmetic", a, b);
+    if (a.isArray() || b.isArray() || a.isObject() || b.isObject())
+        badOperands("arithmetic", a, b);
     if (intLike(a) && intLike(b) && op != Op::FDiv) {
         // Wrapping arithmetic in 64 bits: overflow is not undefined behaviour here.
         auto x = static_cast<std::uint64_t>(a.toInt());
         auto y = static_cast<std::uint64_t>(b.toInt());
         switch (op) {
-        case Op::Add: return Variant(static_cast<std::int64_t>(x + y));
-        case Op::Sub: return Variant(static_cast<std::int64_t>(x - y));
-        case Op::Mul: return Variant(static_cast<std::int64_t>(x * y));
-        default: break;
+        case Op::Add:
+            return Variant(static_cast<std::int64_t>(x + y));
+        case Op::Sub:
+            return Variant(static_cast<std::int64_t>(x - y));
+        case Op::Mul:
+            return Variant(static_cast<std::int64_t>(x * y));
+        default:
+            break;
         }
     }
     double x = a.toDouble();
     double y = b.toDouble();
     switch (op) {
-    case Op::Add: return Variant(x + y);
-    case Op::Sub: return Variant(x - y);
-    case Op::Mul: return Variant(x * y);
+    case Op::Add:
+        return Variant(x + y);
+    case Op::Sub:
+        return Variant(x - y);
+    case Op::Mul:
+        return Variant(x * y);
     case Op::FDiv:
-        if (y == 0) throw ScriptError::of("EZeroDivide", "Division by zero");
+        if (y == 0)
+            throw ScriptError::of("EZeroDivide", "Division by zero");
         return Variant(x / y);
-    default: break;
+    default:
+        break;
     }
     badOperands("arithmetic", a, b);
 }
@@ -48,10 +61,14 @@ Variant integerOp(Op op, const Variant& a, const Variant& b)
     if (a.isBool() && b.isBool()) {
         bool x = a.toBool(), y = b.toBool();
         switch (op) {
-        case Op::And: return Variant(x && y);
-        case Op::Or: return Variant(x || y);
-        case Op::Xor: return Variant(x != y);
-        default: break;
+        case Op::And:
+            return Variant(x && y);
+        case Op::Or:
+            return Variant(x || y);
+        case Op::Xor:
+            return Variant(x != y);
+        default:
+            break;
         }
     }
     std::int64_t x = a.toInt();
@@ -59,31 +76,45 @@ Variant integerOp(Op op, const Variant& a, const Variant& b)
     switch (op) {
     case Op::IDiv:
     case Op::Mod:
-        if (y == 0) throw ScriptError::of("EDivByZero", "Division by zero");
-        if (y == -1) return op == Op::IDiv ? Variant(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(x))) : Variant(0);
+        if (y == 0)
+            throw ScriptError::of("EDivByZero", "Division by zero");
+        if (y == -1)
+            return op == Op::IDiv ? Variant(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(x))) : Variant(0);
         return Variant(op == Op::IDiv ? x / y : x % y);
-    case Op::Shl: return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << (y & 63)));
+    case Op::Shl:
+        return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << (y & 63)));
     case Op::Shr:
         if (a.type() == VType::Int32 || a.type() == VType::UInt32)
             return Variant(static_cast<std::int64_t>(static_cast<std::uint32_t>(x) >> (y & 31)));
         return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) >> (y & 63)));
-    case Op::And: return Variant(x & y);
-    case Op::Or: return Variant(x | y);
-    case Op::Xor: return Variant(x ^ y);
-    default: break;
+    case Op::And:
+        return Variant(x & y);
+    case Op::Or:
+        return Variant(x | y);
+    case Op::Xor:
+        return Variant(x ^ y);
+    default:
+        break;
     }
     badOperands("integer operator", a, b);
 }
 
-int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int sign(double d)
+{
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 // Sets travel as arrays of their elements; nil and Unassigned are the empty set.
-bool setLike(const Variant& v) { return v.isArray() || v.isNullish(); }
+bool setLike(const Variant& v)
+{
+    return v.isArray() || v.isNullish();
+}
 
 bool listHas(const std::vector<Variant>& list, const Variant& element)
 {
     for (const auto& item : list)
-        if (equalValues(item, element)) return true;
+        if (equalValues(item, element))
+            return true;
     return false;
 }
 
@@ -91,7 +122,8 @@ bool listHas(const std::vector<Variant>& list, const Variant& element)
 bool setWithin(const Variant& part, const Variant& whole)
 {
     for (const auto& item : part.items())
-        if (!listHas(whole.items(), item)) return false;
+        if (!listHas(whole.items(), item))
+            return false;
     return true;
 }
 
@@ -102,16 +134,18 @@ Variant setCombine(Op op, const Variant& a, const Variant& b)
     for (const auto& item : a.items()) {
         bool inB = listHas(b.items(), item);
         bool keep = op == Op::Add || (op == Op::Sub && !inB) || (op == Op::Mul && inB);
-        if (keep && !listHas(out, item)) out.push_back(item);
+        if (keep && !listHas(out, item))
+            out.push_back(item);
     }
     if (op == Op::Add) {
         for (const auto& item : b.items())
-            if (!listHas(out, item)) out.push_back(item);
+            if (!listHas(out, item))
+                out.push_back(item);
     }
     return Variant(std::move(out));
 }
 
-}  // namespace
+} // namespace
 
 int compareValues(const Variant& a, const Variant& b)
 {
@@ -119,7 +153,8 @@ int compareValues(const Variant& a, const Variant& b)
         int c = a.stringView().compare(b.stringView());
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if (a.isArray() || b.isArray() || a.isObject() || b.isObject()) badOperands("comparison", a, b);
+    if (a.isArray() || b.isArray() || a.isObject() || b.isObject())
+        badOperands("comparison", a, b);
     if (a.isString() || b.isString()) {
         const Variant& s = a.isString() ? a : b;
         Variant num;
@@ -144,19 +179,24 @@ bool equalValues(const Variant& a, const Variant& b)
 {
     if (a.isObject() || b.isObject()) {
         auto ptr = [](const Variant& v) -> const void* {
-            if (v.isObject()) return liveInstance(v);
-            if (v.isNullish() || (v.isInt() && v.rawInt() == 0)) return nullptr;
-            return &v;  // never equal to an object
+            if (v.isObject())
+                return liveInstance(v);
+            if (v.isNullish() || (v.isInt() && v.rawInt() == 0))
+                return nullptr;
+            return &v; // never equal to an object
         };
         return ptr(a) == ptr(b);
     }
     if (a.isArray() || b.isArray()) {
-        if (!a.isArray() || !b.isArray()) return a.isNullish() || b.isNullish() ? a.arraySize() + b.arraySize() == 0 : false;
+        if (!a.isArray() || !b.isArray())
+            return a.isNullish() || b.isNullish() ? a.arraySize() + b.arraySize() == 0 : false;
         const auto& x = a.items();
         const auto& y = b.items();
-        if (x.size() != y.size()) return false;
+        if (x.size() != y.size())
+            return false;
         for (std::size_t i = 0; i < x.size(); ++i)
-            if (!equalValues(x[i], y[i])) return false;
+            if (!equalValues(x[i], y[i]))
+                return false;
         return true;
     }
     try {
@@ -170,11 +210,14 @@ bool inSet(const Variant& v, const Variant& set)
 {
     if (set.isArray()) {
         for (const auto& item : set.items())
-            if (equalValues(v, item)) return true;
+            if (equalValues(v, item))
+                return true;
         return false;
     }
-    if (set.isInt()) return (set.toInt() & v.toInt()) != 0;  // a set kept as a bit mask
-    if (set.isNullish()) return false;
+    if (set.isInt())
+        return (set.toInt() & v.toInt()) != 0; // a set kept as a bit mask
+    if (set.isNullish())
+        return false;
     throw ScriptError(std::string("'in' needs a set or an array, not ") + set.typeName());
 }
 
@@ -184,20 +227,29 @@ Variant binaryOp(Op op, const Variant& a, const Variant& b)
         switch (op) {
         case Op::Add:
         case Op::Sub:
-        case Op::Mul: return setCombine(op, a, b);
-        case Op::Le: return Variant(setWithin(a, b));
-        case Op::Ge: return Variant(setWithin(b, a));
-        case Op::SetEq: return Variant(setWithin(a, b) && setWithin(b, a));
-        case Op::SetNe: return Variant(!(setWithin(a, b) && setWithin(b, a)));
-        default: break;
+        case Op::Mul:
+            return setCombine(op, a, b);
+        case Op::Le:
+            return Variant(setWithin(a, b));
+        case Op::Ge:
+            return Variant(setWithin(b, a));
+        case Op::SetEq:
+            return Variant(setWithin(a, b) && setWithin(b, a));
+        case Op::SetNe:
+            return Variant(!(setWithin(a, b) && setWithin(b, a)));
+        default:
+            break;
         }
     }
     switch (op) {
-    case Op::SetEq: return Variant(equalValues(a, b));
-    case Op::SetNe: return Variant(!equalValues(a, b));
+    case Op::SetEq:
+        return Variant(equalValues(a, b));
+    case Op::SetNe:
+        return Variant(!equalValues(a, b));
     case Op::Add:
         if (a.isString() || b.isString()) {
-            if (a.isArray() || b.isArray() || a.isObject() || b.isObject()) badOperands("+", a, b);
+            if (a.isArray() || b.isArray() || a.isObject() || b.isObject())
+                badOperands("+", a, b);
             std::string s = a.toString();
             s += b.toString();
             return Variant(std::move(s));
@@ -205,22 +257,32 @@ Variant binaryOp(Op op, const Variant& a, const Variant& b)
         return arithmetic(op, a, b);
     case Op::Sub:
     case Op::Mul:
-    case Op::FDiv: return arithmetic(op, a, b);
+    case Op::FDiv:
+        return arithmetic(op, a, b);
     case Op::IDiv:
     case Op::Mod:
     case Op::Shl:
     case Op::Shr:
     case Op::And:
     case Op::Or:
-    case Op::Xor: return integerOp(op, a, b);
-    case Op::Eq: return Variant(equalValues(a, b));
-    case Op::Ne: return Variant(!equalValues(a, b));
-    case Op::Lt: return Variant(compareValues(a, b) < 0);
-    case Op::Gt: return Variant(compareValues(a, b) > 0);
-    case Op::Le: return Variant(compareValues(a, b) <= 0);
-    case Op::Ge: return Variant(compareValues(a, b) >= 0);
-    case Op::In: return Variant(inSet(a, b));
-    default: break;
+    case Op::Xor:
+        return integerOp(op, a, b);
+    case Op::Eq:
+        return Variant(equalValues(a, b));
+    case Op::Ne:
+        return Variant(!equalValues(a, b));
+    case Op::Lt:
+        return Variant(compareValues(a, b) < 0);
+    case Op::Gt:
+        return Variant(compareValues(a, b) > 0);
+    case Op::Le:
+        return Variant(compareValues(a, b) <= 0);
+    case Op::Ge:
+        return Variant(compareValues(a, b) >= 0);
+    case Op::In:
+        return Variant(inSet(a, b));
+    default:
+        break;
     }
     throw ScriptError("Unknown operator");
 }
@@ -228,16 +290,19 @@ Variant binaryOp(Op op, const Variant& a, const Variant& b)
 Variant unaryOp(Op op, const Variant& a)
 {
     if (op == Op::Not) {
-        if (a.isBool()) return Variant(!a.toBool());
+        if (a.isBool())
+            return Variant(!a.toBool());
         return Variant(~a.toInt());
     }
-    if (a.type() == VType::Double) return Variant(-a.rawDouble());
+    if (a.type() == VType::Double)
+        return Variant(-a.rawDouble());
     if (a.isString()) {
         Variant n;
-        if (!parseNumber(a.stringView(), n)) throw ScriptError::of("EConvertError", "Could not convert '" + a.toString() + "' to a number");
+        if (!parseNumber(a.stringView(), n))
+            throw ScriptError::of("EConvertError", "Could not convert '" + a.toString() + "' to a number");
         return unaryOp(op, n);
     }
     return Variant(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a.toInt())));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -12,4 +12,4 @@ int compareValues(const Variant& a, const Variant& b);
 bool equalValues(const Variant& a, const Variant& b);
 bool inSet(const Variant& v, const Variant& set);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -19,73 +19,124 @@ namespace qv::engine {
 
 enum class Op : std::uint8_t {
     // expressions
-    Const, Local, Outer, Global, LibObject,  // Outer: slot of an enclosing routine's frame, hops levels up
-    Add, Sub, Mul, FDiv, IDiv, Mod, Shl, Shr, And, Or, Xor,
-    Eq, Ne, Lt, Gt, Le, Ge, In, Is,
-    Neg, Not,
-    AddLocalConst,   // local + constant, the hot path of counters
-    AppendTo,        // kids: target (Local/Global), value: "s := s + value" in place
-    AddToItem,       // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
-    CallScript,      // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
-    CallHost,        // ref=FunctionRec; kids: arguments
-    CallMethod,      // ref=MemberRec; kids: receiver, arguments
-    CallLate,        // name; kids: receiver, arguments (receiver bound at run time)
-    GetProp,         // ref=MemberRec; kids: receiver
-    GetIndexed,      // ref=MemberRec; kids: receiver, index...
-    Index,           // kids: base, index...  (strings, arrays, default properties of untyped receivers)
-    Construct,       // ref=MemberRec; kids: arguments
-    SetLit,          // kids: element or Range
-    Range,           // kids: low, high (inside SetLit only)
-    Cast,            // slot=TypeKind; kids: value
-    ClassCast,       // ref=class; kids: value (checked)
-    ClassRef,        // ref=class (as a value: its name)
-    ExceptIs,        // ref=class: the exception being handled is of that class
-    ExceptObject,    // the exception being handled, as an object
-    SetEq, SetNe,    // sets: the same elements, in any order
-    SetLength,       // kids: target, length [, fill of new items]
-    Sqrt,            // kids: value (the standard Sqrt, without a host call)
-    Length,          // kids: value (the standard Length, without a host call)
-    ShareArray,      // kids: value stored into a dynamic array variable (becomes a shared reference)
+    Const,
+    Local,
+    Outer,
+    Global,
+    LibObject, // Outer: slot of an enclosing routine's frame, hops levels up
+    Add,
+    Sub,
+    Mul,
+    FDiv,
+    IDiv,
+    Mod,
+    Shl,
+    Shr,
+    And,
+    Or,
+    Xor,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    In,
+    Is,
+    Neg,
+    Not,
+    AddLocalConst, // local + constant, the hot path of counters
+    AppendTo,      // kids: target (Local/Global), value: "s := s + value" in place
+    AddToItem,     // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
+    CallScript,    // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
+    CallHost,      // ref=FunctionRec; kids: arguments
+    CallMethod,    // ref=MemberRec; kids: receiver, arguments
+    CallLate,      // name; kids: receiver, arguments (receiver bound at run time)
+    GetProp,       // ref=MemberRec; kids: receiver
+    GetIndexed,    // ref=MemberRec; kids: receiver, index...
+    Index,         // kids: base, index...  (strings, arrays, default properties of untyped receivers)
+    Construct,     // ref=MemberRec; kids: arguments
+    SetLit,        // kids: element or Range
+    Range,         // kids: low, high (inside SetLit only)
+    Cast,          // slot=TypeKind; kids: value
+    ClassCast,     // ref=class; kids: value (checked)
+    ClassRef,      // ref=class (as a value: its name)
+    ExceptIs,      // ref=class: the exception being handled is of that class
+    ExceptObject,  // the exception being handled, as an object
+    SetEq,
+    SetNe,      // sets: the same elements, in any order
+    SetLength,  // kids: target, length [, fill of new items]
+    Sqrt,       // kids: value (the standard Sqrt, without a host call)
+    Length,     // kids: value (the standard Length, without a host call)
+    ShareArray, // kids: value stored into a dynamic array variable (becomes a shared reference)
     // statements
-    Block, ExprStmt, Assign, If, While, Repeat, For, Case, TryExcept, TryFinally, Raise, Break, Continue, Exit, Nop,
+    Block,
+    ExprStmt,
+    Assign,
+    If,
+    While,
+    Repeat,
+    For,
+    Case,
+    TryExcept,
+    TryFinally,
+    Raise,
+    Break,
+    Continue,
+    Exit,
+    Nop,
 };
 
-enum class Flow : std::uint8_t { Normal, Break, Continue, Exit };
+enum class Flow : std::uint8_t {
+    Normal,
+    Break,
+    Continue,
+    Exit
+};
 
 // What a call or member access keeps beside its node: names, the var
 // parameters to write back and the last class seen (with its member).
 struct ExSite {
-    std::string name;                     // late-bound member as written; upper case in upperName
-    std::string upperName;                // (Outer: the variable, Construct: the class, for messages)
-    std::vector<std::uint8_t> writeBack;  // calls: where the argument is a var parameter, 1 + TypeKind of the variable
-    bool parens = false;                  // CallLate: written with parentheses
+    std::string name;                    // late-bound member as written; upper case in upperName
+    std::string upperName;               // (Outer: the variable, Construct: the class, for messages)
+    std::vector<std::uint8_t> writeBack; // calls: where the argument is a var parameter, 1 + TypeKind of the variable
+    bool parens = false;                 // CallLate: written with parentheses
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
 };
 
 struct Ex {
     Op op;
-    TypeKind coerce = TypeKind::Variant;  // Assign/For: the target's type
-    bool downto = false;                  // For
-    std::int16_t hops = 0;                // Outer, CallScript (see Op)
-    bool intTree = false;                 // arithmetic over variables and integer constants only (see evalSmallInt)
-    bool numTree = false;                 // +, -, *, /, negation and Sqrt over numbers read from variables and
-                                          // constants (see evalNum)
-    bool pureItem = false;                // Index: an item of arrays held by a local or global variable, every
-                                          // index reading only variables and constants (see place, storage)
+    TypeKind coerce = TypeKind::Variant; // Assign/For: the target's type
+    bool downto = false;                 // For
+    std::int16_t hops = 0;               // Outer, CallScript (see Op)
+    bool intTree = false;                // arithmetic over variables and integer constants only (see evalSmallInt)
+    bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
+                                         // constants (see evalNum)
+    bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
+                                         // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
-    std::int32_t slot = 0;                // Local/Global slot; Cast: TypeKind
+    std::int32_t slot = 0; // Local/Global slot; Cast: TypeKind
     SourcePos pos;
-    Variant k;                            // Const; AddLocalConst: the constant
+    Variant k; // Const; AddLocalConst: the constant
     const void* ref = nullptr;
     std::vector<std::unique_ptr<Ex>> kids;
-    std::unique_ptr<ExSite> site;         // calls and members only (most nodes need none)
+    std::unique_ptr<ExSite> site; // calls and members only (most nodes need none)
 
-    Ex(Op o, SourcePos p, std::uint16_t u) : op(o), unit(u), pos(p) {}
-    Ex* add(std::unique_ptr<Ex> e) { kids.push_back(std::move(e)); return kids.back().get(); }
+    Ex(Op o, SourcePos p, std::uint16_t u)
+        : op(o)
+        , unit(u)
+        , pos(p)
+    { }
+    Ex* add(std::unique_ptr<Ex> e)
+    {
+        kids.push_back(std::move(e));
+        return kids.back().get();
+    }
     ExSite& siteRef()
     {
-        if (!site) site = std::make_unique<ExSite>();
+        if (!site)
+            site = std::make_unique<ExSite>();
         return *site;
     }
     // Whether argument i of a call is a var parameter to write back.
@@ -99,22 +150,22 @@ struct Ex {
 
 struct Routine {
     std::string name;
-    std::string path;                  // "Outer.Inner" for nested routines: the name events and calls use
-    const Routine* parent = nullptr;   // the enclosing routine of a nested one
-    int level = 0;                     // 0 for top-level routines and the main block
+    std::string path;                // "Outer.Inner" for nested routines: the name events and calls use
+    const Routine* parent = nullptr; // the enclosing routine of a nested one
+    int level = 0;                   // 0 for top-level routines and the main block
     bool isFunction = false;
     std::uint16_t unit = 0;
     SourcePos pos;
     std::size_t paramCount = 0;
     std::vector<ParamMode> modes;
-    bool hasVarParams = false;  // calls write arguments back only then
+    bool hasVarParams = false; // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
-    std::vector<TypePtr> varParamTypes;    // declared type of each var/out parameter; null when untyped or by value
-    std::vector<bool> dynamicArrayParams;  // value parameters that share the caller's array
-    std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
+    std::vector<TypePtr> varParamTypes;   // declared type of each var/out parameter; null when untyped or by value
+    std::vector<bool> dynamicArrayParams; // value parameters that share the caller's array
+    std::vector<std::shared_ptr<const Node>> defaults; // per parameter, null = required
     std::int32_t resultSlot = -1;
     TypePtr resultType;
-    std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
+    std::vector<Variant> frameInit; // initial value of every slot (typed zeros)
     // Every slot is a declared number or Boolean: a store converts to it, so
     // the frame never holds a string, array or object and leaves nothing to release.
     bool numericFrame = false;
@@ -122,11 +173,11 @@ struct Routine {
 };
 
 struct Program {
-    std::vector<std::string> unitNames;  // index = Ex::unit; "" for the main unit
+    std::vector<std::string> unitNames; // index = Ex::unit; "" for the main unit
     std::vector<std::unique_ptr<Routine>> routines;
-    std::unordered_map<std::string, Routine*> routineByName;  // by lower-case path
+    std::unordered_map<std::string, Routine*> routineByName; // by lower-case path
     std::vector<Variant> globalInit;
-    Routine* mainRoutine = nullptr;  // the main blocks of the used units, then the main unit's
+    Routine* mainRoutine = nullptr; // the main blocks of the used units, then the main unit's
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -9,7 +9,9 @@ namespace qv::engine {
 
 class BasicLexer : public TokenSource {
 public:
-    BasicLexer(std::string_view source, std::int32_t firstLine) : m_cur(source, firstLine) {}
+    BasicLexer(std::string_view source, std::int32_t firstLine)
+        : m_cur(source, firstLine)
+    { }
     Token next() override;
 
 private:
@@ -20,4 +22,4 @@ private:
     LexCursor m_cur;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

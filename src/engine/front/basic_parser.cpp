@@ -10,11 +10,12 @@ namespace qv::engine {
 namespace {
 
 constexpr std::string_view kKeywords[] = {
-    "addressof", "and",   "andalso", "as",     "byref",   "byval", "call",     "case",   "catch",  "const",  "continue",
-    "dim",       "do",    "each",    "else",   "elseif",  "end",   "exit",     "finally", "for",   "function", "if",
-    "imports",   "is",    "isnot",   "loop",   "mod",     "new",   "next",     "not",    "optional", "or",   "orelse",
-    "private",   "public", "return", "select", "set",     "step",  "sub",      "then",   "throw",  "to",     "try",
-    "until",     "wend",  "while",   "with",   "xor",     "static", "option"};
+    "addressof", "and",      "andalso",  "as",       "byref",   "byval",  "call",    "case",   "catch",
+    "const",     "continue", "dim",      "do",       "each",    "else",   "elseif",  "end",    "exit",
+    "finally",   "for",      "function", "if",       "imports", "is",     "isnot",   "loop",   "mod",
+    "new",       "next",     "not",      "optional", "or",      "orelse", "private", "public", "return",
+    "select",    "set",      "step",     "sub",      "then",    "throw",  "to",      "try",    "until",
+    "wend",      "while",    "with",     "xor",      "static",  "option"};
 
 // Operators below "Not", loosest first.
 const OperatorLevel kLooseLevels[] = {
@@ -39,19 +40,22 @@ constexpr std::pair<std::string_view, std::string_view> kCompound[] = {
 std::string basicTypeName(const Token& t)
 {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"integer", "Integer"}, {"long", "Integer"}, {"short", "Integer"}, {"byte", "Integer"},
-        {"single", "Double"},   {"double", "Double"}, {"decimal", "Double"}, {"boolean", "Boolean"},
+        {"integer", "Integer"}, {"long", "Integer"},   {"short", "Integer"},   {"byte", "Integer"},
+        {"single", "Double"},   {"double", "Double"},  {"decimal", "Double"},  {"boolean", "Boolean"},
         {"string", "String"},   {"object", "Variant"}, {"variant", "Variant"}, {"date", "TDateTime"}};
     for (const auto& [word, type] : kTypes)
-        if (t.lower == word) return std::string(type);
+        if (t.lower == word)
+            return std::string(type);
     return t.text;
 }
 
 // a & b joins texts: VarToStr(a) + VarToStr(b).
 void concatenationsToText(Node& n)
 {
-    for (auto& k : n.kids) concatenationsToText(*k);
-    if (n.kind != NodeKind::Binary || n.text != "&") return;
+    for (auto& k : n.kids)
+        concatenationsToText(*k);
+    if (n.kind != NodeKind::Binary || n.text != "&")
+        return;
     n.text = "+";
     for (auto& side : n.kids) {
         auto c = callNode(nameNode("VarToStr", side->pos));
@@ -65,23 +69,27 @@ void variableCallsToIndexes(Node& unit)
 {
     std::set<std::string> variables;
     std::function<void(const Node&)> collect = [&](const Node& n) {
-        if (n.kind == NodeKind::VarDecl || n.kind == NodeKind::Param) variables.insert(toLower(n.text));
-        for (const auto& k : n.kids) collect(*k);
+        if (n.kind == NodeKind::VarDecl || n.kind == NodeKind::Param)
+            variables.insert(toLower(n.text));
+        for (const auto& k : n.kids)
+            collect(*k);
     };
     collect(unit);
     std::function<void(Node&)> rewrite = [&](Node& n) {
-        for (auto& k : n.kids) rewrite(*k);
-        if (n.kind == NodeKind::Call && n.kids.size() > 1 && n.kids[0]->kind == NodeKind::Name &&
-            variables.count(toLower(n.kids[0]->text)))
+        for (auto& k : n.kids)
+            rewrite(*k);
+        if (n.kind == NodeKind::Call && n.kids.size() > 1 && n.kids[0]->kind == NodeKind::Name
+            && variables.count(toLower(n.kids[0]->text)))
             n.kind = NodeKind::Index;
     };
     rewrite(unit);
 }
 
-}  // namespace
+} // namespace
 
 BasicParser::BasicParser(std::string_view source, std::int32_t firstLine)
-    : ParserBase(m_lexer), m_lexer(source, firstLine)
+    : ParserBase(m_lexer)
+    , m_lexer(source, firstLine)
 {
     shift();
 }
@@ -99,23 +107,29 @@ NodePtr BasicParser::parseUnit()
     m_scope = &globals;
     auto main = make(NodeKind::Block);
     for (;;) {
-        while (accept("\n") || accept(":")) {}
-        if (m_tok.kind == TokKind::End) break;
+        while (accept("\n") || accept(":")) { }
+        if (m_tok.kind == TokKind::End)
+            break;
         if (m_tok.isWord("imports")) {
             parseImports(*unit);
         } else if (m_tok.isWord("option")) {
-            while (!atStatementEnd()) shift();  // Option Explicit and the like: always so here
+            while (!atStatementEnd())
+                shift(); // Option Explicit and the like: always so here
         } else if (m_tok.isWord("const")) {
             parseConst(*unit);
         } else {
             bool visibility = acceptWord("public") || acceptWord("private");
-            if (m_tok.isWord("sub") || m_tok.isWord("function")) unit->add(parseRoutine());
-            else if (visibility) main->add(parseDim());
-            else main->add(parseStatement());
+            if (m_tok.isWord("sub") || m_tok.isWord("function"))
+                unit->add(parseRoutine());
+            else if (visibility)
+                main->add(parseDim());
+            else
+                main->add(parseStatement());
         }
         endStatement();
     }
-    if (!main->kids.empty()) unit->add(std::move(main));
+    if (!main->kids.empty())
+        unit->add(std::move(main));
     concatenationsToText(*unit);
     variableCallsToIndexes(*unit);
     return unit;
@@ -126,7 +140,8 @@ void BasicParser::parseImports(Node& unit)
 {
     shift();
     auto u = make(NodeKind::Uses);
-    if (m_tok.kind != TokKind::Str) fail("a unit name");
+    if (m_tok.kind != TokKind::Str)
+        fail("a unit name");
     u->text = m_tok.text;
     shift();
     unit.add(std::move(u));
@@ -141,20 +156,25 @@ NodePtr BasicParser::parseRoutine()
     r->text = expectIdent("a routine name");
     r->ival = function ? 1 : 0;
     if (accept("(")) {
-        if (!m_tok.is(")")) parseParams(*r);
+        if (!m_tok.is(")"))
+            parseParams(*r);
         expect(")");
     }
-    if (function && acceptWord("as")) r->add(parseTypeName());
+    if (function && acceptWord("as"))
+        r->add(parseTypeName());
     DeclaredNames locals(*r);
     for (const auto& k : r->kids)
-        if (k->kind == NodeKind::Param) locals.reserve(k->text);
-    if (function) locals.reserve("result");
+        if (k->kind == NodeKind::Param)
+            locals.reserve(k->text);
+    if (function)
+        locals.reserve("result");
     DeclaredNames* outer = m_scope;
     m_scope = &locals;
     auto body = make(NodeKind::Block);
     parseStatements(*body, {"end"});
     expectEnd(function ? "function" : "sub");
-    if (function) returnsToResult(*body);
+    if (function)
+        returnsToResult(*body);
     m_scope = outer;
     r->add(std::move(body));
     return r;
@@ -166,12 +186,16 @@ void BasicParser::parseParams(Node& routine)
     do {
         acceptWord("optional");
         auto p = make(NodeKind::Param);
-        if (acceptWord("byref")) p->ival = static_cast<std::int64_t>(ParamMode::Var);
-        else acceptWord("byval");
+        if (acceptWord("byref"))
+            p->ival = static_cast<std::int64_t>(ParamMode::Var);
+        else
+            acceptWord("byval");
         p->pos = m_tok.pos;
         p->text = expectIdent("a parameter name");
-        if (acceptWord("as")) p->add(parseTypeName());
-        if (accept("=")) p->add(parseExpr());
+        if (acceptWord("as"))
+            p->add(parseTypeName());
+        if (accept("="))
+            p->add(parseExpr());
         routine.add(std::move(p));
     } while (accept(","));
 }
@@ -179,7 +203,8 @@ void BasicParser::parseParams(Node& routine)
 NodePtr BasicParser::parseTypeName()
 {
     auto t = make(NodeKind::TypeRef);
-    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower)) fail("a type name");
+    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower))
+        fail("a type name");
     t->text = basicTypeName(m_tok);
     shift();
     return t;
@@ -189,7 +214,8 @@ NodePtr BasicParser::parseTypeName()
 // Names without a type of their own take the next one given ("Dim a, b As Integer"), else Variant.
 NodePtr BasicParser::parseDim()
 {
-    if (m_tok.isWord("dim") || m_tok.isWord("static")) shift();
+    if (m_tok.isWord("dim") || m_tok.isWord("static"))
+        shift();
     struct Entry {
         std::string name;
         SourcePos pos;
@@ -204,22 +230,26 @@ NodePtr BasicParser::parseDim()
         e.name = expectIdent("a variable name");
         if (accept("(")) {
             e.array = true;
-            if (!m_tok.is(")")) e.upper = parseExpr();
+            if (!m_tok.is(")"))
+                e.upper = parseExpr();
             expect(")");
         }
         if (acceptWord("as")) {
             e.create = acceptWord("new");
             e.type = parseTypeName();
         }
-        if (accept("=")) e.init = parseExpr();
+        if (accept("="))
+            e.init = parseExpr();
         entries.push_back(std::move(e));
     } while (accept(","));
     auto assigns = make(NodeKind::Block);
     NodePtr carried = typeRefNode("Variant", m_tok.pos);
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        if (e->type) carried = e->type->clone();
+        if (e->type)
+            carried = e->type->clone();
         NodePtr type = carried->clone();
-        if (e->create) e->init = callNode(createNode(type->text, e->pos));
+        if (e->create)
+            e->init = callNode(createNode(type->text, e->pos));
         if (e->array) {
             // Dim a(9): indexes 0 to 9; Dim a(): sized later with SetLength
             auto array = makeNode(NodeKind::ArrayType, e->pos);
@@ -233,7 +263,8 @@ NodePtr BasicParser::parseDim()
         m_scope->variable(e->name, std::move(type), e->pos);
     }
     for (auto& e : entries)
-        if (e.init) assigns->add(assignNode(nameNode(e.name, e.pos), std::move(e.init)));
+        if (e.init)
+            assigns->add(assignNode(nameNode(e.name, e.pos), std::move(e.init)));
     return assigns;
 }
 
@@ -245,10 +276,12 @@ void BasicParser::parseConst(Node& owner)
         auto c = make(NodeKind::ConstDecl);
         c->text = expectIdent("a constant name");
         NodePtr type;
-        if (acceptWord("as")) type = parseTypeName();
+        if (acceptWord("as"))
+            type = parseTypeName();
         expect("=");
         c->add(parseExpr());
-        if (type) c->add(std::move(type));
+        if (type)
+            c->add(std::move(type));
         owner.add(std::move(c));
     } while (accept(","));
 }
@@ -260,16 +293,19 @@ bool BasicParser::atStatementEnd() const
 
 void BasicParser::endStatement()
 {
-    if (!atStatementEnd()) fail("end of line");
+    if (!atStatementEnd())
+        fail("end of line");
 }
 
 void BasicParser::parseStatements(Node& into, std::initializer_list<std::string_view> enders)
 {
     for (;;) {
-        while (accept("\n") || accept(":")) {}
-        if (m_tok.kind == TokKind::End) return;
+        while (accept("\n") || accept(":")) { }
+        if (m_tok.kind == TokKind::End)
+            return;
         for (auto e : enders)
-            if (m_tok.isWord(e)) return;
+            if (m_tok.isWord(e))
+                return;
         into.add(parseStatement());
         endStatement();
     }
@@ -287,16 +323,26 @@ NodePtr BasicParser::parseStatement()
     DepthGuard guard(*this);
     if (m_tok.kind == TokKind::Ident) {
         const std::string& w = m_tok.lower;
-        if (w == "dim" || w == "static") return parseDim();
-        if (w == "if") return parseIf();
-        if (w == "for") return parseFor();
-        if (w == "while") return parseWhile();
-        if (w == "do") return parseDo();
-        if (w == "select") return parseSelect();
-        if (w == "try") return parseTry();
-        if (w == "with") return parseWith();
-        if (w == "exit" || w == "continue" || w == "return" || w == "throw") return parseJump();
-        if (w == "call" || w == "set") shift();
+        if (w == "dim" || w == "static")
+            return parseDim();
+        if (w == "if")
+            return parseIf();
+        if (w == "for")
+            return parseFor();
+        if (w == "while")
+            return parseWhile();
+        if (w == "do")
+            return parseDo();
+        if (w == "select")
+            return parseSelect();
+        if (w == "try")
+            return parseTry();
+        if (w == "with")
+            return parseWith();
+        if (w == "exit" || w == "continue" || w == "return" || w == "throw")
+            return parseJump();
+        if (w == "call" || w == "set")
+            shift();
     }
     return parseAssignOrCall();
 }
@@ -308,17 +354,20 @@ NodePtr BasicParser::parseIf()
     shift();
     NodePtr cond = parseExpr();
     expectWord("then");
-    if (m_tok.is("\n") || m_tok.kind == TokKind::End) return parseIfBlock(std::move(cond));
+    if (m_tok.is("\n") || m_tok.kind == TokKind::End)
+        return parseIfBlock(std::move(cond));
     // The whole If on one line.
     auto n = makeNode(NodeKind::If, pos);
     n->add(std::move(cond));
     for (bool elsePart : {false, true}) {
         auto b = make(NodeKind::Block);
         do {
-            if (!atStatementEnd() && !m_tok.isWord("else")) b->add(parseStatement());
+            if (!atStatementEnd() && !m_tok.isWord("else"))
+                b->add(parseStatement());
         } while (accept(":"));
         n->add(unwrapSingle(std::move(b)));
-        if (elsePart || !acceptWord("else")) break;
+        if (elsePart || !acceptWord("else"))
+            break;
     }
     return n;
 }
@@ -335,7 +384,7 @@ NodePtr BasicParser::parseIfBlock(NodePtr cond)
         NodePtr next = parseExpr();
         expectWord("then");
         n->add(parseIfBlock(std::move(next)));
-        return n;  // the innermost branch reads "End If"
+        return n; // the innermost branch reads "End If"
     }
     if (acceptWord("else")) {
         auto otherwise = make(NodeKind::Block);
@@ -351,19 +400,23 @@ NodePtr BasicParser::parseFor()
 {
     SourcePos pos = m_tok.pos;
     shift();
-    if (m_tok.isWord("each")) throw SyntaxError("'For Each' is not supported; count with 'For ... To'", m_tok.pos);
+    if (m_tok.isWord("each"))
+        throw SyntaxError("'For Each' is not supported; count with 'For ... To'", m_tok.pos);
     NodePtr var = nameNode(expectIdent("a loop variable"), pos);
-    if (acceptWord("as")) m_scope->variable(var->text, parseTypeName(), pos);
+    if (acceptWord("as"))
+        m_scope->variable(var->text, parseTypeName(), pos);
     expect("=");
     NodePtr from = parseExpr();
     expectWord("to");
     NodePtr to = parseExpr();
     NodePtr step;
-    if (acceptWord("step")) step = parseExpr();
+    if (acceptWord("step"))
+        step = parseExpr();
     auto body = make(NodeKind::Block);
     parseStatements(*body, {"next"});
     expectWord("next");
-    if (m_tok.kind == TokKind::Ident && !isKeyword(m_tok.lower)) shift();
+    if (m_tok.kind == TokKind::Ident && !isKeyword(m_tok.lower))
+        shift();
     return lowerCountedLoop(std::move(var), std::move(from), std::move(to), std::move(step), std::move(body), pos);
 }
 
@@ -375,7 +428,8 @@ NodePtr BasicParser::parseWhile()
     n->add(parseExpr());
     auto body = make(NodeKind::Block);
     parseStatements(*body, {"wend", "end"});
-    if (!acceptWord("wend")) expectEnd("while");
+    if (!acceptWord("wend"))
+        expectEnd("while");
     n->add(unwrapSingle(std::move(body)));
     return n;
 }
@@ -387,9 +441,10 @@ NodePtr BasicParser::parseDo()
     shift();
     auto test = [this]() -> NodePtr {
         bool until = m_tok.isWord("until");
-        if (!acceptWord("while") && !acceptWord("until")) return nullptr;
+        if (!acceptWord("while") && !acceptWord("until"))
+            return nullptr;
         NodePtr c = parseExpr();
-        return until ? notNode(std::move(c)) : std::move(c);  // the condition to go on
+        return until ? notNode(std::move(c)) : std::move(c); // the condition to go on
     };
     NodePtr before = test();
     auto body = make(NodeKind::Block);
@@ -421,8 +476,9 @@ NodePtr BasicParser::parseSelect()
     acceptWord("case");
     n->add(parseExpr());
     for (;;) {
-        while (accept("\n") || accept(":")) {}
-        if (!m_tok.isWord("case")) break;
+        while (accept("\n") || accept(":")) { }
+        if (!m_tok.isWord("case"))
+            break;
         SourcePos pos = m_tok.pos;
         shift();
         if (acceptWord("else")) {
@@ -465,7 +521,8 @@ NodePtr BasicParser::parseTry()
         std::string var, type;
         if (!atStatementEnd()) {
             var = expectIdent("an exception variable");
-            if (acceptWord("as")) type = expectIdent("an exception class");
+            if (acceptWord("as"))
+                type = expectIdent("an exception class");
         }
         auto statements = make(NodeKind::Block);
         parseStatements(*statements, {"finally", "end"});
@@ -476,7 +533,8 @@ NodePtr BasicParser::parseTry()
         parseStatements(*last, {"end"});
     }
     expectEnd("try");
-    if (!handler && !last) throw SyntaxError("'Try' needs 'Catch' or 'Finally'", pos);
+    if (!handler && !last)
+        throw SyntaxError("'Try' needs 'Catch' or 'Finally'", pos);
     return tryNode(std::move(body), std::move(handler), std::move(last), pos);
 }
 
@@ -505,12 +563,16 @@ NodePtr BasicParser::parseJump()
         if (!routine && !m_tok.isWord("for") && !m_tok.isWord("do") && !m_tok.isWord("while"))
             fail("'Sub', 'Function', 'For', 'Do' or 'While'");
         shift();
-        if (word == "continue") n->kind = NodeKind::Continue;
-        else if (!routine) n->kind = NodeKind::Break;
+        if (word == "continue")
+            n->kind = NodeKind::Continue;
+        else if (!routine)
+            n->kind = NodeKind::Break;
         return n;
     }
-    if (word == "throw") n->kind = NodeKind::Raise;
-    if (!atStatementEnd() && !m_tok.isWord("else")) n->add(parseExpr());
+    if (word == "throw")
+        n->kind = NodeKind::Raise;
+    if (!atStatementEnd() && !m_tok.isWord("else"))
+        n->add(parseExpr());
     return n;
 }
 
@@ -520,9 +582,11 @@ NodePtr BasicParser::parseAssignOrCall()
 {
     SourcePos pos = m_tok.pos;
     NodePtr target = parseTarget();
-    if (accept("=")) return assignNode(std::move(target), parseExpr());
+    if (accept("="))
+        return assignNode(std::move(target), parseExpr());
     for (const auto& [token, op] : kCompound)
-        if (accept(token)) return compoundAssign(std::move(target), std::string(op), parseExpr());
+        if (accept(token))
+            return compoundAssign(std::move(target), std::string(op), parseExpr());
     if (!atStatementEnd() && !m_tok.isWord("else")) {
         target = callNode(std::move(target));
         do {
@@ -555,14 +619,16 @@ NodePtr BasicParser::parseNot()
 NodePtr BasicParser::parseUnary()
 {
     DepthGuard guard(*this);
-    if (m_tok.is("-") || m_tok.is("+")) return parsePrefix(m_tok.text);
+    if (m_tok.is("-") || m_tok.is("+"))
+        return parsePrefix(m_tok.text);
     if (m_tok.isWord("addressof")) {
         auto a = make(NodeKind::AddrOf);
         shift();
         a->text = expectIdent("a routine name");
         return a;
     }
-    if (m_tok.isWord("new")) return parseNew();
+    if (m_tok.isWord("new"))
+        return parseNew();
     return parseTarget();
 }
 
@@ -570,11 +636,13 @@ NodePtr BasicParser::parseUnary()
 // ".Add" inside "With" is the With object's member, as a bare name is in PascalScript.
 NodePtr BasicParser::parseTarget()
 {
-    if (!accept(".")) return parsePrimary();
-    if (m_tok.kind != TokKind::Ident) fail("a member name");
+    if (!accept("."))
+        return parsePrimary();
+    if (m_tok.kind != TokKind::Ident)
+        fail("a member name");
     NodePtr member = nameNode(m_tok.text, m_tok.pos);
     shift();
     return parseDesignator(std::move(member));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -51,7 +51,7 @@ private:
     NodePtr parseTarget();
 
     BasicLexer m_lexer;
-    DeclaredNames* m_scope = nullptr;  // where Dim puts its variables: the unit or the routine being read
+    DeclaredNames* m_scope = nullptr; // where Dim puts its variables: the unit or the routine being read
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -9,7 +9,9 @@ namespace qv::engine {
 
 class CLexer : public TokenSource {
 public:
-    CLexer(std::string_view source, std::int32_t firstLine) : m_cur(source, firstLine) {}
+    CLexer(std::string_view source, std::int32_t firstLine)
+        : m_cur(source, firstLine)
+    { }
     Token next() override;
     // The token next() would return, without taking it.
     Token peekToken() const
@@ -24,4 +26,4 @@ private:
     LexCursor m_cur;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -10,8 +10,8 @@ namespace qv::engine {
 namespace {
 
 constexpr std::array<std::string_view, 18> kSharedKeywords = {
-    "if", "else", "while", "do", "for", "switch", "case", "default", "break", "continue", "return", "try", "catch",
-    "finally", "throw", "new", "delete", "const"};
+    "if",       "else",   "while", "do",    "for",     "switch", "case", "default", "break",
+    "continue", "return", "try",   "catch", "finally", "throw",  "new",  "delete",  "const"};
 constexpr std::array<std::string_view, 4> kJScriptKeywords = {"function", "var", "let", "import"};
 
 // C operators by precedence, loosest first, as the tree names them.
@@ -30,39 +30,43 @@ const OperatorLevel kLevels[] = {
 
 // "x op= v" and the tree's operator.
 constexpr std::pair<std::string_view, std::string_view> kCompound[] = {
-    {"+=", "+"}, {"-=", "-"}, {"*=", "*"}, {"/=", "/"}, {"%=", "mod"},
+    {"+=", "+"},   {"-=", "-"},  {"*=", "*"},   {"/=", "/"},    {"%=", "mod"},
     {"&=", "and"}, {"|=", "or"}, {"^=", "xor"}, {"<<=", "shl"}, {">>=", "shr"}};
 
 // C++Script's own type words for the engine's types; other names are kept.
 std::string cppTypeName(const Token& t)
 {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"int", "Integer"},    {"long", "Integer"},  {"short", "Integer"},   {"byte", "Integer"},
-        {"float", "Double"},   {"double", "Double"}, {"bool", "Boolean"},    {"string", "String"},
-        {"char", "String"},    {"variant", "Variant"}};
+        {"int", "Integer"},   {"long", "Integer"}, {"short", "Integer"}, {"byte", "Integer"}, {"float", "Double"},
+        {"double", "Double"}, {"bool", "Boolean"}, {"string", "String"}, {"char", "String"},  {"variant", "Variant"}};
     for (const auto& [word, type] : kTypes)
-        if (t.lower == word) return std::string(type);
+        if (t.lower == word)
+            return std::string(type);
     return t.text;
 }
 
 bool endsArm(const std::vector<NodePtr>& body)
 {
-    if (body.empty()) return false;
+    if (body.empty())
+        return false;
     NodeKind k = body.back()->kind;
     return k == NodeKind::Break || k == NodeKind::Exit || k == NodeKind::Raise || k == NodeKind::Continue;
 }
 
-}  // namespace
+} // namespace
 
 CParser::CParser(std::string_view source, std::int32_t firstLine, CFlavor flavor)
-    : ParserBase(m_lexer), m_lexer(source, firstLine), m_flavor(flavor)
+    : ParserBase(m_lexer)
+    , m_lexer(source, firstLine)
+    , m_flavor(flavor)
 {
     shift();
 }
 
 bool CParser::isKeyword(std::string_view lower) const
 {
-    if (std::find(kSharedKeywords.begin(), kSharedKeywords.end(), lower) != kSharedKeywords.end()) return true;
+    if (std::find(kSharedKeywords.begin(), kSharedKeywords.end(), lower) != kSharedKeywords.end())
+        return true;
     if (m_flavor == CFlavor::JScript)
         return std::find(kJScriptKeywords.begin(), kJScriptKeywords.end(), lower) != kJScriptKeywords.end();
     return lower == "void";
@@ -76,22 +80,29 @@ NodePtr CParser::parseUnit()
     m_scope = &globals;
     auto main = make(NodeKind::Block);
     while (m_tok.kind != TokKind::End) {
-        if (m_tok.is("#") || (m_flavor == CFlavor::JScript && m_tok.isWord("import"))) parseInclude(*unit);
-        else main->add(parseStatement());
+        if (m_tok.is("#") || (m_flavor == CFlavor::JScript && m_tok.isWord("import")))
+            parseInclude(*unit);
+        else
+            main->add(parseStatement());
     }
-    if (!main->kids.empty()) unit->add(std::move(main));
+    if (!main->kids.empty())
+        unit->add(std::move(main));
     routineNamesToReferences(*unit);
-    if (m_flavor == CFlavor::JScript) inferObjectTypes(*unit);
+    if (m_flavor == CFlavor::JScript)
+        inferObjectTypes(*unit);
     return unit;
 }
 
 // include -> '#' 'include' string | 'import' string [';']
 void CParser::parseInclude(Node& unit)
 {
-    if (accept("#")) expectWord("include");
-    else shift();
+    if (accept("#"))
+        expectWord("include");
+    else
+        shift();
     auto u = make(NodeKind::Uses);
-    if (m_tok.kind != TokKind::Str) fail("a unit name");
+    if (m_tok.kind != TokKind::Str)
+        fail("a unit name");
     u->text = m_tok.text;
     shift();
     accept(";");
@@ -101,9 +112,12 @@ void CParser::parseInclude(Node& unit)
 // JScript: 'var' | 'let' | 'const'.  C++Script: ['const'] type ident, or 'void' ident.
 bool CParser::atDeclaration() const
 {
-    if (m_flavor == CFlavor::JScript) return m_tok.isWord("var") || m_tok.isWord("let") || m_tok.isWord("const");
-    if (m_tok.isWord("const") || m_tok.isWord("void")) return true;
-    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower)) return false;
+    if (m_flavor == CFlavor::JScript)
+        return m_tok.isWord("var") || m_tok.isWord("let") || m_tok.isWord("const");
+    if (m_tok.isWord("const") || m_tok.isWord("void"))
+        return true;
+    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower))
+        return false;
     Token next = m_lexer.peekToken();
     return next.kind == TokKind::Ident && !isKeyword(next.lower);
 }
@@ -111,8 +125,10 @@ bool CParser::atDeclaration() const
 // JScript: 'function'.  C++Script: ('void' | type) ident '('.
 bool CParser::atFunction() const
 {
-    if (m_flavor == CFlavor::JScript) return m_tok.isWord("function");
-    if (m_tok.isWord("const") || !atDeclaration()) return false;
+    if (m_flavor == CFlavor::JScript)
+        return m_tok.isWord("function");
+    if (m_tok.isWord("const") || !atDeclaration())
+        return false;
     CLexer ahead(m_lexer);
     return ahead.next().kind == TokKind::Ident && ahead.next().is("(");
 }
@@ -124,11 +140,14 @@ NodePtr CParser::parseFunction(bool typedResult)
     DepthGuard guard(*this);
     auto r = make(NodeKind::Routine);
     NodePtr resultType;
-    if (!typedResult) expectWord("function");
-    else if (!acceptWord("void")) resultType = parseTypeName();
+    if (!typedResult)
+        expectWord("function");
+    else if (!acceptWord("void"))
+        resultType = parseTypeName();
     r->text = expectIdent("a function name");
     expect("(");
-    if (!m_tok.is(")")) parseParams(*r);
+    if (!m_tok.is(")"))
+        parseParams(*r);
     expect(")");
     if (resultType) {
         r->ival = 1;
@@ -136,16 +155,19 @@ NodePtr CParser::parseFunction(bool typedResult)
     }
     DeclaredNames locals(*r);
     for (const auto& k : r->kids)
-        if (k->kind == NodeKind::Param) locals.reserve(k->text);
+        if (k->kind == NodeKind::Param)
+            locals.reserve(k->text);
     DeclaredNames* outer = m_scope;
     m_scope = &locals;
     NodePtr body = parseBlock();
     m_scope = outer;
-    if (!typedResult) r->ival = returnsValue(*body) ? 1 : 0;
+    if (!typedResult)
+        r->ival = returnsValue(*body) ? 1 : 0;
     if (r->ival) {
         returnsToResult(*body);
         // A variable named "result" in a function is its result.
-        std::erase_if(r->kids, [](const NodePtr& k) { return k->kind == NodeKind::VarDecl && equalsNoCase(k->text, "result"); });
+        std::erase_if(r->kids,
+                      [](const NodePtr& k) { return k->kind == NodeKind::VarDecl && equalsNoCase(k->text, "result"); });
     }
     r->add(std::move(body));
     return r;
@@ -159,14 +181,18 @@ void CParser::parseParams(Node& routine)
         auto p = make(NodeKind::Param);
         NodePtr type;
         if (m_flavor == CFlavor::CppScript) {
-            if (acceptWord("const")) p->ival = static_cast<std::int64_t>(ParamMode::Const);
+            if (acceptWord("const"))
+                p->ival = static_cast<std::int64_t>(ParamMode::Const);
             type = parseTypeName();
-            if (accept("&")) p->ival = static_cast<std::int64_t>(ParamMode::Var);
+            if (accept("&"))
+                p->ival = static_cast<std::int64_t>(ParamMode::Var);
         }
         p->pos = m_tok.pos;
         p->text = expectIdent("a parameter name");
-        if (type) p->add(std::move(type));
-        if (accept("=")) p->add(parseExpr());
+        if (type)
+            p->add(std::move(type));
+        if (accept("="))
+            p->add(parseExpr());
         routine.add(std::move(p));
     } while (accept(","));
 }
@@ -174,7 +200,8 @@ void CParser::parseParams(Node& routine)
 NodePtr CParser::parseTypeName()
 {
     auto t = make(NodeKind::TypeRef);
-    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower)) fail("a type name");
+    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower))
+        fail("a type name");
     t->text = cppTypeName(m_tok);
     shift();
     return t;
@@ -209,7 +236,8 @@ NodePtr CParser::parseVariables()
             varType = std::move(array);
         }
         m_scope->variable(name, std::move(varType), pos);
-        if (accept("=")) assigns->add(assignNode(nameNode(name, pos), parseExpr()));
+        if (accept("="))
+            assigns->add(assignNode(nameNode(name, pos), parseExpr()));
     } while (accept(","));
     return assigns;
 }
@@ -217,17 +245,26 @@ NodePtr CParser::parseVariables()
 NodePtr CParser::parseStatement()
 {
     DepthGuard guard(*this);
-    if (m_tok.is("{")) return parseBlock();
+    if (m_tok.is("{"))
+        return parseBlock();
     if (m_tok.kind == TokKind::Ident) {
         const std::string& w = m_tok.lower;
-        if (w == "if") return parseIf();
-        if (w == "while") return parseWhile();
-        if (w == "do") return parseDoWhile();
-        if (w == "for") return parseFor();
-        if (w == "switch") return parseSwitch();
-        if (w == "try") return parseTry();
-        if (w == "return") return parseReturn();
-        if (w == "throw") return parseThrow();
+        if (w == "if")
+            return parseIf();
+        if (w == "while")
+            return parseWhile();
+        if (w == "do")
+            return parseDoWhile();
+        if (w == "for")
+            return parseFor();
+        if (w == "switch")
+            return parseSwitch();
+        if (w == "try")
+            return parseTry();
+        if (w == "return")
+            return parseReturn();
+        if (w == "throw")
+            return parseThrow();
         if (w == "break" || w == "continue") {
             auto s = make(w == "break" ? NodeKind::Break : NodeKind::Continue);
             shift();
@@ -239,9 +276,11 @@ NodePtr CParser::parseStatement()
             return make(NodeKind::Nop);
         }
     }
-    if (accept(";")) return make(NodeKind::Nop);
+    if (accept(";"))
+        return make(NodeKind::Nop);
     NodePtr s = atDeclaration() ? parseVariables() : parseSimpleStatement();
-    if (!m_tok.is("}") && m_tok.kind != TokKind::End) expect(";");
+    if (!m_tok.is("}") && m_tok.kind != TokKind::End)
+        expect(";");
     return s;
 }
 
@@ -251,7 +290,8 @@ NodePtr CParser::parseBlock()
     auto b = make(NodeKind::Block);
     expect("{");
     while (!m_tok.is("}")) {
-        if (m_tok.kind == TokKind::End) fail("'}'");
+        if (m_tok.kind == TokKind::End)
+            fail("'}'");
         b->add(parseStatement());
     }
     shift();
@@ -276,14 +316,16 @@ NodePtr CParser::parseSimpleStatement()
         return s;
     }
     NodePtr target = parseExpr();
-    if (accept("=")) return assignNode(std::move(target), parseExpr());
+    if (accept("="))
+        return assignNode(std::move(target), parseExpr());
     if (m_tok.is("++") || m_tok.is("--")) {
         std::string op = m_tok.text.substr(0, 1);
         shift();
         return compoundAssign(std::move(target), op, intNode(1, pos));
     }
     for (const auto& [token, op] : kCompound) {
-        if (accept(token)) return compoundAssign(std::move(target), std::string(op), parseExpr());
+        if (accept(token))
+            return compoundAssign(std::move(target), std::string(op), parseExpr());
     }
     auto s = makeNode(NodeKind::ExprStmt, pos);
     s->add(std::move(target));
@@ -299,7 +341,8 @@ NodePtr CParser::parseIf()
     n->add(parseExpr());
     expect(")");
     n->add(unwrapSingle(parseStatement()));
-    if (acceptWord("else")) n->add(unwrapSingle(parseStatement()));
+    if (acceptWord("else"))
+        n->add(unwrapSingle(parseStatement()));
     return n;
 }
 
@@ -338,11 +381,14 @@ NodePtr CParser::parseFor()
     shift();
     expect("(");
     NodePtr init, cond, step;
-    if (!m_tok.is(";")) init = unwrapSingle(atDeclaration() ? parseVariables() : parseSimpleStatement());
+    if (!m_tok.is(";"))
+        init = unwrapSingle(atDeclaration() ? parseVariables() : parseSimpleStatement());
     expect(";");
-    if (!m_tok.is(";")) cond = parseExpr();
+    if (!m_tok.is(";"))
+        cond = parseExpr();
     expect(";");
-    if (!m_tok.is(")")) step = parseSimpleStatement();
+    if (!m_tok.is(")"))
+        step = parseSimpleStatement();
     expect(")");
     NodePtr body = parseStatement();
     return lowerLoop(std::move(init), std::move(cond), std::move(step), std::move(body), pos);
@@ -359,7 +405,7 @@ NodePtr CParser::parseSwitch()
     expect(")");
     expect("{");
     struct Arm {
-        std::vector<NodePtr> labels;  // none: the default arm
+        std::vector<NodePtr> labels; // none: the default arm
         std::vector<NodePtr> body;
         SourcePos pos;
     };
@@ -370,13 +416,15 @@ NodePtr CParser::parseSwitch()
             NodePtr label = parseExpr();
             expect(":");
             bool sharesArm = !arms.empty() && arms.back().body.empty() && !arms.back().labels.empty();
-            if (!sharesArm) arms.push_back(Arm{{}, {}, pos});
+            if (!sharesArm)
+                arms.push_back(Arm{{}, {}, pos});
             arms.back().labels.push_back(std::move(label));
         } else if (acceptWord("default")) {
             expect(":");
             arms.push_back(Arm{{}, {}, pos});
         } else {
-            if (arms.empty()) fail("'case'");
+            if (arms.empty())
+                fail("'case'");
             arms.back().body.push_back(parseStatement());
         }
     }
@@ -384,25 +432,32 @@ NodePtr CParser::parseSwitch()
     for (std::size_t i = 0; i < arms.size(); ++i) {
         auto stmts = makeNode(arms[i].labels.empty() ? NodeKind::CaseElse : NodeKind::Block, arms[i].pos);
         for (std::size_t j = i; j < arms.size(); ++j) {
-            for (const auto& s : arms[j].body) stmts->add(s->clone());
-            if (endsArm(arms[j].body)) break;
+            for (const auto& s : arms[j].body)
+                stmts->add(s->clone());
+            if (endsArm(arms[j].body))
+                break;
         }
-        if (!stmts->kids.empty() && stmts->kids.back()->kind == NodeKind::Break) stmts->kids.pop_back();
+        if (!stmts->kids.empty() && stmts->kids.back()->kind == NodeKind::Break)
+            stmts->kids.pop_back();
         breaksInside = breaksInside || leavesBy(*stmts, NodeKind::Break);
         if (arms[i].labels.empty()) {
             n->add(std::move(stmts));
             continue;
         }
         auto arm = makeNode(NodeKind::CaseArm, arms[i].pos);
-        for (auto& label : arms[i].labels) arm->add(std::move(label));
+        for (auto& label : arms[i].labels)
+            arm->add(std::move(label));
         arm->add(std::move(stmts));
         n->add(std::move(arm));
     }
     // The else arm comes last in the tree.
-    std::stable_partition(n->kids.begin() + 1, n->kids.end(), [](const NodePtr& k) { return k->kind == NodeKind::CaseArm; });
-    if (!breaksInside) return n;
+    std::stable_partition(n->kids.begin() + 1, n->kids.end(),
+                          [](const NodePtr& k) { return k->kind == NodeKind::CaseArm; });
+    if (!breaksInside)
+        return n;
     // A break in the middle of an arm leaves the switch: run it as a loop of one round.
-    if (leavesBy(*n, NodeKind::Continue)) throw SyntaxError("A switch with 'break' inside an arm cannot also 'continue'", n->pos);
+    if (leavesBy(*n, NodeKind::Continue))
+        throw SyntaxError("A switch with 'break' inside an arm cannot also 'continue'", n->pos);
     auto once = makeNode(NodeKind::Repeat, n->pos);
     auto always = makeNode(NodeKind::Bool, n->pos);
     always->ival = 1;
@@ -440,8 +495,10 @@ NodePtr CParser::parseTry()
         }
         handler = catchNode(var, type, parseBlock(), at);
     }
-    if (acceptWord("finally")) last = parseBlock();
-    if (!handler && !last) fail("'catch' or 'finally'");
+    if (acceptWord("finally"))
+        last = parseBlock();
+    if (!handler && !last)
+        fail("'catch' or 'finally'");
     return tryNode(std::move(body), std::move(handler), std::move(last), pos);
 }
 
@@ -450,7 +507,8 @@ NodePtr CParser::parseReturn()
 {
     auto n = make(NodeKind::Exit);
     shift();
-    if (!m_tok.is(";")) n->add(parseExpr());
+    if (!m_tok.is(";"))
+        n->add(parseExpr());
     expect(";");
     return n;
 }
@@ -460,7 +518,8 @@ NodePtr CParser::parseThrow()
 {
     auto n = make(NodeKind::Raise);
     shift();
-    if (!m_tok.is(";")) n->add(parseExpr());
+    if (!m_tok.is(";"))
+        n->add(parseExpr());
     expect(";");
     return n;
 }
@@ -475,16 +534,19 @@ NodePtr CParser::parseExpr()
 NodePtr CParser::parseUnary()
 {
     DepthGuard guard(*this);
-    if (m_tok.is("!") || m_tok.is("~")) return parsePrefix("not");
-    if (m_tok.is("-") || m_tok.is("+")) return parsePrefix(m_tok.text);
+    if (m_tok.is("!") || m_tok.is("~"))
+        return parsePrefix("not");
+    if (m_tok.is("-") || m_tok.is("+"))
+        return parsePrefix(m_tok.text);
     if (m_flavor == CFlavor::CppScript && m_tok.is("&")) {
         auto a = make(NodeKind::AddrOf);
         shift();
         a->text = expectIdent("a function name");
         return a;
     }
-    if (m_tok.isWord("new")) return parseNew();  // new TStringList(...) is TStringList.Create(...)
+    if (m_tok.isWord("new"))
+        return parseNew(); // new TStringList(...) is TStringList.Create(...)
     return parsePrimary();
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

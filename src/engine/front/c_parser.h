@@ -10,7 +10,10 @@
 
 namespace qv::engine {
 
-enum class CFlavor : std::uint8_t { JScript, CppScript };
+enum class CFlavor : std::uint8_t {
+    JScript,
+    CppScript
+};
 
 class CParser : private ParserBase {
 public:
@@ -50,7 +53,7 @@ private:
 
     CLexer m_lexer;
     CFlavor m_flavor;
-    DeclaredNames* m_scope = nullptr;  // where declarations go: the unit or the routine being read
+    DeclaredNames* m_scope = nullptr; // where declarations go: the unit or the routine being read
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -12,4 +12,4 @@ namespace qv::engine {
 // with the position of the fault (the unit is left for the caller to fill).
 NodePtr parseSource(std::string_view text, std::string_view defaultDialect);
 
-}  // namespace qv::engine
+} // namespace qv::engine

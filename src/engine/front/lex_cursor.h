@@ -14,13 +14,20 @@
 namespace qv::engine {
 
 // Dialects whose statements end with the line give its end as the symbol "\n".
-enum class TokKind : std::uint8_t { End, Ident, Int, Float, Str, Sym };
+enum class TokKind : std::uint8_t {
+    End,
+    Ident,
+    Int,
+    Float,
+    Str,
+    Sym
+};
 
 struct Token {
     TokKind kind = TokKind::End;
     SourcePos pos;
-    std::string text;   // identifier as written, decoded string, or the symbol
-    std::string lower;  // identifiers only: lower case, for keyword and name checks
+    std::string text;  // identifier as written, decoded string, or the symbol
+    std::string lower; // identifiers only: lower case, for keyword and name checks
     std::int64_t ival = 0;
     double fval = 0;
 
@@ -31,7 +38,10 @@ struct Token {
 // A syntax error with its position; the front-end turns it into a diagnostic.
 class SyntaxError : public std::runtime_error {
 public:
-    SyntaxError(const std::string& message, SourcePos pos) : std::runtime_error(message), pos(pos) {}
+    SyntaxError(const std::string& message, SourcePos pos)
+        : std::runtime_error(message)
+        , pos(pos)
+    { }
     SourcePos pos;
 };
 
@@ -44,14 +54,18 @@ public:
 
 class LexCursor {
 public:
-    LexCursor(std::string_view source, std::int32_t firstLine) : m_src(source), m_line(firstLine) {}
+    LexCursor(std::string_view source, std::int32_t firstLine)
+        : m_src(source)
+        , m_line(firstLine)
+    { }
 
     char peek(std::size_t ahead = 0) const { return m_at + ahead < m_src.size() ? m_src[m_at + ahead] : '\0'; }
     bool atEnd() const { return m_at >= m_src.size(); }
     void advance();
     void advance(std::size_t count)
     {
-        while (count--) advance();
+        while (count--)
+            advance();
     }
     SourcePos here() const { return {m_line, m_col}; }
     std::string_view text(std::size_t from) const { return m_src.substr(from, m_at - from); }
@@ -85,4 +99,4 @@ bool isHexChar(char c);
 // \n \t \r \\ \' \" \0 \xHH \uHHHH; the cursor stands after the backslash.
 void appendEscape(LexCursor& cur, std::string& out, SourcePos stringStart);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -13,7 +13,9 @@ namespace qv::engine {
 
 class Lexer : public TokenSource {
 public:
-    explicit Lexer(std::string_view source, std::int32_t firstLine = 1) : m_cur(source, firstLine) {}
+    explicit Lexer(std::string_view source, std::int32_t firstLine = 1)
+        : m_cur(source, firstLine)
+    { }
     Token next() override;
     // The token next() would return, without taking it.
     Token peekToken() const
@@ -29,5 +31,4 @@ private:
     LexCursor m_cur;
 };
 
-
-}  // namespace qv::engine
+} // namespace qv::engine

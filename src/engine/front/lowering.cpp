@@ -61,7 +61,8 @@ NodePtr notNode(NodePtr operand)
 
 NodePtr unwrapSingle(NodePtr block)
 {
-    if (block->kind == NodeKind::Block && block->kids.size() == 1) return std::move(block->kids[0]);
+    if (block->kind == NodeKind::Block && block->kids.size() == 1)
+        return std::move(block->kids[0]);
     return block;
 }
 
@@ -96,13 +97,17 @@ bool isLoop(const Node& n)
 // Inc or Dec of it, or a for loop counting it.
 bool assigns(const Node& n, std::string_view name)
 {
-    if (n.kind == NodeKind::Assign && isNamed(n.kids[0].get(), name)) return true;
-    if (n.kind == NodeKind::For && equalsNoCase(n.text, name)) return true;
-    if (n.kind == NodeKind::Call && n.kids.size() > 1 && isNamed(n.kids[1].get(), name) && n.kids[0]->kind == NodeKind::Name &&
-        (equalsNoCase(n.kids[0]->text, "inc") || equalsNoCase(n.kids[0]->text, "dec")))
+    if (n.kind == NodeKind::Assign && isNamed(n.kids[0].get(), name))
+        return true;
+    if (n.kind == NodeKind::For && equalsNoCase(n.text, name))
+        return true;
+    if (n.kind == NodeKind::Call && n.kids.size() > 1 && isNamed(n.kids[1].get(), name)
+        && n.kids[0]->kind == NodeKind::Name
+        && (equalsNoCase(n.kids[0]->text, "inc") || equalsNoCase(n.kids[0]->text, "dec")))
         return true;
     for (const auto& k : n.kids)
-        if (assigns(*k, name)) return true;
+        if (assigns(*k, name))
+            return true;
     return false;
 }
 
@@ -111,12 +116,17 @@ bool isStable(const Node& n, const Node& body)
 {
     switch (n.kind) {
     case NodeKind::Int:
-    case NodeKind::Float: return true;
-    case NodeKind::Name: return !assigns(body, n.text);
-    case NodeKind::Unary: return n.text == "-" && isStable(*n.kids[0], body);
+    case NodeKind::Float:
+        return true;
+    case NodeKind::Name:
+        return !assigns(body, n.text);
+    case NodeKind::Unary:
+        return n.text == "-" && isStable(*n.kids[0], body);
     case NodeKind::Binary:
-        return (n.text == "+" || n.text == "-" || n.text == "*") && isStable(*n.kids[0], body) && isStable(*n.kids[1], body);
-    default: return false;
+        return (n.text == "+" || n.text == "-" || n.text == "*") && isStable(*n.kids[0], body)
+               && isStable(*n.kids[1], body);
+    default:
+        return false;
     }
 }
 
@@ -138,7 +148,8 @@ void stepBeforeContinue(Node& n, const Node& step)
 NodePtr whileLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, SourcePos pos)
 {
     auto outer = makeNode(NodeKind::Block, pos);
-    if (init) outer->add(std::move(init));
+    if (init)
+        outer->add(std::move(init));
     auto loop = makeNode(NodeKind::While, pos);
     if (!cond) {
         cond = makeNode(NodeKind::Bool, pos);
@@ -160,7 +171,8 @@ NodePtr whileLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, Source
 // counter := from; for counter := counter to last do body; then the counter
 // is left one step past last when the loop ran (with a bound that can be
 // evaluated again), as a loop testing its condition leaves it.
-NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool down, NodePtr body, bool fixCounter, SourcePos pos)
+NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool down, NodePtr body, bool fixCounter,
+                SourcePos pos)
 {
     auto outer = makeNode(NodeKind::Block, pos);
     outer->add(std::move(init));
@@ -175,7 +187,8 @@ NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool dow
     if (fixCounter) {
         auto fix = makeNode(NodeKind::If, pos);
         fix->add(binaryNode(down ? ">=" : "<=", nameNode(counter, pos), lastAgain->clone()));
-        fix->add(assignNode(nameNode(counter, pos), binaryNode(down ? "-" : "+", std::move(lastAgain), intNode(1, pos))));
+        fix->add(
+            assignNode(nameNode(counter, pos), binaryNode(down ? "-" : "+", std::move(lastAgain), intNode(1, pos))));
         outer->add(std::move(fix));
     }
     return outer;
@@ -184,31 +197,34 @@ NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool dow
 // +1 or -1 when the step statement is "v := v + 1" or "v := v - 1", else 0.
 int unitStep(const Node* step, const std::string& counter)
 {
-    if (!step || step->kind != NodeKind::Assign || !isNamed(step->kids[0].get(), counter)) return 0;
+    if (!step || step->kind != NodeKind::Assign || !isNamed(step->kids[0].get(), counter))
+        return 0;
     const Node& v = *step->kids[1];
-    if (v.kind != NodeKind::Binary || !isNamed(v.kids[0].get(), counter) || v.kids[1]->kind != NodeKind::Int ||
-        v.kids[1]->ival != 1)
+    if (v.kind != NodeKind::Binary || !isNamed(v.kids[0].get(), counter) || v.kids[1]->kind != NodeKind::Int
+        || v.kids[1]->ival != 1)
         return 0;
     return v.text == "+" ? 1 : v.text == "-" ? -1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 NodePtr lowerLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, SourcePos pos)
 {
-    if (init && init->kind == NodeKind::Assign && init->kids[0]->kind == NodeKind::Name && cond &&
-        cond->kind == NodeKind::Binary && isNamed(cond->kids[0].get(), init->kids[0]->text)) {
+    if (init && init->kind == NodeKind::Assign && init->kids[0]->kind == NodeKind::Name && cond
+        && cond->kind == NodeKind::Binary && isNamed(cond->kids[0].get(), init->kids[0]->text)) {
         const std::string counter = init->kids[0]->text;
         const std::string& op = cond->text;
         int dir = unitStep(step.get(), counter);
         bool up = dir == 1 && (op == "<" || op == "<=");
         bool down = dir == -1 && (op == ">" || op == ">=");
         NodePtr& bound = cond->kids[1];
-        if ((up || down) && !assigns(*body, counter) && !leavesBy(*body, NodeKind::Break) && !isNamed(bound.get(), counter) &&
-            isStable(*bound, *body)) {
+        if ((up || down) && !assigns(*body, counter) && !leavesBy(*body, NodeKind::Break)
+            && !isNamed(bound.get(), counter) && isStable(*bound, *body)) {
             NodePtr last = std::move(bound);
-            if (op == "<") last = binaryNode("-", std::move(last), intNode(1, pos));
-            if (op == ">") last = binaryNode("+", std::move(last), intNode(1, pos));
+            if (op == "<")
+                last = binaryNode("-", std::move(last), intNode(1, pos));
+            if (op == ">")
+                last = binaryNode("+", std::move(last), intNode(1, pos));
             return forLoop(counter, std::move(init), std::move(last), down, std::move(body), true, pos);
         }
     }
@@ -218,16 +234,20 @@ NodePtr lowerLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, Source
 NodePtr lowerCountedLoop(NodePtr var, NodePtr from, NodePtr to, NodePtr step, NodePtr body, SourcePos pos)
 {
     std::int64_t by = 1;
-    if (step && step->kind == NodeKind::Int) by = step->ival;
-    else if (step && step->kind == NodeKind::Unary && step->text == "-" && step->kids[0]->kind == NodeKind::Int) by = -step->kids[0]->ival;
-    else if (step) by = 0;  // known only while running
+    if (step && step->kind == NodeKind::Int)
+        by = step->ival;
+    else if (step && step->kind == NodeKind::Unary && step->text == "-" && step->kids[0]->kind == NodeKind::Int)
+        by = -step->kids[0]->ival;
+    else if (step)
+        by = 0; // known only while running
     const std::string counter = var->text;
     NodePtr init = assignNode(var->clone(), std::move(from));
     if ((by == 1 || by == -1) && !assigns(*body, counter)) {
         bool fix = isStable(*to, *body) && !isNamed(to.get(), counter);
         return forLoop(counter, std::move(init), std::move(to), by < 0, std::move(body), fix, pos);
     }
-    if (!step) step = intNode(1, pos);
+    if (!step)
+        step = intNode(1, pos);
     NodePtr cond;
     if (by > 0) {
         cond = binaryNode("<=", var->clone(), std::move(to));
@@ -247,15 +267,18 @@ NodePtr lowerCountedLoop(NodePtr var, NodePtr from, NodePtr to, NodePtr step, No
 
 bool leavesBy(const Node& n, NodeKind kind)
 {
-    if (n.kind == kind) return true;
+    if (n.kind == kind)
+        return true;
     for (const auto& k : n.kids)
-        if (!isLoop(*k) && leavesBy(*k, kind)) return true;
+        if (!isLoop(*k) && leavesBy(*k, kind))
+            return true;
     return false;
 }
 
 NodePtr catchNode(const std::string& var, const std::string& type, NodePtr body, SourcePos pos)
 {
-    if (var.empty()) return body;
+    if (var.empty())
+        return body;
     auto on = makeNode(NodeKind::ExceptOn, pos);
     on->text = var;
     on->add(typeRefNode(type.empty() ? "Exception" : type, pos));
@@ -271,7 +294,8 @@ NodePtr tryNode(NodePtr body, NodePtr handler, NodePtr last, SourcePos pos)
         auto t = makeNode(NodeKind::TryExcept, pos);
         t->add(std::move(body));
         t->add(std::move(handler));
-        if (!last) return t;
+        if (!last)
+            return t;
         body = makeNode(NodeKind::Block, pos);
         body->add(std::move(t));
     }
@@ -283,19 +307,25 @@ NodePtr tryNode(NodePtr body, NodePtr handler, NodePtr last, SourcePos pos)
 
 bool returnsValue(const Node& body)
 {
-    if (body.kind == NodeKind::Exit && !body.kids.empty()) return true;
+    if (body.kind == NodeKind::Exit && !body.kids.empty())
+        return true;
     for (const auto& k : body.kids)
-        if (returnsValue(*k)) return true;
+        if (returnsValue(*k))
+            return true;
     return false;
 }
 
 namespace {
 
-bool isValueReturn(const Node& n) { return n.kind == NodeKind::Exit && n.kids.size() == 1; }
+bool isValueReturn(const Node& n)
+{
+    return n.kind == NodeKind::Exit && n.kids.size() == 1;
+}
 
 bool endsInValueReturn(const Node& n)
 {
-    if (n.kind == NodeKind::Block) return !n.kids.empty() && endsInValueReturn(*n.kids.back());
+    if (n.kind == NodeKind::Block)
+        return !n.kids.empty() && endsInValueReturn(*n.kids.back());
     return isValueReturn(n);
 }
 
@@ -307,14 +337,17 @@ NodePtr setResult(NodePtr exit)
 // A branch of an if at the end of a path: its own ends are ends too.
 void branchToResult(NodePtr& branch)
 {
-    if (isValueReturn(*branch)) branch = setResult(std::move(branch));
-    else if (branch->kind == NodeKind::Block) returnsToResult(*branch);
+    if (isValueReturn(*branch))
+        branch = setResult(std::move(branch));
+    else if (branch->kind == NodeKind::Block)
+        returnsToResult(*branch);
     else if (branch->kind == NodeKind::If) {
-        for (std::size_t i = 1; i < branch->kids.size(); ++i) branchToResult(branch->kids[i]);
+        for (std::size_t i = 1; i < branch->kids.size(); ++i)
+            branchToResult(branch->kids[i]);
     }
 }
 
-}  // namespace
+} // namespace
 
 void returnsToResult(Node& body)
 {
@@ -324,12 +357,14 @@ void returnsToResult(Node& body)
         bool last = i + 1 == kids.size();
         if (!last && s.kind == NodeKind::If && s.kids.size() == 2 && endsInValueReturn(*s.kids[1])) {
             auto rest = makeNode(NodeKind::Block, kids[i + 1]->pos);
-            for (std::size_t j = i + 1; j < kids.size(); ++j) rest->add(std::move(kids[j]));
+            for (std::size_t j = i + 1; j < kids.size(); ++j)
+                rest->add(std::move(kids[j]));
             kids.resize(i + 1);
             s.add(std::move(rest));
             last = true;
         }
-        if (last) branchToResult(kids[i]);
+        if (last)
+            branchToResult(kids[i]);
     }
 }
 
@@ -340,24 +375,29 @@ void inferObjectTypes(Node& unit)
     std::function<void(const Node&)> collect = [&](const Node& n) {
         if (n.kind == NodeKind::Assign && n.kids[0]->kind == NodeKind::Name) {
             const Node* v = n.kids[1].get();
-            if (v->kind == NodeKind::Call && v->kids.size() >= 1) v = v->kids[0].get();
-            bool create = v->kind == NodeKind::Member && equalsNoCase(v->text, "Create") &&
-                          v->kids[0]->kind == NodeKind::Name;
+            if (v->kind == NodeKind::Call && v->kids.size() >= 1)
+                v = v->kids[0].get();
+            bool create =
+                v->kind == NodeKind::Member && equalsNoCase(v->text, "Create") && v->kids[0]->kind == NodeKind::Name;
             std::string key = toLower(n.kids[0]->text);
             std::string cls = create ? v->kids[0]->text : "";
             auto [it, fresh] = created.emplace(key, cls);
-            if (!fresh && !equalsNoCase(it->second, cls)) it->second.clear();
+            if (!fresh && !equalsNoCase(it->second, cls))
+                it->second.clear();
         }
-        for (const auto& k : n.kids) collect(*k);
+        for (const auto& k : n.kids)
+            collect(*k);
     };
     collect(unit);
     std::function<void(Node&)> retype = [&](Node& n) {
-        if (n.kind == NodeKind::VarDecl && n.kids.size() == 1 && n.kids[0]->kind == NodeKind::TypeRef &&
-            n.kids[0]->text == "Variant") {
+        if (n.kind == NodeKind::VarDecl && n.kids.size() == 1 && n.kids[0]->kind == NodeKind::TypeRef
+            && n.kids[0]->text == "Variant") {
             auto it = created.find(toLower(n.text));
-            if (it != created.end() && !it->second.empty()) n.kids[0]->text = it->second;
+            if (it != created.end() && !it->second.empty())
+                n.kids[0]->text = it->second;
         }
-        for (auto& k : n.kids) retype(*k);
+        for (auto& k : n.kids)
+            retype(*k);
     };
     retype(unit);
 }
@@ -366,34 +406,44 @@ void routineNamesToReferences(Node& unit)
 {
     std::set<std::string> routines, variables;
     std::function<void(const Node&)> collect = [&](const Node& n) {
-        if (n.kind == NodeKind::Routine) routines.insert(toLower(n.text));
+        if (n.kind == NodeKind::Routine)
+            routines.insert(toLower(n.text));
         if (n.kind == NodeKind::VarDecl || n.kind == NodeKind::Param || n.kind == NodeKind::ConstDecl)
             variables.insert(toLower(n.text));
-        for (const auto& k : n.kids) collect(*k);
+        for (const auto& k : n.kids)
+            collect(*k);
     };
     collect(unit);
-    for (const auto& v : variables) routines.erase(v);
-    if (routines.empty()) return;
+    for (const auto& v : variables)
+        routines.erase(v);
+    if (routines.empty())
+        return;
     std::function<void(Node&)> rewrite = [&](Node& n) {
         for (std::size_t i = 0; i < n.kids.size(); ++i) {
             Node& k = *n.kids[i];
             bool callee = (n.kind == NodeKind::Call && i == 0) || n.kind == NodeKind::ExprStmt;
-            if (k.kind == NodeKind::Name && !callee && routines.count(toLower(k.text))) k.kind = NodeKind::AddrOf;
-            else rewrite(k);
+            if (k.kind == NodeKind::Name && !callee && routines.count(toLower(k.text)))
+                k.kind = NodeKind::AddrOf;
+            else
+                rewrite(k);
         }
     };
     rewrite(unit);
 }
 
-void DeclaredNames::reserve(const std::string& name) { m_declared.insert(toLower(name)); }
+void DeclaredNames::reserve(const std::string& name)
+{
+    m_declared.insert(toLower(name));
+}
 
 void DeclaredNames::variable(const std::string& name, NodePtr type, SourcePos pos)
 {
-    if (!m_declared.insert(toLower(name)).second) return;
+    if (!m_declared.insert(toLower(name)).second)
+        return;
     auto v = makeNode(NodeKind::VarDecl, pos);
     v->text = name;
     v->add(std::move(type));
     m_owner->add(std::move(v));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

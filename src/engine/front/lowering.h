@@ -62,7 +62,9 @@ void routineNamesToReferences(Node& unit);
 // however often the dialect repeats the declaration.
 class DeclaredNames {
 public:
-    explicit DeclaredNames(Node& owner) : m_owner(&owner) {}
+    explicit DeclaredNames(Node& owner)
+        : m_owner(&owner)
+    { }
     // Adds a VarDecl of the type unless the name is declared already;
     // "Result" in a function is the function's own result.
     void variable(const std::string& name, NodePtr type, SourcePos pos);
@@ -75,4 +77,4 @@ private:
     std::set<std::string> m_declared;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -9,12 +9,18 @@ namespace {
 std::string describe(const Token& t)
 {
     switch (t.kind) {
-    case TokKind::End: return "end of text";
-    case TokKind::Ident: return "'" + t.text + "'";
-    case TokKind::Int: return "number " + std::to_string(t.ival);
-    case TokKind::Float: return "number";
-    case TokKind::Str: return "string";
-    case TokKind::Sym: return t.text == "\n" ? "end of line" : "'" + t.text + "'";
+    case TokKind::End:
+        return "end of text";
+    case TokKind::Ident:
+        return "'" + t.text + "'";
+    case TokKind::Int:
+        return "number " + std::to_string(t.ival);
+    case TokKind::Float:
+        return "number";
+    case TokKind::Str:
+        return "string";
+    case TokKind::Sym:
+        return t.text == "\n" ? "end of line" : "'" + t.text + "'";
     }
     return "?";
 }
@@ -26,23 +32,27 @@ struct DepthRestore {
     ~DepthRestore() { depth = saved; }
 };
 
-}  // namespace
+} // namespace
 
-ParserBase::DepthGuard::DepthGuard(ParserBase& p) : m_p(p)
+ParserBase::DepthGuard::DepthGuard(ParserBase& p)
+    : m_p(p)
 {
-    if (++m_p.m_depth > kMaxDepth) throw SyntaxError("Nesting too deep", m_p.m_tok.pos);
+    if (++m_p.m_depth > kMaxDepth)
+        throw SyntaxError("Nesting too deep", m_p.m_tok.pos);
 }
 
 bool ParserBase::accept(std::string_view sym)
 {
-    if (!m_tok.is(sym)) return false;
+    if (!m_tok.is(sym))
+        return false;
     shift();
     return true;
 }
 
 bool ParserBase::acceptWord(std::string_view kw)
 {
-    if (!m_tok.isWord(kw)) return false;
+    if (!m_tok.isWord(kw))
+        return false;
     shift();
     return true;
 }
@@ -54,17 +64,20 @@ void ParserBase::fail(const std::string& expected) const
 
 void ParserBase::expect(std::string_view sym)
 {
-    if (!accept(sym)) fail("'" + std::string(sym) + "'");
+    if (!accept(sym))
+        fail("'" + std::string(sym) + "'");
 }
 
 void ParserBase::expectWord(std::string_view kw)
 {
-    if (!acceptWord(kw)) fail("'" + std::string(kw) + "'");
+    if (!acceptWord(kw))
+        fail("'" + std::string(kw) + "'");
 }
 
 std::string ParserBase::expectIdent(const char* what)
 {
-    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower)) fail(what);
+    if (m_tok.kind != TokKind::Ident || isKeyword(m_tok.lower))
+        fail(what);
     std::string s = m_tok.text;
     shift();
     return s;
@@ -73,7 +86,8 @@ std::string ParserBase::expectIdent(const char* what)
 std::string_view ParserBase::operatorAt(const OperatorLevel& level) const
 {
     for (const auto& [token, treeOp] : level.ops)
-        if (m_tok.is(token) || m_tok.isWord(token)) return treeOp;
+        if (m_tok.is(token) || m_tok.isWord(token))
+            return treeOp;
     return {};
 }
 
@@ -90,14 +104,17 @@ NodePtr ParserBase::binaryWith(std::string_view op, NodePtr left, const std::fun
 NodePtr ParserBase::parseBinary(std::span<const OperatorLevel> levels, const std::function<NodePtr()>& operand,
                                 std::size_t level)
 {
-    if (level == levels.size()) return operand ? operand() : parseUnary();
+    if (level == levels.size())
+        return operand ? operand() : parseUnary();
     auto next = [&] { return parseBinary(levels, operand, level + 1); };
     NodePtr left = next();
     DepthRestore restore{m_depth, m_depth};
     for (;;) {
         std::string_view op = operatorAt(levels[level]);
-        if (op.empty()) return left;
-        if (++m_depth > kMaxDepth) throw SyntaxError("Expression too deep", m_tok.pos);
+        if (op.empty())
+            return left;
+        if (++m_depth > kMaxDepth)
+            throw SyntaxError("Expression too deep", m_tok.pos);
         left = binaryWith(op, std::move(left), next);
     }
 }
@@ -111,7 +128,8 @@ NodePtr ParserBase::parseDesignator(NodePtr base)
         if (m_tok.is(".")) {
             auto m = make(NodeKind::Member);
             shift();
-            if (m_tok.kind != TokKind::Ident) fail("a member name");  // keywords are fine after "."
+            if (m_tok.kind != TokKind::Ident)
+                fail("a member name"); // keywords are fine after "."
             m->pos = m_tok.pos;
             m->text = m_tok.text;
             shift();
@@ -123,7 +141,7 @@ NodePtr ParserBase::parseDesignator(NodePtr base)
             bool index = m_tok.is("[");
             auto n = make(index ? NodeKind::Index : NodeKind::Call);
             shift();
-            n->pos = base->pos;  // a call or an index is placed where its callee starts
+            n->pos = base->pos; // a call or an index is placed where its callee starts
             n->add(std::move(base));
             parseArgs(*n, index ? "]" : ")");
             base = std::move(n);
@@ -171,7 +189,8 @@ NodePtr ParserBase::parseLiteralOrName()
         if (m_tok.lower == "true" || m_tok.lower == "false") {
             n = make(NodeKind::Bool);
             n->ival = m_tok.lower == "true";
-        } else if (m_tok.lower == "null" || m_tok.lower == "nil" || m_tok.lower == "nothing" || m_tok.lower == "nullptr") {
+        } else if (m_tok.lower == "null" || m_tok.lower == "nil" || m_tok.lower == "nothing"
+                   || m_tok.lower == "nullptr") {
             n = make(NodeKind::Nil);
         } else if (!isKeyword(m_tok.lower)) {
             n = make(NodeKind::Name);
@@ -180,7 +199,8 @@ NodePtr ParserBase::parseLiteralOrName()
             return nullptr;
         }
         break;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
     shift();
     return n;
@@ -193,9 +213,11 @@ NodePtr ParserBase::parsePrimary()
         expect(")");
         return parseDesignator(std::move(e));
     }
-    if (m_tok.is("[")) return parseDesignator(parseArrayLiteral());
+    if (m_tok.is("["))
+        return parseDesignator(parseArrayLiteral());
     NodePtr n = parseLiteralOrName();
-    if (!n) fail("an expression");
+    if (!n)
+        fail("an expression");
     return parseDesignator(std::move(n));
 }
 
@@ -216,4 +238,4 @@ NodePtr ParserBase::parsePrefix(std::string op)
     return u;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

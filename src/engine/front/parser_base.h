@@ -20,7 +20,9 @@ struct OperatorLevel {
 
 class ParserBase {
 protected:
-    explicit ParserBase(TokenSource& lexer) : m_tokens(lexer) {}
+    explicit ParserBase(TokenSource& lexer)
+        : m_tokens(lexer)
+    { }
     virtual ~ParserBase() = default;
 
     virtual bool isKeyword(std::string_view lower) const = 0;
@@ -78,4 +80,4 @@ private:
     void parseArgs(Node& call, std::string_view closer);
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,20 +1,20 @@
 #include "engine/front/pascal_parser.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <array>
+#include <initializer_list>
 
 namespace qv::engine {
 
 namespace {
 
 constexpr std::array<std::string_view, 41> kKeywords = {
-    "and", "array", "begin", "case", "const", "div", "do", "downto", "else", "end", "except", "finally",
-    "for", "function", "if", "in", "is", "mod", "nil", "not", "of", "or", "procedure", "program", "raise",
-    "repeat", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
-    "constructor", "unit", "as"};
+    "and",       "array",   "begin",    "case",   "const", "div",         "do",   "downto", "else", "end",  "except",
+    "finally",   "for",     "function", "if",     "in",    "is",          "mod",  "nil",    "not",  "of",   "or",
+    "procedure", "program", "raise",    "repeat", "shl",   "shr",         "then", "to",     "try",  "type", "until",
+    "uses",      "var",     "while",    "with",   "xor",   "constructor", "unit", "as"};
 
-}  // namespace
+} // namespace
 
 bool isPascalKeyword(std::string_view lower)
 {
@@ -22,12 +22,16 @@ bool isPascalKeyword(std::string_view lower)
 }
 
 PascalParser::PascalParser(std::string_view source, std::int32_t firstLine)
-    : ParserBase(m_lex), m_lex(source, firstLine)
+    : ParserBase(m_lex)
+    , m_lex(source, firstLine)
 {
     shift();
 }
 
-bool PascalParser::isKeyword(std::string_view lower) const { return isPascalKeyword(lower); }
+bool PascalParser::isKeyword(std::string_view lower) const
+{
+    return isPascalKeyword(lower);
+}
 
 // unit -> ['program' ident ';' | 'unit' ident ';'] {uses | var | const | routine} [block '.']
 NodePtr PascalParser::parseUnit()
@@ -45,7 +49,8 @@ NodePtr PascalParser::parseUnit()
         } else if (m_tok.isWord("const")) {
             parseConstSection(*unit);
         } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
-            if (auto r = parseRoutine()) unit->add(std::move(r));
+            if (auto r = parseRoutine())
+                unit->add(std::move(r));
         } else if (m_tok.isWord("type")) {
             parseTypeSection(*unit);
         } else {
@@ -58,7 +63,8 @@ NodePtr PascalParser::parseUnit()
     } else if (acceptWord("end")) {
         expect(".");
     }
-    if (m_tok.kind != TokKind::End) fail("'begin'");
+    if (m_tok.kind != TokKind::End)
+        fail("'begin'");
     return unit;
 }
 
@@ -99,13 +105,15 @@ void PascalParser::parseVarSection(Node& owner)
         expect(":");
         NodePtr type = parseType();
         NodePtr init;
-        if (accept("=")) init = parseExpr();
+        if (accept("="))
+            init = parseExpr();
         expect(";");
         for (auto& [name, pos] : names) {
             auto v = makeNode(NodeKind::VarDecl, pos);
             v->text = name;
             v->add(type->clone());
-            if (init) v->add(init->clone());
+            if (init)
+                v->add(init->clone());
             owner.add(std::move(v));
         }
     } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
@@ -119,10 +127,12 @@ void PascalParser::parseConstSection(Node& owner)
         auto c = make(NodeKind::ConstDecl);
         c->text = expectIdent("a constant name");
         NodePtr type;
-        if (accept(":")) type = parseType();
+        if (accept(":"))
+            type = parseType();
         expect("=");
         c->add(type ? parseTypedConstant(true) : parseExpr());
-        if (type) c->add(std::move(type));
+        if (type)
+            c->add(std::move(type));
         expect(";");
         owner.add(std::move(c));
     } while (m_tok.kind == TokKind::Ident && !isPascalKeyword(m_tok.lower));
@@ -134,7 +144,8 @@ void PascalParser::parseConstSection(Node& owner)
 NodePtr PascalParser::parseTypedConstant(bool outermost)
 {
     DepthGuard guard(*this);
-    if (!m_tok.is("(")) return parseExpr();
+    if (!m_tok.is("("))
+        return parseExpr();
     // "(1 + 2) * 3" is an expression: try that first, once (inner lists never
     // retry, so the time stays linear however deep they nest).
     if (outermost) {
@@ -143,9 +154,9 @@ NodePtr PascalParser::parseTypedConstant(bool outermost)
         int savedDepth = m_depth;
         try {
             NodePtr e = parseExpr();
-            if (m_tok.is(";") || m_tok.is(",") || m_tok.is(")")) return e;
-        } catch (const SyntaxError&) {
-        }
+            if (m_tok.is(";") || m_tok.is(",") || m_tok.is(")"))
+                return e;
+        } catch (const SyntaxError&) { }
         m_lex = savedLexer;
         m_tok = savedToken;
         m_depth = savedDepth;
@@ -154,7 +165,8 @@ NodePtr PascalParser::parseTypedConstant(bool outermost)
     shift();
     if (m_tok.kind == TokKind::Ident && m_lex.peekToken().is(":")) {
         do {
-            if (m_tok.is(")")) break;
+            if (m_tok.is(")"))
+                break;
             auto field = make(NodeKind::Range);
             auto name = make(NodeKind::Str);
             name->text = expectIdent("a field name");
@@ -206,7 +218,8 @@ NodePtr PascalParser::parseType()
 {
     DepthGuard guard(*this);
     acceptWord("packed");
-    if (m_tok.isWord("record")) return parseRecord();
+    if (m_tok.isWord("record"))
+        return parseRecord();
     if (m_tok.isWord("set")) {
         auto s = make(NodeKind::SetType);
         shift();
@@ -214,9 +227,11 @@ NodePtr PascalParser::parseType()
         s->add(parseType());
         return s;
     }
-    if (m_tok.isWord("array")) return parseArrayType();
+    if (m_tok.isWord("array"))
+        return parseArrayType();
     auto t = make(NodeKind::TypeRef);
-    if (m_tok.kind != TokKind::Ident) fail("a type name");
+    if (m_tok.kind != TokKind::Ident)
+        fail("a type name");
     t->text = m_tok.text;
     shift();
     return t;
@@ -234,29 +249,32 @@ NodePtr PascalParser::parseArrayType()
         do {
             NodePtr lo = parseSimple();
             NodePtr hi;
-            if (accept("..")) hi = parseSimple();
-            else if (lo->kind != NodeKind::Name) fail("'..'");
+            if (accept(".."))
+                hi = parseSimple();
+            else if (lo->kind != NodeKind::Name)
+                fail("'..'");
             dims.emplace_back(std::move(lo), std::move(hi));
         } while (accept(","));
         expect("]");
     }
     expectWord("of");
     NodePtr element;
-    if (m_tok.isWord("const")) {  // "array of const" takes anything
+    if (m_tok.isWord("const")) { // "array of const" takes anything
         element = make(NodeKind::TypeRef);
         element->text = "Variant";
         shift();
     } else {
         element = parseType();
     }
-    if (dims.empty()) dims.emplace_back(nullptr, nullptr);
+    if (dims.empty())
+        dims.emplace_back(nullptr, nullptr);
     for (auto d = dims.rbegin(); d != dims.rend(); ++d) {
         auto a = makeNode(NodeKind::ArrayType, pos);
         a->add(std::move(element));
         if (d->first && d->second) {
             a->add(std::move(d->first));
             a->add(std::move(d->second));
-        } else if (d->first) {  // an index type: array[TColor] of ...
+        } else if (d->first) { // an index type: array[TColor] of ...
             auto t = makeNode(NodeKind::TypeRef, d->first->pos);
             t->text = d->first->text;
             a->add(std::move(t));
@@ -281,7 +299,8 @@ NodePtr PascalParser::parseRecord()
             f->add(type->clone());
             r->add(std::move(f));
         }
-        if (!accept(";")) break;
+        if (!accept(";"))
+            break;
     }
     expectWord("end");
     return r;
@@ -296,7 +315,8 @@ NodePtr PascalParser::parseRoutine()
     shift();
     r->text = expectIdent("a routine name");
     if (accept("(")) {
-        if (!m_tok.is(")")) parseParams(*r);
+        if (!m_tok.is(")"))
+            parseParams(*r);
         expect(")");
     }
     if (accept(":")) {
@@ -306,7 +326,7 @@ NodePtr PascalParser::parseRoutine()
     expect(";");
     if (acceptWord("forward")) {
         expect(";");
-        return nullptr;  // the body comes later under the same name
+        return nullptr; // the body comes later under the same name
     }
     for (;;) {
         if (m_tok.isWord("var")) {
@@ -316,7 +336,8 @@ NodePtr PascalParser::parseRoutine()
         } else if (m_tok.isWord("type")) {
             parseTypeSection(*r);
         } else if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
-            if (auto nested = parseRoutine()) r->add(std::move(nested));
+            if (auto nested = parseRoutine())
+                r->add(std::move(nested));
         } else {
             break;
         }
@@ -332,22 +353,28 @@ void PascalParser::parseParams(Node& routine)
 {
     do {
         ParamMode mode = ParamMode::Value;
-        if (acceptWord("const")) mode = ParamMode::Const;
-        else if (acceptWord("var")) mode = ParamMode::Var;
+        if (acceptWord("const"))
+            mode = ParamMode::Const;
+        else if (acceptWord("var"))
+            mode = ParamMode::Var;
         else if (m_tok.isWord("out") && m_lex.peekToken().kind == TokKind::Ident) {
             shift();
             mode = ParamMode::Out;
         }
         std::vector<std::pair<std::string, SourcePos>> names = parseNames("a parameter name");
         NodePtr type, def;
-        if (accept(":")) type = parseType();
-        if (accept("=")) def = parseExpr();
+        if (accept(":"))
+            type = parseType();
+        if (accept("="))
+            def = parseExpr();
         for (auto& [name, pos] : names) {
             auto p = makeNode(NodeKind::Param, pos);
             p->text = name;
             p->ival = static_cast<std::int64_t>(mode);
-            if (type) p->add(type->clone());
-            if (def) p->add(def->clone());
+            if (type)
+                p->add(type->clone());
+            if (def)
+                p->add(def->clone());
             routine.add(std::move(p));
         }
     } while (accept(";"));
@@ -365,13 +392,17 @@ NodePtr PascalParser::parseBlock()
 void PascalParser::parseStatementList(Node& into, std::initializer_list<std::string_view> enders)
 {
     auto atEnd = [&] {
-        for (auto e : enders) if (m_tok.isWord(e)) return true;
+        for (auto e : enders)
+            if (m_tok.isWord(e))
+                return true;
         return m_tok.kind == TokKind::End;
     };
     while (!atEnd()) {
-        if (accept(";")) continue;
+        if (accept(";"))
+            continue;
         into.add(parseStatement());
-        if (!atEnd()) expect(";");
+        if (!atEnd())
+            expect(";");
     }
 }
 
@@ -380,19 +411,27 @@ NodePtr PascalParser::parseStatement()
     DepthGuard guard(*this);
     if (m_tok.kind == TokKind::Ident) {
         const std::string& w = m_tok.lower;
-        if (w == "begin") return parseBlock();
-        if (w == "if") return parseIf();
-        if (w == "case") return parseCase();
-        if (w == "for") return parseFor();
-        if (w == "while") return parseWhile();
-        if (w == "repeat") return parseRepeat();
-        if (w == "try") return parseTry();
-        if (w == "with") return parseWith();
+        if (w == "begin")
+            return parseBlock();
+        if (w == "if")
+            return parseIf();
+        if (w == "case")
+            return parseCase();
+        if (w == "for")
+            return parseFor();
+        if (w == "while")
+            return parseWhile();
+        if (w == "repeat")
+            return parseRepeat();
+        if (w == "try")
+            return parseTry();
+        if (w == "with")
+            return parseWith();
         if (w == "raise") {
             auto r = make(NodeKind::Raise);
             shift();
-            if (!m_tok.is(";") && !m_tok.isWord("end") && !m_tok.isWord("else") && !m_tok.isWord("until") &&
-                !m_tok.isWord("except") && !m_tok.isWord("finally"))
+            if (!m_tok.is(";") && !m_tok.isWord("end") && !m_tok.isWord("else") && !m_tok.isWord("until")
+                && !m_tok.isWord("except") && !m_tok.isWord("finally"))
                 r->add(parseExpr());
             return r;
         }
@@ -405,7 +444,8 @@ NodePtr PascalParser::parseStatement()
             auto s = make(NodeKind::Exit);
             shift();
             if (accept("(")) {
-                if (!m_tok.is(")")) s->add(parseExpr());
+                if (!m_tok.is(")"))
+                    s->add(parseExpr());
                 expect(")");
             }
             return s;
@@ -435,7 +475,8 @@ NodePtr PascalParser::parseIf()
     n->add(parseExpr());
     expectWord("then");
     n->add(m_tok.isWord("else") ? make(NodeKind::Nop) : parseStatement());
-    if (acceptWord("else")) n->add(parseStatement());
+    if (acceptWord("else"))
+        n->add(parseStatement());
     return n;
 }
 
@@ -454,7 +495,8 @@ NodePtr PascalParser::parseCase()
         expect(":");
         arm->add(parseStatement());
         n->add(std::move(arm));
-        if (!accept(";")) break;
+        if (!accept(";"))
+            break;
     }
     if (m_tok.isWord("else")) {
         auto e = make(NodeKind::CaseElse);
@@ -474,8 +516,10 @@ NodePtr PascalParser::parseFor()
     n->text = expectIdent("a loop variable");
     expect(":=");
     n->add(parseExpr());
-    if (acceptWord("downto")) n->ival = 1;
-    else expectWord("to");
+    if (acceptWord("downto"))
+        n->ival = 1;
+    else
+        expectWord("to");
     n->add(parseExpr());
     expectWord("do");
     n->add(parseStatement());
@@ -512,8 +556,10 @@ NodePtr PascalParser::parseTry()
     auto body = make(NodeKind::Block);
     parseStatementList(*body, {"except", "finally"});
     NodeKind kind = NodeKind::TryExcept;
-    if (acceptWord("finally")) kind = NodeKind::TryFinally;
-    else expectWord("except");
+    if (acceptWord("finally"))
+        kind = NodeKind::TryFinally;
+    else
+        expectWord("except");
     auto handler = make(NodeKind::Block);
     if (kind == NodeKind::TryExcept && m_tok.isWord("on")) {
         // on [E:] TypeName do statement; ... [else statements]
@@ -533,7 +579,8 @@ NodePtr PascalParser::parseTry()
             handler->add(std::move(on));
             accept(";");
         }
-        if (acceptWord("else")) parseStatementList(*handler, {"end"});
+        if (acceptWord("else"))
+            parseStatementList(*handler, {"end"});
     } else {
         parseStatementList(*handler, {"end"});
     }
@@ -563,7 +610,14 @@ const OperatorLevel kRelations = {
     {{"=", "="}, {"<>", "<>"}, {"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}, {"in", "in"}, {"is", "is"}}};
 const OperatorLevel kSimpleLevels[] = {
     {{{"+", "+"}, {"-", "-"}, {"or", "or"}, {"xor", "xor"}}},
-    {{{"*", "*"}, {"/", "/"}, {"div", "div"}, {"mod", "mod"}, {"and", "and"}, {"shl", "shl"}, {"shr", "shr"}, {"as", "as"}}},
+    {{{"*", "*"},
+      {"/", "/"},
+      {"div", "div"},
+      {"mod", "mod"},
+      {"and", "and"},
+      {"shl", "shl"},
+      {"shr", "shr"},
+      {"as", "as"}}},
 };
 
 } // namespace
@@ -574,7 +628,8 @@ NodePtr PascalParser::parseExpr()
     DepthGuard guard(*this);
     NodePtr left = parseSimple();
     std::string_view op = operatorAt(kRelations);
-    if (op.empty()) return left;
+    if (op.empty())
+        return left;
     return binaryWith(op, std::move(left), [this] { return parseSimple(); });
 }
 
@@ -618,14 +673,15 @@ NodePtr PascalParser::parseFactor()
         base = make(NodeKind::Str);
         base->text = m_tok.text;
         shift();
-        break;  // a string may be indexed: 'abc'[2]
+        break; // a string may be indexed: 'abc'[2]
     case TokKind::Ident:
         if (m_tok.lower == "nil") {
             base = make(NodeKind::Nil);
             shift();
             return base;
         }
-        if (isPascalKeyword(m_tok.lower)) fail("an expression");
+        if (isPascalKeyword(m_tok.lower))
+            fail("an expression");
         base = make(NodeKind::Name);
         base->text = m_tok.text;
         shift();
@@ -637,9 +693,11 @@ NodePtr PascalParser::parseFactor()
             expect(")");
             break;
         }
-        if (m_tok.is("[")) return parseSetLiteral();
+        if (m_tok.is("["))
+            return parseSetLiteral();
         [[fallthrough]];
-    case TokKind::End: fail("an expression");
+    case TokKind::End:
+        fail("an expression");
     }
     return parseDesignator(std::move(base));
 }
@@ -671,4 +729,4 @@ NodePtr PascalParser::parseSetLiteral()
     return parseDesignator(std::move(s));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

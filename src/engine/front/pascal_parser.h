@@ -54,4 +54,4 @@ private:
 
 bool isPascalKeyword(std::string_view lower);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -10,24 +10,35 @@ namespace {
 
 class DeclParser {
 public:
-    explicit DeclParser(std::string_view text) : m_text(text), m_lex(text) { shift(); }
+    explicit DeclParser(std::string_view text)
+        : m_text(text)
+        , m_lex(text)
+    {
+        shift();
+    }
 
     Signature signature()
     {
         Signature s;
-        if (m_tok.isWord("procedure")) s.kind = RoutineKind::Procedure;
-        else if (m_tok.isWord("function")) s.kind = RoutineKind::Function;
-        else if (m_tok.isWord("constructor")) s.kind = RoutineKind::Constructor;
-        else fail("'Procedure', 'Function' or 'Constructor'");
+        if (m_tok.isWord("procedure"))
+            s.kind = RoutineKind::Procedure;
+        else if (m_tok.isWord("function"))
+            s.kind = RoutineKind::Function;
+        else if (m_tok.isWord("constructor"))
+            s.kind = RoutineKind::Constructor;
+        else
+            fail("'Procedure', 'Function' or 'Constructor'");
         shift();
         s.name = ident("a name");
         if (accept("(")) {
-            if (!m_tok.is(")")) s.params = params(")");
+            if (!m_tok.is(")"))
+                s.params = params(")");
             expect(")");
         }
         if (accept(":")) {
             s.result = type();
-            if (s.kind == RoutineKind::Procedure) s.kind = RoutineKind::Function;
+            if (s.kind == RoutineKind::Procedure)
+                s.kind = RoutineKind::Function;
         }
         accept(";");
         atEnd();
@@ -38,27 +49,39 @@ public:
     {
         std::vector<ParamDecl> out;
         do {
-            if (m_tok.is(closer) || m_tok.kind == TokKind::End) break;
+            if (m_tok.is(closer) || m_tok.kind == TokKind::End)
+                break;
             ParamMode mode = ParamMode::Value;
-            if (m_tok.isWord("const")) { mode = ParamMode::Const; shift(); }
-            else if (m_tok.isWord("var")) { mode = ParamMode::Var; shift(); }
-            else if (m_tok.isWord("out") && peekKind() == TokKind::Ident) { mode = ParamMode::Out; shift(); }  // else a name
+            if (m_tok.isWord("const")) {
+                mode = ParamMode::Const;
+                shift();
+            } else if (m_tok.isWord("var")) {
+                mode = ParamMode::Var;
+                shift();
+            } else if (m_tok.isWord("out") && peekKind() == TokKind::Ident) {
+                mode = ParamMode::Out;
+                shift();
+            } // else a name
             std::vector<std::string> names;
             do {
                 names.push_back(ident("a parameter name"));
             } while (accept(","));
             std::shared_ptr<const Node> t;
-            if (accept(":")) t = type();
+            if (accept(":"))
+                t = type();
             std::shared_ptr<const Node> def;
-            if (accept("=")) def = defaultValue();
-            for (auto& n : names) out.push_back(ParamDecl{n, t, mode, def});
+            if (accept("="))
+                def = defaultValue();
+            for (auto& n : names)
+                out.push_back(ParamDecl{n, t, mode, def});
         } while (accept(";"));
         return out;
     }
 
     void atEnd()
     {
-        if (m_tok.kind != TokKind::End) fail("the end of the declaration");
+        if (m_tok.kind != TokKind::End)
+            fail("the end of the declaration");
     }
 
 private:
@@ -67,7 +90,8 @@ private:
         if (m_tok.isWord("array")) {
             auto a = std::make_shared<Node>(NodeKind::ArrayType, m_tok.pos);
             shift();
-            if (!m_tok.isWord("of")) fail("'of'");
+            if (!m_tok.isWord("of"))
+                fail("'of'");
             shift();
             auto e = makeNode(NodeKind::TypeRef, m_tok.pos);
             if (m_tok.isWord("const")) {
@@ -87,8 +111,10 @@ private:
     std::shared_ptr<const Node> defaultValue()
     {
         bool negative = false;
-        if (accept("-")) negative = true;
-        else accept("+");
+        if (accept("-"))
+            negative = true;
+        else
+            accept("+");
         std::shared_ptr<Node> n;
         switch (m_tok.kind) {
         case TokKind::Int:
@@ -106,12 +132,14 @@ private:
             n->fval = negative ? -m_tok.fval : m_tok.fval;
             break;
         case TokKind::Str:
-            if (negative) fail("a number");
+            if (negative)
+                fail("a number");
             n = std::make_shared<Node>(NodeKind::Str, m_tok.pos);
             n->text = m_tok.text;
             break;
         case TokKind::Ident:
-            if (negative) fail("a number");
+            if (negative)
+                fail("a number");
             if (m_tok.lower == "nil") {
                 n = std::make_shared<Node>(NodeKind::Nil, m_tok.pos);
             } else if (m_tok.lower == "true" || m_tok.lower == "false") {
@@ -122,7 +150,8 @@ private:
                 n->text = m_tok.text;
             }
             break;
-        default: fail("a default value");
+        default:
+            fail("a default value");
         }
         shift();
         return n;
@@ -130,27 +159,30 @@ private:
 
     std::string ident(const char* what)
     {
-        if (m_tok.kind != TokKind::Ident) fail(what);
+        if (m_tok.kind != TokKind::Ident)
+            fail(what);
         std::string s = m_tok.text;
         shift();
         return s;
     }
     bool accept(std::string_view sym)
     {
-        if (!m_tok.is(sym)) return false;
+        if (!m_tok.is(sym))
+            return false;
         shift();
         return true;
     }
     void expect(std::string_view sym)
     {
-        if (!accept(sym)) fail("'" + std::string(sym) + "'");
+        if (!accept(sym))
+            fail("'" + std::string(sym) + "'");
     }
     TokKind peekKind() const
     {
         try {
             return m_lex.peekToken().kind;
         } catch (const SyntaxError&) {
-            return TokKind::End;  // shift() reports the fault
+            return TokKind::End; // shift() reports the fault
         }
     }
     void shift()
@@ -164,7 +196,8 @@ private:
     [[noreturn]] void fail(const std::string& expected)
     {
         std::string found = m_tok.kind == TokKind::End ? "end of text" : "'" + m_tok.text + "'";
-        if (m_tok.kind == TokKind::Int) found = std::to_string(m_tok.ival);
+        if (m_tok.kind == TokKind::Int)
+            found = std::to_string(m_tok.ival);
         std::string what = "expected ";
         what.append(expected).append(" but found ").append(found);
         throw RegistrationError(message(what, m_tok.pos));
@@ -182,13 +215,14 @@ private:
     Token m_tok;
 };
 
-}  // namespace
+} // namespace
 
 std::size_t Signature::requiredCount() const
 {
     std::size_t n = 0;
     for (const auto& p : params) {
-        if (p.defaultValue) break;
+        if (p.defaultValue)
+            break;
         ++n;
     }
     return n;
@@ -207,4 +241,4 @@ std::vector<ParamDecl> parseParameterList(std::string_view text)
     return params;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

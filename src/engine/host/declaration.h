@@ -21,18 +21,22 @@ public:
 
 struct ParamDecl {
     std::string name;
-    std::shared_ptr<const Node> type;          // TypeRef or ArrayType; null = untyped (Variant)
+    std::shared_ptr<const Node> type; // TypeRef or ArrayType; null = untyped (Variant)
     ParamMode mode = ParamMode::Value;
-    std::shared_ptr<const Node> defaultValue;  // null when the parameter has no default
+    std::shared_ptr<const Node> defaultValue; // null when the parameter has no default
 };
 
-enum class RoutineKind : std::uint8_t { Procedure, Function, Constructor };
+enum class RoutineKind : std::uint8_t {
+    Procedure,
+    Function,
+    Constructor
+};
 
 struct Signature {
     std::string name;
     RoutineKind kind = RoutineKind::Procedure;
     std::vector<ParamDecl> params;
-    std::shared_ptr<const Node> result;  // null for procedures
+    std::shared_ptr<const Node> result; // null for procedures
 
     std::size_t requiredCount() const;
 };
@@ -41,4 +45,4 @@ Signature parseDeclaration(std::string_view text);
 // A bare parameter list for events: "Sender: TObject; var speak: string".
 std::vector<ParamDecl> parseParameterList(std::string_view text);
 
-}  // namespace qv::engine
+} // namespace qv::engine

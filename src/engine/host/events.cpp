@@ -6,14 +6,13 @@ namespace qv::engine {
 
 TfsCustomEvent::TfsCustomEvent(TfsScript& script, Variant owner, std::string procedure, std::vector<ParamDecl> params,
                                std::string event)
-    : m_script(&script),
-      m_alive(script.aliveToken()),
-      m_owner(std::move(owner)),
-      m_procedure(std::move(procedure)),
-      m_params(std::move(params)),
-      m_event(std::move(event))
-{
-}
+    : m_script(&script)
+    , m_alive(script.aliveToken())
+    , m_owner(std::move(owner))
+    , m_procedure(std::move(procedure))
+    , m_params(std::move(params))
+    , m_event(std::move(event))
+{ }
 
 bool TfsCustomEvent::alive() const
 {
@@ -22,7 +21,8 @@ bool TfsCustomEvent::alive() const
 
 Variant TfsCustomEvent::call(std::span<Variant> args)
 {
-    if (!alive()) return Variant::null();
+    if (!alive())
+        return Variant::null();
     Variant result;
     if (!m_script->callProcedure(m_procedure, args, &result)) {
         m_script->noteEventError(m_event.empty() ? m_procedure : m_event, m_procedure);
@@ -38,4 +38,4 @@ void TfsNotifyEvent::notify(const Variant& sender)
     call(std::span<Variant>(args, 1));
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -55,4 +55,4 @@ public:
     void notify(const Variant& sender);
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -17,11 +17,11 @@ class TfsCustomEvent;
 
 struct HostCall {
     TfsScript& script;
-    void* instance;                 // the receiver's live instance; null for global functions and constructors
-    const Variant& self;            // the receiver as a script value (nil when none)
-    const TfsClassVariable* cls;    // the class the member was registered on; null for global functions
-    std::string_view name;          // the member name in upper case; "NAME.GET"/"NAME.SET" for indexed properties
-    std::span<Variant> args;        // declared order, defaults filled in; var arguments are written back
+    void* instance;              // the receiver's live instance; null for global functions and constructors
+    const Variant& self;         // the receiver as a script value (nil when none)
+    const TfsClassVariable* cls; // the class the member was registered on; null for global functions
+    std::string_view name;       // the member name in upper case; "NAME.GET"/"NAME.SET" for indexed properties
+    std::span<Variant> args;     // declared order, defaults filled in; var arguments are written back
 };
 
 using HostHandler = std::function<Variant(HostCall&)>;
@@ -30,4 +30,4 @@ using HostHandler = std::function<Variant(HostCall&)>;
 // on the host object: call.name is the event's name in upper case.
 using EventBinder = std::function<void(HostCall&, std::shared_ptr<TfsCustomEvent>)>;
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -18,4 +18,4 @@ Variant maskToSet(std::uint64_t mask);
 /// The procedure an event argument names; "" for none (nil, "0", "", null).
 std::string eventProcedureName(const Variant& v);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,7 +1,7 @@
 #include "engine/host/library.h"
 
-#include "engine/value/text.h"
 #include "engine/value/object.h"
+#include "engine/value/text.h"
 
 namespace qv::engine {
 
@@ -11,7 +11,8 @@ std::shared_ptr<const Node> typeNode(std::string_view text)
 {
     // A property type is a plain type name; "array of X" is accepted too.
     auto params = parseParameterList("x: " + std::string(text));
-    if (params.size() != 1 || !params[0].type) throw RegistrationError("Bad type \"" + std::string(text) + "\"");
+    if (params.size() != 1 || !params[0].type)
+        throw RegistrationError("Bad type \"" + std::string(text) + "\"");
     return params[0].type;
 }
 
@@ -22,18 +23,21 @@ std::vector<std::string> splitNames(std::string_view names)
     auto flush = [&] {
         std::size_t b = cur.find_first_not_of(" \t\r\n");
         std::size_t e = cur.find_last_not_of(" \t\r\n");
-        if (b != std::string::npos) out.push_back(cur.substr(b, e - b + 1));
+        if (b != std::string::npos)
+            out.push_back(cur.substr(b, e - b + 1));
         cur.clear();
     };
     for (char c : names) {
-        if (c == ',') flush();
-        else cur += c;
+        if (c == ',')
+            flush();
+        else
+            cur += c;
     }
     flush();
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TypePtr basicType(TypeKind kind, std::string name)
 {
@@ -45,15 +49,18 @@ TypePtr basicType(TypeKind kind, std::string name)
 
 MemberRec& TfsClassVariable::add(std::string_view name, MemberKind kind)
 {
-    if (name.empty()) throw RegistrationError("Member of class " + m_name + " has no name");
+    if (name.empty())
+        throw RegistrationError("Member of class " + m_name + " has no name");
     auto m = std::make_unique<MemberRec>();
     m->kind = kind;
     m->name = std::string(name);
     m->upperName = toUpper(name);
     m->owner = this;
     auto& slot = m_members[toLower(name)];
-    if (slot && slot.get() == m_default) m_default = nullptr;
-    if (slot) m_replaced.push_back(std::move(slot));
+    if (slot && slot.get() == m_default)
+        m_default = nullptr;
+    if (slot)
+        m_replaced.push_back(std::move(slot));
     slot = std::move(m);
     return *slot;
 }
@@ -128,18 +135,21 @@ const MemberRec* TfsClassVariable::findOwn(std::string_view lowerName) const
 
 LibraryItem& Library::put(std::string_view name, ItemKind kind)
 {
-    if (name.empty()) throw RegistrationError("An item needs a name");
+    if (name.empty())
+        throw RegistrationError("An item needs a name");
     auto item = std::make_unique<LibraryItem>();
     item->kind = kind;
     item->name = std::string(name);
     auto& slot = m_items[toLower(name)];
     if (slot && slot->kind == ItemKind::Object) {
         // A built program may point at this object's slot: keep the slot, change its value.
-        if (kind != ItemKind::Object) throw RegistrationError("\"" + std::string(name) + "\" is already a global object");
+        if (kind != ItemKind::Object)
+            throw RegistrationError("\"" + std::string(name) + "\" is already a global object");
         slot->removed = false;
         return *slot;
     }
-    if (slot) m_replaced.push_back(std::move(slot));
+    if (slot)
+        m_replaced.push_back(std::move(slot));
     slot = std::move(item);
     return *slot;
 }
@@ -180,7 +190,8 @@ void Library::addEnumSet(std::string_view typeName, std::string_view names)
     t->element = elem;
     put(typeName, ItemKind::Type).type = t;
     auto list = splitNames(names);
-    if (list.size() > 62) throw RegistrationError("Set " + std::string(typeName) + " has too many elements");
+    if (list.size() > 62)
+        throw RegistrationError("Set " + std::string(typeName) + " has too many elements");
     std::int64_t bit = 1;
     for (const auto& n : list) {
         auto& c = put(n, ItemKind::Constant);
@@ -194,7 +205,7 @@ void Library::addConstant(std::string_view name, std::string_view typeName, Vari
 {
     auto& c = put(name, ItemKind::Constant);
     c.value = std::move(value);
-    c.type = basicType(TypeKind::Variant, std::string(typeName));  // the resolver refines named types
+    c.type = basicType(TypeKind::Variant, std::string(typeName)); // the resolver refines named types
 }
 
 void Library::addObject(std::string_view name, Variant object)
@@ -208,7 +219,8 @@ void Library::addObject(std::string_view name, Variant object)
 bool Library::removeObject(std::string_view name)
 {
     auto it = m_items.find(toLower(name));
-    if (it == m_items.end() || it->second->kind != ItemKind::Object || it->second->removed) return false;
+    if (it == m_items.end() || it->second->kind != ItemKind::Object || it->second->removed)
+        return false;
     it->second->value = Variant::nil();
     it->second->removed = true;
     return true;
@@ -236,7 +248,8 @@ TfsClassVariable& Library::addClass(std::string_view name, std::string_view ance
 const LibraryItem* Library::find(std::string_view lowerName) const
 {
     auto it = m_items.find(std::string(lowerName));
-    if (it == m_items.end() || it->second->removed) return nullptr;
+    if (it == m_items.end() || it->second->removed)
+        return nullptr;
     return it->second.get();
 }
 
@@ -261,7 +274,8 @@ const TfsClassVariable* Library::findClass(std::string_view name) const
 TfsClassVariable& Library::extensionOf(const TfsClassVariable& base)
 {
     auto& slot = m_extensions[&base];
-    if (!slot) slot = std::make_unique<TfsClassVariable>(base.name(), base.ancestorName());
+    if (!slot)
+        slot = std::make_unique<TfsClassVariable>(base.name(), base.ancestorName());
     return *slot;
 }
 
@@ -278,4 +292,4 @@ void Library::clear()
     m_extensions.clear();
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

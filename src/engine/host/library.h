@@ -16,21 +16,27 @@
 
 namespace qv::engine {
 
-enum class MemberKind : std::uint8_t { Method, Constructor, Property, IndexedProperty, Event };
+enum class MemberKind : std::uint8_t {
+    Method,
+    Constructor,
+    Property,
+    IndexedProperty,
+    Event
+};
 
 struct MemberRec {
     MemberKind kind = MemberKind::Method;
-    std::string name;       // as registered
-    std::string upperName;  // what handlers receive
-    std::string getName;    // "NAME.GET" for indexed properties
-    std::string setName;    // "NAME.SET"
-    Signature sig;          // methods and constructors
-    std::shared_ptr<const Node> type;       // properties: value type
-    std::shared_ptr<const Node> indexType;  // indexed properties
-    HostHandler handler;    // methods, constructors, getters, indexed properties
-    HostHandler setter;     // properties; empty = read-only
+    std::string name;                      // as registered
+    std::string upperName;                 // what handlers receive
+    std::string getName;                   // "NAME.GET" for indexed properties
+    std::string setName;                   // "NAME.SET"
+    Signature sig;                         // methods and constructors
+    std::shared_ptr<const Node> type;      // properties: value type
+    std::shared_ptr<const Node> indexType; // indexed properties
+    HostHandler handler;                   // methods, constructors, getters, indexed properties
+    HostHandler setter;                    // properties; empty = read-only
     bool readOnly = false;
-    std::vector<ParamDecl> eventParams;  // events: the script procedure's parameters
+    std::vector<ParamDecl> eventParams; // events: the script procedure's parameters
     EventBinder binder;
     const TfsClassVariable* owner = nullptr;
 };
@@ -38,7 +44,10 @@ struct MemberRec {
 // A registered class (the host's class record).
 class TfsClassVariable {
 public:
-    TfsClassVariable(std::string name, std::string ancestor) : m_name(std::move(name)), m_ancestor(std::move(ancestor)) {}
+    TfsClassVariable(std::string name, std::string ancestor)
+        : m_name(std::move(name))
+        , m_ancestor(std::move(ancestor))
+    { }
 
     const std::string& name() const { return m_name; }
     const std::string& ancestorName() const { return m_ancestor; }
@@ -46,7 +55,8 @@ public:
     TfsClassVariable& addConstructor(std::string_view declaration, HostHandler handler);
     TfsClassVariable& addMethod(std::string_view declaration, HostHandler handler);
     // No setter: read-only.
-    TfsClassVariable& addProperty(std::string_view name, std::string_view type, HostHandler getter, HostHandler setter = {});
+    TfsClassVariable& addProperty(std::string_view name, std::string_view type, HostHandler getter,
+                                  HostHandler setter = {});
     // The handler receives "NAME.GET" with [index] and "NAME.SET" with [index, value].
     TfsClassVariable& addIndexProperty(std::string_view name, std::string_view indexType, std::string_view type,
                                        HostHandler handler, bool readOnly = false);
@@ -64,8 +74,8 @@ private:
 
     std::string m_name;
     std::string m_ancestor;
-    std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members;  // by lower-case name
-    std::vector<std::unique_ptr<MemberRec>> m_replaced;  // a built program may still point at them
+    std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members; // by lower-case name
+    std::vector<std::unique_ptr<MemberRec>> m_replaced;                    // a built program may still point at them
     const MemberRec* m_default = nullptr;
 };
 
@@ -75,16 +85,22 @@ struct FunctionRec {
     HostHandler handler;
 };
 
-enum class ItemKind : std::uint8_t { Constant, Object, Function, Class, Type };
+enum class ItemKind : std::uint8_t {
+    Constant,
+    Object,
+    Function,
+    Class,
+    Type
+};
 
 struct LibraryItem {
     ItemKind kind;
     std::string name;
-    Variant value;  // constants and objects
-    TypePtr type;   // constants, objects, types
+    Variant value; // constants and objects
+    TypePtr type;  // constants, objects, types
     std::unique_ptr<FunctionRec> function;
     std::unique_ptr<TfsClassVariable> cls;
-    bool removed = false;  // a removed object keeps its slot (built programs point at it) but reads nil
+    bool removed = false; // a removed object keeps its slot (built programs point at it) but reads nil
 };
 
 class Library {
@@ -119,10 +135,10 @@ private:
     LibraryItem& put(std::string_view name, ItemKind kind);
 
     std::unordered_map<std::string, std::unique_ptr<LibraryItem>> m_items;
-    std::vector<std::unique_ptr<LibraryItem>> m_replaced;  // a built program may still point at them
+    std::vector<std::unique_ptr<LibraryItem>> m_replaced; // a built program may still point at them
     std::unordered_map<const TfsClassVariable*, std::unique_ptr<TfsClassVariable>> m_extensions;
 };
 
 TypePtr basicType(TypeKind kind, std::string name);
 
-}  // namespace qv::engine
+} // namespace qv::engine

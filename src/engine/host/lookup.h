@@ -7,7 +7,10 @@ namespace qv::engine {
 
 class Lookup {
 public:
-    Lookup(const Library& own, const Library* parent) : m_own(own), m_parent(parent) {}
+    Lookup(const Library& own, const Library* parent)
+        : m_own(own)
+        , m_parent(parent)
+    { }
 
     const LibraryItem* find(std::string_view lowerName) const;
     const TfsClassVariable* findClass(std::string_view name) const;
@@ -23,4 +26,4 @@ private:
     const Library* m_parent;
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -29,7 +29,8 @@ public:
     virtual void remove(std::size_t index) = 0;
     virtual void clear()
     {
-        for (std::size_t n = count(); n > 0; --n) remove(n - 1);
+        for (std::size_t n = count(); n > 0; --n)
+            remove(n - 1);
     }
     /// The object kept beside a line; nil when the list keeps none.
     virtual Variant object(std::size_t index) const;
@@ -39,7 +40,11 @@ public:
     virtual bool sorted() const { return false; }
     virtual bool caseSensitive() const { return false; }
     /// What adding a line a sorted list holds already does.
-    enum class Duplicates { Ignore, Accept, Error };
+    enum class Duplicates {
+        Ignore,
+        Accept,
+        Error
+    };
     virtual Duplicates duplicates() const { return Duplicates::Accept; }
 
     /// The separator of DelimitedText: one character, "," unless a script changes it.
@@ -48,4 +53,4 @@ public:
     std::string nameValueSeparator = "=";
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,8 +1,8 @@
 #include "engine/exec/operators.h"
-#include "engine/value/text.h"
 #include "engine/resolve/resolver_p.h"
 #include "engine/script.h"
 #include "engine/value/object.h"
+#include "engine/value/text.h"
 #include "engine/value/utf8.h"
 
 namespace qv::engine {
@@ -15,21 +15,22 @@ struct OpName {
 };
 
 constexpr OpName kBinary[] = {
-    {"+", Op::Add}, {"-", Op::Sub}, {"*", Op::Mul}, {"/", Op::FDiv}, {"div", Op::IDiv}, {"mod", Op::Mod},
-    {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And}, {"or", Op::Or}, {"xor", Op::Xor}, {"=", Op::Eq},
-    {"<>", Op::Ne}, {"<", Op::Lt}, {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}, {"in", Op::In},
+    {"+", Op::Add},   {"-", Op::Sub},   {"*", Op::Mul},   {"/", Op::FDiv}, {"div", Op::IDiv}, {"mod", Op::Mod},
+    {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And}, {"or", Op::Or},  {"xor", Op::Xor},  {"=", Op::Eq},
+    {"<>", Op::Ne},   {"<", Op::Lt},    {">", Op::Gt},    {"<=", Op::Le},  {">=", Op::Ge},    {"in", Op::In},
 };
-
 
 // The item type of indexing t once: an array's element, a string's character.
 TypePtr indexedType(const TypePtr& t, const TypePtr& variant, const TypePtr& character)
 {
-    if (t && t->kind == TypeKind::Array && t->element && !t->isRecord) return t->element;
-    if (t && t->kind == TypeKind::String) return character;
+    if (t && t->kind == TypeKind::Array && t->element && !t->isRecord)
+        return t->element;
+    if (t && t->kind == TypeKind::String)
+        return character;
     return variant;
 }
 
-}  // namespace
+} // namespace
 
 const TfsClassVariable* Resolver::classOf(const TypePtr& t) const
 {
@@ -46,10 +47,13 @@ TypePtr Resolver::typeOfMember(const MemberRec& m)
 {
     switch (m.kind) {
     case MemberKind::Method:
-    case MemberKind::Constructor: return resolveType(m.sig.result.get(), true);
+    case MemberKind::Constructor:
+        return resolveType(m.sig.result.get(), true);
     case MemberKind::Property:
-    case MemberKind::IndexedProperty: return resolveType(m.type.get(), true);
-    case MemberKind::Event: break;
+    case MemberKind::IndexedProperty:
+        return resolveType(m.type.get(), true);
+    case MemberKind::Event:
+        break;
     }
     return m_variant;
 }
@@ -64,29 +68,47 @@ Typed Resolver::constant(Variant v, TypePtr type, const Node& at)
 Typed Resolver::expr(const Node& n)
 {
     switch (n.kind) {
-    case NodeKind::Int: return constant(Variant(n.ival), m_integer, n);
-    case NodeKind::Float: return constant(Variant(n.fval), m_double, n);
+    case NodeKind::Int:
+        return constant(Variant(n.ival), m_integer, n);
+    case NodeKind::Float:
+        return constant(Variant(n.fval), m_double, n);
     case NodeKind::Str:
         return constant(Variant(n.text), n.text.size() == 1 ? m_char : m_string, n);
-    case NodeKind::Bool: return constant(Variant(n.ival != 0), m_bool, n);
-    case NodeKind::Nil: return constant(Variant::nil(), m_variant, n);
-    case NodeKind::Name: return name(n);
-    case NodeKind::Member: checkShape(n, 1, 1); return member(n, nullptr);
-    case NodeKind::Index: checkShape(n, 2, 64); return index(n);
-    case NodeKind::Call: checkShape(n, 1, 256); return call(n);
-    case NodeKind::Binary: checkShape(n, 2, 2); return binary(n);
-    case NodeKind::Unary: checkShape(n, 1, 1); return unary(n);
-    case NodeKind::SetLit: return setLiteral(n);
+    case NodeKind::Bool:
+        return constant(Variant(n.ival != 0), m_bool, n);
+    case NodeKind::Nil:
+        return constant(Variant::nil(), m_variant, n);
+    case NodeKind::Name:
+        return name(n);
+    case NodeKind::Member:
+        checkShape(n, 1, 1);
+        return member(n, nullptr);
+    case NodeKind::Index:
+        checkShape(n, 2, 64);
+        return index(n);
+    case NodeKind::Call:
+        checkShape(n, 1, 256);
+        return call(n);
+    case NodeKind::Binary:
+        checkShape(n, 2, 2);
+        return binary(n);
+    case NodeKind::Unary:
+        checkShape(n, 1, 1);
+        return unary(n);
+    case NodeKind::SetLit:
+        return setLiteral(n);
     case NodeKind::AddrOf: {
         std::string key = nameOf(n);
         for (RoutineScope* s = m_scope; s; s = s->enclosing)
-            if (s->nested.count(key)) return constant(Variant(s->nested.at(key)->path), m_variant, n);
+            if (s->nested.count(key))
+                return constant(Variant(s->nested.at(key)->path), m_variant, n);
         auto it = m_globals.find(key);
         if (it == m_globals.end() || it->second.kind != GlobalSym::Kind::Routine)
             fail("Unknown routine '" + n.text + "'", n);
         return constant(Variant(it->second.routine->name), m_variant, n);
     }
-    default: fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not an expression", n);
+    default:
+        fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not an expression", n);
     }
 }
 
@@ -103,29 +125,37 @@ NameSym Resolver::findName(const Node& n)
         }
         auto l = s->locals.find(key);
         if (l != s->locals.end()) {
-            if (s == m_scope) return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+            if (s == m_scope)
+                return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
             auto hops = static_cast<std::int16_t>(m_scope->level - s->level);
             return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
         }
         auto c = s->consts.find(key);
-        if (c != s->consts.end()) return NameSym{NameSym::Kind::Const, 0, c->second.type, c->second.value, nullptr, nullptr};
+        if (c != s->consts.end())
+            return NameSym{NameSym::Kind::Const, 0, c->second.type, c->second.value, nullptr, nullptr};
         auto r = s->nested.find(key);
-        if (r != s->nested.end()) return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, r->second, nullptr};
+        if (r != s->nested.end())
+            return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, r->second, nullptr};
     }
     auto g = m_globals.find(key);
     if (g != m_globals.end()) {
         switch (g->second.kind) {
-        case GlobalSym::Kind::Var: return NameSym{NameSym::Kind::Global, g->second.slot, g->second.type, {}, nullptr, nullptr};
-        case GlobalSym::Kind::Const: return NameSym{NameSym::Kind::Const, 0, g->second.type, g->second.value, nullptr, nullptr};
-        case GlobalSym::Kind::Routine: return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, g->second.routine, nullptr};
+        case GlobalSym::Kind::Var:
+            return NameSym{NameSym::Kind::Global, g->second.slot, g->second.type, {}, nullptr, nullptr};
+        case GlobalSym::Kind::Const:
+            return NameSym{NameSym::Kind::Const, 0, g->second.type, g->second.value, nullptr, nullptr};
+        case GlobalSym::Kind::Routine:
+            return NameSym{NameSym::Kind::Routine, 0, m_variant, {}, g->second.routine, nullptr};
         }
     }
     if (m_scope) {
         for (auto w = m_scope->withs.rbegin(); w != m_scope->withs.rend(); ++w) {
-            if (lateBound(w->second)) return NameSym{NameSym::Kind::LateWith, w->first, w->second, {}, nullptr, nullptr};
+            if (lateBound(w->second))
+                return NameSym{NameSym::Kind::LateWith, w->first, w->second, {}, nullptr, nullptr};
         }
     }
-    if (const auto* item = m_lookup.find(key)) return NameSym{NameSym::Kind::LibItem, 0, m_variant, {}, nullptr, item};
+    if (const auto* item = m_lookup.find(key))
+        return NameSym{NameSym::Kind::LibItem, 0, m_variant, {}, nullptr, item};
     fail("Unknown identifier '" + n.text + "'", n);
 }
 
@@ -146,40 +176,53 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
     case NameSym::Kind::Local:
     case NameSym::Kind::Outer:
     case NameSym::Kind::Global: {
-        if (args) fail("'" + n.text + "' is not a routine", n);
-        auto e = make(s.kind == NameSym::Kind::Local ? Op::Local : s.kind == NameSym::Kind::Outer ? Op::Outer : Op::Global, n);
+        if (args)
+            fail("'" + n.text + "' is not a routine", n);
+        auto e = make(s.kind == NameSym::Kind::Local   ? Op::Local
+                      : s.kind == NameSym::Kind::Outer ? Op::Outer
+                                                       : Op::Global,
+                      n);
         e->slot = s.slot;
         e->hops = s.hops;
-        if (s.kind == NameSym::Kind::Outer) e->siteRef().name = n.text;
+        if (s.kind == NameSym::Kind::Outer)
+            e->siteRef().name = n.text;
         return {std::move(e), s.type};
     }
     case NameSym::Kind::Const:
-        if (args) fail("'" + n.text + "' is not a routine", n);
+        if (args)
+            fail("'" + n.text + "' is not a routine", n);
         return constant(s.value, s.type, n);
-    case NameSym::Kind::Routine: return scriptCall(*s.routine, args, 1, n);
+    case NameSym::Kind::Routine:
+        return scriptCall(*s.routine, args, 1, n);
     case NameSym::Kind::WithMember:
-    case NameSym::Kind::LateWith: return memberAccess({local(s.slot), s.type}, n.text, args, n);
-    case NameSym::Kind::LibItem: break;
+    case NameSym::Kind::LateWith:
+        return memberAccess({local(s.slot), s.type}, n.text, args, n);
+    case NameSym::Kind::LibItem:
+        break;
     }
     const LibraryItem& item = *s.item;
     switch (item.kind) {
     case ItemKind::Constant: {
-        if (args) fail("'" + n.text + "' is not a routine", n);
+        if (args)
+            fail("'" + n.text + "' is not a routine", n);
         TypePtr t = item.type && item.type->isEnum ? item.type : m_variant;
         return constant(item.value, t, n);
     }
     case ItemKind::Object: {
-        if (args) fail("'" + n.text + "' is not a routine", n);
+        if (args)
+            fail("'" + n.text + "' is not a routine", n);
         auto e = make(Op::LibObject, n);
         e->ref = &item;
         const auto* cls = item.type ? m_lookup.findClass(item.type->name) : nullptr;
         return {std::move(e), cls ? classType(*cls) : m_variant};
     }
-    case ItemKind::Function: return hostFunctionCall(*item.function, args, 1, n);
+    case ItemKind::Function:
+        return hostFunctionCall(*item.function, args, 1, n);
     case ItemKind::Class: {
         if (args) {
             // TButton(Sender): a checked typecast.
-            if (args->kids.size() != 2) fail("A typecast takes one value", n);
+            if (args->kids.size() != 2)
+                fail("A typecast takes one value", n);
             auto e = make(Op::ClassCast, n);
             e->ref = item.cls.get();
             e->add(expr(*args->kids[1]).ex);
@@ -190,10 +233,13 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
         return {std::move(e), m_variant};
     }
     case ItemKind::Type: {
-        if (!args) fail("'" + n.text + "' is a type, not a value", n);
-        if (args->kids.size() != 2) fail("A typecast takes one value", n);
+        if (!args)
+            fail("'" + n.text + "' is a type, not a value", n);
+        if (args->kids.size() != 2)
+            fail("A typecast takes one value", n);
         Typed v = expr(*args->kids[1]);
-        if (item.type->kind == TypeKind::Variant || item.type->kind == TypeKind::Array || item.type->kind == TypeKind::Class)
+        if (item.type->kind == TypeKind::Variant || item.type->kind == TypeKind::Array
+            || item.type->kind == TypeKind::Class)
             return {std::move(v.ex), item.type};
         auto e = make(Op::Cast, n);
         e->slot = static_cast<std::int32_t>(item.type->kind);
@@ -212,23 +258,26 @@ Typed Resolver::member(const Node& n, const Node* args)
 
 Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const Node* args, const Node& at)
 {
-    if (memberName.empty()) fail("Damaged syntax tree: member without a name", at);
+    if (memberName.empty())
+        fail("Damaged syntax tree: member without a name", at);
     std::string key = toLower(memberName);
     if (recv.ex->op == Op::ClassRef) {
         const auto* cls = static_cast<const TfsClassVariable*>(recv.ex->ref);
         const MemberRec* m = m_lookup.findMember(*cls, key);
-        if (!m || m->kind != MemberKind::Constructor) fail("Class " + cls->name() + " has no constructor '" + memberName + "'", at);
+        if (!m || m->kind != MemberKind::Constructor)
+            fail("Class " + cls->name() + " has no constructor '" + memberName + "'", at);
         auto e = make(Op::Construct, at);
         e->ref = m;
         e->siteRef().name = cls->name();
         hostArguments(*e, m->sig, args, 1, at);
         return {std::move(e), classType(*cls)};
     }
-    if (recv.type && recv.type->isRecord) return recordField(std::move(recv), memberName, args, at);
+    if (recv.type && recv.type->isRecord)
+        return recordField(std::move(recv), memberName, args, at);
     if (lateBound(recv.type)) {
         auto e = make(Op::CallLate, at);
         ExSite& site = e->siteRef();
-        site.name = memberName;  // as written, for messages; looked up without case
+        site.name = memberName; // as written, for messages; looked up without case
         site.upperName = toUpper(memberName);
         e->add(std::move(recv.ex));
         if (args) {
@@ -245,7 +294,8 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
     }
     const auto* cls = classOf(recv.type);
     const MemberRec* m = m_lookup.findMember(*cls, key);
-    if (!m) fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
+    if (!m)
+        fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
     switch (m->kind) {
     case MemberKind::Method:
     case MemberKind::Constructor: {
@@ -257,14 +307,16 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
     }
     case MemberKind::Property:
     case MemberKind::Event: {
-        if (args) fail("'" + memberName + "' is not a method", at);
+        if (args)
+            fail("'" + memberName + "' is not a method", at);
         auto e = make(Op::GetProp, at);
-        e->siteRef();  // caches the receiver's class
+        e->siteRef(); // caches the receiver's class
         e->ref = m;
         e->add(std::move(recv.ex));
         return {std::move(e), typeOfMember(*m)};
     }
-    case MemberKind::IndexedProperty: fail("Property '" + memberName + "' needs an index", at);
+    case MemberKind::IndexedProperty:
+        fail("Property '" + memberName + "' needs an index", at);
     }
     fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
 }
@@ -277,23 +329,30 @@ Typed Resolver::call(const Node& n)
         bool shadowed = m_globals.count(key) || (m_scope && m_scope->locals.count(key));
         if (!shadowed) {
             Typed t;
-            if (key == "inc" || key == "dec") t = intrinsic(n, key);
-            else if (key == "low" || key == "high" || key == "length") t = typeBound(n, key);
-            else if (key == "setlength") t = setLength(n);
-            if (t.ex) return t;
+            if (key == "inc" || key == "dec")
+                t = intrinsic(n, key);
+            else if (key == "low" || key == "high" || key == "length")
+                t = typeBound(n, key);
+            else if (key == "setlength")
+                t = setLength(n);
+            if (t.ex)
+                return t;
         }
         // Integer(x), string(x), Byte(x), Char(x), TColor(x): conversions.
         TypeKind basic;
-        if (TypePtr own = shadowed ? nullptr : findType(key)) return scriptTypeCast(own, n);
+        if (TypePtr own = shadowed ? nullptr : findType(key))
+            return scriptTypeCast(own, n);
         if (basicTypeKind(key, basic) && !shadowed && !m_lookup.find(key)) {
             if (basic == TypeKind::Variant) {
-                if (n.kids.size() != 2) fail("A typecast takes one value", n);
+                if (n.kids.size() != 2)
+                    fail("A typecast takes one value", n);
                 return expr(*n.kids[1]);
             }
             return scriptTypeCast(basicNamed(basic, callee.text), n);
         }
         Typed t = symbolValue(findName(callee), callee, &n);
-        if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3) growWithZeros(*t.ex, *n.kids[1]);
+        if (key == "setlength" && t.ex->op == Op::CallHost && n.kids.size() == 3)
+            growWithZeros(*t.ex, *n.kids[1]);
         return t;
     }
     if (callee.kind == NodeKind::Member) {
@@ -308,9 +367,11 @@ Typed Resolver::call(const Node& n)
 void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
 {
     Typed a = expr(arrayArg);
-    if (!a.type || a.type->kind != TypeKind::Array || a.type->isSet || a.type->isRecord || !a.type->element) return;
+    if (!a.type || a.type->kind != TypeKind::Array || a.type->isSet || a.type->isRecord || !a.type->element)
+        return;
     Variant zero = zeroOfType(*a.type->element);
-    if (zero.isEmpty()) return;
+    if (zero.isEmpty())
+        return;
     call.add(constant(std::move(zero), nullptr, arrayArg).ex);
     call.siteRef().writeBack.push_back(0);
 }
@@ -319,17 +380,21 @@ void Resolver::growWithZeros(Ex& call, const Node& arrayArg)
 // the variable's width; a local Integer with a constant step, one in-place step.
 Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
 {
-    if (callNode.kids.size() < 2 || callNode.kids.size() > 3) return {};
-    if (callNode.kids[1]->kind == NodeKind::Index || callNode.kids[1]->kind == NodeKind::Member) return itemIntrinsic(callNode, key);
-    if (callNode.kids[1]->kind != NodeKind::Name) return {};
+    if (callNode.kids.size() < 2 || callNode.kids.size() > 3)
+        return {};
+    if (callNode.kids[1]->kind == NodeKind::Index || callNode.kids[1]->kind == NodeKind::Member)
+        return itemIntrinsic(callNode, key);
+    if (callNode.kids[1]->kind != NodeKind::Name)
+        return {};
     const Node& var = *callNode.kids[1];
     NameSym s = findName(var);
     bool variable = s.kind == NameSym::Kind::Local || s.kind == NameSym::Kind::Outer || s.kind == NameSym::Kind::Global;
-    if (!variable || !isIntKind(s.type->kind)) return {};
+    if (!variable || !isIntKind(s.type->kind))
+        return {};
     Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
-    auto wrap = make(Op::Block, callNode);  // ExprStmt takes a Block as a statement
-    if (s.kind == NameSym::Kind::Local && s.type->kind == TypeKind::Int && step.ex->op == Op::Const &&
-        step.ex->k.type() == VType::Int32) {
+    auto wrap = make(Op::Block, callNode); // ExprStmt takes a Block as a statement
+    if (s.kind == NameSym::Kind::Local && s.type->kind == TypeKind::Int && step.ex->op == Op::Const
+        && step.ex->k.type() == VType::Int32) {
         auto e = make(Op::AddLocalConst, callNode);
         e->slot = s.slot;
         e->k = Variant(key == "inc" ? step.ex->k.rawInt() : -step.ex->k.rawInt());
@@ -354,10 +419,11 @@ Typed Resolver::itemIntrinsic(const Node& callNode, const std::string& key)
 {
     const Node& var = *callNode.kids[1];
     Typed target = expr(var);
-    if (target.ex->op != Op::Index || !target.ex->pureItem || !target.type || !isIntKind(target.type->kind)) return {};
+    if (target.ex->op != Op::Index || !target.ex->pureItem || !target.type || !isIntKind(target.type->kind))
+        return {};
     Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
     auto sum = make(key == "inc" ? Op::Add : Op::Sub, callNode);
-    sum->add(expr(var).ex);  // the same item again: its indexes only read variables and constants
+    sum->add(expr(var).ex); // the same item again: its indexes only read variables and constants
     sum->add(std::move(step.ex));
     markIntTree(*sum);
     markNumTree(*sum);
@@ -366,7 +432,7 @@ Typed Resolver::itemIntrinsic(const Node& callNode, const std::string& key)
     a->add(std::move(target.ex));
     a->add(std::move(sum));
     addsToItself(*a);
-    auto wrap = make(Op::Block, callNode);  // ExprStmt takes a Block as a statement
+    auto wrap = make(Op::Block, callNode); // ExprStmt takes a Block as a statement
     wrap->add(std::move(a));
     return {std::move(wrap), m_variant};
 }
@@ -375,21 +441,25 @@ Typed Resolver::itemIntrinsic(const Node& callNode, const std::string& key)
 // place: kids target, the lengths (slot of them), then the fill of new items.
 Typed Resolver::setLength(const Node& callNode)
 {
-    if (callNode.kids.size() < 3 || callNode.kids.size() > 10) return {};
+    if (callNode.kids.size() < 3 || callNode.kids.size() > 10)
+        return {};
     Typed target = expr(*callNode.kids[1]);
     Op op = target.ex->op;
-    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index) return {};
+    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index)
+        return {};
     auto e = make(Op::SetLength, callNode);
     e->add(std::move(target.ex));
     TypePtr t = target.type;
     for (std::size_t i = 2; i < callNode.kids.size(); ++i) {
         e->add(expr(*callNode.kids[i]).ex);
-        if (i + 1 < callNode.kids.size()) t = indexedType(t, m_variant, m_char);
+        if (i + 1 < callNode.kids.size())
+            t = indexedType(t, m_variant, m_char);
     }
     e->slot = static_cast<std::int32_t>(callNode.kids.size() - 2);
     if (t && t->kind == TypeKind::Array && !t->isSet && !t->isRecord && t->element) {
         Variant zero = zeroOfType(*t->element);
-        if (!zero.isEmpty()) e->add(constant(std::move(zero), nullptr, callNode).ex);
+        if (!zero.isEmpty())
+            e->add(constant(std::move(zero), nullptr, callNode).ex);
     }
     return {std::move(e), m_variant};
 }
@@ -397,12 +467,16 @@ Typed Resolver::setLength(const Node& callNode)
 // A type named by n (a basic, registered or script type), or null.
 TypePtr Resolver::typeNamed(const Node& n)
 {
-    if (n.kind != NodeKind::Name) return nullptr;
+    if (n.kind != NodeKind::Name)
+        return nullptr;
     std::string key = toLower(n.text);
-    if (m_globals.count(key) || (m_scope && (m_scope->locals.count(key) || m_scope->consts.count(key)))) return nullptr;
+    if (m_globals.count(key) || (m_scope && (m_scope->locals.count(key) || m_scope->consts.count(key))))
+        return nullptr;
     TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicNamed(basic, n.text);
-    if (TypePtr own = findType(key)) return own;
+    if (basicTypeKind(key, basic))
+        return basicNamed(basic, n.text);
+    if (TypePtr own = findType(key))
+        return own;
     const LibraryItem* item = m_lookup.find(key);
     return item && item->kind == ItemKind::Type ? item->type : nullptr;
 }
@@ -411,36 +485,43 @@ TypePtr Resolver::typeNamed(const Node& n)
 // High(Byte)), of a static array or its type. Others are left to the run.
 Typed Resolver::typeBound(const Node& callNode, const std::string& key)
 {
-    if (callNode.kids.size() != 2) return {};
+    if (callNode.kids.size() != 2)
+        return {};
     const Node& arg = *callNode.kids[1];
     TypePtr t = typeNamed(arg);
     if (!t) {
         t = expr(arg).type;
-        if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord) return {};
+        if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord)
+            return {};
     }
     std::int64_t low = 0, high = 0;
     if (t->kind == TypeKind::Array && t->staticCount >= 0 && !t->isRecord) {
         low = t->low;
         high = t->low + t->staticCount - 1;
-        if (key == "length") return constant(Variant(t->staticCount), m_integer, callNode);
-        if (t->charIndex) return constant(coerceTo(TypeKind::Char, Variant(key == "low" ? low : high)), m_char, callNode);
+        if (key == "length")
+            return constant(Variant(t->staticCount), m_integer, callNode);
+        if (t->charIndex)
+            return constant(coerceTo(TypeKind::Char, Variant(key == "low" ? low : high)), m_char, callNode);
         return constant(Variant(key == "low" ? low : high), m_integer, callNode);
     }
-    if (key == "length") return {};
+    if (key == "length")
+        return {};
     if (t->isEnum) {
         high = t->enumCount - 1;
     } else if (!ordinalRange(t->kind, low, high)) {
         fail("'" + arg.text + "' has no bounds", arg);
     }
     std::int64_t v = key == "low" ? low : high;
-    if (t->kind == TypeKind::UInt) return constant(Variant(static_cast<std::uint32_t>(v)), t, callNode);
+    if (t->kind == TypeKind::UInt)
+        return constant(Variant(static_cast<std::uint32_t>(v)), t, callNode);
     return constant(coerceTo(t->kind, Variant::int64(v)), t, callNode);
 }
 
 void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at)
 {
     std::size_t given = args ? args->kids.size() - firstArg : 0;
-    if (given > sig.params.size()) fail("Too many actual parameters for '" + sig.name + "'", at);
+    if (given > sig.params.size())
+        fail("Too many actual parameters for '" + sig.name + "'", at);
     std::size_t base = call.kids.size();
     call.siteRef().writeBack.assign(base + sig.params.size(), 0);
     for (std::size_t i = 0; i < sig.params.size(); ++i) {
@@ -449,7 +530,8 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
-                checkVarArgument(a.type, p.type ? resolveType(p.type.get(), true) : nullptr, true, i, sig.name, argNode);
+                checkVarArgument(a.type, p.type ? resolveType(p.type.get(), true) : nullptr, true, i, sig.name,
+                                 argNode);
                 call.site->writeBack[base + i] = writeBackCode(a.type);
                 call.add(lvalueCheck(std::move(a), argNode));
             } else {
@@ -457,8 +539,8 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
                 TypeKind k = argumentKind(p);
                 // A string variable always holds a string: nothing to convert.
                 const Op op = a.ex->op;
-                bool stringVariable = k == TypeKind::String && a.type && a.type->kind == TypeKind::String &&
-                                      (op == Op::Local || op == Op::Global || op == Op::Outer);
+                bool stringVariable = k == TypeKind::String && a.type && a.type->kind == TypeKind::String
+                                      && (op == Op::Local || op == Op::Global || op == Op::Outer);
                 if (k != TypeKind::Variant && op != Op::Const && !stringVariable) {
                     auto cast = make(Op::Cast, argNode);
                     cast->slot = static_cast<std::int32_t>(k);
@@ -493,7 +575,8 @@ Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::si
     if ((&f == m_standardSqrt || &f == m_standardLength) && args && args->kids.size() == firstArg + 1) {
         auto e = make(&f == m_standardSqrt ? Op::Sqrt : Op::Length, at);
         e->add(expr(*args->kids[firstArg]).ex);
-        if (e->op == Op::Length) return {std::move(e), m_integer};
+        if (e->op == Op::Length)
+            return {std::move(e), m_integer};
         markNumTree(*e);
         return {std::move(e), m_double};
     }
@@ -506,7 +589,8 @@ Typed Resolver::hostFunctionCall(const FunctionRec& f, const Node* args, std::si
 Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, const Node& at)
 {
     std::size_t given = args ? args->kids.size() - firstArg : 0;
-    if (given > r.paramCount) fail("Too many actual parameters for '" + r.name + "'", at);
+    if (given > r.paramCount)
+        fail("Too many actual parameters for '" + r.name + "'", at);
     auto e = make(Op::CallScript, at);
     e->ref = &r;
     // A nested routine works in its enclosing routine's frame, found this many levels up from the caller's.
@@ -540,7 +624,8 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
 std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& at)
 {
     const LibraryItem* ord = m_lookup.find("ord");
-    if (!ord || ord->kind != ItemKind::Function) fail("The standard library lacks Ord", at);
+    if (!ord || ord->kind != ItemKind::Function)
+        fail("The standard library lacks Ord", at);
     if (value->op == Op::Const && value->k.isString()) {
         value->k = Variant(static_cast<std::int64_t>(firstCodePoint(value->k.stringView())));
         return value;
@@ -554,10 +639,13 @@ std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& a
 // A static array counts its items from its first bound: the index shifts to 0.
 std::unique_ptr<Ex> Resolver::arrayIndex(Typed index, const TypePtr& t, const Node& at)
 {
-    if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord) return std::move(index.ex);
+    if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord)
+        return std::move(index.ex);
     std::unique_ptr<Ex> ix = std::move(index.ex);
-    if (t->charIndex || (index.type && index.type->kind == TypeKind::Char)) ix = ordinalOf(std::move(ix), at);
-    if (t->low == 0) return ix;
+    if (t->charIndex || (index.type && index.type->kind == TypeKind::Char))
+        ix = ordinalOf(std::move(ix), at);
+    if (t->low == 0)
+        return ix;
     if (ix->op == Op::Const) {
         ix->k = Variant(ix->k.toInt() - t->low);
         return ix;
@@ -592,9 +680,11 @@ void Resolver::markPureItem(Ex& e)
         pure = k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.intTree;
     }
     e.pureItem = pure;
-    if (!pure || base.op != Op::Index) return;
+    if (!pure || base.op != Op::Index)
+        return;
     std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
-    for (std::size_t i = 1; i < e.kids.size(); ++i) flat.push_back(std::move(e.kids[i]));
+    for (std::size_t i = 1; i < e.kids.size(); ++i)
+        flat.push_back(std::move(e.kids[i]));
     e.kids = std::move(flat);
 }
 
@@ -608,10 +698,11 @@ Typed Resolver::index(const Node& n)
             const MemberRec* m = m_lookup.findMember(*cls, toLower(base.text));
             if (m && m->kind == MemberKind::IndexedProperty) {
                 auto e = make(Op::GetIndexed, n);
-                e->siteRef();  // caches the receiver's class
+                e->siteRef(); // caches the receiver's class
                 e->ref = m;
                 e->add(std::move(recv.ex));
-                for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+                for (std::size_t i = 1; i < n.kids.size(); ++i)
+                    e->add(expr(*n.kids[i]).ex);
                 return {std::move(e), typeOfMember(*m)};
             }
         }
@@ -628,27 +719,31 @@ Typed Resolver::index(const Node& n)
             const MemberRec* m = m_lookup.findMember(*classOf(s.type), toLower(base.text));
             if (m && m->kind == MemberKind::IndexedProperty) {
                 auto e = make(Op::GetIndexed, n);
-                e->siteRef();  // caches the receiver's class
+                e->siteRef(); // caches the receiver's class
                 e->ref = m;
                 auto recv = make(Op::Local, base);
                 recv->slot = s.slot;
                 e->add(std::move(recv));
-                for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+                for (std::size_t i = 1; i < n.kids.size(); ++i)
+                    e->add(expr(*n.kids[i]).ex);
                 return {std::move(e), typeOfMember(*m)};
             }
         }
     }
     Typed b = expr(base);
-    if (b.type && b.type->isRecord) fail("Cannot index a record", n);
+    if (b.type && b.type->isRecord)
+        fail("Cannot index a record", n);
     if (!lateBound(b.type)) {
         const auto* cls = classOf(b.type);
         const MemberRec* dp = m_lookup.findDefaultProperty(*cls);
-        if (!dp) fail("Class " + cls->name() + " has no default property", n);
+        if (!dp)
+            fail("Class " + cls->name() + " has no default property", n);
         auto e = make(Op::GetIndexed, n);
-        e->siteRef();  // caches the receiver's class
+        e->siteRef(); // caches the receiver's class
         e->ref = dp;
         e->add(std::move(b.ex));
-        for (std::size_t i = 1; i < n.kids.size(); ++i) e->add(expr(*n.kids[i]).ex);
+        for (std::size_t i = 1; i < n.kids.size(); ++i)
+            e->add(expr(*n.kids[i]).ex);
         return {std::move(e), typeOfMember(*dp)};
     }
     auto e = make(Op::Index, n);
@@ -662,20 +757,21 @@ void Resolver::markIntTree(Ex& e) const
 {
     // Leaves: variables, integer constants, and array items or fields whose indexes read only those.
     auto pureIndex = [](const Ex& k) {
-        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32) || k.intTree;
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Const && k.k.type() == VType::Int32)
+               || k.intTree;
     };
     auto item = [&](const Ex& k) {
         const Ex* x = &k;
         for (; x->op == Op::Index; x = x->kids[0].get())
             for (std::size_t i = 1; i < x->kids.size(); ++i)
-                if (!pureIndex(*x->kids[i])) return false;
+                if (!pureIndex(*x->kids[i]))
+                    return false;
         return x->op == Op::Local || x->op == Op::Global;
     };
     auto intLeaf = [&](const Ex& k) { return pureIndex(k) || (k.op == Op::Index && item(k)); };
-    bool arithmetic = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod ||
-                      e.op == Op::And || e.op == Op::Or || e.op == Op::Xor;
-    e.intTree = arithmetic &&
-                e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
+    bool arithmetic = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod
+                      || e.op == Op::And || e.op == Op::Or || e.op == Op::Xor;
+    e.intTree = arithmetic && e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
 }
 
 Typed Resolver::binary(const Node& n)
@@ -684,7 +780,8 @@ Typed Resolver::binary(const Node& n)
         // Obj as TClass: a checked typecast (nil passes).
         Typed l = expr(*n.kids[0]);
         Typed r = expr(*n.kids[1]);
-        if (r.ex->op != Op::ClassRef) fail("'as' needs a class on its right", n);
+        if (r.ex->op != Op::ClassRef)
+            fail("'as' needs a class on its right", n);
         const auto* cls = static_cast<const TfsClassVariable*>(r.ex->ref);
         auto e = make(Op::ClassCast, n);
         e->ref = cls;
@@ -694,7 +791,8 @@ Typed Resolver::binary(const Node& n)
     if (n.text == "is") {
         Typed l = expr(*n.kids[0]);
         Typed r = expr(*n.kids[1]);
-        if (r.ex->op != Op::ClassRef) fail("'is' needs a class on its right", n);
+        if (r.ex->op != Op::ClassRef)
+            fail("'is' needs a class on its right", n);
         auto e = make(Op::Is, n);
         e->ref = r.ex->ref;
         e->add(std::move(l.ex));
@@ -702,8 +800,10 @@ Typed Resolver::binary(const Node& n)
     }
     Op op = Op::Nop;
     for (const auto& b : kBinary)
-        if (b.text == n.text) op = b.op;
-    if (op == Op::Nop) fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
+        if (b.text == n.text)
+            op = b.op;
+    if (op == Op::Nop)
+        fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
     Typed l = expr(*n.kids[0]);
     Typed r = expr(*n.kids[1]);
     TypePtr t = m_variant;
@@ -718,7 +818,8 @@ Typed Resolver::binary(const Node& n)
     } else if (l.type->isSet || r.type->isSet) {
         t = l.type->isSet ? l.type : r.type;
     }
-    if ((op == Op::Eq || op == Op::Ne) && (l.type->isSet || r.type->isSet)) op = op == Op::Eq ? Op::SetEq : Op::SetNe;
+    if ((op == Op::Eq || op == Op::Ne) && (l.type->isSet || r.type->isSet))
+        op = op == Op::Eq ? Op::SetEq : Op::SetNe;
     if (l.ex->op == Op::Const && r.ex->op == Op::Const && op != Op::In) {
         try {
             return constant(binaryOp(op, l.ex->k, r.ex->k), t, n);
@@ -739,21 +840,23 @@ Typed Resolver::binary(const Node& n)
 void Resolver::markNumTree(Ex& e)
 {
     auto leaf = [](const Ex& k) {
-        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Index && k.pureItem) || k.intTree || k.numTree ||
-               (k.op == Op::Const && (k.k.type() == VType::Int32 || k.k.type() == VType::Double));
+        return k.op == Op::Local || k.op == Op::Global || (k.op == Op::Index && k.pureItem) || k.intTree || k.numTree
+               || (k.op == Op::Const && (k.k.type() == VType::Int32 || k.k.type() == VType::Double));
     };
     bool binary = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::FDiv;
     bool unary = e.op == Op::Neg || e.op == Op::Sqrt;
-    e.numTree = (binary && e.kids.size() == 2 && leaf(*e.kids[0]) && leaf(*e.kids[1])) ||
-                (unary && e.kids.size() == 1 && leaf(*e.kids[0]));
+    e.numTree = (binary && e.kids.size() == 2 && leaf(*e.kids[0]) && leaf(*e.kids[1]))
+                || (unary && e.kids.size() == 1 && leaf(*e.kids[0]));
 }
 
 Typed Resolver::unary(const Node& n)
 {
     Typed v = expr(*n.kids[0]);
-    if (n.text == "+") return v;
+    if (n.text == "+")
+        return v;
     Op op = n.text == "-" ? Op::Neg : n.text == "not" ? Op::Not : Op::Nop;
-    if (op == Op::Nop) fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
+    if (op == Op::Nop)
+        fail("Damaged syntax tree: unknown operator '" + n.text + "'", n);
     if (v.ex->op == Op::Const) {
         try {
             return constant(unaryOp(op, v.ex->k), v.type, n);
@@ -791,10 +894,11 @@ Typed Resolver::setLiteral(const Node& n)
     arrayType->isSet = true;
     if (allConst) {
         std::vector<Variant> items;
-        for (auto& k : e->kids) items.push_back(k->k);
+        for (auto& k : e->kids)
+            items.push_back(k->k);
         return constant(Variant(std::move(items)), arrayType, n);
     }
     return {std::move(e), arrayType};
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,8 +1,8 @@
 // Types: the basic ones, registered ones and those a script declares in its
 // type sections (aliases, enumerations, records, arrays and sets).
 
-#include "engine/value/text.h"
 #include "engine/resolve/resolver_p.h"
+#include "engine/value/text.h"
 #include "engine/value/utf8.h"
 
 namespace qv::engine {
@@ -12,13 +12,14 @@ namespace {
 // A zero of a static type is built in full when a variable is declared; this bounds it.
 constexpr std::int64_t kMaxCells = 1000000;
 
-}  // namespace
+} // namespace
 
 TypePtr Resolver::classType(const TfsClassVariable& cls)
 {
     std::string key = toLower(cls.name());
     auto it = m_classTypes.find(key);
-    if (it != m_classTypes.end()) return it->second;
+    if (it != m_classTypes.end())
+        return it->second;
     auto t = std::make_shared<TypeInfo>();
     t->kind = TypeKind::Class;
     t->name = cls.name();
@@ -31,7 +32,8 @@ TypePtr Resolver::classType(const TfsClassVariable& cls)
 TypePtr Resolver::basicNamed(TypeKind kind, const std::string& name)
 {
     auto it = m_basicTypes.find(name);
-    if (it != m_basicTypes.end()) return it->second;
+    if (it != m_basicTypes.end())
+        return it->second;
     return m_basicTypes.emplace(name, basicType(kind, name)).first->second;
 }
 
@@ -39,7 +41,8 @@ TypePtr Resolver::findType(const std::string& key) const
 {
     for (const RoutineScope* s = m_scope; s; s = s->enclosing) {
         auto it = s->types.find(key);
-        if (it != s->types.end()) return it->second;
+        if (it != s->types.end())
+            return it->second;
     }
     auto it = m_types.find(key);
     return it != m_types.end() ? it->second : nullptr;
@@ -48,10 +51,13 @@ TypePtr Resolver::findType(const std::string& key) const
 // lenient: a host declaration may name a type registered later; it then reads as Variant.
 TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
 {
-    if (!typeNode) return m_variant;
+    if (!typeNode)
+        return m_variant;
     switch (typeNode->kind) {
-    case NodeKind::ArrayType: return arrayType(*typeNode, lenient);
-    case NodeKind::RecordType: return recordType(*typeNode);
+    case NodeKind::ArrayType:
+        return arrayType(*typeNode, lenient);
+    case NodeKind::RecordType:
+        return recordType(*typeNode);
     case NodeKind::SetType: {
         checkShape(*typeNode, 1, 1);
         auto t = std::make_shared<TypeInfo>();
@@ -61,35 +67,45 @@ TypePtr Resolver::resolveType(const Node* typeNode, bool lenient)
         t->element = resolveType(typeNode->kids[0].get(), lenient);
         return t;
     }
-    case NodeKind::TypeRef: break;
-    default: fail("Damaged syntax tree: bad type", *typeNode);
+    case NodeKind::TypeRef:
+        break;
+    default:
+        fail("Damaged syntax tree: bad type", *typeNode);
     }
     std::string key = toLower(typeNode->text);
     TypeKind basic;
-    if (basicTypeKind(key, basic)) return basicNamed(basic, typeNode->text);
-    if (TypePtr own = findType(key)) return own;
+    if (basicTypeKind(key, basic))
+        return basicNamed(basic, typeNode->text);
+    if (TypePtr own = findType(key))
+        return own;
     if (const auto* item = m_lookup.find(key)) {
-        if (item->kind == ItemKind::Type && item->type) return item->type;
-        if (item->kind == ItemKind::Class) return classType(*item->cls);
+        if (item->kind == ItemKind::Type && item->type)
+            return item->type;
+        if (item->kind == ItemKind::Class)
+            return classType(*item->cls);
     }
-    if (lenient) return m_variant;
+    if (lenient)
+        return m_variant;
     fail("Unknown type '" + typeNode->text + "'", *typeNode);
 }
 
 TypePtr Resolver::arrayType(const Node& n, bool lenient)
 {
-    if (n.kids.empty()) fail("Damaged syntax tree: array type without element", n);
+    if (n.kids.empty())
+        fail("Damaged syntax tree: array type without element", n);
     auto t = std::make_shared<TypeInfo>();
     t->kind = TypeKind::Array;
     t->name = "array";
     t->element = resolveType(n.kids[0].get(), lenient);
     std::int64_t lo = 0, hi = 0;
     if (staticBounds(n, lo, hi, t->charIndex)) {
-        if (hi < lo || hi - lo >= kMaxCells) fail("Array bounds must span 1 to 1000000 elements", n);
+        if (hi < lo || hi - lo >= kMaxCells)
+            fail("Array bounds must span 1 to 1000000 elements", n);
         t->low = lo;
         t->staticCount = hi - lo + 1;
         t->cells = t->staticCount * t->element->cells;
-        if (t->cells > kMaxCells) fail("Type too large: more than 1000000 values", n);
+        if (t->cells > kMaxCells)
+            fail("Type too large: more than 1000000 values", n);
     }
     return t;
 }
@@ -110,10 +126,12 @@ bool Resolver::staticBounds(const Node& n, std::int64_t& low, std::int64_t& high
             fail("'" + n.kids[1]->text + "' cannot index a static array", n);
         return true;
     }
-    if (n.kids.size() != 3) return false;
+    if (n.kids.size() != 3)
+        return false;
     auto bound = [&](const Node& b) -> std::int64_t {
         Variant v = constValue(b);
-        if (!v.isString()) return v.toInt();
+        if (!v.isString())
+            return v.toInt();
         chars = true;
         return firstCodePoint(v.stringView());
     };
@@ -130,15 +148,18 @@ TypePtr Resolver::recordType(const Node& n)
     t->isRecord = true;
     t->cells = 0;
     for (const auto& f : n.kids) {
-        if (f->kind != NodeKind::Field) fail("Damaged syntax tree: record field expected", *f);
+        if (f->kind != NodeKind::Field)
+            fail("Damaged syntax tree: record field expected", *f);
         checkShape(*f, 1, 1);
         std::string key = nameOf(*f);
         for (const auto& have : t->fields)
-            if (equalsNoCase(have.name, key)) fail("Duplicate identifier '" + f->text + "'", *f);
+            if (equalsNoCase(have.name, key))
+                fail("Duplicate identifier '" + f->text + "'", *f);
         TypePtr ft = resolveType(f->kids[0].get(), false);
         t->fields.push_back({f->text, ft});
         t->cells += ft->cells;
-        if (t->cells > kMaxCells) fail("Type too large: more than 1000000 values", n);
+        if (t->cells > kMaxCells)
+            fail("Type too large: more than 1000000 values", n);
     }
     return t;
 }
@@ -149,7 +170,8 @@ void Resolver::declareType(const Node& decl, RoutineScope* scope)
     checkShape(decl, 1, 1);
     std::string key = nameOf(decl);
     auto& types = scope ? scope->types : m_types;
-    if (types.count(key)) fail("Duplicate identifier '" + decl.text + "'", decl);
+    if (types.count(key))
+        fail("Duplicate identifier '" + decl.text + "'", decl);
     const Node& def = *decl.kids[0];
     if (def.kind == NodeKind::EnumType) {
         types.emplace(key, enumType(decl, scope));
@@ -174,13 +196,16 @@ TypePtr Resolver::enumType(const Node& decl, RoutineScope* scope)
     t->isEnum = true;
     std::int64_t value = 0;
     for (const auto& v : decl.kids[0]->kids) {
-        if (v->kind != NodeKind::Name) fail("Damaged syntax tree: enumeration value expected", *v);
+        if (v->kind != NodeKind::Name)
+            fail("Damaged syntax tree: enumeration value expected", *v);
         std::string key = nameOf(*v);
         if (scope) {
-            if (scope->locals.count(key) || scope->consts.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
+            if (scope->locals.count(key) || scope->consts.count(key))
+                fail("Duplicate identifier '" + v->text + "'", *v);
             scope->consts.emplace(key, ConstSym{Variant(value), t});
         } else {
-            if (m_globals.count(key)) fail("Duplicate identifier '" + v->text + "'", *v);
+            if (m_globals.count(key))
+                fail("Duplicate identifier '" + v->text + "'", *v);
             m_globals.emplace(key, GlobalSym{GlobalSym::Kind::Const, 0, t, Variant(value), nullptr});
         }
         ++value;
@@ -194,8 +219,10 @@ Typed Resolver::recordField(Typed recv, const std::string& fieldName, const Node
 {
     const TypeInfo& rt = *recv.type;
     for (std::size_t i = 0; i < rt.fields.size(); ++i) {
-        if (!equalsNoCase(rt.fields[i].name, fieldName)) continue;
-        if (args) fail("'" + fieldName + "' is not a method", at);
+        if (!equalsNoCase(rt.fields[i].name, fieldName))
+            continue;
+        if (args)
+            fail("'" + fieldName + "' is not a method", at);
         auto e = make(Op::Index, at);
         e->add(std::move(recv.ex));
         e->add(constant(Variant(static_cast<std::int64_t>(i)), nullptr, at).ex);
@@ -209,10 +236,13 @@ Typed Resolver::recordField(Typed recv, const std::string& fieldName, const Node
 // A character cast to an integer type gives its code, as in Pascal.
 Typed Resolver::scriptTypeCast(const TypePtr& t, const Node& callNode)
 {
-    if (callNode.kids.size() != 2) fail("A typecast takes one value", callNode);
+    if (callNode.kids.size() != 2)
+        fail("A typecast takes one value", callNode);
     Typed v = expr(*callNode.kids[1]);
-    if (t->kind == TypeKind::Variant || t->kind == TypeKind::Array || t->kind == TypeKind::Class) return {std::move(v.ex), t};
-    if (isIntKind(t->kind) && v.type && v.type->kind == TypeKind::Char) v.ex = ordinalOf(std::move(v.ex), callNode);
+    if (t->kind == TypeKind::Variant || t->kind == TypeKind::Array || t->kind == TypeKind::Class)
+        return {std::move(v.ex), t};
+    if (isIntKind(t->kind) && v.type && v.type->kind == TypeKind::Char)
+        v.ex = ordinalOf(std::move(v.ex), callNode);
     if (v.ex->op == Op::Const) {
         try {
             return constant(coerceTo(t->kind, v.ex->k), t, callNode);
@@ -231,14 +261,18 @@ Typed Resolver::scriptTypeCast(const TypePtr& t, const Node& callNode)
 Variant Resolver::typedConstValue(const Node& n, const TypePtr& type)
 {
     if (type->isRecord) {
-        if (n.kind != NodeKind::SetLit) fail("Record constant expected", n);
+        if (n.kind != NodeKind::SetLit)
+            fail("Record constant expected", n);
         Variant zero = zeroOfType(*type);
         std::vector<Variant> fields = zero.items();
         for (const auto& f : n.kids) {
-            if (f->kind != NodeKind::Range || f->kids.size() != 2) fail("Record constant expected", *f);
+            if (f->kind != NodeKind::Range || f->kids.size() != 2)
+                fail("Record constant expected", *f);
             std::size_t i = 0;
-            while (i < type->fields.size() && !equalsNoCase(type->fields[i].name, f->kids[0]->text)) ++i;
-            if (i == type->fields.size()) fail("Record " + type->name + " has no field '" + f->kids[0]->text + "'", *f);
+            while (i < type->fields.size() && !equalsNoCase(type->fields[i].name, f->kids[0]->text))
+                ++i;
+            if (i == type->fields.size())
+                fail("Record " + type->name + " has no field '" + f->kids[0]->text + "'", *f);
             fields[i] = typedConstValue(*f->kids[1], type->fields[i].type);
         }
         return Variant(std::move(fields));
@@ -247,7 +281,8 @@ Variant Resolver::typedConstValue(const Node& n, const TypePtr& type)
         if (type->staticCount >= 0 && static_cast<std::int64_t>(n.kids.size()) != type->staticCount)
             fail("Number of elements differs from declaration", n);
         std::vector<Variant> items;
-        for (const auto& k : n.kids) items.push_back(type->element ? typedConstValue(*k, type->element) : constValue(*k));
+        for (const auto& k : n.kids)
+            items.push_back(type->element ? typedConstValue(*k, type->element) : constValue(*k));
         return Variant(std::move(items));
     }
     try {
@@ -257,4 +292,4 @@ Variant Resolver::typedConstValue(const Node& n, const TypePtr& type)
     }
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,8 +1,8 @@
 #include "engine/resolve/resolver_p.h"
 #include "engine/script.h"
 
-#include "engine/value/text.h"
 #include "engine/value/object.h"
+#include "engine/value/text.h"
 
 #include <cmath>
 #include <optional>
@@ -24,14 +24,15 @@ void Resolver::fail(const std::string& message, const Node& at) const
 void Resolver::checkShape(const Node& n, std::size_t minKids, std::size_t maxKids) const
 {
     if (n.kids.size() < minKids || n.kids.size() > maxKids)
-        fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has " + std::to_string(n.kids.size()) +
-                 " children",
+        fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has " + std::to_string(n.kids.size())
+                 + " children",
              n);
 }
 
 std::string Resolver::nameOf(const Node& n) const
 {
-    if (n.text.empty()) fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has no name", n);
+    if (n.text.empty())
+        fail(std::string("Damaged syntax tree: node ") + nodeKindName(n.kind) + " has no name", n);
     return toLower(n.text);
 }
 
@@ -43,14 +44,18 @@ void Resolver::run()
     m_bool = basicType(TypeKind::Bool, "Boolean");
     m_double = basicType(TypeKind::Double, "Double");
     m_string = basicType(TypeKind::String, "String");
-    if (const LibraryItem* sqrt = standardLibrary()->find("sqrt")) m_standardSqrt = sqrt->function.get();
-    if (const LibraryItem* length = standardLibrary()->find("length")) m_standardLength = length->function.get();
-    for (const auto& u : m_units) m_prog.unitNames.push_back(u.name);
+    if (const LibraryItem* sqrt = standardLibrary()->find("sqrt"))
+        m_standardSqrt = sqrt->function.get();
+    if (const LibraryItem* length = standardLibrary()->find("length"))
+        m_standardLength = length->function.get();
+    for (const auto& u : m_units)
+        m_prog.unitNames.push_back(u.name);
     // Used units first, so their names exist when the main unit is declared.
     for (std::size_t i = m_units.size(); i-- > 0;) {
         m_unit = static_cast<std::uint16_t>(i);
         const Node& root = *m_units[i].root;
-        if (root.kind != NodeKind::Unit) fail("Damaged syntax tree: the root is not a unit", root);
+        if (root.kind != NodeKind::Unit)
+            fail("Damaged syntax tree: the root is not a unit", root);
         declareUnit(root);
     }
 
@@ -81,11 +86,13 @@ void Resolver::declareUnit(const Node& unit)
     for (const auto& kp : unit.kids) {
         const Node& k = *kp;
         switch (k.kind) {
-        case NodeKind::Uses: break;  // loaded before building
+        case NodeKind::Uses:
+            break; // loaded before building
         case NodeKind::VarDecl: {
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
-            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            if (m_globals.count(key))
+                fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = resolveType(k.kids[0].get(), false);
             Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
             GlobalSym g{GlobalSym::Kind::Var, static_cast<std::int32_t>(m_prog.globalInit.size()), t, {}, nullptr};
@@ -96,7 +103,8 @@ void Resolver::declareUnit(const Node& unit)
         case NodeKind::ConstDecl: {
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
-            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            if (m_globals.count(key))
+                fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : nullptr;
             Variant value = t ? typedConstValue(*k.kids[0], t) : constValue(*k.kids[0]);
             GlobalSym g{GlobalSym::Kind::Const, 0, t ? t : m_variant, std::move(value), nullptr};
@@ -106,21 +114,27 @@ void Resolver::declareUnit(const Node& unit)
         case NodeKind::Routine: {
             Routine* r = declareRoutine(k, nullptr);
             std::string key = toLower(r->name);
-            if (m_globals.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            if (m_globals.count(key))
+                fail("Duplicate identifier '" + k.text + "'", k);
             m_globals.emplace(key, GlobalSym{GlobalSym::Kind::Routine, 0, m_variant, {}, r});
             m_prog.routineByName[key] = r;
             break;
         }
-        case NodeKind::TypeDecl: declareType(k, nullptr); break;
-        case NodeKind::Block: break;
-        default: fail(std::string("Damaged syntax tree: unexpected ") + nodeKindName(k.kind) + " in a unit", k);
+        case NodeKind::TypeDecl:
+            declareType(k, nullptr);
+            break;
+        case NodeKind::Block:
+            break;
+        default:
+            fail(std::string("Damaged syntax tree: unexpected ") + nodeKindName(k.kind) + " in a unit", k);
         }
     }
 }
 
 Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
 {
-    if (r.kids.empty() || r.kids.back()->kind != NodeKind::Block) fail("Damaged syntax tree: routine without a body", r);
+    if (r.kids.empty() || r.kids.back()->kind != NodeKind::Block)
+        fail("Damaged syntax tree: routine without a body", r);
     auto routine = std::make_unique<Routine>();
     routine->name = r.text;
     nameOf(r);
@@ -137,17 +151,22 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
     routine->unit = m_unit;
     routine->pos = r.pos;
     for (const auto& k : r.kids) {
-        if (k->kind != NodeKind::Param) continue;
+        if (k->kind != NodeKind::Param)
+            continue;
         checkShape(*k, 0, 2);
         const Node* typeNode = nullptr;
         const Node* def = nullptr;
         for (const auto& pk : k->kids) {
-            if (isTypeNode(pk->kind)) typeNode = pk.get();
-            else def = pk.get();
+            if (isTypeNode(pk->kind))
+                typeNode = pk.get();
+            else
+                def = pk.get();
         }
-        if (k->ival < 0 || k->ival > 3) fail("Damaged syntax tree: bad parameter mode", *k);
+        if (k->ival < 0 || k->ival > 3)
+            fail("Damaged syntax tree: bad parameter mode", *k);
         routine->modes.push_back(static_cast<ParamMode>(k->ival));
-        if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
+        if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out)
+            routine->hasVarParams = true;
         TypePtr type = resolveType(typeNode, false);
         routine->paramTypes.push_back(type->kind);
         bool byReference = routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out;
@@ -159,7 +178,8 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
     routine->resultType = m_variant;
     if (routine->isFunction) {
         for (const auto& k : r.kids)
-            if (isTypeNode(k->kind)) routine->resultType = resolveType(k.get(), false);
+            if (isTypeNode(k->kind))
+                routine->resultType = resolveType(k.get(), false);
     }
     Routine* raw = routine.get();
     m_declared[&r] = raw;
@@ -176,9 +196,11 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     routine.frameInit.clear();
     std::size_t p = 0;
     for (const auto& k : r.kids) {
-        if (k->kind != NodeKind::Param) continue;
+        if (k->kind != NodeKind::Param)
+            continue;
         std::string key = nameOf(*k);
-        if (scope.locals.count(key)) fail("Duplicate identifier '" + k->text + "'", *k);
+        if (scope.locals.count(key))
+            fail("Duplicate identifier '" + k->text + "'", *k);
         const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
         TypePtr t = resolveType(typeNode && isTypeNode(typeNode->kind) ? typeNode : nullptr, false);
         scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
@@ -192,7 +214,8 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     m_scope = &scope;
     declareLocals(r, scope);
     for (const auto& k : r.kids) {
-        if (k->kind == NodeKind::Routine) resolveRoutine(*k, *m_declared.at(k.get()), &scope);
+        if (k->kind == NodeKind::Routine)
+            resolveRoutine(*k, *m_declared.at(k.get()), &scope);
     }
     m_scope = &scope;
     routine.body = single(block(*r.kids.back()));
@@ -206,7 +229,8 @@ std::size_t Resolver::numericSlots(const RoutineScope& scope)
     std::size_t count = 0;
     for (const auto& [name, local] : scope.locals) {
         TypeKind k = local.type ? local.type->kind : TypeKind::Variant;
-        if (isIntKind(k) || k == TypeKind::Double || k == TypeKind::Bool) ++count;
+        if (isIntKind(k) || k == TypeKind::Double || k == TypeKind::Bool)
+            ++count;
     }
     return count;
 }
@@ -218,14 +242,16 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
         if (k.kind == NodeKind::VarDecl) {
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
-            if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            if (scope.locals.count(key) || scope.consts.count(key))
+                fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = resolveType(k.kids[0].get(), false);
             Variant init = k.kids.size() > 1 ? coerceTo(t->kind, constValue(*k.kids[1])) : zeroOfType(*t);
             scope.locals.emplace(key, LocalSym{scope.newSlot(std::move(init)), t});
         } else if (k.kind == NodeKind::ConstDecl) {
             checkShape(k, 1, 2);
             std::string key = nameOf(k);
-            if (scope.locals.count(key) || scope.consts.count(key)) fail("Duplicate identifier '" + k.text + "'", k);
+            if (scope.locals.count(key) || scope.consts.count(key))
+                fail("Duplicate identifier '" + k.text + "'", k);
             TypePtr t = k.kids.size() > 1 ? resolveType(k.kids[1].get(), false) : nullptr;
             Variant value = t ? typedConstValue(*k.kids[0], t) : constValue(*k.kids[0]);
             scope.consts.emplace(key, ConstSym{value, t ? t : m_variant});
@@ -242,37 +268,52 @@ void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
 Variant Resolver::constValue(const Node& expr)
 {
     Typed t = this->expr(expr);
-    if (t.ex->op != Op::Const) fail("Constant expression expected", expr);
+    if (t.ex->op != Op::Const)
+        fail("Constant expression expected", expr);
     return t.ex->k;
 }
 
 std::unique_ptr<Ex> Resolver::block(const Node& n)
 {
-    if (n.kind != NodeKind::Block) fail("Damaged syntax tree: block expected", n);
+    if (n.kind != NodeKind::Block)
+        fail("Damaged syntax tree: block expected", n);
     auto b = make(Op::Block, n);
-    for (const auto& k : n.kids) b->add(statement(*k));
+    for (const auto& k : n.kids)
+        b->add(statement(*k));
     return b;
 }
 
 // A block of one statement runs as that statement: one step less per run.
 std::unique_ptr<Ex> Resolver::single(std::unique_ptr<Ex> block)
 {
-    if (block->kids.size() != 1) return block;
+    if (block->kids.size() != 1)
+        return block;
     return std::move(block->kids[0]);
 }
 
 std::unique_ptr<Ex> Resolver::statement(const Node& n)
 {
     switch (n.kind) {
-    case NodeKind::Block: return single(block(n));
-    case NodeKind::Assign: checkShape(n, 2, 2); return assign(n);
+    case NodeKind::Block:
+        return single(block(n));
+    case NodeKind::Assign:
+        checkShape(n, 2, 2);
+        return assign(n);
     case NodeKind::ExprStmt: {
         checkShape(n, 1, 1);
         Typed t = expr(*n.kids[0]);
         switch (t.ex->op) {
-        case Op::CallScript: case Op::CallHost: case Op::CallMethod: case Op::CallLate: case Op::Construct:
-        case Op::Assign: case Op::Block: case Op::SetLength: break;
-        default: fail("Statement expected, but expression found", n);
+        case Op::CallScript:
+        case Op::CallHost:
+        case Op::CallMethod:
+        case Op::CallLate:
+        case Op::Construct:
+        case Op::Assign:
+        case Op::Block:
+        case Op::SetLength:
+            break;
+        default:
+            fail("Statement expected, but expression found", n);
         }
         auto s = make(Op::ExprStmt, n);
         s->add(std::move(t.ex));
@@ -283,7 +324,8 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         auto s = make(Op::If, n);
         s->add(expr(*n.kids[0]).ex);
         s->add(statement(*n.kids[1]));
-        if (n.kids.size() > 2) s->add(statement(*n.kids[2]));
+        if (n.kids.size() > 2)
+            s->add(statement(*n.kids[2]));
         return s;
     }
     case NodeKind::While:
@@ -296,32 +338,45 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
         --m_scope->loopDepth;
         return s;
     }
-    case NodeKind::For: checkShape(n, 3, 3); return forLoop(n);
-    case NodeKind::Case: checkShape(n, 1, 100000); return caseStatement(n);
+    case NodeKind::For:
+        checkShape(n, 3, 3);
+        return forLoop(n);
+    case NodeKind::Case:
+        checkShape(n, 1, 100000);
+        return caseStatement(n);
     case NodeKind::TryExcept:
     case NodeKind::TryFinally: {
         checkShape(n, 2, 2);
         auto s = make(n.kind == NodeKind::TryExcept ? Op::TryExcept : Op::TryFinally, n);
         s->add(statement(*n.kids[0]));
         const Node& handler = *n.kids[1];
-        bool onClauses = n.kind == NodeKind::TryExcept && !handler.kids.empty() && handler.kids[0]->kind == NodeKind::ExceptOn;
+        bool onClauses =
+            n.kind == NodeKind::TryExcept && !handler.kids.empty() && handler.kids[0]->kind == NodeKind::ExceptOn;
         s->add(onClauses ? exceptHandler(handler) : statement(handler));
         return s;
     }
     case NodeKind::Raise: {
         checkShape(n, 0, 1);
         auto s = make(Op::Raise, n);
-        if (!n.kids.empty()) s->add(expr(*n.kids[0]).ex);
+        if (!n.kids.empty())
+            s->add(expr(*n.kids[0]).ex);
         return s;
     }
-    case NodeKind::With: checkShape(n, 2, 64); return withStatement(n);
+    case NodeKind::With:
+        checkShape(n, 2, 64);
+        return withStatement(n);
     case NodeKind::Break:
     case NodeKind::Continue:
-        if (m_scope->loopDepth == 0) fail(std::string(n.kind == NodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
+        if (m_scope->loopDepth == 0)
+            fail(std::string(n.kind == NodeKind::Break ? "Break" : "Continue") + " outside a loop", n);
         return make(n.kind == NodeKind::Break ? Op::Break : Op::Continue, n);
-    case NodeKind::Exit: checkShape(n, 0, 1); return exitStatement(n);
-    case NodeKind::Nop: return make(Op::Nop, n);
-    default: fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not a statement", n);
+    case NodeKind::Exit:
+        checkShape(n, 0, 1);
+        return exitStatement(n);
+    case NodeKind::Nop:
+        return make(Op::Nop, n);
+    default:
+        fail(std::string("Damaged syntax tree: ") + nodeKindName(n.kind) + " is not a statement", n);
     }
 }
 
@@ -344,28 +399,32 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     Typed rhs = expr(*n.kids[1]);
     // "a := nil" empties a dynamic array; any other array stored in one becomes shared.
     bool dynamicArray = isDynamicArray(ltype);
-    if (dynamicArray && rhs.ex->op == Op::Const && rhs.ex->k.isObject() && !rhs.ex->k.rawCell()) rhs.ex->k = Variant();
-    else if (dynamicArray) rhs.ex = shareArray(std::move(rhs.ex));
+    if (dynamicArray && rhs.ex->op == Op::Const && rhs.ex->k.isObject() && !rhs.ex->k.rawCell())
+        rhs.ex->k = Variant();
+    else if (dynamicArray)
+        rhs.ex = shareArray(std::move(rhs.ex));
     if (ltype && ltype->isRecord && rhs.type && rhs.type != ltype && rhs.type->kind != TypeKind::Variant)
         fail("Incompatible types: '" + ltype->name + "' and '" + rhs.type->name + "'", n);
     if (ltype && ltype->kind != TypeKind::Variant && ltype->kind != TypeKind::Class && ltype->kind != TypeKind::Array)
         s->coerce = ltype->kind;
     s->add(std::move(rhs.ex));
-    if (addsToItself(*s)) return s;
+    if (addsToItself(*s))
+        return s;
     rhs.ex = std::move(s->kids[1]);
     s->kids.pop_back();
     // Counter updates of a local integer ("i := i + 1") skip the generic path.
     Ex* l = s->kids[0].get();
-    if (l->op == Op::Local && s->coerce == TypeKind::Int && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == Op::Local &&
-        rhs.ex->kids[0]->slot == l->slot && rhs.ex->kids[1]->op == Op::Const && rhs.ex->kids[1]->k.type() == VType::Int32) {
+    if (l->op == Op::Local && s->coerce == TypeKind::Int && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == Op::Local
+        && rhs.ex->kids[0]->slot == l->slot && rhs.ex->kids[1]->op == Op::Const
+        && rhs.ex->kids[1]->k.type() == VType::Int32) {
         auto inc = make(Op::AddLocalConst, n);
         inc->slot = l->slot;
         inc->k = rhs.ex->kids[1]->k;
         return inc;
     }
     // "s := s + x" appends in place instead of copying s each time.
-    if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add && rhs.ex->kids[0]->op == l->op &&
-        rhs.ex->kids[0]->slot == l->slot) {
+    if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add
+        && rhs.ex->kids[0]->op == l->op && rhs.ex->kids[0]->slot == l->slot) {
         auto app = make(Op::AppendTo, n);
         app->coerce = s->coerce;
         app->add(std::move(s->kids[0]));
@@ -380,22 +439,28 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
 // integer arithmetic over them, nothing that could differ between two readings.
 static bool sameItemTree(const Ex& a, const Ex& b)
 {
-    if (a.op != b.op || a.slot != b.slot || a.hops != b.hops || a.kids.size() != b.kids.size()) return false;
+    if (a.op != b.op || a.slot != b.slot || a.hops != b.hops || a.kids.size() != b.kids.size())
+        return false;
     switch (a.op) {
     case Op::Local:
-    case Op::Global: break;
+    case Op::Global:
+        break;
     case Op::Const:
-        if (a.k.type() != VType::Int32 || b.k.type() != VType::Int32 || a.k.rawInt() != b.k.rawInt()) return false;
+        if (a.k.type() != VType::Int32 || b.k.type() != VType::Int32 || a.k.rawInt() != b.k.rawInt())
+            return false;
         break;
     case Op::Index:
-        if (!a.pureItem || !b.pureItem) return false;
+        if (!a.pureItem || !b.pureItem)
+            return false;
         break;
     default:
-        if (!a.intTree || !b.intTree) return false;
+        if (!a.intTree || !b.intTree)
+            return false;
         break;
     }
     for (std::size_t i = 0; i < a.kids.size(); ++i)
-        if (!sameItemTree(*a.kids[i], *b.kids[i])) return false;
+        if (!sameItemTree(*a.kids[i], *b.kids[i]))
+            return false;
     return true;
 }
 
@@ -404,10 +469,13 @@ bool Resolver::addsToItself(Ex& assign)
 {
     const Ex& target = *assign.kids[0];
     const Ex& value = *assign.kids[1];
-    if (target.op != Op::Index || !target.pureItem || (value.op != Op::Add && value.op != Op::Sub)) return false;
-    if (assign.coerce != TypeKind::Int && assign.coerce != TypeKind::Variant) return false;
+    if (target.op != Op::Index || !target.pureItem || (value.op != Op::Add && value.op != Op::Sub))
+        return false;
+    if (assign.coerce != TypeKind::Int && assign.coerce != TypeKind::Variant)
+        return false;
     const Ex& step = *value.kids[1];
-    if (step.op != Op::Const || step.k.type() != VType::Int32 || !sameItemTree(target, *value.kids[0])) return false;
+    if (step.op != Op::Const || step.k.type() != VType::Int32 || !sameItemTree(target, *value.kids[0]))
+        return false;
     assign.op = Op::AddToItem;
     assign.k = Variant(value.op == Op::Add ? step.k.rawInt() : -step.k.rawInt());
     return true;
@@ -421,7 +489,8 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
     case Op::Global:
     case Op::Index:
     case Op::GetIndexed:
-    case Op::CallLate: break;
+    case Op::CallLate:
+        break;
     case Op::GetProp: {
         const auto* m = static_cast<const MemberRec*>(t.ex->ref);
         if (m->kind == MemberKind::Property && m->readOnly)
@@ -429,15 +498,18 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
         break;
     }
     case Op::Const:
-        if (at.kind == NodeKind::Name) fail("Cannot assign to constant '" + at.text + "'", at);
+        if (at.kind == NodeKind::Name)
+            fail("Cannot assign to constant '" + at.text + "'", at);
         [[fallthrough]];
-    default: fail("Left side cannot be assigned to", at);
+    default:
+        fail("Left side cannot be assigned to", at);
     }
     if (t.ex->op == Op::GetIndexed && static_cast<const MemberRec*>(t.ex->ref)->readOnly) {
         const auto* m = static_cast<const MemberRec*>(t.ex->ref);
         fail("Property is readonly: " + m->owner->name() + "." + m->name, at);
     }
-    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1) fail("Left side cannot be assigned to", at);
+    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1)
+        fail("Left side cannot be assigned to", at);
     return std::move(t.ex);
 }
 
@@ -472,11 +544,13 @@ std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
     for (std::size_t i = 1; i < n.kids.size(); ++i) {
         const Node& arm = *n.kids[i];
         if (arm.kind == NodeKind::CaseElse) {
-            if (i + 1 != n.kids.size()) fail("Damaged syntax tree: else must end a case", arm);
+            if (i + 1 != n.kids.size())
+                fail("Damaged syntax tree: else must end a case", arm);
             elseNode = &arm;
             break;
         }
-        if (arm.kind != NodeKind::CaseArm || arm.kids.size() < 2) fail("Damaged syntax tree: bad case arm", arm);
+        if (arm.kind != NodeKind::CaseArm || arm.kids.size() < 2)
+            fail("Damaged syntax tree: bad case arm", arm);
         auto labels = make(Op::SetLit, arm);
         for (std::size_t j = 0; j + 1 < arm.kids.size(); ++j) {
             const Node& l = *arm.kids[j];
@@ -495,7 +569,8 @@ std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
     }
     if (elseNode) {
         auto b = make(Op::Block, *elseNode);
-        for (const auto& k : elseNode->kids) b->add(statement(*k));
+        for (const auto& k : elseNode->kids)
+            b->add(statement(*k));
         s->add(std::move(b));
     }
     return s;
@@ -507,7 +582,8 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
     std::size_t pushed = 0;
     for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) {
         Typed obj = expr(*n.kids[i]);
-        if (obj.type && obj.type->isRecord) fail("'with' needs an object; records are not supported", *n.kids[i]);
+        if (obj.type && obj.type->isRecord)
+            fail("'with' needs an object; records are not supported", *n.kids[i]);
         std::int32_t slot = m_scope->newSlot(Variant());
         auto a = make(Op::Assign, *n.kids[i]);
         auto target = make(Op::Local, *n.kids[i]);
@@ -529,11 +605,13 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
 std::unique_ptr<Ex> Resolver::exceptHandler(const Node& handler)
 {
     std::size_t clauses = 0;
-    while (clauses < handler.kids.size() && handler.kids[clauses]->kind == NodeKind::ExceptOn) ++clauses;
+    while (clauses < handler.kids.size() && handler.kids[clauses]->kind == NodeKind::ExceptOn)
+        ++clauses;
     std::unique_ptr<Ex> otherwise;
     if (clauses < handler.kids.size()) {
         otherwise = make(Op::Block, handler);
-        for (std::size_t i = clauses; i < handler.kids.size(); ++i) otherwise->add(statement(*handler.kids[i]));
+        for (std::size_t i = clauses; i < handler.kids.size(); ++i)
+            otherwise->add(statement(*handler.kids[i]));
     } else {
         otherwise = make(Op::Raise, handler);
     }
@@ -557,7 +635,8 @@ std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherw
     std::optional<LocalSym> saved;
     if (!key.empty()) {
         std::int32_t slot = m_scope->newSlot(Variant());
-        if (m_scope->locals.count(key)) saved = m_scope->locals.at(key);
+        if (m_scope->locals.count(key))
+            saved = m_scope->locals.at(key);
         m_scope->locals[key] = LocalSym{slot, t};
         auto assign = make(Op::Assign, n);
         auto target = make(Op::Local, n);
@@ -567,8 +646,10 @@ std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherw
         body->add(std::move(assign));
     }
     body->add(statement(*n.kids[1]));
-    if (saved) m_scope->locals[key] = *saved;
-    else if (!key.empty()) m_scope->locals.erase(key);
+    if (saved)
+        m_scope->locals[key] = *saved;
+    else if (!key.empty())
+        m_scope->locals.erase(key);
     auto s = make(Op::If, n);
     s->add(std::move(test));
     s->add(std::move(body));
@@ -578,9 +659,11 @@ std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherw
 
 std::unique_ptr<Ex> Resolver::exitStatement(const Node& n)
 {
-    if (n.kids.empty()) return make(Op::Exit, n);
+    if (n.kids.empty())
+        return make(Op::Exit, n);
     Routine* cur = m_scope->routine;
-    if (!cur->isFunction) fail("Exit with a value outside a function", n);
+    if (!cur->isFunction)
+        fail("Exit with a value outside a function", n);
     auto b = make(Op::Block, n);
     auto a = make(Op::Assign, n);
     auto target = make(Op::Local, n);
@@ -592,4 +675,4 @@ std::unique_ptr<Ex> Resolver::exitStatement(const Node& n)
     return b;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

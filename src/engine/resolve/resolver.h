@@ -14,4 +14,4 @@ namespace qv::engine {
 // units[0] is the main unit; the others are the units it uses, in load order.
 std::unique_ptr<Program> buildProgram(const std::vector<SyntaxUnit>& units, const Lookup& lookup);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -29,7 +29,11 @@ struct LocalSym {
 };
 
 struct GlobalSym {
-    enum class Kind { Var, Const, Routine } kind;
+    enum class Kind {
+        Var,
+        Const,
+        Routine
+    } kind;
     std::int32_t slot = 0;
     TypePtr type;
     Variant value;
@@ -38,13 +42,22 @@ struct GlobalSym {
 
 // What a plain name stands for.
 struct NameSym {
-    enum class Kind { Local, Outer, Const, Routine, Global, WithMember, LateWith, LibItem } kind;
+    enum class Kind {
+        Local,
+        Outer,
+        Const,
+        Routine,
+        Global,
+        WithMember,
+        LateWith,
+        LibItem
+    } kind;
     std::int32_t slot = 0;
     TypePtr type;
     Variant value;
     Routine* routine = nullptr;
     const LibraryItem* item = nullptr;
-    std::int16_t hops = 0;  // Outer: levels up to the enclosing routine's frame
+    std::int16_t hops = 0; // Outer: levels up to the enclosing routine's frame
 };
 
 struct ConstSym {
@@ -58,9 +71,9 @@ struct RoutineScope {
     std::unordered_map<std::string, ConstSym> consts;
     std::unordered_map<std::string, Routine*> nested;
     std::unordered_map<std::string, TypePtr> types;
-    std::vector<std::pair<std::int32_t, TypePtr>> withs;  // innermost last
+    std::vector<std::pair<std::int32_t, TypePtr>> withs; // innermost last
     RoutineScope* enclosing = nullptr;
-    int level = 0;  // 0 for top-level routines and the main block
+    int level = 0; // 0 for top-level routines and the main block
     int loopDepth = 0;
     std::int32_t next = 0;
     std::int32_t newSlot(Variant init)
@@ -73,7 +86,10 @@ struct RoutineScope {
 class Resolver {
 public:
     Resolver(const std::vector<SyntaxUnit>& units, const Lookup& lookup, Program& out)
-        : m_units(units), m_lookup(lookup), m_prog(out) {}
+        : m_units(units)
+        , m_lookup(lookup)
+        , m_prog(out)
+    { }
     void run();
 
     // Declarations (resolver.cpp)
@@ -144,7 +160,8 @@ public:
     // A value going into a dynamic array variable or parameter: an array arrives as a shared one.
     static std::unique_ptr<Ex> shareArray(std::unique_ptr<Ex> value)
     {
-        if (value->op == Op::ShareArray || (value->op == Op::Const && !value->k.isArray())) return value;
+        if (value->op == Op::ShareArray || (value->op == Op::Const && !value->k.isArray()))
+            return value;
         auto e = std::make_unique<Ex>(Op::ShareArray, value->pos, value->unit);
         e->add(std::move(value));
         return e;
@@ -157,7 +174,7 @@ public:
     std::unique_ptr<Ex> make(Op op, const Node& at) const
     {
         auto e = std::make_unique<Ex>(op, at.pos, m_unit);
-        e->kids.reserve(at.kids.size());  // most nodes keep their children: one allocation, not a growing one
+        e->kids.reserve(at.kids.size()); // most nodes keep their children: one allocation, not a growing one
         return e;
     }
     const TfsClassVariable* classOf(const TypePtr& t) const;
@@ -174,16 +191,16 @@ public:
     RoutineScope* m_scope = nullptr;
     std::unordered_map<const Node*, Routine*> m_declared;
     std::unordered_map<std::string, TypePtr> m_classTypes;
-    std::unordered_map<std::string, TypePtr> m_types;  // the units' own type sections
+    std::unordered_map<std::string, TypePtr> m_types; // the units' own type sections
     TypePtr m_variant;
     TypePtr m_integer;
     TypePtr m_char;
     TypePtr m_bool;
     TypePtr m_double;
     TypePtr m_string;
-    const FunctionRec* m_standardSqrt = nullptr;    // the standard library's own, run inline (not
-    const FunctionRec* m_standardLength = nullptr;  // ones a host registered in their place)
-    std::unordered_map<std::string, TypePtr> m_basicTypes;  // by the name as written
+    const FunctionRec* m_standardSqrt = nullptr;           // the standard library's own, run inline (not
+    const FunctionRec* m_standardLength = nullptr;         // ones a host registered in their place)
+    std::unordered_map<std::string, TypePtr> m_basicTypes; // by the name as written
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -13,9 +13,9 @@ struct DateParts {
 
 bool encodeDate(int y, int m, int d, double& out);
 DateParts decodeDateTime(double dt);
-int dayOfWeek(double dt);  // 1 = Sunday
+int dayOfWeek(double dt); // 1 = Sunday
 bool isLeapYear(int y);
-int daysInMonth(int y, int m);  // 0 for a month that does not exist
+int daysInMonth(int y, int m); // 0 for a month that does not exist
 // The day is clamped to the new month's length; false outside years 1 to 9999.
 bool incMonth(double dt, std::int64_t months, double& out);
 double nowLocal();
@@ -29,4 +29,4 @@ bool parseDate(std::string_view text, double& out);
 bool parseTime(std::string_view text, double& out);
 bool parseDateTime(std::string_view text, double& out);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -5,12 +5,19 @@
 
 namespace qv::engine {
 
-std::size_t maxStringBytes(HostCall& call) { return call.script.limits().maxStringBytes; }
-std::size_t maxArrayItems(HostCall& call) { return call.script.limits().maxArrayItems; }
+std::size_t maxStringBytes(HostCall& call)
+{
+    return call.script.limits().maxStringBytes;
+}
+std::size_t maxArrayItems(HostCall& call)
+{
+    return call.script.limits().maxArrayItems;
+}
 
 void checkLength(HostCall& call, std::size_t bytes)
 {
-    if (bytes > maxStringBytes(call)) throw ScriptError("String too long");
+    if (bytes > maxStringBytes(call))
+        throw ScriptError("String too long");
 }
 
 std::shared_ptr<const Library> standardLibrary()
@@ -29,4 +36,4 @@ std::shared_ptr<const Library> standardLibrary()
     return lib;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -12,7 +12,7 @@ void registerDateFunctions(Library& lib);
 void registerFormatFunctions(Library& lib);
 void registerVariantFunctions(Library& lib);
 void registerClasses(Library& lib);
-void registerStrings(Library& lib);  // TStrings, TStringList
+void registerStrings(Library& lib); // TStrings, TStringList
 
 // Shared by the parts: the limits of the calling program.
 std::size_t maxStringBytes(HostCall& call);
@@ -21,4 +21,4 @@ void checkLength(HostCall& call, std::size_t bytes);
 // Format(fmt, args) as the script function computes it.
 std::string formatText(HostCall& call, std::string_view fmt, const std::vector<Variant>& args);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,8 +1,8 @@
 // TObject, TList and Exception (TStrings and TStringList: std_string_list.cpp).
 
-#include "engine/value/text.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
+#include "engine/value/text.h"
 
 #include <algorithm>
 
@@ -12,27 +12,49 @@ namespace {
 
 class PlainObject : public NativeObject {
 public:
-    explicit PlainObject(std::string cls) : NativeObject(std::move(cls)) {}
+    explicit PlainObject(std::string cls)
+        : NativeObject(std::move(cls))
+    { }
 };
 
 class ExceptionObject : public NativeObject {
 public:
-    ExceptionObject(std::string className, std::string message) : NativeObject(std::move(className)), message(std::move(message)) {}
+    ExceptionObject(std::string className, std::string message)
+        : NativeObject(std::move(className))
+        , message(std::move(message))
+    { }
     std::string message;
 };
 
 // The exception classes scripts catch and raise, each under its ancestor;
 // the run-time errors of the engine raise the ones they name.
 constexpr std::pair<std::string_view, std::string_view> kExceptionClasses[] = {
-    {"EAbort", "Exception"}, {"EConvertError", "Exception"}, {"EExternal", "Exception"},
-    {"EIntError", "EExternal"}, {"EDivByZero", "EIntError"}, {"ERangeError", "EIntError"},
-    {"EIntOverflow", "EIntError"}, {"EMathError", "EExternal"}, {"EInvalidOp", "EMathError"},
-    {"EZeroDivide", "EMathError"}, {"EOverflow", "EMathError"}, {"EUnderflow", "EMathError"},
-    {"EAccessViolation", "EExternal"}, {"EStackOverflow", "EExternal"}, {"EInvalidCast", "Exception"},
-    {"EListError", "Exception"}, {"EStringListError", "EListError"}, {"EOutOfMemory", "Exception"},
-    {"EVariantError", "Exception"}, {"EVariantTypeCastError", "EVariantError"}, {"EInvalidArgument", "EMathError"},
-    {"EInvalidOperation", "Exception"}, {"EArgumentException", "Exception"}, {"EArgumentOutOfRangeException", "EArgumentException"},
-    {"ENotSupportedException", "Exception"}, {"EOSError", "Exception"},
+    {"EAbort", "Exception"},
+    {"EConvertError", "Exception"},
+    {"EExternal", "Exception"},
+    {"EIntError", "EExternal"},
+    {"EDivByZero", "EIntError"},
+    {"ERangeError", "EIntError"},
+    {"EIntOverflow", "EIntError"},
+    {"EMathError", "EExternal"},
+    {"EInvalidOp", "EMathError"},
+    {"EZeroDivide", "EMathError"},
+    {"EOverflow", "EMathError"},
+    {"EUnderflow", "EMathError"},
+    {"EAccessViolation", "EExternal"},
+    {"EStackOverflow", "EExternal"},
+    {"EInvalidCast", "Exception"},
+    {"EListError", "Exception"},
+    {"EStringListError", "EListError"},
+    {"EOutOfMemory", "Exception"},
+    {"EVariantError", "Exception"},
+    {"EVariantTypeCastError", "EVariantError"},
+    {"EInvalidArgument", "EMathError"},
+    {"EInvalidOperation", "Exception"},
+    {"EArgumentException", "Exception"},
+    {"EArgumentOutOfRangeException", "EArgumentException"},
+    {"ENotSupportedException", "Exception"},
+    {"EOSError", "Exception"},
 };
 
 Variant newException(HostCall& c, std::string message)
@@ -43,12 +65,15 @@ Variant newException(HostCall& c, std::string message)
 
 class ListObject : public NativeObject {
 public:
-    ListObject() : NativeObject("TList") {}
+    ListObject()
+        : NativeObject("TList")
+    { }
     std::vector<Variant> items;
     // Every change of the count goes through these two, for the program's memory budget.
     void insertItem(std::size_t at, Variant item, std::size_t maxItems)
     {
-        if (items.size() >= maxItems) throw ScriptError("List too large");
+        if (items.size() >= maxItems)
+            throw ScriptError("List too large");
         charge(sizeof(Variant));
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     }
@@ -60,7 +85,8 @@ public:
     std::size_t checkIndex(const Variant& v) const
     {
         std::int64_t i = v.toInt();
-        if (i < 0 || static_cast<std::size_t>(i) >= items.size()) throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
+        if (i < 0 || static_cast<std::size_t>(i) >= items.size())
+            throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
         return static_cast<std::size_t>(i);
     }
 };
@@ -70,14 +96,16 @@ T& self(HostCall& c)
 {
     NativeObject* n = c.self.isObject() && c.self.rawCell() ? c.self.rawCell()->native : nullptr;
     auto* obj = dynamic_cast<T*>(n);
-    if (!obj) throw ScriptError(std::string(c.name) + ": the object is not of the expected class");
+    if (!obj)
+        throw ScriptError(std::string(c.name) + ": the object is not of the expected class");
     return *obj;
 }
 
 void registerObject(Library& lib)
 {
     auto& obj = lib.addClass("TObject", "");
-    obj.addConstructor("constructor Create;", [](HostCall& c) { return c.script.adopt(std::make_unique<PlainObject>("TObject")); });
+    obj.addConstructor("constructor Create;",
+                       [](HostCall& c) { return c.script.adopt(std::make_unique<PlainObject>("TObject")); });
     obj.addMethod("procedure Free;", [](HostCall& c) {
         c.script.freeObject(c.self);
         return Variant();
@@ -89,17 +117,21 @@ void registerObject(Library& lib)
         return Variant();
     });
     auto& ex = lib.addClass("Exception", "TObject");
-    ex.addConstructor("constructor Create(const msg: string);", [](HostCall& c) { return newException(c, c.args[0].toString()); });
+    ex.addConstructor("constructor Create(const msg: string);",
+                      [](HostCall& c) { return newException(c, c.args[0].toString()); });
     ex.addConstructor("constructor CreateFmt(const msg: string; const args: array of const);", [](HostCall& c) {
         return newException(c, formatText(c, c.args[0].toString(), c.args[1].items()));
     });
-    for (const auto& [name, ancestor] : kExceptionClasses) lib.addClass(name, ancestor);
-    lib.addFunction("procedure Abort;", [](HostCall&) -> Variant { throw ScriptError::of("EAbort", "Operation aborted"); });
-    ex.addProperty("Message", "string", [](HostCall& c) { return Variant(self<ExceptionObject>(c).message); },
-                   [](HostCall& c) {
-                       self<ExceptionObject>(c).message = c.args[0].toString();
-                       return Variant();
-                   });
+    for (const auto& [name, ancestor] : kExceptionClasses)
+        lib.addClass(name, ancestor);
+    lib.addFunction("procedure Abort;",
+                    [](HostCall&) -> Variant { throw ScriptError::of("EAbort", "Operation aborted"); });
+    ex.addProperty(
+        "Message", "string", [](HostCall& c) { return Variant(self<ExceptionObject>(c).message); },
+        [](HostCall& c) {
+            self<ExceptionObject>(c).message = c.args[0].toString();
+            return Variant();
+        });
 }
 
 void registerList(Library& lib)
@@ -114,7 +146,8 @@ void registerList(Library& lib)
     l.addMethod("procedure Insert(index: Integer; item: Variant);", [](HostCall& c) {
         auto& list = self<ListObject>(c);
         std::int64_t i = c.args[0].toInt();
-        if (i < 0 || static_cast<std::size_t>(i) > list.items.size()) throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
+        if (i < 0 || static_cast<std::size_t>(i) > list.items.size())
+            throw ScriptError::of("EListError", "List index out of bounds (" + std::to_string(i) + ")");
         list.insertItem(static_cast<std::size_t>(i), c.args[1], maxArrayItems(c));
         return Variant();
     });
@@ -128,9 +161,11 @@ void registerList(Library& lib)
         auto& list = self<ListObject>(c);
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             const Variant& v = list.items[i];
-            bool same = v.isObject() || c.args[0].isObject() ? liveInstance(v) == liveInstance(c.args[0])
-                                                             : v.type() == c.args[0].type() && v.toString() == c.args[0].toString();
-            if (same) return Variant(static_cast<std::int64_t>(i));
+            bool same = v.isObject() || c.args[0].isObject()
+                            ? liveInstance(v) == liveInstance(c.args[0])
+                            : v.type() == c.args[0].type() && v.toString() == c.args[0].toString();
+            if (same)
+                return Variant(static_cast<std::int64_t>(i));
         }
         return Variant(-1);
     });
@@ -144,7 +179,8 @@ void registerList(Library& lib)
         std::swap(list.items[list.checkIndex(c.args[0])], list.items[list.checkIndex(c.args[1])]);
         return Variant();
     });
-    l.addProperty("Count", "Integer", [](HostCall& c) { return Variant(static_cast<std::int64_t>(self<ListObject>(c).items.size())); });
+    l.addProperty("Count", "Integer",
+                  [](HostCall& c) { return Variant(static_cast<std::int64_t>(self<ListObject>(c).items.size())); });
     l.addDefaultProperty("Items", "Integer", "Variant", [](HostCall& c) {
         auto& list = self<ListObject>(c);
         std::size_t i = list.checkIndex(c.args[0]);
@@ -156,7 +192,7 @@ void registerList(Library& lib)
     });
 }
 
-}  // namespace
+} // namespace
 
 void registerClasses(Library& lib)
 {
@@ -165,4 +201,4 @@ void registerClasses(Library& lib)
     registerList(lib);
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -14,14 +14,18 @@ namespace {
 
 constexpr std::int64_t kMaxWidth = 4096;
 
-std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
+std::string fixed(double v, int decimals)
+{
+    return formatFixed(v, decimals);
+}
 
 std::string groupThousands(const std::string& digits)
 {
     std::string out;
     int n = 0;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (n && n % 3 == 0) out.insert(out.begin(), ',');
+        if (n && n % 3 == 0)
+            out.insert(out.begin(), ',');
         out.insert(out.begin(), *it);
         ++n;
     }
@@ -43,41 +47,61 @@ std::string formatOne(char type, const Variant& v, int prec)
     case 'd': {
         const std::int64_t n = v.toInt();
         // The magnitude in unsigned arithmetic: Low(Int64) has no positive twin.
-        const std::uint64_t magnitude = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        const std::uint64_t magnitude =
+            n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
         std::string s = std::to_string(magnitude);
-        if (prec >= 0) while (static_cast<int>(s.size()) < prec) s.insert(s.begin(), '0');
+        if (prec >= 0)
+            while (static_cast<int>(s.size()) < prec)
+                s.insert(s.begin(), '0');
         return (n < 0 ? "-" : "") + s;
     }
-    case 'u': return std::to_string(static_cast<std::uint32_t>(v.toInt()));
+    case 'u':
+        return std::to_string(static_cast<std::uint32_t>(v.toInt()));
     case 's': {
         std::string s = v.toString();
-        if (prec >= 0) s = std::string(utf8Slice(s, 0, static_cast<std::size_t>(prec), false));
+        if (prec >= 0)
+            s = std::string(utf8Slice(s, 0, static_cast<std::size_t>(prec), false));
         return s;
     }
-    case 'f': return fixed(v.toDouble(), prec < 0 ? 2 : prec);
-    case 'n': return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
-    case 'm': return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
+    case 'f':
+        return fixed(v.toDouble(), prec < 0 ? 2 : prec);
+    case 'n':
+        return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
+    case 'm':
+        return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
     case 'e': {
         char buf[128];
-        auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::scientific, prec < 0 ? 15 : prec - 1 < 0 ? 0 : prec - 1);
+        auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::scientific,
+                               prec < 0       ? 15
+                               : prec - 1 < 0 ? 0
+                                              : prec - 1);
         return std::string(buf, r.ptr);
     }
-    case 'g': return formatDouble(v.toDouble());
+    case 'g':
+        return formatDouble(v.toDouble());
     case 'x': {
         char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(v.toInt()) & (v.type() == VType::Int64 ? ~0ULL : 0xFFFFFFFFULL), 16);
+        auto r = std::to_chars(
+            buf, buf + sizeof buf,
+            static_cast<std::uint64_t>(v.toInt()) & (v.type() == VType::Int64 ? ~0ULL : 0xFFFFFFFFULL), 16);
         std::string s(buf, r.ptr);
-        for (char& ch : s) if (ch >= 'a') ch = static_cast<char>(ch - 32);
-        if (prec >= 0) while (static_cast<int>(s.size()) < prec) s.insert(s.begin(), '0');
+        for (char& ch : s)
+            if (ch >= 'a')
+                ch = static_cast<char>(ch - 32);
+        if (prec >= 0)
+            while (static_cast<int>(s.size()) < prec)
+                s.insert(s.begin(), '0');
         return s;
     }
-    case 'p': return std::to_string(v.toInt());
-    default: break;
+    case 'p':
+        return std::to_string(v.toInt());
+    default:
+        break;
     }
     throw ScriptError(std::string("Format: invalid directive '%") + type + "'");
 }
 
-}  // namespace
+} // namespace
 
 std::string formatText(HostCall& call, std::string_view f, const std::vector<Variant>& args)
 {
@@ -88,7 +112,8 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             out += f[i];
             continue;
         }
-        if (++i >= f.size()) throw ScriptError("Format: '%' at the end");
+        if (++i >= f.size())
+            throw ScriptError("Format: '%' at the end");
         if (f[i] == '%') {
             out += '%';
             continue;
@@ -97,7 +122,8 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             bool any = false;
             n = 0;
             if (i < f.size() && f[i] == '*') {
-                if (next >= args.size()) throw ScriptError("Format: not enough arguments");
+                if (next >= args.size())
+                    throw ScriptError("Format: not enough arguments");
                 n = args[next++].toInt();
                 ++i;
                 return true;
@@ -123,14 +149,18 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             ++i;
         }
         std::int64_t width = -1, prec = -1;
-        if (number(n)) width = n;
+        if (number(n))
+            width = n;
         if (i < f.size() && f[i] == '.') {
             ++i;
             prec = number(n) ? n : 0;
         }
-        if (width > kMaxWidth || prec > kMaxWidth) throw ScriptError("Format: width too large");
-        if (i >= f.size()) throw ScriptError("Format: incomplete directive");
-        if (next >= args.size()) throw ScriptError("Format: not enough arguments");
+        if (width > kMaxWidth || prec > kMaxWidth)
+            throw ScriptError("Format: width too large");
+        if (i >= f.size())
+            throw ScriptError("Format: incomplete directive");
+        if (next >= args.size())
+            throw ScriptError("Format: not enough arguments");
         std::string piece = formatOne(f[i], args[next++], static_cast<int>(prec));
         std::size_t len = utf8Count(piece);
         if (width > 0 && static_cast<std::size_t>(width) > len) {
@@ -153,7 +183,8 @@ std::string formatFloat(std::string_view pattern, double v)
     for (;;) {
         std::size_t semi = pattern.find(';', at);
         sections.push_back(pattern.substr(at, semi == std::string_view::npos ? semi : semi - at));
-        if (semi == std::string_view::npos) break;
+        if (semi == std::string_view::npos)
+            break;
         at = semi + 1;
     }
     std::string_view p = sections[0];
@@ -165,7 +196,8 @@ std::string formatFloat(std::string_view pattern, double v)
         p = sections[2];
     }
     std::size_t first = p.find_first_of("0#.,");
-    if (first == std::string_view::npos) return std::string(p);
+    if (first == std::string_view::npos)
+        return std::string(p);
     std::size_t last = p.find_last_of("0#.,");
     std::string_view prefix = p.substr(0, first), body = p.substr(first, last - first + 1), suffix = p.substr(last + 1);
     std::size_t dot = body.find('.');
@@ -173,29 +205,44 @@ std::string formatFloat(std::string_view pattern, double v)
     std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
     int minFrac = 0, maxFrac = 0, minInt = 0;
     for (char c : fracPart) {
-        if (c == '0') minFrac = ++maxFrac;
-        else if (c == '#') ++maxFrac;
+        if (c == '0')
+            minFrac = ++maxFrac;
+        else if (c == '#')
+            ++maxFrac;
     }
-    for (char c : intPart) if (c == '0') ++minInt;
+    for (char c : intPart)
+        if (c == '0')
+            ++minInt;
     bool thousands = intPart.find(',') != std::string_view::npos;
     std::string num = fixed(std::fabs(v), maxFrac);
     std::size_t numDot = num.find('.');
     std::string ip = num.substr(0, numDot);
     std::string fp = numDot == std::string::npos ? "" : num.substr(numDot + 1);
-    while (static_cast<int>(fp.size()) > minFrac && !fp.empty() && fp.back() == '0') fp.pop_back();
-    if (ip == "0" && minInt == 0) ip.clear();
-    while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
-    if (thousands) ip = groupThousands(ip);
+    while (static_cast<int>(fp.size()) > minFrac && !fp.empty() && fp.back() == '0')
+        fp.pop_back();
+    if (ip == "0" && minInt == 0)
+        ip.clear();
+    while (static_cast<int>(ip.size()) < minInt)
+        ip.insert(ip.begin(), '0');
+    if (thousands)
+        ip = groupThousands(ip);
     std::string out(prefix);
-    bool negative = v < 0 && !negativeSection && (ip.find_first_not_of("0,") != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
-    if (negative) out += '-';
+    bool negative =
+        v < 0 && !negativeSection
+        && (ip.find_first_not_of("0,") != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
+    if (negative)
+        out += '-';
     out += ip;
-    if (!fp.empty()) out += "." + fp;
+    if (!fp.empty())
+        out += "." + fp;
     out += suffix;
     return out;
 }
 
-double toDate(HostCall& c, std::size_t i) { return c.args[i].toDouble(); }
+double toDate(HostCall& c, std::size_t i)
+{
+    return c.args[i].toDouble();
+}
 
 int toYear(const Variant& v)
 {
@@ -207,7 +254,8 @@ int toYear(const Variant& v)
 Variant dateFromText(const Variant& text, bool (*parse)(std::string_view, double&), const char* kind)
 {
     double v = 0;
-    if (!parse(text.toString(), v)) throw ScriptError::of("EConvertError", "'" + text.toString() + "' is not a valid " + kind);
+    if (!parse(text.toString(), v))
+        throw ScriptError::of("EConvertError", "'" + text.toString() + "' is not a valid " + kind);
     return Variant(v);
 }
 
@@ -225,26 +273,29 @@ void registerCalendarFunctions(Library& lib)
         }
         std::int64_t m = c.args[1].toInt();
         int y = toYear(c.args[0]);
-        if (y == 0 || m < 1 || m > 12) throw ScriptError("Invalid argument to DaysInMonth");
+        if (y == 0 || m < 1 || m > 12)
+            throw ScriptError("Invalid argument to DaysInMonth");
         return Variant(daysInMonth(y, static_cast<int>(m)));
     });
     lib.addFunction("function IncMonth(const dt: TDateTime; months: Integer = 1): TDateTime;", [](HostCall& c) {
         double out = 0;
-        if (!incMonth(toDate(c, 0), c.args[1].toInt(), out)) throw ScriptError("Invalid argument to IncMonth");
+        if (!incMonth(toDate(c, 0), c.args[1].toInt(), out))
+            throw ScriptError("Invalid argument to IncMonth");
         return Variant(out);
     });
-    lib.addFunction("function StrToDate(const s: string): TDateTime;", [](HostCall& c) { return dateFromText(c.args[0], parseDate, "date"); });
-    lib.addFunction("function StrToTime(const s: string): TDateTime;", [](HostCall& c) { return dateFromText(c.args[0], parseTime, "time"); });
-    lib.addFunction("function StrToDateTime(const s: string): TDateTime;", [](HostCall& c) {
-        return dateFromText(c.args[0], parseDateTime, "date and time");
-    });
+    lib.addFunction("function StrToDate(const s: string): TDateTime;",
+                    [](HostCall& c) { return dateFromText(c.args[0], parseDate, "date"); });
+    lib.addFunction("function StrToTime(const s: string): TDateTime;",
+                    [](HostCall& c) { return dateFromText(c.args[0], parseTime, "time"); });
+    lib.addFunction("function StrToDateTime(const s: string): TDateTime;",
+                    [](HostCall& c) { return dateFromText(c.args[0], parseDateTime, "date and time"); });
     lib.addFunction("function ValidDate(const s: string): Boolean;", [](HostCall& c) {
         double v = 0;
         return Variant(parseDate(c.args[0].toString(), v));
     });
 }
 
-}  // namespace
+} // namespace
 
 void registerFormatFunctions(Library& lib)
 {
@@ -252,13 +303,15 @@ void registerFormatFunctions(Library& lib)
         std::vector<Variant> args = c.args[1].isArray() ? c.args[1].items() : std::vector<Variant>{c.args[1]};
         return Variant(formatText(c, c.args[0].toString(), args));
     });
-    lib.addFunction("function FormatFloat(const fmt: string; value: Extended): string;", [](HostCall& c) {
-        return Variant(formatFloat(c.args[0].toString(), c.args[1].toDouble()));
-    });
-    lib.addFunction("function FloatToStr(value: Extended): string;", [](HostCall& c) { return Variant(formatDouble(c.args[0].toDouble())); });
+    lib.addFunction("function FormatFloat(const fmt: string; value: Extended): string;",
+                    [](HostCall& c) { return Variant(formatFloat(c.args[0].toString(), c.args[1].toDouble())); });
+    lib.addFunction("function FloatToStr(value: Extended): string;",
+                    [](HostCall& c) { return Variant(formatDouble(c.args[0].toDouble())); });
     lib.addFunction("function StrToFloat(const s: string): Extended;", [](HostCall& c) {
         Variant n;
-        if (!parseNumber(c.args[0].toString(), n)) throw ScriptError::of("EConvertError", "'" + c.args[0].toString() + "' is not a valid floating point value");
+        if (!parseNumber(c.args[0].toString(), n))
+            throw ScriptError::of("EConvertError",
+                                  "'" + c.args[0].toString() + "' is not a valid floating point value");
         return Variant(n.toDouble());
     });
     lib.addFunction("function StrToFloatDef(const s: string; def: Extended): Extended;", [](HostCall& c) {
@@ -271,14 +324,18 @@ void registerDateFunctions(Library& lib)
 {
     lib.addFunction("function EncodeDate(year, month, day: Word): TDateTime;", [](HostCall& c) {
         double d = 0;
-        if (!encodeDate(static_cast<int>(c.args[0].toInt()), static_cast<int>(c.args[1].toInt()), static_cast<int>(c.args[2].toInt()), d))
+        if (!encodeDate(static_cast<int>(c.args[0].toInt()), static_cast<int>(c.args[1].toInt()),
+                        static_cast<int>(c.args[2].toInt()), d))
             throw ScriptError("Invalid argument to date encode");
         return Variant(d);
     });
     lib.addFunction("function EncodeTime(hour, min, sec, msec: Word): TDateTime;", [](HostCall& c) {
         std::int64_t h = c.args[0].toInt(), m = c.args[1].toInt(), s = c.args[2].toInt(), ms = c.args[3].toInt();
-        if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || ms > 999) throw ScriptError("Invalid argument to time encode");
-        return Variant((static_cast<double>(h) * 3600000.0 + static_cast<double>(m) * 60000.0 + static_cast<double>(s) * 1000.0 + static_cast<double>(ms)) / 86400000.0);
+        if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || ms > 999)
+            throw ScriptError("Invalid argument to time encode");
+        return Variant((static_cast<double>(h) * 3600000.0 + static_cast<double>(m) * 60000.0
+                        + static_cast<double>(s) * 1000.0 + static_cast<double>(ms))
+                       / 86400000.0);
     });
     lib.addFunction("procedure DecodeDate(const date: TDateTime; var year, month, day: Word);", [](HostCall& c) {
         DateParts p = decodeDateTime(toDate(c, 0));
@@ -301,23 +358,19 @@ void registerDateFunctions(Library& lib)
         double n = nowLocal();
         return Variant(n - std::floor(n));
     });
-    lib.addFunction("function DayOfWeek(const date: TDateTime): Integer;", [](HostCall& c) { return Variant(dayOfWeek(toDate(c, 0))); });
-    lib.addFunction("function FormatDateTime(const fmt: string; dt: TDateTime): string;", [](HostCall& c) {
-        return Variant(formatDateTime(c.args[0].toString(), toDate(c, 1)));
-    });
-    lib.addFunction("function DateToStr(const date: TDateTime): string;", [](HostCall& c) {
-        return Variant(formatDateTime("dd.mm.yyyy", toDate(c, 0)));
-    });
-    lib.addFunction("function TimeToStr(const time: TDateTime): string;", [](HostCall& c) {
-        return Variant(formatDateTime("hh:nn:ss", toDate(c, 0)));
-    });
-    lib.addFunction("function DateTimeToStr(const dt: TDateTime): string;", [](HostCall& c) {
-        return Variant(formatDateTime("dd.mm.yyyy hh:nn:ss", toDate(c, 0)));
-    });
-    lib.addFunction("function IncDay(const dt: TDateTime; days: Integer = 1): TDateTime;", [](HostCall& c) {
-        return Variant(toDate(c, 0) + c.args[1].toDouble());
-    });
+    lib.addFunction("function DayOfWeek(const date: TDateTime): Integer;",
+                    [](HostCall& c) { return Variant(dayOfWeek(toDate(c, 0))); });
+    lib.addFunction("function FormatDateTime(const fmt: string; dt: TDateTime): string;",
+                    [](HostCall& c) { return Variant(formatDateTime(c.args[0].toString(), toDate(c, 1))); });
+    lib.addFunction("function DateToStr(const date: TDateTime): string;",
+                    [](HostCall& c) { return Variant(formatDateTime("dd.mm.yyyy", toDate(c, 0))); });
+    lib.addFunction("function TimeToStr(const time: TDateTime): string;",
+                    [](HostCall& c) { return Variant(formatDateTime("hh:nn:ss", toDate(c, 0))); });
+    lib.addFunction("function DateTimeToStr(const dt: TDateTime): string;",
+                    [](HostCall& c) { return Variant(formatDateTime("dd.mm.yyyy hh:nn:ss", toDate(c, 0))); });
+    lib.addFunction("function IncDay(const dt: TDateTime; days: Integer = 1): TDateTime;",
+                    [](HostCall& c) { return Variant(toDate(c, 0) + c.args[1].toDouble()); });
     registerCalendarFunctions(lib);
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -11,7 +11,10 @@ namespace qv::engine {
 
 int compareTextNoCase(std::string_view a, std::string_view b);
 
-Variant TfsStrings::object(std::size_t) const { return Variant::nil(); }
+Variant TfsStrings::object(std::size_t) const
+{
+    return Variant::nil();
+}
 
 void TfsStrings::putObject(std::size_t, Variant)
 {
@@ -22,7 +25,11 @@ namespace {
 
 class StringListObject : public NativeObject, public TfsStrings {
 public:
-    StringListObject() : NativeObject("TStringList") { cell()->strings = this; }
+    StringListObject()
+        : NativeObject("TStringList")
+    {
+        cell()->strings = this;
+    }
     struct Entry {
         std::string text;
         Variant object;
@@ -55,7 +62,8 @@ public:
     }
     void clear() override
     {
-        for (const Entry& e : items) credit(bytesOf(e.text));
+        for (const Entry& e : items)
+            credit(bytesOf(e.text));
         items.clear();
     }
     Variant object(std::size_t i) const override { return items[i].object; }
@@ -91,7 +99,8 @@ std::size_t checkIndex(const TfsStrings& l, const Variant& v, bool end = false)
 std::int64_t indexOf(const TfsStrings& l, std::string_view s)
 {
     for (std::size_t i = 0, n = l.count(); i < n; ++i)
-        if (compare(l, l.get(i), s) == 0) return static_cast<std::int64_t>(i);
+        if (compare(l, l.get(i), s) == 0)
+            return static_cast<std::int64_t>(i);
     return -1;
 }
 
@@ -124,8 +133,10 @@ bool find(const TfsStrings& l, std::string_view s, std::size_t& at)
     std::size_t lo = 0, hi = l.count();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        if (compare(l, l.get(mid), s) < 0) lo = mid + 1;
-        else hi = mid;
+        if (compare(l, l.get(mid), s) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     at = lo;
     return lo < l.count() && compare(l, l.get(lo), s) == 0;
@@ -136,27 +147,32 @@ std::int64_t add(TfsStrings& l, std::string s, const Variant& obj = Variant())
     std::size_t at = l.count();
     if (l.sorted()) {
         if (find(l, s, at)) {
-            if (l.duplicates() == TfsStrings::Duplicates::Ignore) return static_cast<std::int64_t>(at);
+            if (l.duplicates() == TfsStrings::Duplicates::Ignore)
+                return static_cast<std::int64_t>(at);
             if (l.duplicates() == TfsStrings::Duplicates::Error)
                 throw ScriptError::of("EStringListError", "String list does not allow duplicates");
-            while (at < l.count() && compare(l, s, l.get(at)) == 0) ++at;  // after the equal lines
+            while (at < l.count() && compare(l, s, l.get(at)) == 0)
+                ++at; // after the equal lines
         }
     }
     l.insert(at, std::move(s));
-    if (obj.isObject() && obj.rawCell()) l.putObject(at, obj);
+    if (obj.isObject() && obj.rawCell())
+        l.putObject(at, obj);
     return static_cast<std::int64_t>(at);
 }
 
 std::string text(const TfsStrings& l)
 {
     std::string out;
-    for (std::size_t i = 0, n = l.count(); i < n; ++i) out += l.get(i) + "\r\n";
+    for (std::size_t i = 0, n = l.count(); i < n; ++i)
+        out += l.get(i) + "\r\n";
     return out;
 }
 
 void checkCount(const TfsStrings& l, std::size_t maxItems)
 {
-    if (l.count() >= maxItems) throw ScriptError("List too large");
+    if (l.count() >= maxItems)
+        throw ScriptError("List too large");
 }
 
 void setText(TfsStrings& l, std::string_view t, std::size_t maxItems)
@@ -165,21 +181,25 @@ void setText(TfsStrings& l, std::string_view t, std::size_t maxItems)
     std::size_t at = 0;
     while (at < t.size()) {
         std::size_t e = t.find_first_of("\r\n", at);
-        if (e == std::string_view::npos) e = t.size();
+        if (e == std::string_view::npos)
+            e = t.size();
         checkCount(l, maxItems);
         add(l, std::string(t.substr(at, e - at)));
-        if (e < t.size() && t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n') ++e;
+        if (e < t.size() && t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n')
+            ++e;
         at = e + 1;
     }
 }
 
 std::string delimited(const TfsStrings& l, char delim)
 {
-    if (l.count() == 1 && l.get(0).empty()) return "\"\"";  // one empty line, told apart from none
+    if (l.count() == 1 && l.get(0).empty())
+        return "\"\""; // one empty line, told apart from none
     std::string out;
     for (std::size_t i = 0, n = l.count(); i < n; ++i) {
         std::string s = l.get(i);
-        if (i) out += delim;
+        if (i)
+            out += delim;
         bool quote = s.empty() ? false : s.find_first_of(std::string(" \"") + delim) != std::string::npos;
         if (!quote) {
             out += s;
@@ -188,7 +208,8 @@ std::string delimited(const TfsStrings& l, char delim)
         out += '"';
         for (char c : s) {
             out += c;
-            if (c == '"') out += '"';
+            if (c == '"')
+                out += '"';
         }
         out += '"';
     }
@@ -200,7 +221,10 @@ void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t max
 {
     l.clear();
     std::size_t i = 0;
-    auto skipBlanks = [&] { while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ') ++i; };
+    auto skipBlanks = [&] {
+        while (i < t.size() && static_cast<unsigned char>(t[i]) <= ' ')
+            ++i;
+    };
     skipBlanks();
     while (i < t.size()) {
         std::string item;
@@ -219,7 +243,8 @@ void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t max
                 item += t[i++];
             }
         } else {
-            while (i < t.size() && t[i] != delim && static_cast<unsigned char>(t[i]) > ' ') item += t[i++];
+            while (i < t.size() && t[i] != delim && static_cast<unsigned char>(t[i]) > ' ')
+                item += t[i++];
         }
         checkCount(l, maxItems);
         add(l, std::move(item));
@@ -240,7 +265,8 @@ void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t max
 TfsStrings& strings(HostCall& c)
 {
     TfsStrings* l = c.self.isObject() && c.self.rawCell() ? c.self.rawCell()->strings : nullptr;
-    if (!l) throw ScriptError(std::string(c.name) + ": the object does not act as TStrings");
+    if (!l)
+        throw ScriptError(std::string(c.name) + ": the object does not act as TStrings");
     return *l;
 }
 
@@ -248,14 +274,16 @@ StringListObject& stringList(HostCall& c)
 {
     NativeObject* n = c.self.isObject() && c.self.rawCell() ? c.self.rawCell()->native : nullptr;
     auto* l = dynamic_cast<StringListObject*>(n);
-    if (!l) throw ScriptError(std::string(c.name) + ": the object is not of the expected class");
+    if (!l)
+        throw ScriptError(std::string(c.name) + ": the object is not of the expected class");
     return *l;
 }
 
 void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
 {
     checkLength(c, bytes);
-    if (l.count() >= maxArrayItems(c)) throw ScriptError("List too large");
+    if (l.count() >= maxArrayItems(c))
+        throw ScriptError("List too large");
 }
 
 [[noreturn]] Variant noFiles(HostCall& c)
@@ -267,22 +295,26 @@ void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
 void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*get)(const TfsStrings&),
                      void (*set)(TfsStrings&, std::string_view, std::size_t maxItems))
 {
-    s.addProperty(name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
-                  [set](HostCall& c) {
-                      std::string t = c.args[0].toString();
-                      if (t.size() > maxStringBytes(c)) throw ScriptError("String too long");
-                      set(strings(c), t, maxArrayItems(c));
-                      return Variant();
-                  });
+    s.addProperty(
+        name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
+        [set](HostCall& c) {
+            std::string t = c.args[0].toString();
+            if (t.size() > maxStringBytes(c))
+                throw ScriptError("String too long");
+            set(strings(c), t, maxArrayItems(c));
+            return Variant();
+        });
 }
 
 // The lines (and objects) of another TStrings, added one by one.
 void appendLines(HostCall& c, TfsStrings& l, const Variant& source)
 {
     TfsStrings* from = source.isObject() && source.rawCell() ? source.rawCell()->strings : nullptr;
-    if (!from) throw ScriptError(std::string(c.name) + ": the argument does not act as TStrings");
-    std::vector<std::pair<std::string, Variant>> lines;  // a copy: the source may be this list
-    for (std::size_t i = 0, n = from->count(); i < n; ++i) lines.emplace_back(from->get(i), from->object(i));
+    if (!from)
+        throw ScriptError(std::string(c.name) + ": the argument does not act as TStrings");
+    std::vector<std::pair<std::string, Variant>> lines; // a copy: the source may be this list
+    for (std::size_t i = 0, n = from->count(); i < n; ++i)
+        lines.emplace_back(from->get(i), from->object(i));
     for (auto& [text, object] : lines) {
         checkRoom(c, l, text.size());
         add(l, std::move(text), object);
@@ -312,15 +344,16 @@ void registerStringsMethods(TfsClassVariable& s)
         l.insert(checkIndex(l, c.args[0], true), c.args[1].toString());
         return Variant();
     });
-    s.addMethod("function IndexOf(const s: string): Integer;", [](HostCall& c) { return Variant(indexOf(strings(c), c.args[0].toString())); });
-    s.addMethod("function IndexOfName(const name: string): Integer;", [](HostCall& c) {
-        return Variant(indexOfName(strings(c), c.args[0].toString()));
-    });
+    s.addMethod("function IndexOf(const s: string): Integer;",
+                [](HostCall& c) { return Variant(indexOf(strings(c), c.args[0].toString())); });
+    s.addMethod("function IndexOfName(const name: string): Integer;",
+                [](HostCall& c) { return Variant(indexOfName(strings(c), c.args[0].toString())); });
     s.addMethod("function IndexOfObject(obj: TObject): Integer;", [](HostCall& c) {
         auto& l = strings(c);
         void* want = liveInstance(c.args[0]);
         for (std::size_t i = 0, n = l.count(); want && i < n; ++i)
-            if (liveInstance(l.object(i)) == want) return Variant(static_cast<std::int64_t>(i));
+            if (liveInstance(l.object(i)) == want)
+                return Variant(static_cast<std::int64_t>(i));
         return Variant(-1);
     });
     s.addMethod("procedure Clear;", [](HostCall& c) {
@@ -343,12 +376,14 @@ void registerStringsMethods(TfsClassVariable& s)
     s.addMethod("procedure Move(curIndex, newIndex: Integer);", [](HostCall& c) {
         auto& l = strings(c);
         std::size_t from = checkIndex(l, c.args[0]), to = checkIndex(l, c.args[1]);
-        if (from == to) return Variant();
+        if (from == to)
+            return Variant();
         std::string line = l.get(from);
         Variant object = l.object(from);
         l.remove(from);
         l.insert(to, std::move(line));
-        if (liveInstance(object)) l.putObject(to, object);
+        if (liveInstance(object))
+            l.putObject(to, object);
         return Variant();
     });
     s.addMethod("procedure AddStrings(strings: TStrings);", [](HostCall& c) {
@@ -358,8 +393,10 @@ void registerStringsMethods(TfsClassVariable& s)
     s.addMethod("procedure Assign(source: TObject);", [](HostCall& c) {
         auto& l = strings(c);
         TfsStrings* from = c.args[0].isObject() && c.args[0].rawCell() ? c.args[0].rawCell()->strings : nullptr;
-        if (!from) throw ScriptError::of("EConvertError", "Cannot assign this object to a string list");
-        if (from == &l) return Variant();
+        if (!from)
+            throw ScriptError::of("EConvertError", "Cannot assign this object to a string list");
+        if (from == &l)
+            return Variant();
         l.clear();
         appendLines(c, l, c.args[0]);
         return Variant();
@@ -376,24 +413,29 @@ void registerStringsMethods(TfsClassVariable& s)
 
 void registerStringsProperties(TfsClassVariable& s)
 {
-    s.addProperty("Count", "Integer", [](HostCall& c) { return Variant(static_cast<std::int64_t>(strings(c).count())); });
+    s.addProperty("Count", "Integer",
+                  [](HostCall& c) { return Variant(static_cast<std::int64_t>(strings(c).count())); });
     addTextProperty(s, "Text", text, setText);
-    addTextProperty(s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
-                    [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, ',', max); });
-    addTextProperty(s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
-                    [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, l.delimiter[0], max); });
-    s.addProperty("NameValueSeparator", "string", [](HostCall& c) { return Variant(strings(c).nameValueSeparator); },
-                  [](HostCall& c) {
-                      std::string d = c.args[0].toString();
-                      strings(c).nameValueSeparator = d.empty() ? "=" : d.substr(0, 1);
-                      return Variant();
-                  });
-    s.addProperty("Delimiter", "string", [](HostCall& c) { return Variant(strings(c).delimiter); },
-                  [](HostCall& c) {
-                      std::string d = c.args[0].toString();
-                      strings(c).delimiter = d.empty() ? "," : d.substr(0, 1);
-                      return Variant();
-                  });
+    addTextProperty(
+        s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
+        [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, ',', max); });
+    addTextProperty(
+        s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
+        [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, l.delimiter[0], max); });
+    s.addProperty(
+        "NameValueSeparator", "string", [](HostCall& c) { return Variant(strings(c).nameValueSeparator); },
+        [](HostCall& c) {
+            std::string d = c.args[0].toString();
+            strings(c).nameValueSeparator = d.empty() ? "=" : d.substr(0, 1);
+            return Variant();
+        });
+    s.addProperty(
+        "Delimiter", "string", [](HostCall& c) { return Variant(strings(c).delimiter); },
+        [](HostCall& c) {
+            std::string d = c.args[0].toString();
+            strings(c).delimiter = d.empty() ? "," : d.substr(0, 1);
+            return Variant();
+        });
     s.addDefaultProperty("Strings", "Integer", "string", [](HostCall& c) {
         auto& l = strings(c);
         std::size_t i = checkIndex(l, c.args[0]);
@@ -413,22 +455,27 @@ void registerStringsProperties(TfsClassVariable& s)
         }
         return l.object(i);
     });
-    s.addIndexProperty("Names", "Integer", "string", [](HostCall& c) {
-        auto& l = strings(c);
-        return Variant(nameOf(l, l.get(checkIndex(l, c.args[0]))));
-    }, true);
+    s.addIndexProperty(
+        "Names", "Integer", "string",
+        [](HostCall& c) {
+            auto& l = strings(c);
+            return Variant(nameOf(l, l.get(checkIndex(l, c.args[0]))));
+        },
+        true);
     s.addIndexProperty("Values", "string", "string", [](HostCall& c) {
         auto& l = strings(c);
         std::string name = c.args[0].toString();
         std::int64_t i = indexOfName(l, name);
         if (!c.name.ends_with(".SET")) {
-            if (i < 0) return Variant(std::string());
+            if (i < 0)
+                return Variant(std::string());
             std::string line = l.get(static_cast<std::size_t>(i));
             return Variant(line.substr(line.find(l.nameValueSeparator) + l.nameValueSeparator.size()));
         }
         std::string value = c.args[1].toString();
         if (value.empty()) {
-            if (i >= 0) l.remove(static_cast<std::size_t>(i));
+            if (i >= 0)
+                l.remove(static_cast<std::size_t>(i));
         } else if (i >= 0) {
             l.put(static_cast<std::size_t>(i), name + l.nameValueSeparator + value);
         } else {
@@ -439,7 +486,7 @@ void registerStringsProperties(TfsClassVariable& s)
     });
 }
 
-}  // namespace
+} // namespace
 
 void registerStrings(Library& lib)
 {
@@ -448,31 +495,37 @@ void registerStrings(Library& lib)
     registerStringsProperties(s);
 
     auto& sl = lib.addClass("TStringList", "TStrings");
-    sl.addConstructor("constructor Create;", [](HostCall& c) { return c.script.adopt(std::make_unique<StringListObject>()); });
+    sl.addConstructor("constructor Create;",
+                      [](HostCall& c) { return c.script.adopt(std::make_unique<StringListObject>()); });
     sl.addMethod("procedure Sort;", [](HostCall& c) {
         stringList(c).sort();
         return Variant();
     });
-    sl.addProperty("Sorted", "Boolean", [](HostCall& c) { return Variant(stringList(c).isSorted); },
-                   [](HostCall& c) {
-                       auto& l = stringList(c);
-                       l.isSorted = c.args[0].toBool();
-                       if (l.isSorted) l.sort();
-                       return Variant();
-                   });
+    sl.addProperty(
+        "Sorted", "Boolean", [](HostCall& c) { return Variant(stringList(c).isSorted); },
+        [](HostCall& c) {
+            auto& l = stringList(c);
+            l.isSorted = c.args[0].toBool();
+            if (l.isSorted)
+                l.sort();
+            return Variant();
+        });
     lib.addEnum("TDuplicates", "dupIgnore, dupAccept, dupError");
-    sl.addProperty("Duplicates", "TDuplicates", [](HostCall& c) { return Variant(static_cast<int>(stringList(c).dupes)); },
-                   [](HostCall& c) {
-                       std::int64_t d = c.args[0].toInt();
-                       if (d < 0 || d > 2) throw ScriptError::of("ERangeError", "Duplicates is out of range");
-                       stringList(c).dupes = static_cast<TfsStrings::Duplicates>(d);
-                       return Variant();
-                   });
-    sl.addProperty("CaseSensitive", "Boolean", [](HostCall& c) { return Variant(stringList(c).isCaseSensitive); },
-                   [](HostCall& c) {
-                       stringList(c).isCaseSensitive = c.args[0].toBool();
-                       return Variant();
-                   });
+    sl.addProperty(
+        "Duplicates", "TDuplicates", [](HostCall& c) { return Variant(static_cast<int>(stringList(c).dupes)); },
+        [](HostCall& c) {
+            std::int64_t d = c.args[0].toInt();
+            if (d < 0 || d > 2)
+                throw ScriptError::of("ERangeError", "Duplicates is out of range");
+            stringList(c).dupes = static_cast<TfsStrings::Duplicates>(d);
+            return Variant();
+        });
+    sl.addProperty(
+        "CaseSensitive", "Boolean", [](HostCall& c) { return Variant(stringList(c).isCaseSensitive); },
+        [](HostCall& c) {
+            stringList(c).isCaseSensitive = c.args[0].toBool();
+            return Variant();
+        });
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -1,8 +1,8 @@
 // String functions. Positions and lengths count UTF-8 code points, 1-based.
 
-#include "engine/value/text.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
+#include "engine/value/text.h"
 #include "engine/value/utf8.h"
 
 #include <algorithm>
@@ -14,8 +14,12 @@ namespace {
 std::string trimmed(std::string_view s, bool left, bool right)
 {
     std::size_t b = 0, e = s.size();
-    if (left) while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    if (right) while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    if (left)
+        while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+            ++b;
+    if (right)
+        while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+            --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -34,13 +38,19 @@ std::int64_t toIntStrict(const Variant& v)
 std::uint32_t mapCase(std::uint32_t cp, bool upper)
 {
     if (upper) {
-        if (cp >= 'a' && cp <= 'z') return cp - 32;
-        if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) || (cp >= 0x430 && cp <= 0x44F)) return cp - 32;
-        if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
+        if (cp >= 'a' && cp <= 'z')
+            return cp - 32;
+        if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) || (cp >= 0x430 && cp <= 0x44F))
+            return cp - 32;
+        if (cp >= 0x450 && cp <= 0x45F)
+            return cp - 80;
     } else {
-        if (cp >= 'A' && cp <= 'Z') return cp + 32;
-        if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x410 && cp <= 0x42F)) return cp + 32;
-        if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+        if (cp >= 'A' && cp <= 'Z')
+            return cp + 32;
+        if ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x410 && cp <= 0x42F))
+            return cp + 32;
+        if (cp >= 0x400 && cp <= 0x40F)
+            return cp + 80;
     }
     return cp;
 }
@@ -58,7 +68,8 @@ std::string changeCase(std::string_view s, bool upper)
             continue;
         }
         std::uint32_t cp = b & (0x7F >> len);
-        for (std::size_t j = 1; j < len; ++j) cp = (cp << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
+        for (std::size_t j = 1; j < len; ++j)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
         appendUtf8(out, mapCase(cp, upper));
         i += len;
     }
@@ -71,9 +82,12 @@ int compareNoCase(std::string_view a, std::string_view b)
     for (std::size_t i = 0; i < n; ++i) {
         int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         // Compared in upper case, as Pascal's CompareText does: '_' sorts after 'a'.
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return x - y;
+        if (x >= 'a' && x <= 'z')
+            x -= 32;
+        if (y >= 'a' && y <= 'z')
+            y -= 32;
+        if (x != y)
+            return x - y;
     }
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
@@ -84,28 +98,35 @@ Variant copyOf(const Variant& s, std::int64_t index, std::int64_t count)
 {
     std::string held = s.isString() ? std::string() : s.toString();
     std::string_view text = s.isString() ? s.stringView() : std::string_view(held);
-    if (index < 1) index = 1;
-    if (count <= 0) return Variant(std::string());
+    if (index < 1)
+        index = 1;
+    if (count <= 0)
+        return Variant(std::string());
     bool ascii = s.isString() ? isAsciiText(s) : utf8Count(text) == text.size();
-    std::string_view piece = utf8Slice(text, static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count), ascii);
+    std::string_view piece =
+        utf8Slice(text, static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count), ascii);
     Variant r(piece);
-    if (ascii) r.rawStr()->cpCount = static_cast<std::int32_t>(piece.size());
+    if (ascii)
+        r.rawStr()->cpCount = static_cast<std::int32_t>(piece.size());
     return r;
 }
 
 // The text of a string argument without copying it.
 std::string_view textOf(const Variant& v, std::string& held)
 {
-    if (v.isString()) return v.stringView();
+    if (v.isString())
+        return v.stringView();
     held = v.toString();
     return held;
 }
 
 std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByte = 0)
 {
-    if (sub.empty()) return 0;
+    if (sub.empty())
+        return 0;
     std::size_t at = s.find(sub, fromByte);
-    if (at == std::string_view::npos) return 0;
+    if (at == std::string_view::npos)
+        return 0;
     return static_cast<std::int64_t>(utf8Count(s.substr(0, at))) + 1;
 }
 
@@ -116,16 +137,19 @@ Variant nextOrdinal(const Variant& v, int step, const char* name)
 {
     auto outOfRange = [&] { return ScriptError::of("ERangeError", std::string(name) + " is out of range"); };
     if (v.isInt()) {
-        auto r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt()) + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
+        auto r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt())
+                                           + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
         return v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
     }
     if (v.isBool()) {
-        if (v.toBool() == (step > 0)) throw outOfRange();
+        if (v.toBool() == (step > 0))
+            throw outOfRange();
         return Variant(step > 0);
     }
     if (v.isString() && utf8Count(v.stringView()) == 1) {
         std::int64_t cp = static_cast<std::int64_t>(firstCodePoint(v.stringView())) + step;
-        if (cp < 0 || cp > 0x10FFFF) throw outOfRange();
+        if (cp < 0 || cp > 0x10FFFF)
+            throw outOfRange();
         std::string out;
         appendUtf8(out, static_cast<std::uint32_t>(cp));
         return Variant(std::move(out));
@@ -152,7 +176,8 @@ std::string nameCase(std::string_view s)
     bool wordStart = true;
     for (std::size_t i = 0; i < out.size();) {
         std::size_t len = utf8Offset(std::string_view(out).substr(i), 1);
-        if (len == std::string::npos || len == 0) len = out.size() - i;
+        if (len == std::string::npos || len == 0)
+            len = out.size() - i;
         std::string_view ch = std::string_view(out).substr(i, len);
         bool parting = ch.size() == 1 && (static_cast<unsigned char>(ch[0]) <= ' ' || ch[0] == '-');
         if (wordStart && !parting) {
@@ -166,14 +191,19 @@ std::string nameCase(std::string_view s)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-int compareTextNoCase(std::string_view a, std::string_view b) { return compareNoCase(a, b); }
+int compareTextNoCase(std::string_view a, std::string_view b)
+{
+    return compareNoCase(a, b);
+}
 
 void registerStringFunctions(Library& lib)
 {
-    lib.addFunction("function IntToStr(i: Int64): string;", [](HostCall& c) { return Variant(std::to_string(c.args[0].toInt())); });
-    lib.addFunction("function StrToInt(const s: string): Integer;", [](HostCall& c) { return Variant(toIntStrict(c.args[0])); });
+    lib.addFunction("function IntToStr(i: Int64): string;",
+                    [](HostCall& c) { return Variant(std::to_string(c.args[0].toInt())); });
+    lib.addFunction("function StrToInt(const s: string): Integer;",
+                    [](HostCall& c) { return Variant(toIntStrict(c.args[0])); });
     lib.addFunction("function StrToIntDef(const s: string; def: Integer): Integer;", [](HostCall& c) {
         try {
             return Variant(toIntStrict(c.args[0]));
@@ -189,34 +219,40 @@ void registerStringFunctions(Library& lib)
         Variant n;
         return Variant(parseNumber(c.args[0].toString(), n));
     });
-    lib.addFunction("function StrToInt64(const s: string): Int64;", [](HostCall& c) { return Variant::int64(toIntStrict(c.args[0])); });
+    lib.addFunction("function StrToInt64(const s: string): Int64;",
+                    [](HostCall& c) { return Variant::int64(toIntStrict(c.args[0])); });
     lib.addFunction("function IntToHex(v: Variant; digits: Integer): string;", [](HostCall& c) {
         static constexpr char kHex[] = "0123456789ABCDEF";
         // A negative Integer shows its 32 bits, a negative Int64 its 64.
         auto v = static_cast<std::uint64_t>(c.args[0].toInt());
-        if (c.args[0].type() == VType::Int32 || c.args[0].type() == VType::UInt32) v &= 0xFFFFFFFFULL;
+        if (c.args[0].type() == VType::Int32 || c.args[0].type() == VType::UInt32)
+            v &= 0xFFFFFFFFULL;
         std::string s;
         do {
             s.insert(s.begin(), kHex[v & 15]);
             v >>= 4;
         } while (v);
         std::int64_t digits = std::min<std::int64_t>(c.args[1].toInt(), 64);
-        while (static_cast<std::int64_t>(s.size()) < digits) s.insert(s.begin(), '0');
+        while (static_cast<std::int64_t>(s.size()) < digits)
+            s.insert(s.begin(), '0');
         return Variant(s);
     });
     lib.addFunction("function Length(s: Variant): Integer;", [](HostCall& c) {
         const Variant& v = c.args[0];
-        if (v.isArray()) return Variant(static_cast<std::int64_t>(v.arraySize()));
-        if (v.isNullish()) return Variant(0);
+        if (v.isArray())
+            return Variant(static_cast<std::int64_t>(v.arraySize()));
+        if (v.isNullish())
+            return Variant(0);
         return Variant(static_cast<std::int64_t>(textLength(v)));
     });
     lib.addFunction("function Copy(s: Variant; index, count: Integer): Variant;", [](HostCall& c) {
         const Variant& v = c.args[0];
         std::int64_t index = c.args[1].toInt(), count = c.args[2].toInt();
-        if (v.isArray()) {  // Copy of a dynamic array: 0-based
+        if (v.isArray()) { // Copy of a dynamic array: 0-based
             const auto& items = v.items();
             std::vector<Variant> out;
-            for (std::int64_t i = std::max<std::int64_t>(index, 0); i < index + count && i < static_cast<std::int64_t>(items.size()); ++i)
+            for (std::int64_t i = std::max<std::int64_t>(index, 0);
+                 i < index + count && i < static_cast<std::int64_t>(items.size()); ++i)
                 out.push_back(items[static_cast<std::size_t>(i)]);
             return Variant(std::move(out));
         }
@@ -231,9 +267,11 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
         std::string s = c.args[1].toString();
         std::int64_t offset = c.args[2].toInt();
-        if (offset < 1) return Variant(0);
+        if (offset < 1)
+            return Variant(0);
         std::size_t from = utf8Offset(s, static_cast<std::size_t>(offset - 1));
-        if (from == std::string::npos) return Variant(0);
+        if (from == std::string::npos)
+            return Variant(0);
         return Variant(posOf(c.args[0].toString(), s, from));
     });
     lib.addFunction("procedure Delete(var s: string; index, count: Integer);", [](HostCall& c) {
@@ -256,28 +294,35 @@ void registerStringFunctions(Library& lib)
     });
     lib.addFunction("function UpCase(const c: Char): Char;", [](HostCall& c) {
         std::string s = c.args[0].toString();
-        if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 32);
+        if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
+            s[0] = static_cast<char>(s[0] - 32);
         return Variant(std::move(s));
     });
-    lib.addFunction("function UpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
-    lib.addFunction("function LowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
-    lib.addFunction("function AnsiUpperCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
-    lib.addFunction("function AnsiLowerCase(const s: string): string;", [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
-    lib.addFunction("function NameCase(const s: string): string;", [](HostCall& c) { return Variant(nameCase(c.args[0].toString())); });
+    lib.addFunction("function UpperCase(const s: string): string;",
+                    [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function LowerCase(const s: string): string;",
+                    [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function AnsiUpperCase(const s: string): string;",
+                    [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), true)); });
+    lib.addFunction("function AnsiLowerCase(const s: string): string;",
+                    [](HostCall& c) { return Variant(changeCase(c.args[0].toString(), false)); });
+    lib.addFunction("function NameCase(const s: string): string;",
+                    [](HostCall& c) { return Variant(nameCase(c.args[0].toString())); });
     lib.addFunction("function AnsiCompareText(const s1, s2: string): Integer;", [](HostCall& c) {
         return Variant(changeCase(c.args[0].toString(), false).compare(changeCase(c.args[1].toString(), false)));
     });
     lib.addFunction("function sLineBreak: string;", [](HostCall&) { return Variant("\r\n"); });
     lib.addConstant("MaxInt", "Integer", Variant(2147483647));
-    lib.addFunction("function Trim(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, true)); });
-    lib.addFunction("function TrimLeft(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, false)); });
-    lib.addFunction("function TrimRight(const s: string): string;", [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), false, true)); });
-    lib.addFunction("function CompareText(const s1, s2: string): Integer;", [](HostCall& c) {
-        return Variant(compareNoCase(c.args[0].toString(), c.args[1].toString()));
-    });
-    lib.addFunction("function CompareStr(const s1, s2: string): Integer;", [](HostCall& c) {
-        return Variant(c.args[0].toString().compare(c.args[1].toString()));
-    });
+    lib.addFunction("function Trim(const s: string): string;",
+                    [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, true)); });
+    lib.addFunction("function TrimLeft(const s: string): string;",
+                    [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), true, false)); });
+    lib.addFunction("function TrimRight(const s: string): string;",
+                    [](HostCall& c) { return Variant(trimmed(c.args[0].toString(), false, true)); });
+    lib.addFunction("function CompareText(const s1, s2: string): Integer;",
+                    [](HostCall& c) { return Variant(compareNoCase(c.args[0].toString(), c.args[1].toString())); });
+    lib.addFunction("function CompareStr(const s1, s2: string): Integer;",
+                    [](HostCall& c) { return Variant(c.args[0].toString().compare(c.args[1].toString())); });
     lib.addFunction("function SameText(const s1, s2: string): Boolean;", [](HostCall& c) {
         return Variant(compareNoCase(c.args[0].toString(), c.args[1].toString()) == 0);
     });
@@ -288,16 +333,21 @@ void registerStringFunctions(Library& lib)
     });
     lib.addFunction("function Ord(v: Variant): Integer;", [](HostCall& c) {
         const Variant& v = c.args[0];
-        if (!v.isString()) return Variant(v.toInt());
+        if (!v.isString())
+            return Variant(v.toInt());
         return Variant(static_cast<std::int64_t>(firstCodePoint(v.stringView())));
     });
-    lib.addFunction("function Succ(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], 1, "Succ"); });
-    lib.addFunction("function Pred(x: Variant): Variant;", [](HostCall& c) { return nextOrdinal(c.args[0], -1, "Pred"); });
+    lib.addFunction("function Succ(x: Variant): Variant;",
+                    [](HostCall& c) { return nextOrdinal(c.args[0], 1, "Succ"); });
+    lib.addFunction("function Pred(x: Variant): Variant;",
+                    [](HostCall& c) { return nextOrdinal(c.args[0], -1, "Pred"); });
     lib.addFunction("procedure SetLength(var s: Variant; len: Integer);", [](HostCall& c) {
         std::int64_t n = std::max<std::int64_t>(c.args[1].toInt(), 0);
         Variant& v = c.args[0];
-        if (v.isString()) checkLength(c, static_cast<std::size_t>(n));
-        else if (static_cast<std::size_t>(n) > maxArrayItems(c)) throw ScriptError("Array too large");
+        if (v.isString())
+            checkLength(c, static_cast<std::size_t>(n));
+        else if (static_cast<std::size_t>(n) > maxArrayItems(c))
+            throw ScriptError("Array too large");
         // A third value (added by the compiler for typed arrays) fills the new items.
         v.setLength(static_cast<std::size_t>(n), c.args.size() > 2 ? c.args[2] : Variant());
         return Variant();
@@ -307,45 +357,54 @@ void registerStringFunctions(Library& lib)
         std::int64_t n = std::max<std::int64_t>(c.args[1].toInt(), 0);
         checkLength(c, static_cast<std::size_t>(n) * std::max<std::size_t>(ch.size(), 1));
         std::string out;
-        for (std::int64_t i = 0; i < n; ++i) out += ch;
+        for (std::int64_t i = 0; i < n; ++i)
+            out += ch;
         return Variant(std::move(out));
     });
     lib.addFunction("function QuotedStr(const s: string): string;", [](HostCall& c) {
         std::string out = "'";
         for (char ch : c.args[0].toString()) {
             out += ch;
-            if (ch == '\'') out += '\'';
+            if (ch == '\'')
+                out += '\'';
         }
         return Variant(out + "'");
     });
-    lib.addFunction("function StringReplace(const s, oldPattern, newPattern: string; flags: Variant = 1): string;", [](HostCall& c) {
-        std::string s = c.args[0].toString(), from = c.args[1].toString(), to = c.args[2].toString();
-        std::int64_t flags = 0;
-        for (const auto& f : c.args[3].isArray() ? c.args[3].items() : std::vector<Variant>{c.args[3]}) flags |= f.toInt();
-        bool all = flags & 1, ignoreCase = flags & 2;
-        if (from.empty()) return Variant(s);
-        std::string hay = ignoreCase ? toLower(s) : s, needle = ignoreCase ? toLower(from) : from;
-        std::string out;
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t hit = hay.find(needle, at);
-            if (hit == std::string::npos) break;
-            out.append(s, at, hit - at);
-            out += to;
-            checkLength(c, out.size());
-            at = hit + from.size();
-            if (!all) break;
-        }
-        out.append(s, at, std::string::npos);
-        return Variant(std::move(out));
-    });
+    lib.addFunction("function StringReplace(const s, oldPattern, newPattern: string; flags: Variant = 1): string;",
+                    [](HostCall& c) {
+                        std::string s = c.args[0].toString(), from = c.args[1].toString(), to = c.args[2].toString();
+                        std::int64_t flags = 0;
+                        for (const auto& f : c.args[3].isArray() ? c.args[3].items() : std::vector<Variant>{c.args[3]})
+                            flags |= f.toInt();
+                        bool all = flags & 1, ignoreCase = flags & 2;
+                        if (from.empty())
+                            return Variant(s);
+                        std::string hay = ignoreCase ? toLower(s) : s, needle = ignoreCase ? toLower(from) : from;
+                        std::string out;
+                        std::size_t at = 0;
+                        for (;;) {
+                            std::size_t hit = hay.find(needle, at);
+                            if (hit == std::string::npos)
+                                break;
+                            out.append(s, at, hit - at);
+                            out += to;
+                            checkLength(c, out.size());
+                            at = hit + from.size();
+                            if (!all)
+                                break;
+                        }
+                        out.append(s, at, std::string::npos);
+                        return Variant(std::move(out));
+                    });
     lib.addEnumSet("TReplaceFlags", "rfReplaceAll, rfIgnoreCase");
     lib.addFunction("function BoolToStr(b: Boolean; useBoolStrs: Boolean = False): string;", [](HostCall& c) {
         bool b = c.args[0].toBool();
-        if (c.args[1].toBool()) return Variant(b ? "True" : "False");
+        if (c.args[1].toBool())
+            return Variant(b ? "True" : "False");
         return Variant(b ? "-1" : "0");
     });
-    lib.addFunction("function StrToBool(const s: string): Boolean;", [](HostCall& c) { return Variant(c.args[0].toBool()); });
+    lib.addFunction("function StrToBool(const s: string): Boolean;",
+                    [](HostCall& c) { return Variant(c.args[0].toBool()); });
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

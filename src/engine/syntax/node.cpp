@@ -11,7 +11,7 @@ constexpr std::array kKindNames = {
     QV_NODE_KINDS(QV_NAME)
 #undef QV_NAME
 };
-}  // namespace
+} // namespace
 
 const char* nodeKindName(NodeKind k)
 {
@@ -31,8 +31,10 @@ bool nodeKindFromName(std::string_view name, NodeKind& out)
 
 void NodeDelete::operator()(Node* n) const noexcept
 {
-    if (n->inArena) n->~Node();
-    else delete n;
+    if (n->inArena)
+        n->~Node();
+    else
+        delete n;
 }
 
 Node::~Node() = default;
@@ -58,7 +60,8 @@ NodePtr NodeArena::make(NodeKind k, SourcePos p)
 // Every node made here was destroyed already, by the tree that held it.
 NodeArena::~NodeArena()
 {
-    for (Node* block : m_blocks) std::allocator<Node>().deallocate(block, kBlockNodes);
+    for (Node* block : m_blocks)
+        std::allocator<Node>().deallocate(block, kBlockNodes);
 }
 
 NodePtr Node::clone() const
@@ -68,8 +71,9 @@ NodePtr Node::clone() const
     n->ival = ival;
     n->fval = fval;
     n->kids.reserve(kids.size());
-    for (const auto& k : kids) n->add(k->clone());
+    for (const auto& k : kids)
+        n->add(k->clone());
     return n;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

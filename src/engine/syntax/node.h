@@ -57,12 +57,13 @@
 
 namespace qv::engine {
 
-#define QV_NODE_KINDS(X)                                                                                   \
-    X(Unit) X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign)  \
-    X(ExprStmt) X(If) X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally)   \
-    X(Raise) X(With) X(Break) X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name)      \
-    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn) X(TypeDecl)      \
-    X(RecordType) X(Field) X(SetType) X(EnumType)
+#define QV_NODE_KINDS(X)                                                                                               \
+    X(Unit)                                                                                                            \
+    X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign) X(ExprStmt) X(If)   \
+        X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally) X(Raise) X(With) X(Break)  \
+            X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name) X(Member) X(Index) X(Call)        \
+                X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn) X(TypeDecl) X(RecordType) X(Field)         \
+                    X(SetType) X(EnumType)
 
 enum class NodeKind : std::uint8_t {
 #define QV_ENUM(k) k,
@@ -76,7 +77,12 @@ inline bool isTypeNode(NodeKind k)
     return k == NodeKind::TypeRef || k == NodeKind::ArrayType || k == NodeKind::RecordType || k == NodeKind::SetType;
 }
 
-enum class ParamMode : std::uint8_t { Value = 0, Const = 1, Var = 2, Out = 3 };
+enum class ParamMode : std::uint8_t {
+    Value = 0,
+    Const = 1,
+    Var = 2,
+    Out = 3
+};
 
 struct Node;
 class NodeArena;
@@ -95,12 +101,19 @@ struct Node {
     std::string text;
     std::int64_t ival = 0;
     double fval = 0;
-    std::unique_ptr<NodeArena> arena;  // a loaded tree's root: the blocks its nodes live in (freed after the kids)
+    std::unique_ptr<NodeArena> arena; // a loaded tree's root: the blocks its nodes live in (freed after the kids)
     std::vector<NodePtr> kids;
 
-    Node(NodeKind k, SourcePos p) : kind(k), pos(p) {}
+    Node(NodeKind k, SourcePos p)
+        : kind(k)
+        , pos(p)
+    { }
     ~Node();
-    Node* add(NodePtr n) { kids.push_back(std::move(n)); return kids.back().get(); }
+    Node* add(NodePtr n)
+    {
+        kids.push_back(std::move(n));
+        return kids.back().get();
+    }
     NodePtr clone() const;
 };
 
@@ -119,7 +132,7 @@ public:
 
 private:
     static constexpr std::size_t kBlockNodes = 1024;
-    std::vector<Node*> m_blocks;  // each kBlockNodes places; the last one filled up to m_used
+    std::vector<Node*> m_blocks; // each kBlockNodes places; the last one filled up to m_used
     std::size_t m_used = kBlockNodes;
 };
 
@@ -128,8 +141,8 @@ bool nodeKindFromName(std::string_view name, NodeKind& out);
 
 // A parsed source or loaded compiled form, as the program keeps it.
 struct SyntaxUnit {
-    std::string name;  // "" for the main unit
-    NodePtr root;      // a Unit node
+    std::string name; // "" for the main unit
+    NodePtr root;     // a Unit node
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -6,8 +6,7 @@ namespace qv::engine {
 
 ObjectAnchor::ObjectAnchor(void* instance, std::string className, Ownership owner)
     : m_cell(new ObjCell{1, instance, std::move(className), owner, nullptr, nullptr})
-{
-}
+{ }
 
 ObjectAnchor::~ObjectAnchor()
 {
@@ -19,7 +18,8 @@ ObjectAnchor::~ObjectAnchor()
 
 NativeObject::~NativeObject()
 {
-    if (m_memory) m_memory->credit(m_charged);
+    if (m_memory)
+        m_memory->credit(m_charged);
 }
 
 void NativeObject::attachMemory(ObjectMemory& memory)
@@ -31,17 +31,19 @@ void NativeObject::attachMemory(ObjectMemory& memory)
 
 void NativeObject::charge(std::size_t bytes)
 {
-    if (!m_memory) return;
+    if (!m_memory)
+        return;
     m_memory->charge(bytes);
     m_charged += bytes;
 }
 
 void NativeObject::credit(std::size_t bytes) noexcept
 {
-    if (!m_memory) return;
+    if (!m_memory)
+        return;
     bytes = bytes < m_charged ? bytes : m_charged;
     m_memory->credit(bytes);
     m_charged -= bytes;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -18,11 +18,11 @@ class TfsStrings;
 
 struct ObjCell {
     std::uint32_t refs = 1;
-    void* instance = nullptr;      // null once the object is freed
-    std::string className;         // the script class of the object's run-time type
+    void* instance = nullptr; // null once the object is freed
+    std::string className;    // the script class of the object's run-time type
     Ownership owner = Ownership::Host;
-    NativeObject* native = nullptr;  // set for objects the engine itself implements
-    TfsStrings* strings = nullptr;   // set for objects that act as TStrings
+    NativeObject* native = nullptr; // set for objects the engine itself implements
+    TfsStrings* strings = nullptr;  // set for objects that act as TStrings
 };
 
 // Lives beside (or inside) a host object. Its destruction turns every script
@@ -49,7 +49,8 @@ private:
 // A program owns the ones its script creates and frees them when cleared.
 class NativeObject {
 public:
-    explicit NativeObject(std::string className) : m_anchor(this, std::move(className), Ownership::Script)
+    explicit NativeObject(std::string className)
+        : m_anchor(this, std::move(className), Ownership::Script)
     {
         m_anchor.cell()->native = this;
     }
@@ -82,4 +83,4 @@ inline void* liveInstance(const Variant& v) noexcept
 
 void releaseCell(ObjCell* cell) noexcept;
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -10,29 +10,35 @@ namespace {
 // when a variable takes them.
 constexpr int kMaxHoldDepth = 64;
 
-}  // namespace
+} // namespace
 
 void ObjectMemory::spent(const char* what) const
 {
     const std::size_t limit = m_limits.maxObjectBytes;
-    const std::string size = limit >= (1u << 20) ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
-    throw ScriptError(budgetMessage(m_programName, std::string("the script's ") + what + " would hold more than " + size));
+    const std::string size =
+        limit >= (1u << 20) ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
+    throw ScriptError(
+        budgetMessage(m_programName, std::string("the script's ") + what + " would hold more than " + size));
 }
 
 void ObjectMemory::charge(std::size_t bytes)
 {
     const std::size_t limit = m_limits.maxObjectBytes;
-    if (limit && (bytes > limit || used() > limit - bytes)) spent("objects");
+    if (limit && (bytes > limit || used() > limit - bytes))
+        spent("objects");
     m_used += bytes;
 }
 
 void ObjectMemory::chargeHeld(HeldMemory*& held, std::size_t& heldBytes, std::size_t bytes)
 {
-    if (held && held != m_held) return;  // another program's: counted there
-    if (held && bytes <= heldBytes) return;
+    if (held && held != m_held)
+        return; // another program's: counted there
+    if (held && bytes <= heldBytes)
+        return;
     const std::size_t more = bytes - (held ? heldBytes : 0);
     const std::size_t limit = m_limits.maxObjectBytes;
-    if (limit && (more > limit || used() > limit - more)) spent("strings and arrays");
+    if (limit && (more > limit || used() > limit - more))
+        spent("strings and arrays");
     m_held->used += more;
     if (!held) {
         held = m_held;
@@ -48,22 +54,25 @@ void ObjectMemory::holdValue(const Variant& v, int depth)
         chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + s.text.capacity());
         return;
     }
-    if (v.type() != VType::Array) return;
+    if (v.type() != VType::Array)
+        return;
     ArrayRep& a = *v.rawArray();
     const bool first = !a.held;
     chargeHeld(a.held, a.heldBytes, sizeof(ArrayRep) + a.items.capacity() * sizeof(Variant));
     if (first && depth < kMaxHoldDepth)
-        for (const Variant& item : a.items) holdValue(item, depth + 1);
+        for (const Variant& item : a.items)
+            holdValue(item, depth + 1);
 }
 
 std::string budgetMessage(const std::string& programName, const std::string& what)
 {
     if (programName.empty()) {
         std::string text = what;
-        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+            text[0] = static_cast<char>(text[0] - 'a' + 'A');
         return text;
     }
     return "Interface \"" + programName + "\": " + what;
 }
 
-}  // namespace qv::engine
+} // namespace qv::engine

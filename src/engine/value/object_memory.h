@@ -21,9 +21,10 @@ class ObjectMemory {
 public:
     /// `limits` and `programName` belong to the program and outlive this.
     ObjectMemory(const Limits& limits, const std::string& programName)
-        : m_limits(limits), m_programName(programName), m_held(new HeldMemory)
-    {
-    }
+        : m_limits(limits)
+        , m_programName(programName)
+        , m_held(new HeldMemory)
+    { }
     ~ObjectMemory() { forgetHeld(m_held, 0); }
     ObjectMemory(const ObjectMemory&) = delete;
     ObjectMemory& operator=(const ObjectMemory&) = delete;
@@ -36,7 +37,8 @@ public:
     /// Throws ScriptError when the total would pass the budget.
     void hold(const Variant& v)
     {
-        if (v.type() == VType::String || v.type() == VType::Array) holdValue(v, 0);
+        if (v.type() == VType::String || v.type() == VType::Array)
+            holdValue(v, 0);
     }
     /// Objects, strings and arrays together.
     std::size_t used() const noexcept { return m_used + m_held->used; }
@@ -55,4 +57,4 @@ private:
 /// The text of a spent budget: the program's name (when it has one) and what ran out.
 std::string budgetMessage(const std::string& programName, const std::string& what);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -22,9 +22,14 @@ struct SourcePos {
 
 class ScriptError : public std::runtime_error {
 public:
-    explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
+    explicit ScriptError(const std::string& message)
+        : std::runtime_error(message)
+    { }
     ScriptError(const std::string& message, std::string unit, SourcePos pos)
-        : std::runtime_error(message), unit(std::move(unit)), pos(pos) {}
+        : std::runtime_error(message)
+        , unit(std::move(unit))
+        , pos(pos)
+    { }
     // An error of an exception class other than Exception: EDivByZero, ERangeError, ...
     static ScriptError of(std::string className, const std::string& message)
     {
@@ -32,10 +37,10 @@ public:
         e.className = std::move(className);
         return e;
     }
-    std::string unit;      // filled in where the error is first seen with a position
+    std::string unit; // filled in where the error is first seen with a position
     SourcePos pos;
-    std::string className = "Exception";  // the class named by "raise EFoo.Create(...)"
-    Variant object;        // the raised exception object; Empty for run-time errors until a handler asks
+    std::string className = "Exception"; // the class named by "raise EFoo.Create(...)"
+    Variant object;                      // the raised exception object; Empty for run-time errors until a handler asks
 };
 
-}  // namespace qv::engine
+} // namespace qv::engine

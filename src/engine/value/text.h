@@ -13,4 +13,4 @@ std::string toUpper(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 void appendUtf8(std::string& out, std::uint32_t cp);
 
-}  // namespace qv::engine
+} // namespace qv::engine

@@ -19,4 +19,4 @@ bool isAsciiText(const Variant& v);
 // The first code point of s; 0 for "".
 std::uint32_t firstCodePoint(std::string_view s);
 
-}  // namespace qv::engine
+} // namespace qv::engine

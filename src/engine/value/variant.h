@@ -13,13 +13,28 @@
 
 namespace qv::engine {
 
-enum class VType : std::uint8_t { Empty, Null, Bool, Int32, UInt32, Int64, UInt64, Double, String, Object, Array };
+enum class VType : std::uint8_t {
+    Empty,
+    Null,
+    Bool,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Double,
+    String,
+    Object,
+    Array
+};
 
 class Variant;
 struct ObjCell;
 
 // Who frees an object: the host (scripts may not Free it) or the program.
-enum class Ownership : std::uint8_t { Host, Script };
+enum class Ownership : std::uint8_t {
+    Host,
+    Script
+};
 
 // What the strings and arrays a program's variables hold take together.
 // Each string or array it counted keeps a reference and gives its bytes
@@ -33,9 +48,9 @@ void forgetHeld(HeldMemory* held, std::size_t bytes) noexcept;
 
 struct StrRep {
     std::uint32_t refs = 1;
-    std::int32_t cpCount = -1;  // cached count of code points, -1 = not counted yet
+    std::int32_t cpCount = -1; // cached count of code points, -1 = not counted yet
     std::string text;
-    HeldMemory* held = nullptr;  // the program budget this text counts against, if any
+    HeldMemory* held = nullptr; // the program budget this text counts against, if any
     std::size_t heldBytes = 0;
 };
 
@@ -46,38 +61,89 @@ struct ArrayRep {
     std::uint32_t refs = 1;
     bool byReference = false;
     std::vector<Variant> items;
-    HeldMemory* held = nullptr;  // as in StrRep (the items count on their own)
+    HeldMemory* held = nullptr; // as in StrRep (the items count on their own)
     std::size_t heldBytes = 0;
 };
 
 class Variant {
 public:
-    Variant() noexcept : m_type(VType::Empty) { m_u.i = 0; }
-    Variant(bool b) noexcept : m_type(VType::Bool) { m_u.i = b ? 1 : 0; }
-    Variant(int v) noexcept : m_type(VType::Int32) { m_u.i = v; }
-    Variant(std::int64_t v) noexcept : m_type(v >= INT32_MIN && v <= INT32_MAX ? VType::Int32 : VType::Int64) { m_u.i = v; }
-    Variant(std::uint32_t v) noexcept : m_type(VType::UInt32) { m_u.i = v; }
-    Variant(std::uint64_t v) noexcept : m_type(VType::UInt64) { m_u.u = v; }
-    Variant(double v) noexcept : m_type(VType::Double) { m_u.d = v; }
-    Variant(std::string_view s);
-    Variant(const std::string& s) : Variant(std::string_view(s)) {}
-    Variant(std::string&& s);
-    Variant(const char* s) : Variant(std::string_view(s)) {}
-    Variant(std::vector<Variant> items);
-    explicit Variant(ObjCell* cell) noexcept;  // takes a new reference
-
-    static Variant null() noexcept { Variant v; v.m_type = VType::Null; return v; }
-    static Variant nil() noexcept { return Variant(static_cast<ObjCell*>(nullptr)); }
-    static Variant int64(std::int64_t v) noexcept { Variant r; r.m_type = VType::Int64; r.m_u.i = v; return r; }
-
-    Variant(const Variant& o) noexcept : m_type(o.m_type), m_u(o.m_u)
+    Variant() noexcept
+        : m_type(VType::Empty)
     {
-        if (m_type >= VType::String) retain();
+        m_u.i = 0;
     }
-    Variant(Variant&& o) noexcept : m_type(o.m_type), m_u(o.m_u) { o.m_type = VType::Empty; }
+    Variant(bool b) noexcept
+        : m_type(VType::Bool)
+    {
+        m_u.i = b ? 1 : 0;
+    }
+    Variant(int v) noexcept
+        : m_type(VType::Int32)
+    {
+        m_u.i = v;
+    }
+    Variant(std::int64_t v) noexcept
+        : m_type(v >= INT32_MIN && v <= INT32_MAX ? VType::Int32 : VType::Int64)
+    {
+        m_u.i = v;
+    }
+    Variant(std::uint32_t v) noexcept
+        : m_type(VType::UInt32)
+    {
+        m_u.i = v;
+    }
+    Variant(std::uint64_t v) noexcept
+        : m_type(VType::UInt64)
+    {
+        m_u.u = v;
+    }
+    Variant(double v) noexcept
+        : m_type(VType::Double)
+    {
+        m_u.d = v;
+    }
+    Variant(std::string_view s);
+    Variant(const std::string& s)
+        : Variant(std::string_view(s))
+    { }
+    Variant(std::string&& s);
+    Variant(const char* s)
+        : Variant(std::string_view(s))
+    { }
+    Variant(std::vector<Variant> items);
+    explicit Variant(ObjCell* cell) noexcept; // takes a new reference
+
+    static Variant null() noexcept
+    {
+        Variant v;
+        v.m_type = VType::Null;
+        return v;
+    }
+    static Variant nil() noexcept { return Variant(static_cast<ObjCell*>(nullptr)); }
+    static Variant int64(std::int64_t v) noexcept
+    {
+        Variant r;
+        r.m_type = VType::Int64;
+        r.m_u.i = v;
+        return r;
+    }
+
+    Variant(const Variant& o) noexcept
+        : m_type(o.m_type)
+        , m_u(o.m_u)
+    {
+        if (m_type >= VType::String)
+            retain();
+    }
+    Variant(Variant&& o) noexcept
+        : m_type(o.m_type)
+        , m_u(o.m_u)
+    {
+        o.m_type = VType::Empty;
+    }
     Variant& operator=(const Variant& o) noexcept
     {
-        if (m_type < VType::String && o.m_type < VType::String) {  // numbers: no counts to touch
+        if (m_type < VType::String && o.m_type < VType::String) { // numbers: no counts to touch
             m_type = o.m_type;
             m_u = o.m_u;
             return *this;
@@ -87,18 +153,24 @@ public:
     Variant& operator=(Variant&& o) noexcept
     {
         if (this != &o) {
-            if (m_type >= VType::String) release();
+            if (m_type >= VType::String)
+                release();
             m_type = o.m_type;
             m_u = o.m_u;
             o.m_type = VType::Empty;
         }
         return *this;
     }
-    ~Variant() { if (m_type >= VType::String) release(); }
+    ~Variant()
+    {
+        if (m_type >= VType::String)
+            release();
+    }
     // Becomes a 32-bit integer in place (the hot paths of calls and stores).
     void setInt32(std::int32_t v) noexcept
     {
-        if (m_type >= VType::String) release();
+        if (m_type >= VType::String)
+            release();
         m_type = VType::Int32;
         m_u.i = v;
     }
@@ -125,12 +197,12 @@ public:
     std::int64_t toInt() const { return m_type == VType::Int32 ? m_u.i : toIntSlow(); }
     double toDouble() const;
     std::string toString() const;
-    std::string_view stringView() const noexcept;  // only for String (and Empty: "")
+    std::string_view stringView() const noexcept; // only for String (and Empty: "")
 
     // Arrays: copy-on-write, so a Variant array behaves as a value.
     std::size_t arraySize() const noexcept { return m_type == VType::Array ? m_u.a->items.size() : 0; }
-    const std::vector<Variant>& items() const;  // empty list when not an array
-    std::vector<Variant>& mutableItems();       // makes this an unshared array (unless a dynamic one)
+    const std::vector<Variant>& items() const; // empty list when not an array
+    std::vector<Variant>& mutableItems();      // makes this an unshared array (unless a dynamic one)
     // SetLength: a string to n code points (blanks added), anything else to a
     // dynamic array of n items (fill added) that no other holder shares.
     void setLength(std::size_t n, const Variant& fill);
@@ -149,16 +221,21 @@ private:
     // Only for the counted kinds (String, Object, Array); inline for strings and arrays.
     void retain() const noexcept
     {
-        if (m_type == VType::String) ++m_u.s->refs;
-        else if (m_type == VType::Array) ++m_u.a->refs;
-        else retainCell();
+        if (m_type == VType::String)
+            ++m_u.s->refs;
+        else if (m_type == VType::Array)
+            ++m_u.a->refs;
+        else
+            retainCell();
     }
     void release() noexcept
     {
         if (m_type == VType::String) {
-            if (--m_u.s->refs == 0) freeString(m_u.s);
+            if (--m_u.s->refs == 0)
+                freeString(m_u.s);
         } else if (m_type == VType::Array) {
-            if (--m_u.a->refs == 0) freeArray(m_u.a);
+            if (--m_u.a->refs == 0)
+                freeArray(m_u.a);
         } else {
             releaseObject();
         }
@@ -185,4 +262,4 @@ std::string formatDouble(double v);
 std::string formatFixed(double v, int decimals);
 bool parseNumber(std::string_view text, Variant& out);
 
-}  // namespace qv::engine
+} // namespace qv::engine
