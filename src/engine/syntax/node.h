@@ -57,13 +57,14 @@
 
 namespace qv::engine {
 
-#define QV_NODE_KINDS(X)                                                                                               \
-    X(Unit)                                                                                                            \
-    X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign) X(ExprStmt) X(If)   \
-        X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally) X(Raise) X(With) X(Break)  \
-            X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name) X(Member) X(Index) X(Call)        \
-                X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn) X(TypeDecl) X(RecordType) X(Field)         \
-                    X(SetType) X(EnumType)
+// clang-format off
+#define QV_NODE_KINDS(X) \
+    X(Unit) X(Uses) X(ConstDecl) X(VarDecl) X(TypeRef) X(ArrayType) X(Routine) X(Param) X(Block) X(Assign) \
+    X(ExprStmt) X(If) X(Case) X(CaseArm) X(CaseElse) X(For) X(While) X(Repeat) X(TryExcept) X(TryFinally) \
+    X(Raise) X(With) X(Break) X(Continue) X(Nop) X(Exit) X(Int) X(Float) X(Str) X(Bool) X(Nil) X(Name) \
+    X(Member) X(Index) X(Call) X(Unary) X(Binary) X(SetLit) X(Range) X(AddrOf) X(ExceptOn) X(TypeDecl) \
+    X(RecordType) X(Field) X(SetType) X(EnumType)
+// clang-format on
 
 enum class NodeKind : std::uint8_t {
 #define QV_ENUM(k) k,
