@@ -48,10 +48,8 @@ public:
     void userChanged(TUserInfo& user) override;
     void setManager(std::uint32_t managerId) override;
     bool focus() override;
-    void receiveTextMessage(const std::string& sender, const std::string& recipient,
-                            const std::string& text) override;
-    void receiveVoiceMessage(const std::string& sender, const std::string& recipient,
-                             const std::string& url) override;
+    void receiveTextMessage(const std::string& sender, const std::string& recipient, const std::string& text) override;
+    void receiveVoiceMessage(const std::string& sender, const std::string& recipient, const std::string& url) override;
     void userInvisibleChanged(TUserInfo& user) override;
     void setOffline(bool offline) override;
     void stopRecording() override;

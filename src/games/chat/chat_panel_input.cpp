@@ -63,9 +63,9 @@ void TChatPanel::buildControls(QWidget* parent)
         parent->layout()->addWidget(m_root);
     }
     m_history = registered(std::make_unique<TListView>(m_root.data(), "_app_history_of_chat~tgam_" + unique,
-                                                        ControlLayout{}, std::string_view{}, host));
-    m_edit = registered(std::make_unique<TEdit>(m_root.data(), "~tgam_chat_message_edit_" + unique,
-                                                ControlLayout{}, std::string_view{}, host));
+                                                       ControlLayout{}, std::string_view{}, host));
+    m_edit = registered(std::make_unique<TEdit>(m_root.data(), "~tgam_chat_message_edit_" + unique, ControlLayout{},
+                                                std::string_view{}, host));
     m_sendButton = registered(std::make_unique<TButton>(m_root.data(), "_app_send~tgam_chat_message_send_",
                                                         ControlLayout{}, std::string_view{}, host));
     m_voiceButton = registered(std::make_unique<TButton>(m_root.data(), "_app_voice~tgam_chat_message_send_",

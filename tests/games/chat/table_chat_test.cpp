@@ -23,8 +23,8 @@ constexpr std::uint32_t AliceId = 1, BobId = 2;
 
 struct ChatViews : ITableViews {
     std::unique_ptr<ITableChat> made;
-    void buildSettingsPage(TableSettingsPage) override {}
-    void hideSettingsPage() override {}
+    void buildSettingsPage(TableSettingsPage) override { }
+    void hideSettingsPage() override { }
     ITableUserPanel* playerSelection() override { return nullptr; }
     ITableChat* chat() override { return made.get(); }
 };
