@@ -11,6 +11,7 @@ local lfs = require "lfs";
 local packing = module:require("qvpacking");
 local packages = module:require("qvpackages");
 local tables_lib = module:require("qvtables");
+local voice_lib = module:require("qvvoice");
 
 local NS = "urn:xmpp:reqqv";
 local host = module.host;
@@ -23,8 +24,8 @@ local content_url = module:get_option_string("qvservice_content_url", "");
 local accounts = module:open_store("accounts");
 local notifications = module:open_store("qvnotifications");
 
--- The open game tables; made once the push function exists (below).
-local game_tables;
+-- The open game tables and their voice messages; made once the push function exists (below).
+local game_tables, voice_messages;
 
 module:add_feature(NS);
 
@@ -172,6 +173,8 @@ local function table_answer(username, account, request, game)
 		return package_reply("tgam_" .. game, request.hash, game_tables:open(user, game, request.params));
 	elseif request.action == "updtgamconn" then
 		return game_tables:reconnect(user, game, request.params);
+	elseif request.action == "msgvc" then
+		return voice_messages:command(user, game, request.params);
 	end
 	return game_tables:command(user, game, request.action, request.params) or { "err" };
 end
@@ -252,6 +255,16 @@ game_tables = tables_lib.new({
 		module:log(level, format, ...);
 	end,
 });
+
+voice_messages = voice_lib.new({
+	tables = game_tables,
+	push = push,
+	url_base = module:get_option_string("qvservice_voice_url", (content_url:gsub("/qvcontent$", "/qvvoice"))),
+	log = function(level, format, ...)
+		module:log(level, format, ...);
+	end,
+});
+voice_messages:serve();
 
 -- A user whose last session ended leaves the tables it was at.
 module:hook("resource-unbind", function(event)

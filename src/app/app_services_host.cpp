@@ -1,6 +1,7 @@
 // What the main window and the interfaces ask of the application.
 #include "app/app_services.h"
 #include "games/table/tgam_interf.h"
+#include "games/views/table_views.h"
 
 #include "scripthost/api/engine_program.h"
 #include "app/open_url.h"
@@ -293,7 +294,8 @@ std::unique_ptr<TCustomInterf> AppServices::createInterface(std::string_view kin
     if (kind == "dlgs")
         return std::make_unique<TDlgsInterf>(m_context, std::string(name), starter);
     if (kind == "tgam")
-        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.startParams());
+        return std::make_unique<TTableGameInterf>(m_context, std::string(name), starter.startParams(),
+                                                  MakeTableViewsFactory());
     writeLog("No interface of kind " + std::string(kind) + " can be opened yet: " + std::string(name));
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "app/focus_monitor.h"
 
 #include "app/app_monitor.h"
+#include "app/focus_log.h"
 #include "scripthost/api/script_object.h"
 
 #include <QVariant>
@@ -23,6 +24,7 @@ FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(c
         return std::nullopt;
     });
     monitor->Start();
+    LogFocusChanges(raw);
     return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs) {
                 raw->DelaySpeech(text, interrupt, delayMs);
             }};

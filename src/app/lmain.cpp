@@ -248,8 +248,10 @@ void TMainForm::SetTextControls()
 void TMainForm::UpdateTitle()
 {
     const QString title = QString::fromStdString(GetAppTitle(m_host.voice.lang(), m_host.session.titleFacts()));
-    setWindowTitle(title);
+    // The display name first: Qt adds it to a window title that does not end
+    // with it, which would leave the former title in this one.
     QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
     UpdateTrayIcon(m_wasShown ? 3 : 1, title);
 }
 

@@ -181,10 +181,19 @@ void TMessForm::ClearButtons()
 
 void TMessForm::setOwnerBlocked(bool blocked)
 {
+    // A disabled window forgets its focused control; the user must come back
+    // to where they were (the password after a failed sign-in), not to the
+    // window's first control.
+    if (m_blocked && blocked)
+        m_blockedFocus = m_blocked->focusWidget();
     if (m_blocked)
         m_blocked->setEnabled(!blocked);
-    if (!blocked)
-        m_blocked = nullptr;
+    if (blocked)
+        return;
+    if (m_blocked && m_blockedFocus && !m_blocked->focusWidget() && m_blockedFocus->isEnabled())
+        m_blockedFocus->setFocus();
+    m_blocked = nullptr;
+    m_blockedFocus = nullptr;
 }
 
 } // namespace qv

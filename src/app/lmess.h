@@ -85,6 +85,7 @@ private:
     std::uint32_t m_messageId = 0;
     MessageOwner* m_interf = nullptr;
     QPointer<QWidget> m_blocked;
+    QPointer<QWidget> m_blockedFocus; // the blocked window's focused control
     std::string m_title;
     std::string m_requestedTitle;
     std::string m_text;

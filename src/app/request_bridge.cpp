@@ -235,8 +235,11 @@ void RequestBridge::xmppError(int code, const std::string& text)
 
 void RequestBridge::xmppLogout()
 {
+    // An interface closing (a dialog closed by the sign-out) stays for the pump
+    // to free; dropped from the queue it would keep its window and run on.
     for (IPumpInterface* interf : std::vector<IPumpInterface*>(m_channel->request().interfaceQueue()))
-        m_channel->request().RemoveInterface(interf);
+        if (interf->state() != InterfaceState::Closing)
+            m_channel->request().RemoveInterface(interf);
     TUserInfo* user = m_app.user();
     const bool wasSignedIn = user && user->LoggedIn();
     if (!m_channel->request().reconnectWanted()) {

@@ -97,8 +97,10 @@ bool TAudioRecorder::Start(std::string* target)
     const audio::Handle h = m_output.engine().recordStart(
         44100, 1, [this](audio::Handle, const void* data, std::size_t bytes) { return recordProc(data, bytes); });
     m_recordChannel = h;
-    if (h != 0)
+    if (h != 0) {
+        ++m_recordingNumber;
         m_timer.start();
+    }
     return h != 0;
 }
 

@@ -51,6 +51,9 @@ public:
     // False as well once the recording device was closed under a running
     // recording (a device switch); the next Start then works again.
     bool IsRecording() const;
+    // Counts the recordings started, so that a starter can tell its recording
+    // from a later one of somebody else.
+    std::uint64_t RecordingNumber() const { return m_recordingNumber; }
 
     bool Play();
     void StopPlayback();
@@ -85,6 +88,7 @@ private:
     audio::Handle m_playbackSample = 0;
     audio::Handle m_playbackChannel = 0;
     std::size_t m_maxBytes = static_cast<std::size_t>(DefaultMaxSeconds) * 88200;
+    std::uint64_t m_recordingNumber = 0;
     std::size_t m_recorded = 0;        // recording thread only
     std::atomic<bool> m_capped{false}; // set by the recording thread
     struct ByteRing;

@@ -19,20 +19,27 @@ void initCurlOnce()
 
 } // namespace
 
-bool isFetchableUrl(const std::string& url, bool httpsOnly)
+bool isFetchableUrl(const std::string& url, bool httpsOnly) { return !fetchableUrlHost(url, httpsOnly).empty(); }
+
+std::string fetchableUrlHost(const std::string& url, bool httpsOnly)
 {
     initCurlOnce();
     std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return false;
+        return {};
     char* scheme = nullptr;
     char* host = nullptr;
     const bool ok = curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
                     && curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && host[0];
     const std::string s = ok && scheme ? scheme : "";
+    std::string h = ok ? host : "";
     curl_free(scheme);
     curl_free(host);
-    return ok && (s == "https" || (!httpsOnly && s == "http"));
+    if (!ok || !(s == "https" || (!httpsOnly && s == "http")))
+        return {};
+    for (char& c : h)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return h;
 }
 
 CurlEasy makeFetch(const std::string& url, const FetchPolicy& policy)

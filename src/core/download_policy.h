@@ -27,6 +27,8 @@ struct FetchPolicy {
 // Whether url is one the policy lets us fetch: http or https (https only when
 // asked), with a host.
 bool isFetchableUrl(const std::string& url, bool httpsOnly);
+// The host of a fetchable url in lower case; empty when the url is not one.
+std::string fetchableUrlHost(const std::string& url, bool httpsOnly);
 
 struct CurlEasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }

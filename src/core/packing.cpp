@@ -257,6 +257,16 @@ std::string UnpackText(std::string_view packed, std::size_t maxBytes)
     }
 }
 
+std::string UnpackBytes(std::string_view packed, std::size_t maxBytes)
+{
+    try {
+        return zlibInflate(Base64Decode(packed), maxBytes);
+    } catch (const std::exception& e) {
+        writeLog(std::string("UnpackBytes: ") + e.what());
+        return "err";
+    }
+}
+
 std::string BytesToHex(const void* buffer, std::size_t n)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";

@@ -32,6 +32,9 @@ std::string PackText(std::string_view text);
 // bad data (logged) or when the text would inflate beyond maxBytes.
 std::string UnpackText(std::string_view packed, std::size_t maxBytes = DefaultUnpackLimit);
 
+// The packed bytes back as they were (no line conversion); "err" as UnpackText.
+std::string UnpackBytes(std::string_view packed, std::size_t maxBytes = DefaultUnpackLimit);
+
 // Two upper-case hexadecimal digits per byte, in memory order.
 std::string BytesToHex(const void* buffer, std::size_t n);
 std::string BytesToHex(std::string_view bytes);

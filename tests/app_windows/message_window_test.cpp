@@ -131,6 +131,21 @@ TEST_F(MessageWindowTest, AskingWindowTakesNoInputWhileTheBoxShows)
     EXPECT_TRUE(interf.window.isEnabled());
 }
 
+// Disabling a window takes the focus from its control; the user comes back to it.
+TEST_F(MessageWindowTest, TheAskingWindowGetsItsFocusedControlBack)
+{
+    auto* first = new QPushButton(&interf.window);
+    auto* password = new QPushButton(&interf.window);
+    interf.window.show();
+    password->setFocus();
+    ASSERT_EQ(interf.window.focusWidget(), password);
+    queue.ShowMessage(&interf, "wrong", {}, record(), mtError, "");
+    EXPECT_NE(interf.window.focusWidget(), password);
+    QTest::keyClick(&box(), Qt::Key_Return);
+    EXPECT_EQ(interf.window.focusWidget(), password);
+    EXPECT_NE(interf.window.focusWidget(), first);
+}
+
 TEST_F(MessageWindowTest, OwnCloseButtonAnswersNothing)
 {
     queue.ShowMessage(&interf, "x", {"a", "b"}, record(), mtInformation, "");

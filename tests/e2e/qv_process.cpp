@@ -26,7 +26,7 @@ QvProcess::QvProcess(const LocalService& service, const std::string& dataHome, c
         {"QT_QPA_PLATFORM", options.display.empty() ? "offscreen" : "xcb"},
         {"DISPLAY", options.display},
         {"SDL_AUDIODRIVER", "dummy"},
-        {"QT_LOGGING_RULES", "qv.speech.debug=true;qv.sound.debug=true"},
+        {"QT_LOGGING_RULES", "qv.speech.debug=true;qv.sound.debug=true;qv.focus.debug=true"},
         {"QV_SERVICE_DOMAIN", settings.domain},
         {"QV_SERVICE_HOST", settings.host},
         {"QV_SERVICE_PORT", settings.port},
@@ -91,6 +91,36 @@ bool QvProcess::saidSince(std::size_t after, const std::string& text)
 bool QvProcess::played(const std::string& sound)
 {
     return output().find("qv.sound: play: " + sound) != std::string::npos;
+}
+
+std::vector<Focus> QvProcess::focuses()
+{
+    const std::string marker = "qv.focus: focus\t";
+    std::vector<Focus> found;
+    std::size_t at = 0;
+    const std::string& all = output();
+    while ((at = all.find(marker, at)) != std::string::npos) {
+        const std::size_t end = all.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        std::vector<std::string> fields;
+        std::size_t from = at + marker.size();
+        for (std::size_t tab; (tab = all.find('\t', from)) < end; from = tab + 1)
+            fields.push_back(all.substr(from, tab - from));
+        fields.push_back(all.substr(from, end - from));
+        fields.resize(4);
+        found.push_back({fields[0], fields[1], fields[2], fields[3]});
+        at = end;
+    }
+    return found;
+}
+
+std::optional<Focus> QvProcess::focusSince(std::size_t after)
+{
+    const std::vector<Focus> all = focuses();
+    if (all.size() <= after)
+        return std::nullopt;
+    return all.back();
 }
 
 std::string QvProcess::log() const

@@ -1,7 +1,8 @@
 // One real qv process against the local service, with a data folder, a
 // temporary folder and an instance name of its own, so that several can run
 // side by side. What the user hears is read from the speech log category, the
-// sounds from the sound category.
+// sounds from the sound category, where the focus is (as a screen reader finds
+// it) from the focus category.
 #pragma once
 
 #include "local_service.h"
@@ -9,10 +10,17 @@
 #include <QProcess>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qv::test {
+
+// A control that took the focus: its accessible role and name, and its
+// window's title and status bar (the status bar's texts joined by " | ").
+struct Focus {
+    std::string role, name, title, status;
+};
 
 struct QvOptions {
     std::string instance;                           // QV_INSTANCE_NAME
@@ -35,6 +43,10 @@ public:
     // Whether qv said the text after its first `after` spoken texts.
     bool saidSince(std::size_t after, const std::string& text);
     bool played(const std::string& sound);
+    // Every focus change so far, in order.
+    std::vector<Focus> focuses();
+    // The last focus change after the first `after` ones, if any.
+    std::optional<Focus> focusSince(std::size_t after);
     std::string log() const;
     bool logHas(const std::string& text) const;
     bool running() const { return m_process.state() != QProcess::NotRunning; }

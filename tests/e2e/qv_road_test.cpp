@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace qv;
 using namespace qv::test;
@@ -143,6 +144,142 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
         << display.windowTitleOf(qv.pid());
     EXPECT_TRUE(qv.running());
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.report();
+}
+
+// The main window as alice finds it once signed in.
+constexpr const char* AliceOnline = "Nuvik Vuvav - User (Online)";
+
+// A step of the road by keyboard: the focus comes to a control named `name`
+// after the first `mark` focus changes.
+bool focusReaches(QvProcess& qv, std::size_t mark, const std::string& name)
+{
+    return waitUntil(
+        [&] {
+            const std::optional<Focus> now = qv.focusSince(mark);
+            return now && now->name == name;
+        },
+        StepLimit);
+}
+
+std::string describe(const std::optional<Focus>& focus)
+{
+    if (!focus)
+        return "no focus change";
+    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \""
+           + focus->status + "\"";
+}
+
+TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBack)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("dialog", display.name()));
+    ASSERT_TRUE(hears(qv, "Welcome, Alice")) << stuckAt("signing in") << qv.report();
+
+    // The window comes to the front (a window manager's part): the main
+    // interface's first button has the focus; title and status bar name the user.
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, 0, "Open the demo dialog"))
+        << stuckAt("finding the main interface's first button") << describe(qv.focusSince(0)) << qv.report();
+    EXPECT_EQ(qv.focusSince(0)->title, AliceOnline);
+    EXPECT_EQ(qv.focusSince(0)->status.substr(0, 8), "Alice | ") << qv.focusSince(0)->status;
+    EXPECT_EQ(display.windowTitleOf(qv.pid()), AliceOnline);
+
+    // The menu's short cut works before anybody opened the menu.
+    std::size_t heard = qv.spoken().size(), focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"ctrl+d"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
+        << stuckAt("opening the demo dialog with Ctrl+D") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    EXPECT_TRUE(hears(qv, "A message", heard)) << stuckAt("hearing the dialog's edit") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, focused, "A message")) << describe(qv.focusSince(focused));
+    EXPECT_EQ(qv.focusSince(focused)->title, "Demo dialog");
+    EXPECT_EQ(qv.focusSince(focused)->status, "ok") << "the dialog's status bar shows the service's reply";
+
+    // Enter says what was typed and puts it in the status bar; Tab walks to Close.
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.type("hello") && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "You said: hello", heard)) << stuckAt("saying the typed text") << qv.report();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Tab", "Tab"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("reaching the dialog's Close button")
+                                                    << describe(qv.focusSince(focused));
+    EXPECT_EQ(qv.focusSince(focused)->status, "hello");
+
+    // Escape closes it; back in the main window the focus is where it was.
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.keys({"Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the demo dialog with Escape") << qv.report();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    EXPECT_TRUE(focusReaches(qv, focused, "Open the demo dialog"))
+        << stuckAt("coming back to the main interface") << describe(qv.focusSince(focused));
+    EXPECT_EQ(qv.spoken().size(), heard) << "closing the dialog says nothing of its own";
+
+    // Signing out with a dialog open closes the dialog too.
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
+        << stuckAt("opening the demo dialog again with Enter") << qv.report();
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.focusFirstWindowOf(qv.pid()));
+    ASSERT_TRUE(display.keys({"Tab", "Tab", "Tab", "space"}));
+    EXPECT_TRUE(hears(qv, "Offline", heard)) << stuckAt("signing out with the dialog open") << qv.report();
+    EXPECT_TRUE(waitUntil([&] {
+        return display.windowTitlesOf(qv.pid()) == std::vector<std::string>{"Nuvik Vuvav (Offline)"};
+    })) << stuckAt("seeing the dialog close at the sign-out") << display.windowTitlesOf(qv.pid()).size();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
+
+TEST_F(QvRoad, AWrongPasswordIsSaidBringsTheFormBackAndIsNotKept)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    remember("alice");
+    {
+        // The remembered password went stale (changed on the site).
+        const std::string folder = dataHome() + "/Nuvik.Vuvav/config";
+        std::ofstream(folder + "/app.ini") << "[init]\r\ninit=2\r\nusername=alice\r\nremember_password=1\r\n";
+    }
+    QvProcess qv(service, dataHome(), options("wrong", display.name()));
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
+        << stuckAt("seeing qv's window") << qv.report();
+    ASSERT_TRUE(hears(qv, "Password")) << stuckAt("the sign-in form") << qv.report();
+
+    std::size_t heard = qv.spoken().size();
+    ASSERT_TRUE(display.type("not-the-password") && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Wrong user name or password", heard))
+        << stuckAt("hearing why the sign-in failed") << qv.report();
+    EXPECT_TRUE(qv.played("error.ogg"));
+    EXPECT_FALSE(qv.logHas("Authorization by alice"));
+    // The message has the focus; Enter closes it.
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
+        << stuckAt("seeing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+
+    // Back at the form: the password edit, empty, has the focus again.
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    EXPECT_TRUE(focusReaches(qv, focused, "Password"))
+        << stuckAt("typing the password again") << describe(qv.focusSince(focused)) << qv.report();
+    EXPECT_EQ(display.windowTitleOf(qv.pid()), "Nuvik Vuvav (Offline)");
+    const std::string settings = settingsText(dataHome());
+    EXPECT_EQ(lineOf(settings, "username"), "username=alice");
+    EXPECT_EQ(lineOf(settings, "userpw"), "") << settings;
+
+    // The right one signs in from there.
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.type(service.accounts()["alice"]) && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after a wrong password") << qv.report();
+    EXPECT_TRUE(qv.quit()) << qv.report();
 }
 
 TEST_F(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)

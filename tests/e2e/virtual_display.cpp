@@ -70,18 +70,33 @@ bool VirtualDisplay::xdotool(const QStringList& arguments, std::string* output)
     return done;
 }
 
-std::string VirtualDisplay::windowOf(qint64 pid)
+std::vector<std::string> VirtualDisplay::windowsOf(qint64 pid)
 {
     std::string ids;
-    if (!xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, &ids) || ids.empty())
-        return {};
-    return ids.substr(ids.rfind('\n') == std::string::npos ? 0 : ids.rfind('\n') + 1);
+    std::vector<std::string> windows;
+    if (!xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, &ids))
+        return windows;
+    for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts))
+        windows.push_back(id.trimmed().toStdString());
+    return windows;
+}
+
+std::string VirtualDisplay::windowOf(qint64 pid)
+{
+    const std::vector<std::string> windows = windowsOf(pid);
+    return windows.empty() ? std::string() : windows.back();
 }
 
 bool VirtualDisplay::focusWindowOf(qint64 pid)
 {
     const std::string window = windowOf(pid);
     return !window.empty() && xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+}
+
+bool VirtualDisplay::focusFirstWindowOf(qint64 pid)
+{
+    const std::vector<std::string> windows = windowsOf(pid);
+    return !windows.empty() && xdotool({"windowfocus", "--sync", QString::fromStdString(windows.front())});
 }
 
 std::string VirtualDisplay::windowTitleOf(qint64 pid)
@@ -91,6 +106,17 @@ std::string VirtualDisplay::windowTitleOf(qint64 pid)
     if (window.empty() || !xdotool({"getwindowname", QString::fromStdString(window)}, &title))
         return {};
     return title;
+}
+
+std::vector<std::string> VirtualDisplay::windowTitlesOf(qint64 pid)
+{
+    std::vector<std::string> titles;
+    for (const std::string& window : windowsOf(pid)) {
+        std::string title;
+        if (xdotool({"getwindowname", QString::fromStdString(window)}, &title))
+            titles.push_back(title);
+    }
+    return titles;
 }
 
 bool VirtualDisplay::keys(const std::vector<std::string>& names)

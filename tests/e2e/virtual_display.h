@@ -24,10 +24,14 @@ public:
     // ":N".
     const std::string& name() const { return m_name; }
 
-    // Gives the keyboard focus to the last visible window of the process.
+    // Gives the keyboard focus to the last visible window of the process
+    // (the newest), or to its first (the main window).
     bool focusWindowOf(qint64 pid);
+    bool focusFirstWindowOf(qint64 pid);
     // The title of that window; empty when it has none.
     std::string windowTitleOf(qint64 pid);
+    // The titles of every visible window of the process, oldest first.
+    std::vector<std::string> windowTitlesOf(qint64 pid);
     // Key names as xdotool knows them ("Return", "Tab", "shift+Tab").
     bool keys(const std::vector<std::string>& names);
     bool type(const std::string& text);
@@ -35,6 +39,7 @@ public:
 private:
     bool xdotool(const QStringList& arguments, std::string* output = nullptr);
     std::string windowOf(qint64 pid);
+    std::vector<std::string> windowsOf(qint64 pid);
 
     QProcess m_server;
     std::string m_name;

@@ -46,6 +46,48 @@ TEST(LanguageErrors, NameTheFaultAndItsPlace)
     }
 }
 
+// Each refused as Free Pascal's Delphi mode refuses it; the last only when the
+// late-bound call meets its declaration, while running.
+TEST(LanguageErrors, VarArgumentsMustBeOfTheParametersOwnType)
+{
+    const std::string refused = "Types of actual and formal var parameters must be identical: ";
+    const std::pair<const char*, const char*> cases[] = {
+        {"type A = (a1, a2); B = (b1, b2); procedure P(var x: A); begin end; var v: B; begin P(v); end.",
+         "B passed to A (argument 1 of 'P') at 1:86"},
+        {"type A = (a1, a2); procedure P(var x: Integer); begin end; var v: A; begin P(v); end.",
+         "A passed to Integer (argument 1 of 'P') at 1:78"},
+        {"procedure P(var x: Int64); begin end; var i: Integer; begin P(i); end.",
+         "Integer passed to Int64 (argument 1 of 'P') at 1:63"},
+        {"type R = record X: Integer; end; S = record X: Integer; end; procedure P(var x: R); begin end; var v: S; "
+         "begin P(v); end.",
+         "S passed to R (argument 1 of 'P') at 1:114"},
+        {"type T1 = array[0..2] of Integer; T2 = array[0..2] of Integer; procedure P(var x: T1); begin end; var v: T2; "
+         "begin P(v); end.",
+         "T2 passed to T1 (argument 1 of 'P') at 1:118"},
+        {"procedure P(var x: array of Integer); begin end; var v: array of string; begin P(v); end.",
+         "array of string passed to array of Integer (argument 1 of 'P') at 1:82"},
+        {"procedure P(var x: Variant); begin end; var s: string; begin P(s); end.",
+         "string passed to Variant (argument 1 of 'P') at 1:64"},
+        {"procedure P(var x: Integer); begin end; var v: Variant; begin P(v); end.",
+         "Variant passed to Integer (argument 1 of 'P') at 1:65"},
+        {"procedure P(out x: string); begin end; var c: Char; begin P(c); end.",
+         "Char passed to string (argument 1 of 'P') at 1:61"},
+        {"procedure Outer; var n: Byte; procedure Inner(var x: Integer); begin end; begin Inner(n); end; begin end.",
+         "Byte passed to Integer (argument 1 of 'Inner') at 1:87"},
+        {"var y, m, d: Integer; begin DecodeDate(Now, y, m, d); end.",
+         "Integer passed to Word (argument 2 of 'DecodeDate') at 1:45"},
+        {"var c: Char; begin Delete(c, 1, 1); end.", "Char passed to string (argument 1 of 'Delete') at 1:27"},
+        {"var list: TStringList; b: Byte; begin list := TStringList.Create; list.Find('a', b); end.",
+         "Byte passed to Integer (argument 2 of 'Find') at 1:82"},
+        {"var list: Variant; b: Byte; begin list := TStringList.Create; list.Find('a', b); end.",
+         "Byte passed to Integer (argument 2 of 'Find') at 1:63"},
+    };
+    for (const auto& [source, error] : cases) {
+        TfsScript script;
+        EXPECT_EQ(runSource(script, source), refused + error) << source;
+    }
+}
+
 TEST(LanguageErrors, EveryNestingDepthIsBounded)
 {
     std::string deep = "begin Print(";

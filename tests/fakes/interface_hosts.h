@@ -160,15 +160,21 @@ struct FakeWindows : IWindowHost {
     }
 };
 
-// Every key reads "<key>"; number forms "<key>#n".
+// Every key reads "<key>"; number forms "<key>#n"; a key a test gave a
+// text reads that text in every form.
 struct FakeSpeechHost : ISpeechHost {
     std::vector<std::string> spoken;
     int speechDelays = 0;
+    std::map<std::string, std::string, std::less<>> texts;
 
-    std::string lang(std::string_view key) override { return "<" + std::string(key) + ">"; }
+    std::string lang(std::string_view key) override
+    {
+        const auto given = texts.find(key);
+        return given != texts.end() ? given->second : "<" + std::string(key) + ">";
+    }
     std::string langNumber(std::string_view key, std::int64_t n) override
     {
-        return lang(key) + "#" + std::to_string(n);
+        return texts.contains(key) ? lang(key) : lang(key) + "#" + std::to_string(n);
     }
     void speak(std::string_view text) override { spoken.emplace_back(text); }
     void delayNextSpeech() override { ++speechDelays; }

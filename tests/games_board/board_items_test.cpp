@@ -140,8 +140,8 @@ TEST_F(Items, ScriptsThatFreeWhatIsBusyLeaveNothingDangling)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        hand->add("a", 0, 0, 20, 20, {}, {})->caption = "A";
-        hand->add("b", 30, 0, 20, 20, {}, {})->caption = "B";
+        hand->add("a", 0, 0, 20, 20, {}, {})->setCaption("A");
+        hand->add("b", 30, 0, 20, 20, {}, {})->setCaption("B");
         board->Refresh();
         board->setDefault(hand);
         QPointer<TBoard> alive(board);

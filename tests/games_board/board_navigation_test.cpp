@@ -146,6 +146,50 @@ TEST_F(BoardKeys, ScreenReadersSeeTheFocusedRegionAndItemNamedAsAnnounced)
     EXPECT_EQ(iface->childCount(), 0);
 }
 
+TEST_F(BoardKeys, ANewCaptionOfWhatHasTheFocusRenamesItOnceAndSpeaksNothing)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    env->takeSpoken();
+    std::vector<std::pair<QAccessible::Event, std::string>> events;
+    QObject::connect(board, &TBoard::accessibleEventSent, [&](QAccessible::Event type, const QString& name) {
+        events.emplace_back(type, name.toStdString());
+    });
+    using Heard = std::vector<std::pair<QAccessible::Event, std::string>>;
+    const auto after = [&](const std::function<void()>& change) {
+        events.clear();
+        change();
+        QApplication::processEvents();
+        return events;
+    };
+    // The focused item keeps the position it was announced with.
+    EXPECT_EQ(after([&] { hand->item(2)->setCaption("Queen of hearts"); }),
+              (Heard{{QAccessible::NameChanged, "Queen of hearts 3 out of 8"}}));
+    EXPECT_EQ(board->itemAnnouncement(), "Queen of hearts 3 out of 8");
+    EXPECT_EQ(after([&] { hand->setCaption("My hand"); }), (Heard{{QAccessible::NameChanged, "My hand"}}));
+    EXPECT_EQ(board->regionAnnouncement(), "My hand");
+    // Nothing changes for screen readers when the caption stays or is not the focused one's.
+    EXPECT_TRUE(after([&] { hand->item(2)->setCaption("Queen of hearts"); }).empty());
+    EXPECT_TRUE(after([&] { hand->item(3)->setCaption("King of spades"); }).empty());
+    EXPECT_TRUE(after([&] { top->setCaption("Pile"); }).empty());
+    // A script's focus event that sets the caption again does not loop.
+    hand->onFocusItem = EventHandler([this](EventArgs& args) {
+        hand->item(2)->setCaption("again");
+        args[1] = std::get<std::string>(args[1]) + "!";
+    });
+    EXPECT_EQ(after([&] { hand->item(2)->setCaption("Queen"); }),
+              (Heard{{QAccessible::NameChanged, "Queen! 3 out of 8"}}));
+    hand->onFocusItem = EventHandler{};
+    EXPECT_TRUE(env->takeSpoken().empty()) << "a new caption is for screen readers, not spoken";
+
+    // A move and a rename in one turn of the loop: the focus event carries the new name.
+    EXPECT_EQ(after([&] {
+                  QTest::keyClick(board->native(), Qt::Key_Right);
+                  hand->item(3)->setCaption("Knight");
+              }),
+              (Heard{{QAccessible::NameChanged, "Knight"}, {QAccessible::Focus, "Knight"}}));
+}
+
 // --- Pointer and special mode ---------------------------------------------
 
 struct Press {

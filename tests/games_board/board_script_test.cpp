@@ -98,5 +98,47 @@ TEST_F(BoardScript, HostileCallsAreScriptErrorsAndNothingBreaks)
     EXPECT_EQ(services.spoken(), std::vector<std::string>{"2"});
 }
 
+
+constexpr const char* FarAwayScript = R"(var B: TBoard; R: TBoardRegion; I: TBoardItem; Bmp: TBitmapImage;
+procedure Done(Sender: TObject); begin Speech.Text('done'); end;
+procedure Edges;
+begin
+  R.Left := 2147483647; R.Top := -2147483648;
+  I.Left := 2147483647; I.Top := -2147483648;
+  Speech.Text(IntToStr(I.absLeft) + ' ' + IntToStr(I.absTop));
+  I.moveBitmap(Bmp, 2147483647, -2147483648, -2147483648, 2147483647, 100, 0, 'Done');
+  R.moveBitmap(Bmp, 2147483647, 2147483647, -2147483648, -2147483648, 100, 0, 'Done');
+  I.stretchBitmap(Bmp, 2147483647, -2147483648, 10, 10, 2147483647, 2147483647, 100, 0, 'Done');
+  B.moveBitmap(Bmp, 2147483647, -2147483648, 0, 0, 100, 0, 'Done');
+  B.Refresh;
+end;
+begin
+  B := TBoard.Create(self, 'game');
+  B.Width := 400; B.Height := 300;
+  R := B.add('far', 0, 0, 100, 100);
+  I := R.add('piece', 0, 0, 20, 20);
+  Bmp := I.BitMap;
+  self.Init;
+end.)";
+
+// Positions near the ends of the 32-bit range, added to where a region or an
+// item is, stay at the nearest end instead of wrapping around.
+TEST_F(BoardScript, AnimationsFarOffTheBoardPlayAndEnd)
+{
+    runMain(FarAwayScript);
+    // The request pump runs the script's Init: animations play only then.
+    for (int step = 0; step < 5 && !main->initialized(); ++step)
+        request->ProcessQueues();
+    ASSERT_TRUE(main->initialized());
+    ASSERT_TRUE(main->program().engineScript()->callProcedure("Edges", {}));
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    EXPECT_EQ(newlySpoken(), std::vector<std::string>{"2147483647 -2147483648"});
+    EXPECT_TRUE(board->animating());
+    for (int frame = 0; frame < 10; ++frame)
+        host.factory.clock.advance(TSurface::FrameMs);
+    EXPECT_EQ(newlySpoken(), std::vector<std::string>(4, "done"));
+    EXPECT_FALSE(board->animating());
+}
+
 } // namespace
 } // namespace qv

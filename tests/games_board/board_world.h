@@ -39,9 +39,9 @@ struct BoardWorld : ::testing::Test {
         TBoardRegion* r = board->add(name, 0, top, 400, 40, {}, {});
         for (std::size_t i = 0; i < captions.size(); ++i) {
             TBoardItem* item = r->add(captions[i], static_cast<int>(i) * 30, 5, 20, 20, {}, {});
-            item->caption = captions[i];
+            item->setCaption(captions[i]);
             item->onClick = EventHandler([this](EventArgs& args) {
-                clicks.push_back(qobject_cast<TBoardItem*>(std::get<TScriptObject*>(args[0]))->caption);
+                clicks.push_back(qobject_cast<TBoardItem*>(std::get<TScriptObject*>(args[0]))->caption());
             });
         }
         return r;

@@ -46,6 +46,8 @@ begin
   TextLabel.Caption := OpeningText;
   MessageEdit := TEdit.Create(self, 'demo_dialog_message', lpMatchParent, lp24px, nil, [raBelow], TextLabel);
   MessageEdit.Hint := Lang.get('demo_dialog_message');
+  // An edit starts with its caption as its text; the user starts with nothing.
+  MessageEdit.Text := '';
   SayButton := TButton.Create(self, 'demo_dialog_say', lpWrapContent, lpWrapContent,
     [rpLeft], [raBelow], MessageEdit, True, True, 'SayClicked');
   SayButton.Default := True;

@@ -114,6 +114,11 @@ begin
   self.Start('tgam/stones', ['new']);
 end;
 
+procedure NewFoursTable(Sender: TObject);
+begin
+  self.Start('tgam/fours', ['new']);
+end;
+
 // The service's open tables, one a line: number|game|title|manager|mode|users.
 // The newest one is joined.
 procedure TablesReply(rs: TReqStatus; id, reply: String);
@@ -151,6 +156,7 @@ begin
   Menu.AddItem(Service, 'demo_read_notifications', 'Ctrl+N', 'ReadNotifications');
   Menu.AddItem(Service, 'demo_open_settings', 'Ctrl+P', 'OpenSettings');
   Menu.AddItem(Service, 'demo_new_table', 'Ctrl+T', 'NewStonesTable');
+  Menu.AddItem(Service, 'demo_new_fours_table', 'Ctrl+F', 'NewFoursTable');
   Menu.AddItem(Service, 'demo_join_table', 'Ctrl+J', 'JoinTable');
   Menu.AddItem(Service, 'demo_sign_out', '', 'SignOut');
 end;

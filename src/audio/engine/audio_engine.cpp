@@ -522,12 +522,12 @@ ActiveState AudioEngine::channelIsActive(Handle channel) const
     return ActiveState::Stopped;
 }
 
-Handle AudioEngine::streamCreateUrl(const std::string& url, DownloadCallback onData)
+Handle AudioEngine::streamCreateUrl(const std::string& url, DownloadCallback onData, DownloadEndCallback onEnd)
 {
     d->reap();
     if (!d->outputOpen || !isFetchableUrl(url, false))
         return 0;
-    auto stream = std::make_unique<UrlStream>(url, std::move(onData), d->options.url);
+    auto stream = std::make_unique<UrlStream>(url, std::move(onData), d->options.url, std::move(onEnd));
     std::shared_ptr<StreamRing> ring = stream->ring();
     StreamRec rec;
     rec.ring = ring;

@@ -37,6 +37,9 @@ using RecordCallback = std::function<bool(Handle, const void* data, std::size_t 
 // Called on the download thread with each block of downloaded bytes, never
 // after streamFree() has returned.
 using DownloadCallback = std::function<void(const void* data, std::size_t bytes)>;
+// Called once on the download thread when the transfer has ended: complete
+// when every byte of the body came. Never after streamFree() has returned.
+using DownloadEndCallback = std::function<void(bool complete)>;
 
 // URL streams are sounds: a smaller cap and an end to the whole transfer.
 inline FetchPolicy defaultStreamPolicy()
@@ -100,7 +103,7 @@ public:
     ActiveState channelIsActive(Handle channel) const;
 
     // Streams a URL (http and https only) while it downloads; 0 when refused.
-    Handle streamCreateUrl(const std::string& url, DownloadCallback onData = {});
+    Handle streamCreateUrl(const std::string& url, DownloadCallback onData = {}, DownloadEndCallback onEnd = {});
     // A stream fed by the caller from one producer thread through streamRing().
     Handle streamCreatePush(int rate, int channels);
     std::shared_ptr<StreamRing> streamRing(Handle stream);

@@ -30,6 +30,7 @@ struct UrlStream::State {
 
     std::mutex callbackMutex; // held while the caller's callback runs
     DownloadCallback onData;
+    DownloadEndCallback onEnd;
 
     std::atomic<int> workersLeft{2};
 
@@ -71,6 +72,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void download(const std::shared_ptr<UrlStream::State>& s)
 {
+    bool complete = false;
     const CurlEasy curl = makeFetch(s->url, s->limits);
     if (curl) {
         CURL* c = curl.get();
@@ -81,13 +83,17 @@ void download(const std::shared_ptr<UrlStream::State>& s)
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, s.get());
-        curl_easy_perform(c);
+        complete = curl_easy_perform(c) == CURLE_OK;
     }
     {
         std::lock_guard lock(s->mutex);
         s->downloadDone = true;
+        complete = complete && !s->cancelled;
     }
     s->changed.notify_all();
+    std::lock_guard lock(s->callbackMutex);
+    if (s->onEnd)
+        s->onEnd(complete);
 }
 
 // libsndfile reads the growing download; a read waits until the bytes are there
@@ -188,12 +194,13 @@ void decode(const std::shared_ptr<UrlStream::State>& s)
 
 } // namespace
 
-UrlStream::UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits)
+UrlStream::UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits, DownloadEndCallback onEnd)
     : m_state(std::make_shared<State>())
 {
     m_state->url = std::move(url);
     m_state->limits = limits;
     m_state->onData = std::move(onData);
+    m_state->onEnd = std::move(onEnd);
     m_download = std::thread([s = m_state] {
         download(s);
         s->workersLeft.fetch_sub(1);
@@ -220,6 +227,7 @@ void UrlStream::cancel()
     m_state->changed.notify_all();
     std::lock_guard lock(m_state->callbackMutex);
     m_state->onData = nullptr;
+    m_state->onEnd = nullptr;
 }
 
 std::shared_ptr<StreamRing> UrlStream::ring() const { return m_state->ring; }

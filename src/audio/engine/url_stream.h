@@ -15,10 +15,10 @@ namespace qv::audio {
 
 class UrlStream {
 public:
-    UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits);
+    UrlStream(std::string url, DownloadCallback onData, const FetchPolicy& limits, DownloadEndCallback onEnd = {});
     ~UrlStream(); // cancels and joins the workers (quick once finished())
 
-    // The download callback is not called after this returns.
+    // Neither download callback is called after this returns.
     void cancel();
     std::shared_ptr<StreamRing> ring() const;
     // Both workers are done, so destroying is instant.

@@ -154,6 +154,7 @@ public:
         NodePtr root = node(0);
         while (peek() == '\r' || peek() == '\n') get();
         if (peek() != kEnd) fail("text after the unit");
+        root->arena = std::move(m_arena);
         return root;
     }
 
@@ -264,7 +265,8 @@ private:
         if (++m_nodes > m_limits.maxNodes) fail("too many nodes");
         NodeKind kind;
         if (!kindOfLetter(get(), kind)) fail("bad node");
-        auto n = std::make_unique<Node>(kind, SourcePos{});
+        // The root owns the arena, so it lives apart from it.
+        NodePtr n = depth == 0 ? makeNode(kind, SourcePos{}) : m_arena->make(kind, SourcePos{});
         position(*n);
         if (peek() == '\'') {
             get();
@@ -300,6 +302,7 @@ private:
 
     ByteSource m_in;
     const CompiledLimits& m_limits;
+    std::unique_ptr<NodeArena> m_arena = std::make_unique<NodeArena>();  // outlives every node below
     std::size_t m_nodes = 0;
     std::int64_t m_line = 0;
     std::vector<NodePtr> m_gather;

@@ -98,7 +98,7 @@ struct Reader {
         if (el != "n") return stop("Damaged compiled script: unknown element <" + std::string(el) + ">");
         if (static_cast<int>(stack.size()) >= limits.maxDepth) return stop("Damaged compiled script: nested too deep");
         if (++nodes > limits.maxNodes) return stop("Damaged compiled script: too many nodes");
-        auto node = std::make_unique<Node>(NodeKind::Nop, SourcePos{});
+        auto node = makeNode(NodeKind::Nop, SourcePos{});
         if (!fill(*node, attrs)) return stop("Damaged compiled script: bad node at line " +
                                              std::to_string(XML_GetCurrentLineNumber(parser)));
         Node* raw = node.get();

@@ -19,8 +19,8 @@ public:
     Variant* push(std::size_t n, Mark& mark)
     {
         mark = {m_chunk, m_top};
-        if (m_chunks.empty() || m_top + n > m_sizes[m_chunk]) grow(n);
-        Variant* base = m_chunks[m_chunk].get() + m_top;
+        if (m_top + n > m_capacity) grow(n);
+        Variant* base = m_base + m_top;
         m_top += n;
         return base;
     }
@@ -31,7 +31,7 @@ public:
     {
         for (std::size_t i = 0; i < n; ++i)
             if (base[i].type() >= VType::String) base[i] = Variant();
-        m_chunk = mark.chunk;
+        if (mark.chunk != m_chunk) enter(mark.chunk);
         m_top = mark.top;
     }
 
@@ -49,14 +49,23 @@ private:
             m_chunks.push_back(std::make_unique<Variant[]>(size));
             m_sizes.push_back(size);
         }
-        m_chunk = next;
+        enter(next);
         m_top = 0;
+    }
+
+    void enter(std::size_t chunk) noexcept
+    {
+        m_chunk = chunk;
+        m_base = m_chunks.empty() ? nullptr : m_chunks[chunk].get();
+        m_capacity = m_chunks.empty() ? 0 : m_sizes[chunk];
     }
 
     std::vector<std::unique_ptr<Variant[]>> m_chunks;
     std::vector<std::size_t> m_sizes;
     std::size_t m_chunk = 0;
     std::size_t m_top = 0;
+    Variant* m_base = nullptr;    // the current chunk's first value
+    std::size_t m_capacity = 0;   // and its size: none before the first push
 };
 
 }  // namespace qv::engine

@@ -17,7 +17,8 @@ namespace qv::engine {
 // Restores the interpreter's frame and depth however a call ends. The new
 // frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
-    CallGuard(Interpreter& in, const Routine& r, const Frame* link) : m_in(in), m_n(r.frameInit.size())
+    CallGuard(Interpreter& in, const Routine& r, const Frame* link)
+        : m_in(in), m_n(r.frameInit.size()), m_numeric(r.numericFrame)
     {
         char probe;
         if (in.m_depth == 0) {
@@ -41,7 +42,7 @@ struct Interpreter::CallGuard {
     {
         m_in.m_fp = m_savedFp;
         m_in.m_frame = m_savedFrame;
-        m_in.m_stack.pop(m_mark, m_base, m_n);
+        m_in.m_stack.pop(m_mark, m_base, m_numeric ? 0 : m_n);
         --m_in.m_depth;
     }
     void enter()
@@ -56,6 +57,7 @@ struct Interpreter::CallGuard {
     }
     Interpreter& m_in;
     std::size_t m_n;
+    bool m_numeric;
     Variant* m_savedFp;
     const Frame* m_savedFrame;
     Variant* m_base;
@@ -194,27 +196,47 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
     const Ex* savedStmt = m_stmt;
     CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
     Variant* frame = g.m_base;
-    std::size_t given = callEx.kids.size();
+    // Sizes and tables read once: the stores into the frame could otherwise alias them.
+    const std::size_t given = callEx.kids.size();
+    const std::unique_ptr<Ex>* args = callEx.kids.data();
+    const TypeKind* types = r.paramTypes.data();
     for (std::size_t i = 0; i < given; ++i) {
-        const Ex& arg = *callEx.kids[i];
+        const Ex& arg = *args[i];
         std::int64_t n;
-        Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
-        TypeKind t = r.paramTypes[i];
-        if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(t, v);
-        hold(v);
-        frame[i] = std::move(v);
+        // A small integer into an Integer or Variant parameter goes in as it is.
+        if (arg.intTree && (types[i] == TypeKind::Int || types[i] == TypeKind::Variant) && evalSmallInt(arg, n))
+            frame[i].setInt32(static_cast<std::int32_t>(n));
+        else
+            passArgument(frame[i], arg, types[i]);
     }
-    for (std::size_t i = given; i < r.frameInit.size(); ++i) frame[i] = r.frameInit[i];
+    const Variant* init = r.frameInit.data();
+    for (std::size_t i = given, n = g.m_n; i < n; ++i) frame[i] = init[i];
     g.enter();
     exec(*r.body);
     Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
-    g.leave();
     if (r.hasVarParams) {
-        for (std::size_t i = 0; i < given; ++i)
-            if (callEx.writesBack(i)) assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
+        g.leave();
+        writeBack(callEx, frame);
     }
     m_stmt = savedStmt;
     return result;
+}
+
+// Out of line, so that the common call keeps its few values in registers.
+void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
+{
+    std::int64_t n;
+    Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
+    if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32)) v = coerceTo(t, v);
+    hold(v);
+    slot = std::move(v);
+}
+
+// Var arguments take the values the routine left in its parameters, each as its variable's type.
+void Interpreter::writeBack(const Ex& callEx, const Variant* frame)
+{
+    for (std::size_t i = 0; i < callEx.kids.size(); ++i)
+        if (callEx.writesBack(i)) assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
 }
 
 Flow Interpreter::exec(const Ex& e)
@@ -716,10 +738,17 @@ inline bool Interpreter::smallOperand(const Ex& k, std::int64_t& out)
 
 bool Interpreter::evalBool(const Ex& e)
 {
+    // Both sides small integers read in place: the common loop and recursion test.
+    std::int64_t x, y;
+    if (e.op >= Op::Eq && e.op <= Op::Ge && smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
+        return compareBy(e.op, x, y);
+    return evalBoolSlow(e);
+}
+
+// Out of line: its Variants would make every condition pay for their set-up.
+bool Interpreter::evalBoolSlow(const Ex& e)
+{
     if (e.op >= Op::Eq && e.op <= Op::Ge) {
-        // Both sides small integers read in place: the common loop and recursion test.
-        std::int64_t x, y;
-        if (smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y)) return compareBy(e.op, x, y);
         Variant sa, sb;
         const Variant& a = operand(*e.kids[0], sa);
         const Variant& b = operand(*e.kids[1], sb);

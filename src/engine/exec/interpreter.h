@@ -40,6 +40,7 @@ private:
     void resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill);
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
+    [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
     bool evalSmallInt(const Ex& e, std::int64_t& out);
     bool smallOperand(const Ex& k, std::int64_t& out);
     bool itemInt(const Ex& k, std::int64_t& out);
@@ -59,10 +60,13 @@ private:
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
     Variant invoke(const Routine& r, const Ex& callEx);
+    [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);
+    [[gnu::noinline]] void writeBack(const Ex& callEx, const Variant* frame);
     Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
                        const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
     Variant callHandler(const HostHandler& h, HostCall& call);
     Variant lateCall(const Ex& e);
+    void checkLateVarArgument(const Ex& call, const ParamDecl& p, std::size_t i, const std::string& name) const;
     Variant indexGet(const Ex& e);
     Variant indexValue(const Variant& v, const Variant& index);
     Variant getProperty(const MemberRec& m, const Variant& recv);

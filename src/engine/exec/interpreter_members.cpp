@@ -93,6 +93,19 @@ Variant Interpreter::defaultValue(const ParamDecl& p)
     return literalValue(*p.defaultValue);
 }
 
+// A var argument of a late-bound call meets its parameter only now: a
+// variable of another basic type than the one declared is refused as the
+// resolver refuses it in calls it can see.
+void Interpreter::checkLateVarArgument(const Ex& call, const ParamDecl& p, std::size_t i, const std::string& name) const
+{
+    if (p.mode != ParamMode::Var && p.mode != ParamMode::Out) return;
+    TypeKind formal = argumentKind(p);
+    TypeKind actual = call.writeBackKind(1 + i);
+    if (formal == TypeKind::Variant || actual == TypeKind::Variant || formal == actual) return;
+    fail("Types of actual and formal var parameters must be identical: " + std::string(kindName(actual)) + " passed to " +
+         std::string(kindName(formal)) + " (argument " + std::to_string(i + 1) + " of '" + name + "')");
+}
+
 // A member of an untyped receiver: a method call, a property read, or an event read.
 Variant Interpreter::lateCall(const Ex& e)
 {
@@ -106,6 +119,7 @@ Variant Interpreter::lateCall(const Ex& e)
         std::size_t given = e.kids.size() - 1;
         if (given > params.size()) fail("Too many actual parameters for '" + m->name + "'");
         std::vector<Variant> args(params.size());
+        for (std::size_t i = 0; i < given; ++i) checkLateVarArgument(e, params[i], i, m->name);
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (i < given) args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
             else if (params[i].defaultValue) args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));

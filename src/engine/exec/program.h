@@ -109,11 +109,15 @@ struct Routine {
     std::vector<ParamMode> modes;
     bool hasVarParams = false;  // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
+    std::vector<TypePtr> varParamTypes;    // declared type of each var/out parameter; null when untyped or by value
     std::vector<bool> dynamicArrayParams;  // value parameters that share the caller's array
     std::vector<std::shared_ptr<const Node>> defaults;  // per parameter, null = required
     std::int32_t resultSlot = -1;
     TypePtr resultType;
     std::vector<Variant> frameInit;  // initial value of every slot (typed zeros)
+    // Every slot is a declared number or Boolean: a store converts to it, so
+    // the frame never holds a string, array or object and leaves nothing to release.
+    bool numericFrame = false;
     std::unique_ptr<Ex> body;
 };
 

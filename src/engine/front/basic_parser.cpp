@@ -222,7 +222,7 @@ NodePtr BasicParser::parseDim()
         if (e->create) e->init = callNode(createNode(type->text, e->pos));
         if (e->array) {
             // Dim a(9): indexes 0 to 9; Dim a(): sized later with SetLength
-            auto array = std::make_unique<Node>(NodeKind::ArrayType, e->pos);
+            auto array = makeNode(NodeKind::ArrayType, e->pos);
             array->add(std::move(type));
             if (e->upper) {
                 array->add(intNode(0, e->pos));
@@ -310,7 +310,7 @@ NodePtr BasicParser::parseIf()
     expectWord("then");
     if (m_tok.is("\n") || m_tok.kind == TokKind::End) return parseIfBlock(std::move(cond));
     // The whole If on one line.
-    auto n = std::make_unique<Node>(NodeKind::If, pos);
+    auto n = makeNode(NodeKind::If, pos);
     n->add(std::move(cond));
     for (bool elsePart : {false, true}) {
         auto b = make(NodeKind::Block);
@@ -326,7 +326,7 @@ NodePtr BasicParser::parseIf()
 // block -> statements {'ElseIf' expr 'Then' statements} ['Else' statements] 'End' 'If'
 NodePtr BasicParser::parseIfBlock(NodePtr cond)
 {
-    auto n = std::make_unique<Node>(NodeKind::If, cond->pos);
+    auto n = makeNode(NodeKind::If, cond->pos);
     n->add(std::move(cond));
     auto then = make(NodeKind::Block);
     parseStatements(*then, {"else", "elseif", "end"});
@@ -397,14 +397,14 @@ NodePtr BasicParser::parseDo()
     expectWord("loop");
     NodePtr after = before ? nullptr : test();
     if (after) {
-        auto n = std::make_unique<Node>(NodeKind::Repeat, pos);
+        auto n = makeNode(NodeKind::Repeat, pos);
         n->add(notNode(std::move(after)));
         n->add(std::move(body));
         return n;
     }
-    auto n = std::make_unique<Node>(NodeKind::While, pos);
+    auto n = makeNode(NodeKind::While, pos);
     if (!before) {
-        before = std::make_unique<Node>(NodeKind::Bool, pos);
+        before = makeNode(NodeKind::Bool, pos);
         before->ival = 1;
     }
     n->add(std::move(before));
@@ -426,16 +426,16 @@ NodePtr BasicParser::parseSelect()
         SourcePos pos = m_tok.pos;
         shift();
         if (acceptWord("else")) {
-            auto e = std::make_unique<Node>(NodeKind::CaseElse, pos);
+            auto e = makeNode(NodeKind::CaseElse, pos);
             parseStatements(*e, {"case", "end"});
             n->add(std::move(e));
             continue;
         }
-        auto arm = std::make_unique<Node>(NodeKind::CaseArm, pos);
+        auto arm = makeNode(NodeKind::CaseArm, pos);
         do {
             NodePtr label = parseExpr();
             if (acceptWord("to")) {
-                auto r = std::make_unique<Node>(NodeKind::Range, label->pos);
+                auto r = makeNode(NodeKind::Range, label->pos);
                 r->add(std::move(label));
                 r->add(parseExpr());
                 label = std::move(r);
@@ -529,7 +529,7 @@ NodePtr BasicParser::parseAssignOrCall()
             target->add(parseExpr());
         } while (accept(","));
     }
-    auto s = std::make_unique<Node>(NodeKind::ExprStmt, pos);
+    auto s = makeNode(NodeKind::ExprStmt, pos);
     s->add(std::move(target));
     return s;
 }

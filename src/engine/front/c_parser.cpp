@@ -199,7 +199,7 @@ NodePtr CParser::parseVariables()
         NodePtr varType = type ? type->clone() : typeRefNode("Variant", pos);
         if (type && accept("[")) {
             // int a[10]: indexes 0 to 9; int a[]: sized later with SetLength
-            auto array = std::make_unique<Node>(NodeKind::ArrayType, pos);
+            auto array = makeNode(NodeKind::ArrayType, pos);
             array->add(std::move(varType));
             if (!m_tok.is("]")) {
                 array->add(intNode(0, pos));
@@ -271,7 +271,7 @@ NodePtr CParser::parseSimpleStatement()
         auto free = make(NodeKind::Member);
         free->text = "Free";
         free->add(parseExpr());
-        auto s = std::make_unique<Node>(NodeKind::ExprStmt, pos);
+        auto s = makeNode(NodeKind::ExprStmt, pos);
         s->add(std::move(free));
         return s;
     }
@@ -285,7 +285,7 @@ NodePtr CParser::parseSimpleStatement()
     for (const auto& [token, op] : kCompound) {
         if (accept(token)) return compoundAssign(std::move(target), std::string(op), parseExpr());
     }
-    auto s = std::make_unique<Node>(NodeKind::ExprStmt, pos);
+    auto s = makeNode(NodeKind::ExprStmt, pos);
     s->add(std::move(target));
     return s;
 }
@@ -382,7 +382,7 @@ NodePtr CParser::parseSwitch()
     }
     bool breaksInside = false;
     for (std::size_t i = 0; i < arms.size(); ++i) {
-        auto stmts = std::make_unique<Node>(arms[i].labels.empty() ? NodeKind::CaseElse : NodeKind::Block, arms[i].pos);
+        auto stmts = makeNode(arms[i].labels.empty() ? NodeKind::CaseElse : NodeKind::Block, arms[i].pos);
         for (std::size_t j = i; j < arms.size(); ++j) {
             for (const auto& s : arms[j].body) stmts->add(s->clone());
             if (endsArm(arms[j].body)) break;
@@ -393,7 +393,7 @@ NodePtr CParser::parseSwitch()
             n->add(std::move(stmts));
             continue;
         }
-        auto arm = std::make_unique<Node>(NodeKind::CaseArm, arms[i].pos);
+        auto arm = makeNode(NodeKind::CaseArm, arms[i].pos);
         for (auto& label : arms[i].labels) arm->add(std::move(label));
         arm->add(std::move(stmts));
         n->add(std::move(arm));
@@ -403,11 +403,11 @@ NodePtr CParser::parseSwitch()
     if (!breaksInside) return n;
     // A break in the middle of an arm leaves the switch: run it as a loop of one round.
     if (leavesBy(*n, NodeKind::Continue)) throw SyntaxError("A switch with 'break' inside an arm cannot also 'continue'", n->pos);
-    auto once = std::make_unique<Node>(NodeKind::Repeat, n->pos);
-    auto always = std::make_unique<Node>(NodeKind::Bool, n->pos);
+    auto once = makeNode(NodeKind::Repeat, n->pos);
+    auto always = makeNode(NodeKind::Bool, n->pos);
     always->ival = 1;
     once->add(std::move(always));
-    auto body = std::make_unique<Node>(NodeKind::Block, n->pos);
+    auto body = makeNode(NodeKind::Block, n->pos);
     body->add(std::move(n));
     once->add(std::move(body));
     return once;

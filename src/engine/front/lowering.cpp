@@ -9,28 +9,28 @@ namespace qv::engine {
 
 NodePtr nameNode(std::string name, SourcePos pos)
 {
-    auto n = std::make_unique<Node>(NodeKind::Name, pos);
+    auto n = makeNode(NodeKind::Name, pos);
     n->text = std::move(name);
     return n;
 }
 
 NodePtr typeRefNode(std::string name, SourcePos pos)
 {
-    auto n = std::make_unique<Node>(NodeKind::TypeRef, pos);
+    auto n = makeNode(NodeKind::TypeRef, pos);
     n->text = std::move(name);
     return n;
 }
 
 NodePtr intNode(std::int64_t value, SourcePos pos)
 {
-    auto n = std::make_unique<Node>(NodeKind::Int, pos);
+    auto n = makeNode(NodeKind::Int, pos);
     n->ival = value;
     return n;
 }
 
 NodePtr binaryNode(std::string op, NodePtr left, NodePtr right)
 {
-    auto b = std::make_unique<Node>(NodeKind::Binary, left->pos);
+    auto b = makeNode(NodeKind::Binary, left->pos);
     b->text = std::move(op);
     b->add(std::move(left));
     b->add(std::move(right));
@@ -39,7 +39,7 @@ NodePtr binaryNode(std::string op, NodePtr left, NodePtr right)
 
 NodePtr assignNode(NodePtr target, NodePtr value)
 {
-    auto a = std::make_unique<Node>(NodeKind::Assign, target->pos);
+    auto a = makeNode(NodeKind::Assign, target->pos);
     a->add(std::move(target));
     a->add(std::move(value));
     return a;
@@ -53,7 +53,7 @@ NodePtr compoundAssign(NodePtr target, std::string op, NodePtr value)
 
 NodePtr notNode(NodePtr operand)
 {
-    auto u = std::make_unique<Node>(NodeKind::Unary, operand->pos);
+    auto u = makeNode(NodeKind::Unary, operand->pos);
     u->text = "not";
     u->add(std::move(operand));
     return u;
@@ -67,14 +67,14 @@ NodePtr unwrapSingle(NodePtr block)
 
 NodePtr callNode(NodePtr callee)
 {
-    auto c = std::make_unique<Node>(NodeKind::Call, callee->pos);
+    auto c = makeNode(NodeKind::Call, callee->pos);
     c->add(std::move(callee));
     return c;
 }
 
 NodePtr createNode(std::string className, SourcePos pos)
 {
-    auto m = std::make_unique<Node>(NodeKind::Member, pos);
+    auto m = makeNode(NodeKind::Member, pos);
     m->text = "Create";
     m->add(nameNode(std::move(className), pos));
     return m;
@@ -125,7 +125,7 @@ void stepBeforeContinue(Node& n, const Node& step)
 {
     for (auto& k : n.kids) {
         if (k->kind == NodeKind::Continue) {
-            auto b = std::make_unique<Node>(NodeKind::Block, k->pos);
+            auto b = makeNode(NodeKind::Block, k->pos);
             b->add(step.clone());
             b->add(std::move(k));
             k = std::move(b);
@@ -137,16 +137,16 @@ void stepBeforeContinue(Node& n, const Node& step)
 
 NodePtr whileLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, SourcePos pos)
 {
-    auto outer = std::make_unique<Node>(NodeKind::Block, pos);
+    auto outer = makeNode(NodeKind::Block, pos);
     if (init) outer->add(std::move(init));
-    auto loop = std::make_unique<Node>(NodeKind::While, pos);
+    auto loop = makeNode(NodeKind::While, pos);
     if (!cond) {
-        cond = std::make_unique<Node>(NodeKind::Bool, pos);
+        cond = makeNode(NodeKind::Bool, pos);
         cond->ival = 1;
     }
     loop->add(std::move(cond));
     if (step) {
-        auto inner = std::make_unique<Node>(NodeKind::Block, body->pos);
+        auto inner = makeNode(NodeKind::Block, body->pos);
         stepBeforeContinue(*body, *step);
         inner->add(std::move(body));
         inner->add(std::move(step));
@@ -162,10 +162,10 @@ NodePtr whileLoop(NodePtr init, NodePtr cond, NodePtr step, NodePtr body, Source
 // evaluated again), as a loop testing its condition leaves it.
 NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool down, NodePtr body, bool fixCounter, SourcePos pos)
 {
-    auto outer = std::make_unique<Node>(NodeKind::Block, pos);
+    auto outer = makeNode(NodeKind::Block, pos);
     outer->add(std::move(init));
     NodePtr lastAgain = fixCounter ? last->clone() : nullptr;
-    auto f = std::make_unique<Node>(NodeKind::For, pos);
+    auto f = makeNode(NodeKind::For, pos);
     f->text = counter;
     f->ival = down ? 1 : 0;
     f->add(nameNode(counter, pos));
@@ -173,7 +173,7 @@ NodePtr forLoop(const std::string& counter, NodePtr init, NodePtr last, bool dow
     f->add(unwrapSingle(std::move(body)));
     outer->add(std::move(f));
     if (fixCounter) {
-        auto fix = std::make_unique<Node>(NodeKind::If, pos);
+        auto fix = makeNode(NodeKind::If, pos);
         fix->add(binaryNode(down ? ">=" : "<=", nameNode(counter, pos), lastAgain->clone()));
         fix->add(assignNode(nameNode(counter, pos), binaryNode(down ? "-" : "+", std::move(lastAgain), intNode(1, pos))));
         outer->add(std::move(fix));
@@ -256,11 +256,11 @@ bool leavesBy(const Node& n, NodeKind kind)
 NodePtr catchNode(const std::string& var, const std::string& type, NodePtr body, SourcePos pos)
 {
     if (var.empty()) return body;
-    auto on = std::make_unique<Node>(NodeKind::ExceptOn, pos);
+    auto on = makeNode(NodeKind::ExceptOn, pos);
     on->text = var;
     on->add(typeRefNode(type.empty() ? "Exception" : type, pos));
     on->add(std::move(body));
-    auto handler = std::make_unique<Node>(NodeKind::Block, pos);
+    auto handler = makeNode(NodeKind::Block, pos);
     handler->add(std::move(on));
     return handler;
 }
@@ -268,14 +268,14 @@ NodePtr catchNode(const std::string& var, const std::string& type, NodePtr body,
 NodePtr tryNode(NodePtr body, NodePtr handler, NodePtr last, SourcePos pos)
 {
     if (handler) {
-        auto t = std::make_unique<Node>(NodeKind::TryExcept, pos);
+        auto t = makeNode(NodeKind::TryExcept, pos);
         t->add(std::move(body));
         t->add(std::move(handler));
         if (!last) return t;
-        body = std::make_unique<Node>(NodeKind::Block, pos);
+        body = makeNode(NodeKind::Block, pos);
         body->add(std::move(t));
     }
-    auto t = std::make_unique<Node>(NodeKind::TryFinally, pos);
+    auto t = makeNode(NodeKind::TryFinally, pos);
     t->add(std::move(body));
     t->add(std::move(last));
     return t;
@@ -323,7 +323,7 @@ void returnsToResult(Node& body)
         Node& s = *kids[i];
         bool last = i + 1 == kids.size();
         if (!last && s.kind == NodeKind::If && s.kids.size() == 2 && endsInValueReturn(*s.kids[1])) {
-            auto rest = std::make_unique<Node>(NodeKind::Block, kids[i + 1]->pos);
+            auto rest = makeNode(NodeKind::Block, kids[i + 1]->pos);
             for (std::size_t j = i + 1; j < kids.size(); ++j) rest->add(std::move(kids[j]));
             kids.resize(i + 1);
             s.add(std::move(rest));
@@ -390,7 +390,7 @@ void DeclaredNames::reserve(const std::string& name) { m_declared.insert(toLower
 void DeclaredNames::variable(const std::string& name, NodePtr type, SourcePos pos)
 {
     if (!m_declared.insert(toLower(name)).second) return;
-    auto v = std::make_unique<Node>(NodeKind::VarDecl, pos);
+    auto v = makeNode(NodeKind::VarDecl, pos);
     v->text = name;
     v->add(std::move(type));
     m_owner->add(std::move(v));

@@ -34,7 +34,7 @@ protected:
     void expectWord(std::string_view kw);
     std::string expectIdent(const char* what);
     [[noreturn]] void fail(const std::string& expected) const;
-    NodePtr make(NodeKind k) const { return std::make_unique<Node>(k, m_tok.pos); }
+    NodePtr make(NodeKind k) const { return makeNode(k, m_tok.pos); }
 
     struct DepthGuard {
         explicit DepthGuard(ParserBase& p);

@@ -102,7 +102,7 @@ void PascalParser::parseVarSection(Node& owner)
         if (accept("=")) init = parseExpr();
         expect(";");
         for (auto& [name, pos] : names) {
-            auto v = std::make_unique<Node>(NodeKind::VarDecl, pos);
+            auto v = makeNode(NodeKind::VarDecl, pos);
             v->text = name;
             v->add(type->clone());
             if (init) v->add(init->clone());
@@ -251,13 +251,13 @@ NodePtr PascalParser::parseArrayType()
     }
     if (dims.empty()) dims.emplace_back(nullptr, nullptr);
     for (auto d = dims.rbegin(); d != dims.rend(); ++d) {
-        auto a = std::make_unique<Node>(NodeKind::ArrayType, pos);
+        auto a = makeNode(NodeKind::ArrayType, pos);
         a->add(std::move(element));
         if (d->first && d->second) {
             a->add(std::move(d->first));
             a->add(std::move(d->second));
         } else if (d->first) {  // an index type: array[TColor] of ...
-            auto t = std::make_unique<Node>(NodeKind::TypeRef, d->first->pos);
+            auto t = makeNode(NodeKind::TypeRef, d->first->pos);
             t->text = d->first->text;
             a->add(std::move(t));
         }
@@ -276,7 +276,7 @@ NodePtr PascalParser::parseRecord()
         expect(":");
         NodePtr type = parseType();
         for (auto& [name, pos] : names) {
-            auto f = std::make_unique<Node>(NodeKind::Field, pos);
+            auto f = makeNode(NodeKind::Field, pos);
             f->text = name;
             f->add(type->clone());
             r->add(std::move(f));
@@ -343,7 +343,7 @@ void PascalParser::parseParams(Node& routine)
         if (accept(":")) type = parseType();
         if (accept("=")) def = parseExpr();
         for (auto& [name, pos] : names) {
-            auto p = std::make_unique<Node>(NodeKind::Param, pos);
+            auto p = makeNode(NodeKind::Param, pos);
             p->text = name;
             p->ival = static_cast<std::int64_t>(mode);
             if (type) p->add(type->clone());
@@ -416,13 +416,13 @@ NodePtr PascalParser::parseStatement()
     SourcePos pos = m_tok.pos;
     NodePtr target = parseExpr();
     if (m_tok.is(":=")) {
-        auto a = std::make_unique<Node>(NodeKind::Assign, pos);
+        auto a = makeNode(NodeKind::Assign, pos);
         shift();
         a->add(std::move(target));
         a->add(parseExpr());
         return a;
     }
-    auto s = std::make_unique<Node>(NodeKind::ExprStmt, pos);
+    auto s = makeNode(NodeKind::ExprStmt, pos);
     s->add(std::move(target));
     return s;
 }
@@ -538,7 +538,7 @@ NodePtr PascalParser::parseTry()
         parseStatementList(*handler, {"end"});
     }
     expectWord("end");
-    auto n = std::make_unique<Node>(kind, pos);
+    auto n = makeNode(kind, pos);
     n->add(std::move(body));
     n->add(std::move(handler));
     return n;

@@ -69,7 +69,7 @@ private:
             shift();
             if (!m_tok.isWord("of")) fail("'of'");
             shift();
-            auto e = std::make_unique<Node>(NodeKind::TypeRef, m_tok.pos);
+            auto e = makeNode(NodeKind::TypeRef, m_tok.pos);
             if (m_tok.isWord("const")) {
                 e->text = "Variant";
                 shift();

@@ -50,6 +50,27 @@ bool basicTypeKind(std::string_view lowerName, TypeKind& out)
     return false;
 }
 
+std::string_view kindName(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Variant: return "Variant";
+    case TypeKind::Int: return "Integer";
+    case TypeKind::UInt: return "Cardinal";
+    case TypeKind::Int64: return "Int64";
+    case TypeKind::Double: return "Double";
+    case TypeKind::String: return "string";
+    case TypeKind::Bool: return "Boolean";
+    case TypeKind::Class: return "object";
+    case TypeKind::Array: return "array";
+    case TypeKind::Int8: return "ShortInt";
+    case TypeKind::Int16: return "SmallInt";
+    case TypeKind::UInt8: return "Byte";
+    case TypeKind::UInt16: return "Word";
+    case TypeKind::Char: return "Char";
+    }
+    return "Variant";
+}
+
 TypeKind argumentKind(const ParamDecl& p)
 {
     TypeKind k = TypeKind::Variant;

@@ -69,6 +69,8 @@ Variant coerceTo(TypeKind kind, const Variant& v);
 // The kind a host parameter of a basic type (Integer, string, ...) converts its argument to; Variant otherwise.
 TypeKind argumentKind(const ParamDecl& p);
 bool basicTypeKind(std::string_view lowerName, TypeKind& out);
+// A basic type name of a kind ("Integer", "Byte"), for messages.
+std::string_view kindName(TypeKind kind);
 // Low and High of an ordinal kind (the integer widths, Char, Boolean); false for others.
 bool ordinalRange(TypeKind kind, std::int64_t& low, std::int64_t& high);
 

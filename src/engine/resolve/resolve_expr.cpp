@@ -449,6 +449,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+                checkVarArgument(a.type, p.type ? resolveType(p.type.get(), true) : nullptr, true, i, sig.name, argNode);
                 call.site->writeBack[base + i] = writeBackCode(a.type);
                 call.add(lvalueCheck(std::move(a), argNode));
             } else {
@@ -516,6 +517,7 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             const Node& argNode = *args->kids[firstArg + i];
             Typed a = expr(argNode);
             if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) {
+                checkVarArgument(a.type, r.varParamTypes[i], false, i, r.name, argNode);
                 e->site->writeBack[i] = writeBackCode(a.type);
                 e->add(lvalueCheck(std::move(a), argNode));
             } else {

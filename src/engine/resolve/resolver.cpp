@@ -150,6 +150,8 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         if (routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out) routine->hasVarParams = true;
         TypePtr type = resolveType(typeNode, false);
         routine->paramTypes.push_back(type->kind);
+        bool byReference = routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out;
+        routine->varParamTypes.push_back(byReference && typeNode ? type : nullptr);
         routine->dynamicArrayParams.push_back(isDynamicArray(type));
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);
     }
@@ -195,6 +197,18 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     m_scope = &scope;
     routine.body = single(block(*r.kids.back()));
     m_scope = saved;
+    routine.numericFrame = numericSlots(scope) == routine.frameInit.size();
+}
+
+// The slots of named locals (parameters and Result among them) declared as numbers or Booleans.
+std::size_t Resolver::numericSlots(const RoutineScope& scope)
+{
+    std::size_t count = 0;
+    for (const auto& [name, local] : scope.locals) {
+        TypeKind k = local.type ? local.type->kind : TypeKind::Variant;
+        if (isIntKind(k) || k == TypeKind::Double || k == TypeKind::Bool) ++count;
+    }
+    return count;
 }
 
 void Resolver::declareLocals(const Node& owner, RoutineScope& scope)
@@ -430,7 +444,7 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
 std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
 {
     auto s = make(Op::For, n);
-    auto var = std::make_unique<Node>(NodeKind::Name, n.pos);
+    auto var = makeNode(NodeKind::Name, n.pos);
     var->text = n.text;
     Typed v = expr(*var);
     if (v.ex->op != Op::Local && v.ex->op != Op::Outer && v.ex->op != Op::Global)

@@ -81,6 +81,7 @@ public:
     Routine* declareRoutine(const Node& r, RoutineScope* enclosing);
     void resolveRoutine(const Node& r, Routine& routine, RoutineScope* enclosing);
     void declareLocals(const Node& owner, RoutineScope& scope);
+    static std::size_t numericSlots(const RoutineScope& scope);
 
     // Types (resolve_types.cpp)
     TypePtr resolveType(const Node* typeNode, bool lenient);
@@ -137,6 +138,9 @@ public:
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
     std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
+    // Var arguments (var_arguments.cpp)
+    void checkVarArgument(const TypePtr& actual, const TypePtr& formal, bool host, std::size_t index,
+                          const std::string& routineName, const Node& at) const;
     // A value going into a dynamic array variable or parameter: an array arrives as a shared one.
     static std::unique_ptr<Ex> shareArray(std::unique_ptr<Ex> value)
     {

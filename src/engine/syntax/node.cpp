@@ -1,6 +1,7 @@
 #include "engine/syntax/node.h"
 
 #include <array>
+#include <new>
 
 namespace qv::engine {
 
@@ -28,9 +29,41 @@ bool nodeKindFromName(std::string_view name, NodeKind& out)
     return false;
 }
 
-std::unique_ptr<Node> Node::clone() const
+void NodeDelete::operator()(Node* n) const noexcept
 {
-    auto n = std::make_unique<Node>(kind, pos);
+    if (n->inArena) n->~Node();
+    else delete n;
+}
+
+Node::~Node() = default;
+
+NodePtr makeNode(NodeKind k, SourcePos p)
+{
+    return NodePtr(new Node(k, p));
+}
+
+NodePtr NodeArena::make(NodeKind k, SourcePos p)
+{
+    if (m_used == kBlockNodes) {
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.push_back(std::allocator<Node>().allocate(kBlockNodes));
+        m_used = 0;
+    }
+    Node* n = new (m_blocks.back() + m_used) Node(k, p);
+    ++m_used;
+    n->inArena = true;
+    return NodePtr(n);
+}
+
+// Every node made here was destroyed already, by the tree that held it.
+NodeArena::~NodeArena()
+{
+    for (Node* block : m_blocks) std::allocator<Node>().deallocate(block, kBlockNodes);
+}
+
+NodePtr Node::clone() const
+{
+    NodePtr n = makeNode(kind, pos);
     n->text = text;
     n->ival = ival;
     n->fval = fval;

@@ -78,20 +78,50 @@ inline bool isTypeNode(NodeKind k)
 
 enum class ParamMode : std::uint8_t { Value = 0, Const = 1, Var = 2, Out = 3 };
 
+struct Node;
+class NodeArena;
+
+// Frees a node. One made in a loader's arena is only destroyed in place: its
+// memory goes with the arena, which the tree's root owns.
+struct NodeDelete {
+    void operator()(Node* n) const noexcept;
+};
+using NodePtr = std::unique_ptr<Node, NodeDelete>;
+
 struct Node {
     NodeKind kind;
+    bool inArena = false;
     SourcePos pos;
     std::string text;
     std::int64_t ival = 0;
     double fval = 0;
-    std::vector<std::unique_ptr<Node>> kids;
+    std::unique_ptr<NodeArena> arena;  // a loaded tree's root: the blocks its nodes live in (freed after the kids)
+    std::vector<NodePtr> kids;
 
     Node(NodeKind k, SourcePos p) : kind(k), pos(p) {}
-    Node* add(std::unique_ptr<Node> n) { kids.push_back(std::move(n)); return kids.back().get(); }
-    std::unique_ptr<Node> clone() const;
+    ~Node();
+    Node* add(NodePtr n) { kids.push_back(std::move(n)); return kids.back().get(); }
+    NodePtr clone() const;
 };
 
-using NodePtr = std::unique_ptr<Node>;
+// A node on the heap, freed on its own.
+NodePtr makeNode(NodeKind k, SourcePos p);
+
+// Nodes made one after another in large blocks: a loader makes tens of
+// thousands of nodes, and a block each saves an allocation per node.
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena();
+    NodePtr make(NodeKind k, SourcePos p);
+
+private:
+    static constexpr std::size_t kBlockNodes = 1024;
+    std::vector<Node*> m_blocks;  // each kBlockNodes places; the last one filled up to m_used
+    std::size_t m_used = kBlockNodes;
+};
 
 const char* nodeKindName(NodeKind k);
 bool nodeKindFromName(std::string_view name, NodeKind& out);

@@ -95,6 +95,13 @@ public:
         return *this;
     }
     ~Variant() { if (m_type >= VType::String) release(); }
+    // Becomes a 32-bit integer in place (the hot paths of calls and stores).
+    void setInt32(std::int32_t v) noexcept
+    {
+        if (m_type >= VType::String) release();
+        m_type = VType::Int32;
+        m_u.i = v;
+    }
 
     VType type() const noexcept { return m_type; }
     bool isEmpty() const noexcept { return m_type == VType::Empty; }

@@ -19,7 +19,7 @@ namespace qv {
 namespace {
 
 using engine::HostCall;
-using engine::HostHandler;
+using engine::TfsScript;
 using engine::Variant;
 
 // What the bindings of one interface share.
@@ -33,19 +33,6 @@ Variant valueOf(TScriptObject* object)
     return object ? object->scriptValue() : Variant::nil();
 }
 
-// A property of class T read and written through two callables; no setter: read-only.
-template <typename T, typename Get, typename Set = std::nullptr_t>
-void prop(ApiBindings& b, std::string_view cls, std::string_view name, Get get, Set set = nullptr)
-{
-    HostHandler setter;
-    if constexpr (!std::is_same_v<Set, std::nullptr_t>)
-        setter = [set](HostCall& c) {
-            set(ObjectOfCall<T>(c), c.args[0]);
-            return Variant();
-        };
-    b.property(cls, name, [get](HostCall& c) { return Variant(get(ObjectOfCall<T>(c))); }, std::move(setter));
-}
-
 template <typename T>
 void method(ApiBindings& b, std::string_view cls, std::string_view name, std::function<void(T&, HostCall&)> f)
 {
@@ -55,13 +42,13 @@ void method(ApiBindings& b, std::string_view cls, std::string_view name, std::fu
     });
 }
 
-// An event kept in a field of the object.
+// Events the object keeps in its handler fields, by script name.
 template <typename T>
-void event(ApiBindings& b, std::string_view cls, std::string_view name, EventHandler T::*field)
+void bindEvents(ApiBindings& b, std::string_view cls,
+                std::initializer_list<std::pair<std::string_view, EventHandler T::*>> events)
 {
-    b.event(cls, name, [field](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
-        ObjectOfCall<T>(c).*field = ScriptEventHandler(std::move(adapter));
-    });
+    for (const auto& [name, field] : events)
+        b.event(cls, name, EventInField(field));
 }
 
 // A named procedure argument as a handler; "" and "0" bind none.
@@ -74,6 +61,12 @@ TBoard& boardOf(TBoard& board) { return board; }
 TBoard& boardOf(TBoardRegion& region) { return region.board(); }
 TBoard& boardOf(TBoardItem& item) { return item.board(); }
 
+// A script position relative to an object, on its board.
+int onBoard(const Variant& position, int offset)
+{
+    return BoardSum(ScriptInt(position), offset);
+}
+
 // moveBitmap and stretchBitmap relative to an object at (dx, dy) on its board.
 template <typename T, typename Offset>
 void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
@@ -84,13 +77,11 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
         TBitMapImage* bitmap = ScriptObjectOf<TBitMapImage>(c.script, c.args[0]);
         if (!bitmap)
             throw TScriptError("Object is nil");
-        TBoard& board = boardOf(object);
-        return valueOf(board.moveBitmap(*bitmap, ScriptInt(c.args[1]) + d.x(), ScriptInt(c.args[2]) + d.y(),
-                                        ScriptInt(c.args[3]) + d.x(), ScriptInt(c.args[4]) + d.y(),
-                                        static_cast<std::uint32_t>(c.args[5].toInt()),
-                                        static_cast<std::uint32_t>(c.args[6].toInt()),
-                                        c.args[7].isString() ? c.args[7].toString() : std::string(),
-                                        c.args[8]));
+        return valueOf(boardOf(object).moveBitmap(
+            *bitmap, onBoard(c.args[1], d.x()), onBoard(c.args[2], d.y()), onBoard(c.args[3], d.x()),
+            onBoard(c.args[4], d.y()), static_cast<std::uint32_t>(c.args[5].toInt()),
+            static_cast<std::uint32_t>(c.args[6].toInt()), c.args[7].isString() ? c.args[7].toString() : std::string(),
+            c.args[8]));
     });
     b.method(cls, "stretchBitmap", [offset](HostCall& c) {
         T& object = ObjectOfCall<T>(c);
@@ -98,104 +89,108 @@ void bindAnimations(ApiBindings& b, std::string_view cls, Offset offset)
         TBitMapImage* bitmap = ScriptObjectOf<TBitMapImage>(c.script, c.args[0]);
         if (!bitmap)
             throw TScriptError("Object is nil");
-        TBoard& board = boardOf(object);
-        return valueOf(board.stretchBitmap(*bitmap, ScriptInt(c.args[1]) + d.x(), ScriptInt(c.args[2]) + d.y(),
-                                           ScriptInt(c.args[3]), ScriptInt(c.args[4]), ScriptInt(c.args[5]),
-                                           ScriptInt(c.args[6]), static_cast<std::uint32_t>(c.args[7].toInt()),
-                                           static_cast<std::uint32_t>(c.args[8].toInt()),
-                                           c.args[9].isString() ? c.args[9].toString() : std::string(),
-                                           c.args[10]));
+        return valueOf(boardOf(object).stretchBitmap(
+            *bitmap, onBoard(c.args[1], d.x()), onBoard(c.args[2], d.y()), ScriptInt(c.args[3]),
+            ScriptInt(c.args[4]), ScriptInt(c.args[5]), ScriptInt(c.args[6]),
+            static_cast<std::uint32_t>(c.args[7].toInt()), static_cast<std::uint32_t>(c.args[8].toInt()),
+            c.args[9].isString() ? c.args[9].toString() : std::string(), c.args[10]));
     });
 }
 
-
-// Left, Top, Width and Height through SetBounds, so that the bitmap follows the size.
-template <typename T>
-void bindBounds(ApiBindings& b, std::string_view cls)
+// One side of the bounds (left, top, width, height), written through
+// SetBounds so that the bitmap follows the size.
+template <typename T, std::size_t Side>
+void setSide(T& x, const Variant& v, TfsScript&)
 {
-    // Each side by its place among left, top, width and height.
-    const auto side = [&b, cls](const char* name, std::size_t which) {
-        prop<T>(b, cls, name,
-                [which](T& x) {
-                    const BoardPlace& p = x.place();
-                    return std::array<std::int32_t, 4>{p.left, p.top, p.width, p.height}[which];
-                },
-                [which](T& x, const Variant& v) {
-                    const BoardPlace& p = x.place();
-                    std::array<std::int32_t, 4> bounds{p.left, p.top, p.width, p.height};
-                    bounds[which] = ScriptInt(v);
-                    x.SetBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
-                });
-    };
-    side("Left", 0);
-    side("Top", 1);
-    side("Width", 2);
-    side("Height", 3);
+    const BoardPlace& p = x.place();
+    std::array<std::int32_t, 4> bounds{p.left, p.top, p.width, p.height};
+    bounds[Side] = ScriptInt(v);
+    x.SetBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+}
+
+// What regions and items share: bounds, moving, caption, name, data, and the
+// refresh and repaint of the board they are on.
+template <typename T>
+void bindPlaced(ApiBindings& b, std::string_view cls)
+{
+    BindObjectProperties<T>(
+        b, cls,
+        {
+            {"Left", [](T& x) -> Variant { return x.place().left; }, &setSide<T, 0>},
+            {"Top", [](T& x) -> Variant { return x.place().top; }, &setSide<T, 1>},
+            {"Width", [](T& x) -> Variant { return x.place().width; }, &setSide<T, 2>},
+            {"Height", [](T& x) -> Variant { return x.place().height; }, &setSide<T, 3>},
+            {"Moving", [](T& x) -> Variant { return x.place().moving; },
+             [](T& x, const Variant& v, TfsScript&) { x.place().moving = v.toBool(); }},
+            {"Name", [](T& x) -> Variant { return x.name(); },
+             [](T& x, const Variant& v, TfsScript&) { x.setName(v.toString()); }},
+            {"Caption", [](T& x) -> Variant { return x.caption(); },
+             [](T& x, const Variant& v, TfsScript&) { x.setCaption(v.toString()); }},
+            {"Data", [](T& x) -> Variant { return x.data(); },
+             [](T& x, const Variant& v, TfsScript&) { x.setData(v); }},
+            {"Index", [](T& x) -> Variant { return x.index(); }},
+            {"canFocus", [](T& x) -> Variant { return x.canFocus; },
+             [](T& x, const Variant& v, TfsScript&) { x.canFocus = v.toBool(); }},
+            {"Enabled", [](T& x) -> Variant { return x.enabled; },
+             [](T& x, const Variant& v, TfsScript&) { x.enabled = v.toBool(); }},
+        });
     method<T>(b, cls, "SetBounds", [](T& x, HostCall& c) {
         x.SetBounds(ScriptInt(c.args[0]), ScriptInt(c.args[1]), ScriptInt(c.args[2]), ScriptInt(c.args[3]));
     });
-    prop<T>(b, cls, "Moving", [](T& x) { return x.place().moving; },
-            [](T& x, const Variant& v) { x.place().moving = v.toBool(); });
     method<T>(b, cls, "Refresh", [](T& x, HostCall&) { boardOf(x).Refresh(true, true, false); });
     method<T>(b, cls, "Repaint", [](T& x, HostCall&) { boardOf(x).Repaint(); });
     method<T>(b, cls, "RepaintWhenRefresh", [](T& x, HostCall&) { x.RepaintWhenRefresh(); });
+    method<T>(b, cls, "setFocus", [](T& x, HostCall&) { x.setFocus(); });
+    b.method(cls, "isFocused", [](HostCall& c) { return Variant(ObjectOfCall<T>(c).isFocused()); });
 }
 
-// Config: the section of the object, created on first use.
-Variant configValue(ConfigApi& config, BoardEnvironment& environment, const std::string& section)
+// Config (the object's section, created on first use) and Image (the
+// interface's image manager).
+template <typename T>
+void bindConfigAndImage(ApiBindings& b, std::string_view cls, ConfigApi& config, const Variant& images,
+                        std::string (*section)(T&))
 {
-    TConfigSection* found = environment.configSection(section);
-    return found ? config.sectionValue(*found) : Variant::nil();
+    b.property(cls, "Config", [&config, section](HostCall& c) {
+        T& x = ObjectOfCall<T>(c);
+        TConfigSection* found = boardOf(x).environment().configSection(section(x));
+        return found ? config.sectionValue(*found) : Variant::nil();
+    });
+    b.property(cls, "Image", [images](HostCall&) { return images; });
 }
 
-void bindItem(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const Variant& images)
+void bindItem(ApiBindings& b, ConfigApi& config, const Variant& images)
 {
     constexpr std::string_view C = "TBoardItem";
     using I = TBoardItem;
-    b.property(C, "Config", [&config](HostCall& c) {
-        I& x = ObjectOfCall<I>(c);
-        return configValue(config, x.board().environment(),
-                           "boarditem" + x.board().componentName() + x.owner().name() + x.name());
+    bindConfigAndImage<I>(b, C, config, images, [](I& x) {
+        return "boarditem" + x.board().componentName() + x.owner().name() + x.name();
     });
-    b.property(C, "Image", [images](HostCall&) { return images; });
-    b.property(C, "Owner", [](HostCall& c) { return ObjectOfCall<I>(c).owner().scriptValue(); });
-    prop<I>(b, C, "Index", [](I& x) { return x.index(); });
-    b.property(
-        C, "Data", [](HostCall& c) { return ObjectOfCall<I>(c).data(); },
-        [](HostCall& c) {
-            ObjectOfCall<I>(c).setData(c.args[0]);
-            return Variant();
+    bindPlaced<I>(b, C);
+    BindObjectProperties<I>(
+        b, C,
+        {
+            {"Owner", [](I& x) -> Variant { return x.owner().scriptValue(); }},
+            {"Obj", [](I& x) { return valueOf(x.obj()); },
+             [](I& x, const Variant& v, TfsScript& s) { x.setObj(ScriptObjectOf(s, v)); }},
+            {"Added", [](I& x) -> Variant { return x.place().added; },
+             [](I& x, const Variant& v, TfsScript&) { x.place().added = v.toBool(); }},
+            {"absLeft", [](I& x) -> Variant { return x.absLeft(); }},
+            {"absTop", [](I& x) -> Variant { return x.absTop(); }},
+            {"BitMap", [](I& x) { return valueOf(x.place().bitmap.get()); }},
+            {"Visible", [](I& x) -> Variant { return x.visible(); },
+             [](I& x, const Variant& v, TfsScript&) { x.setVisible(v.toBool()); }},
         });
-    b.property(
-        C, "Obj", [](HostCall& c) { return valueOf(ObjectOfCall<I>(c).obj()); },
-        [](HostCall& c) {
-            ObjectOfCall<I>(c).setObj(ScriptObjectOf(c.script, c.args[0]));
-            return Variant();
-        });
-    prop<I>(b, C, "canFocus", [](I& x) { return x.canFocus; }, [](I& x, const Variant& v) { x.canFocus = v.toBool(); });
-    prop<I>(b, C, "Added", [](I& x) { return x.place().added; },
-            [](I& x, const Variant& v) { x.place().added = v.toBool(); });
-    prop<I>(b, C, "absLeft", [](I& x) { return x.absLeft(); });
-    prop<I>(b, C, "absTop", [](I& x) { return x.absTop(); });
-    prop<I>(b, C, "Name", [](I& x) { return x.name(); }, [](I& x, const Variant& v) { x.setName(v.toString()); });
-    prop<I>(b, C, "Caption", [](I& x) { return x.caption; }, [](I& x, const Variant& v) { x.caption = v.toString(); });
-    b.property(C, "BitMap", [](HostCall& c) { return valueOf(ObjectOfCall<I>(c).place().bitmap.get()); });
-    prop<I>(b, C, "Enabled", [](I& x) { return x.enabled; }, [](I& x, const Variant& v) { x.enabled = v.toBool(); });
-    prop<I>(b, C, "Visible", [](I& x) { return x.visible(); }, [](I& x, const Variant& v) { x.setVisible(v.toBool()); });
-    bindBounds<I>(b, C);
     method<I>(b, C, "Click", [](I& x, HostCall&) { x.Click(true); });
     method<I>(b, C, "Delete", [](I& x, HostCall&) { x.owner().Delete(x.index()); });
-    method<I>(b, C, "setFocus", [](I& x, HostCall&) { x.setFocus(); });
-    b.method(C, "isFocused", [](HostCall& c) { return Variant(ObjectOfCall<I>(c).isFocused()); });
     bindAnimations<I>(b, C, [](I& x) { return QPoint(x.absLeft(), x.absTop()); });
-    event<I>(b, C, "onFocus", &I::onFocus);
-    event<I>(b, C, "onCanFocus", &I::OnCanFocus);
-    event<I>(b, C, "onPosition", &I::onPosition);
-    event<I>(b, C, "onClick", &I::onClick);
-    event<I>(b, C, "onPaint", &I::OnPaint);
-    event<I>(b, C, "onDelete", &I::OnDelete);
-    event<I>(b, C, "onRefresh", &I::OnRefresh);
-    (void)interf;
+    bindEvents<I>(b, C,
+                  {{"onFocus", &I::onFocus},
+                   {"onCanFocus", &I::OnCanFocus},
+                   {"onPosition", &I::onPosition},
+                   {"onClick", &I::onClick},
+                   {"onPaint", &I::OnPaint},
+                   {"onDelete", &I::OnDelete},
+                   {"onRefresh", &I::OnRefresh}});
 }
 
 // An item or a region by index (an integer) or by name (anything else).
@@ -226,47 +221,31 @@ void bindRegion(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const 
 {
     constexpr std::string_view C = "TBoardRegion";
     using R = TBoardRegion;
-    b.property(C, "Config", [&config](HostCall& c) {
-        R& x = ObjectOfCall<R>(c);
-        return configValue(config, x.board().environment(), "boardregion" + x.board().componentName() + x.name());
-    });
-    b.property(C, "Image", [images](HostCall&) { return images; });
-    b.property(C, "Owner", [](HostCall& c) { return ObjectOfCall<R>(c).board().scriptValue(); });
-    prop<R>(b, C, "Index", [](R& x) { return x.index(); });
-    prop<R>(b, C, "Count", [](R& x) { return x.count(); });
-    b.property(
-        C, "Focused", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).focused()); },
-        [](HostCall& c) {
-            ObjectOfCall<R>(c).SetFocused(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
-            return Variant();
+    bindConfigAndImage<R>(b, C, config, images,
+                          [](R& x) { return "boardregion" + x.board().componentName() + x.name(); });
+    bindPlaced<R>(b, C);
+    BindObjectProperties<R>(
+        b, C,
+        {
+            {"Owner", [](R& x) { return x.board().scriptValue(); }},
+            {"Count", [](R& x) -> Variant { return x.count(); }},
+            {"Focused", [](R& x) { return valueOf(x.focused()); },
+             [](R& x, const Variant& v, TfsScript& s) { x.SetFocused(ScriptObjectOf<TBoardItem>(s, v)); }},
+            {"Default", [](R& x) { return valueOf(x.defaultItem()); },
+             [](R& x, const Variant& v, TfsScript& s) { x.setDefault(ScriptObjectOf<TBoardItem>(s, v)); }},
+            {"Bitmap", [](R& x) { return valueOf(x.place().bitmap.get()); }},
+            {"Visible", [](R& x) -> Variant { return x.visible; },
+             [](R& x, const Variant& v, TfsScript&) { x.visible = v.toBool(); }},
+            {"Added", [](R& x) -> Variant { return x.place().added; }},
+            {"NoBeep", [](R& x) -> Variant { return x.noBeep; },
+             [](R& x, const Variant& v, TfsScript&) { x.noBeep = v.toBool(); }},
+            {"NoSpeakPosition", [](R& x) -> Variant { return x.noSpeakPosition; },
+             [](R& x, const Variant& v, TfsScript&) { x.noSpeakPosition = v.toBool(); }},
         });
-    b.property(
-        C, "Default", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).defaultItem()); },
-        [](HostCall& c) {
-            ObjectOfCall<R>(c).setDefault(ScriptObjectOf<TBoardItem>(c.script, c.args[0]));
-            return Variant();
-        });
-    b.property(
-        C, "Data", [](HostCall& c) { return ObjectOfCall<R>(c).data(); },
-        [](HostCall& c) {
-            ObjectOfCall<R>(c).setData(c.args[0]);
-            return Variant();
-        });
-    prop<R>(b, C, "Name", [](R& x) { return x.name(); }, [](R& x, const Variant& v) { x.setName(v.toString()); });
-    prop<R>(b, C, "Caption", [](R& x) { return x.caption; }, [](R& x, const Variant& v) { x.caption = v.toString(); });
-    b.property(C, "Bitmap", [](HostCall& c) { return valueOf(ObjectOfCall<R>(c).place().bitmap.get()); });
-    prop<R>(b, C, "canFocus", [](R& x) { return x.canFocus; }, [](R& x, const Variant& v) { x.canFocus = v.toBool(); });
-    prop<R>(b, C, "Enabled", [](R& x) { return x.enabled; }, [](R& x, const Variant& v) { x.enabled = v.toBool(); });
-    prop<R>(b, C, "Visible", [](R& x) { return x.visible; }, [](R& x, const Variant& v) { x.visible = v.toBool(); });
-    prop<R>(b, C, "Added", [](R& x) { return x.place().added; });
-    prop<R>(b, C, "NoBeep", [](R& x) { return x.noBeep; }, [](R& x, const Variant& v) { x.noBeep = v.toBool(); });
-    prop<R>(b, C, "NoSpeakPosition", [](R& x) { return x.noSpeakPosition; },
-            [](R& x, const Variant& v) { x.noSpeakPosition = v.toBool(); });
-    bindBounds<R>(b, C);
     b.method(C, "add", [&interf](HostCall& c) {
         return valueOf(ObjectOfCall<R>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
-                                      ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
-                                      procedureArg(interf, c.args[6])));
+                                              ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
+                                              procedureArg(interf, c.args[6])));
     });
     method<R>(b, C, "Delete", [](R& x, HostCall& c) { x.Delete(ScriptInt(c.args[0])); });
     method<R>(b, C, "Clear", [](R& x, HostCall&) { x.Clear(); });
@@ -277,24 +256,23 @@ void bindRegion(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const 
     b.method(C, "itemExists", [](HostCall& c) {
         return Variant(ObjectOfCall<R>(c).itemExists(ScriptObjectOf(c.script, c.args[0])));
     });
-    method<R>(b, C, "setFocus", [](R& x, HostCall&) { x.setFocus(); });
-    b.method(C, "isFocused", [](HostCall& c) { return Variant(ObjectOfCall<R>(c).isFocused()); });
     b.indexed(C, "Items", [](HostCall& c) {
         RegionItems items{ObjectOfCall<R>(c)};
         return lookUp(items, c.args[0]);
     });
     bindAnimations<R>(b, C, [](R& x) { return QPoint(x.place().left, x.place().top); });
-    event<R>(b, C, "onFocus", &R::onFocus);
-    event<R>(b, C, "onFocusItem", &R::onFocusItem);
-    event<R>(b, C, "onPosition", &R::onPosition);
-    event<R>(b, C, "onPositionItem", &R::onPositionItem);
-    event<R>(b, C, "onClickItem", &R::OnClickItem);
-    event<R>(b, C, "onPaint", &R::OnPaint);
-    event<R>(b, C, "onPaintItem", &R::OnPaintItem);
-    event<R>(b, C, "onDelete", &R::OnDelete);
-    event<R>(b, C, "onDeleteItem", &R::OnDeleteItem);
-    event<R>(b, C, "onRefresh", &R::OnRefresh);
-    event<R>(b, C, "onRefreshItem", &R::OnRefreshItem);
+    bindEvents<R>(b, C,
+                  {{"onFocus", &R::onFocus},
+                   {"onFocusItem", &R::onFocusItem},
+                   {"onPosition", &R::onPosition},
+                   {"onPositionItem", &R::onPositionItem},
+                   {"onClickItem", &R::OnClickItem},
+                   {"onPaint", &R::OnPaint},
+                   {"onPaintItem", &R::OnPaintItem},
+                   {"onDelete", &R::OnDelete},
+                   {"onDeleteItem", &R::OnDeleteItem},
+                   {"onRefresh", &R::OnRefresh},
+                   {"onRefreshItem", &R::OnRefreshItem}});
 }
 
 void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const Variant& images,
@@ -310,29 +288,22 @@ void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const V
         interf.registry().add(interf.UniqueName(), std::move(board));
         return value;
     });
-    prop<B>(b, C, "SpecMode", [](B& x) { return x.specMode(); }, [](B& x, const Variant& v) { x.setSpecMode(v.toBool()); });
-    b.property(C, "Config", [&config](HostCall& c) {
-        B& x = ObjectOfCall<B>(c);
-        return configValue(config, x.environment(), "board" + x.componentName());
-    });
-    prop<B>(b, C, "count", [](B& x) { return x.count(); });
-    b.property(
-        C, "Focused", [](HostCall& c) { return valueOf(ObjectOfCall<B>(c).focused()); },
-        [](HostCall& c) {
-            ObjectOfCall<B>(c).SetFocused(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
-            return Variant();
+    bindConfigAndImage<B>(b, C, config, images, [](B& x) { return "board" + x.componentName(); });
+    BindObjectProperties<B>(
+        b, C,
+        {
+            {"SpecMode", [](B& x) -> Variant { return x.specMode(); },
+             [](B& x, const Variant& v, TfsScript&) { x.setSpecMode(v.toBool()); }},
+            {"count", [](B& x) -> Variant { return x.count(); }},
+            {"Focused", [](B& x) { return valueOf(x.focused()); },
+             [](B& x, const Variant& v, TfsScript& s) { x.SetFocused(ScriptObjectOf<TBoardRegion>(s, v)); }},
+            {"Default", [](B& x) { return valueOf(x.defaultRegion()); },
+             [](B& x, const Variant& v, TfsScript& s) { x.setDefault(ScriptObjectOf<TBoardRegion>(s, v)); }},
         });
-    b.property(
-        C, "Default", [](HostCall& c) { return valueOf(ObjectOfCall<B>(c).defaultRegion()); },
-        [](HostCall& c) {
-            ObjectOfCall<B>(c).setDefault(ScriptObjectOf<TBoardRegion>(c.script, c.args[0]));
-            return Variant();
-        });
-    b.property(C, "Image", [images](HostCall&) { return images; });
     b.method(C, "add", [&interf](HostCall& c) {
         return valueOf(ObjectOfCall<B>(c).add(c.args[0].toString(), ScriptInt(c.args[1]), ScriptInt(c.args[2]),
-                                      ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
-                                      procedureArg(interf, c.args[6])));
+                                              ScriptInt(c.args[3]), ScriptInt(c.args[4]), c.args[5],
+                                              procedureArg(interf, c.args[6])));
     });
     method<B>(b, C, "Clear", [](B& x, HostCall&) { x.Clear(); });
     b.method(C, "regionExists", [](HostCall& c) {
@@ -348,9 +319,10 @@ void bindBoard(ApiBindings& b, TCustomInterf& interf, ConfigApi& config, const V
         return lookUp(regions, c.args[0]);
     });
     bindAnimations<B>(b, C, [](B&) { return QPoint(0, 0); });
-    event<TSurface>(b, C, "onPaint", &TSurface::onPaint);
-    event<TSurface>(b, C, "onRefresh", &TSurface::OnRefresh);
-    event<TSurface>(b, C, "onResize", &TSurface::onResize);
+    bindEvents<TSurface>(b, C,
+                         {{"onPaint", &TSurface::onPaint},
+                          {"onRefresh", &TSurface::OnRefresh},
+                          {"onResize", &TSurface::onResize}});
 }
 
 // The surface members a board needs, unless the surfaces' own binder gave them.
@@ -363,12 +335,13 @@ void bindSurfaceBasics(ApiBindings& b)
     if (!b.find(C, "Invalidate"))
         method<S>(b, C, "Invalidate", [](S& x, HostCall&) { x.Invalidate(); });
     if (!b.find(C, "Width"))
-        prop<S>(b, C, "Width", [](S& x) { return x.width(); }, [](S& x, const Variant& v) { x.setWidth(ScriptInt(v)); });
+        BindObjectProperties<S>(b, C, {{"Width", [](S& x) -> Variant { return x.width(); },
+                                        [](S& x, const Variant& v, TfsScript&) { x.setWidth(ScriptInt(v)); }}});
     if (!b.find(C, "Height"))
-        prop<S>(b, C, "Height", [](S& x) { return x.height(); },
-                [](S& x, const Variant& v) { x.setHeight(ScriptInt(v)); });
+        BindObjectProperties<S>(b, C, {{"Height", [](S& x) -> Variant { return x.height(); },
+                                         [](S& x, const Variant& v, TfsScript&) { x.setHeight(ScriptInt(v)); }}});
     if (!b.find(C, "Bitmap"))
-        b.property(C, "Bitmap", [](HostCall& c) { return valueOf(ObjectOfCall<S>(c).bitmap()); });
+        BindObjectProperties<S>(b, C, {{"Bitmap", [](S& x) { return valueOf(x.bitmap()); }}});
 }
 
 } // namespace
@@ -382,7 +355,7 @@ void BindBoardApi(TCustomInterf& interf, InterfaceApi& api, IScriptServices* ser
     const Variant images = binder->images ? binder->images->value() : Variant::nil();
     ApiBindings& b = api.bindings();
     bindSurfaceBasics(b);
-    bindItem(b, interf, api.config(), images);
+    bindItem(b, api.config(), images);
     bindRegion(b, interf, api.config(), images);
     bindBoard(b, interf, api.config(), images, binder->environment);
     api.keep(std::move(binder));

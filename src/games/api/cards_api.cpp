@@ -343,7 +343,22 @@ void CardsApi::bindDeckAndHand(ApiBindings &b) const
             ObjectOfCall<P>(c).setVisibleParam(c.args[0].toString(), c.args[1].toBool());
             return Variant();
         });
-    b.event("TPlayerCards", "onFocusParam", eventMember<P>(&P::OnFocusParam));
+    // The row's parameter reaches the script as the configuration handle it knows.
+    b.event("TPlayerCards", "onFocusParam", [ports](HostCall &c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+        P &hand = ObjectOfCall<P>(c);
+        if (!adapter) {
+            hand.OnFocusParam = {};
+            return;
+        }
+        hand.OnFocusParam = [ports, adapter](TConfigParam *param, std::string &speak) {
+            if (!adapter->alive())
+                return;
+            Variant args[] = {param && ports.config ? ports.config->paramValue(*param) : Variant::nil(),
+                              Variant(speak)};
+            adapter->call(args);
+            speak = args[1].toString();
+        };
+    });
 }
 
 void CardsApi::bindCard(ApiBindings &b) const

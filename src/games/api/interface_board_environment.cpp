@@ -4,6 +4,8 @@
 #include "audio/talker.h"
 #include "core/config_manager.h"
 #include "core/lang.h"
+#include "games/state/game.h"
+#include "games/table/tgam_interf.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/interfaces/custom_interf.h"
 
@@ -99,6 +101,9 @@ void InterfaceBoardEnvironment::setInitBool(std::string_view name, bool value)
 
 TConfigSection* InterfaceBoardEnvironment::configSection(const std::string& section)
 {
+    // A table game keeps its boards' sections in the game's own configuration.
+    if (auto* table = dynamic_cast<TTableGameInterf*>(&m_interf))
+        return table->Game ? &table->Game->Sections(section) : nullptr;
     TConfigManager* config = m_services ? m_services->appConfig() : nullptr;
     return config ? &config->Sections(m_interf.name() + "_" + section) : nullptr;
 }

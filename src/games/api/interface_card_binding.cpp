@@ -4,10 +4,13 @@
 #include "core/lang.h"
 #include "games/api/cards_api.h"
 #include "games/api/interface_board_environment.h"
+#include "games/cards/card_table.h"
+#include "games/cards/player_cards.h"
 #include "games/cards/ported_card_environment.h"
 #include "games/state/game.h"
 #include "scripthost/api/interface_api.h"
 #include "scripthost/api/object_registry.h"
+#include "scripthost/api/script_events.h"
 #include "scripthost/api/script_services.h"
 #include "scripthost/interfaces/custom_interf.h"
 
@@ -56,6 +59,41 @@ void BindInterfaceCardClasses(TCustomInterf &interf, InterfaceApi &api, IScriptS
         return value;
     };
     CardsApi(std::move(cards)).bind(api.bindings());
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+TCardTable *attachedTable(TGame &game)
+{
+    return dynamic_cast<TCardTable *>(game.CardTable());
+}
+
+} // namespace
+
+TableCardPorts TableCardTablePorts()
+{
+    TableCardPorts ports;
+    ports.cardTable = [](TGame &game) {
+        TCardTable *table = attachedTable(game);
+        return table ? table->scriptValue() : engine::Variant::nil();
+    };
+    ports.setCardTable = [](TGame &game, engine::TfsScript &script, const engine::Variant &value) {
+        TCardTable *table = ScriptObjectOf<TCardTable>(script, value);
+        // A table plays on the game of the interface that made it, never on another.
+        if (table && table->game() != &game)
+            throw TScriptError("The card table belongs to another game");
+        game.SetCardTable(table);
+    };
+    ports.playerCards = [](TGame &game, TPlayer &seat) {
+        TCardTable *table = attachedTable(game);
+        TPlayerCards *hand = table ? table->FindPlayerCards(TGame::SeatInt(&seat, "startingindex")) : nullptr;
+        return hand ? hand->scriptValue() : engine::Variant::nil();
+    };
+    return ports;
 }
 
 } // namespace qv

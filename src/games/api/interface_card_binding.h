@@ -3,6 +3,8 @@
 // images, sounds, speech and settings.
 #pragma once
 
+#include "games/api/table_game_api.h"
+
 #include <functional>
 
 namespace qv {
@@ -15,5 +17,9 @@ class TGame;
 // `game` answers the interface's game (a table game's), none elsewhere.
 void BindInterfaceCardClasses(TCustomInterf &interf, InterfaceApi &api, IScriptServices *services,
                               std::function<TGame *()> game);
+
+// The table-game members that reach the cards: the game's card table (a
+// TCardTable of the table's own script) and each seat's hand on it.
+TableCardPorts TableCardTablePorts();
 
 } // namespace qv

@@ -142,7 +142,8 @@ TableGameApi::TableGameApi(TGame& game, ITableScriptHost& table, ConfigApi& conf
     m_state->config = &config;
     m_state->cards = m_cards;
     m_state->gameAnchor = std::make_unique<engine::ObjectAnchor>(static_cast<TConfigManager*>(&game), "TGame");
-    config.serve(game, m_state->gameAnchor->value(), "TPlayer");
+    config.serve(game, m_state->gameAnchor->value(), "TPlayer",
+                 [g = &game](const TConfigSection& section) { return g->IsSeat(&section); });
     // A section the game frees takes its handles with it.
     game.OnSectionFreeing = [weak = WeakState(m_state)](const TConfigSection& section) {
         if (const StatePtr state = weak.lock())
@@ -351,7 +352,7 @@ void TableGameApi::bindPlayer(ApiBindings& b)
     });
     b.method(Player, "Cards", [s, seat](HostCall& c) {
         TPlayer* p = seat(c);
-        return p && s->cards.playerCards ? s->cards.playerCards(*p) : Variant::nil();
+        return p && s->cards.playerCards ? s->cards.playerCards(s->liveGame(), *p) : Variant::nil();
     });
 }
 
@@ -385,10 +386,11 @@ void TableGameApi::bindGameProperties(ApiBindings& b)
         });
     b.property(Game, "started", [s, g](HostCall&) { return Variant(s->host().online() && g().GetStarted()); });
     b.property(
-        Game, "cardTable", [s](HostCall&) { return s->cards.cardTable ? s->cards.cardTable() : Variant::nil(); },
+        Game, "cardTable",
+        [s](HostCall&) { return s->cards.cardTable ? s->cards.cardTable(s->liveGame()) : Variant::nil(); },
         [s](HostCall& c) {
             if (s->cards.setCardTable)
-                s->cards.setCardTable(c.args[0]);
+                s->cards.setCardTable(s->liveGame(), c.script, c.args[0]);
             return done();
         });
 }

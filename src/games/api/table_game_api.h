@@ -24,12 +24,18 @@ class TUserInfo;
 class ConfigApi;
 class InterfaceApi;
 
+namespace engine {
+class TfsScript;
+}
+
 // The card classes' share of the table's members, bound where the card
-// classes live; without them the members return nil.
+// classes live (TableCardTablePorts); without them the members return nil.
 struct TableCardPorts {
-    std::function<engine::Variant(TPlayer& seat)> playerCards;
-    std::function<engine::Variant()> cardTable;
-    std::function<void(const engine::Variant& value)> setCardTable;
+    // The hand of a seat on the game's card table.
+    std::function<engine::Variant(TGame& game, TPlayer& seat)> playerCards;
+    std::function<engine::Variant(TGame& game)> cardTable;
+    // A script attaches a card table (or none, for nil) to the game.
+    std::function<void(TGame& game, engine::TfsScript& script, const engine::Variant& value)> setCardTable;
 };
 
 class TableGameApi {

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace qv {
 
@@ -216,19 +217,58 @@ void TBoard::Announce(TBoardRegion &target, TBoardItem *item, const std::string 
 
 void TBoard::focusMoved()
 {
+    queueNotice(FocusNotice);
+}
+
+void TBoard::CaptionChanged(TBoardRegion &target, TBoardItem *item)
+{
+    // Only the focused region and its focused item have names screen readers
+    // read; a focus event that sets the caption again changes nothing more.
+    if (m_renaming || m_destroying || focused() != &target || (item && target.focused() != item))
+        return;
+    Busy busy(*this);
+    QPointer<TBoardRegion> region(&target);
+    std::optional<std::string> text;
+    {
+        QScopedValueRollback<bool> renaming(m_renaming, true);
+        text = item ? target.DescribeItem(*item, target.positionAnnounced()) : target.DescribeCaption();
+    }
+    // The script's focus event may have moved the focus or freed the object.
+    if (!text || !region || focused() != region || (item && region->focused() != item))
+        return;
+    std::string &name = item ? m_itemText : m_regionText;
+    if (*text == name)
+        return;
+    name = std::move(*text);
+    queueNotice(item ? ItemNameNotice : RegionNameNotice);
+}
+
+void TBoard::queueNotice(Notice notice)
+{
     // One move clears the old focus and sets the new one; screen readers hear
     // only where it ended, once control is back in the event loop.
-    if (m_destroying || m_notifyQueued)
+    if (m_destroying)
         return;
-    m_notifyQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_notifyQueued = false;
-            if (!m_destroying && !isDisposed() && native())
-                NotifyBoardFocus(*native(), *this);
-        },
-        Qt::QueuedConnection);
+    const bool queued = m_notices != 0;
+    m_notices |= notice;
+    if (!queued)
+        QMetaObject::invokeMethod(this, [this] { sendNotices(); }, Qt::QueuedConnection);
+}
+
+void TBoard::sendNotices()
+{
+    const std::uint8_t notices = std::exchange(m_notices, 0);
+    if (m_destroying || isDisposed() || !native())
+        return;
+    // A focus event carries the new name already.
+    if (notices & FocusNotice) {
+        NotifyBoardFocus(*native(), *this);
+        return;
+    }
+    if (notices & RegionNameNotice)
+        NotifyBoardRename(*native(), *this, BoardPart::Region);
+    if (notices & ItemNameNotice)
+        NotifyBoardRename(*native(), *this, BoardPart::Item);
 }
 
 // --- Refresh and paint -----------------------------------------------------

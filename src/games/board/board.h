@@ -111,9 +111,11 @@ public:
     bool DoKeyDown(int key) override;
     bool DoPaint() override;
 
-    // The focused region or item changed, or its announced text did: screen
-    // readers hear of it.
+    // The focused region or item changed: screen readers hear of it.
     void focusMoved();
+    // The caption of a region or an item changed: when it has the focus, its
+    // name for screen readers is built again and they hear the new one.
+    void CaptionChanged(TBoardRegion &region, TBoardItem *item);
 
 signals:
     // An event the board sent to screen readers, with the name of the object
@@ -122,6 +124,8 @@ signals:
 
 protected:
     bool nativeEvent(QEvent *event) override;
+    // A frame in which an animation started or ended refreshes the board.
+    void RefreshFrame() override { Refresh(false, true, true); }
 
 private:
     std::int64_t nowMs() const;
@@ -132,6 +136,10 @@ private:
     // The region and item under a point; the focus follows them.
     void followPointer(int x, int y, bool press);
     void clearPointer();
+    // What screen readers are told once control is back in the event loop.
+    enum Notice : std::uint8_t { FocusNotice = 1, RegionNameNotice = 2, ItemNameNotice = 4 };
+    void queueNotice(Notice notice);
+    void sendNotices();
 
     std::shared_ptr<BoardEnvironment> m_environment;
     std::string m_name;
@@ -151,7 +159,8 @@ private:
     bool m_resizedOnce = false;
     bool m_inResize = false;
     bool m_destroying = false;
-    bool m_notifyQueued = false;
+    std::uint8_t m_notices = 0;
+    bool m_renaming = false;
     int m_busy = 0;
     std::string m_regionText, m_itemText;
 };

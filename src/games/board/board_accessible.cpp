@@ -21,19 +21,17 @@ TBoard *boardOf(const QObject *widget)
     return widget ? qobject_cast<TBoard *>(widget->property(BoardProperty).value<QObject *>()) : nullptr;
 }
 
-enum class Part { Region, Item };
-
 // The focused region or the focused item of a board, as one accessible child.
 // It follows the focus: its name is what the board announced last for it.
 class BoardPartAccessible final : public QAccessibleInterface {
 public:
-    BoardPartAccessible(QWidget *widget, Part part) : m_widget(widget), m_part(part) {}
+    BoardPartAccessible(QWidget *widget, BoardPart part) : m_widget(widget), m_part(part) {}
 
     bool present() const
     {
         TBoard *board = boardOf(m_widget);
         TBoardRegion *region = board ? board->focused() : nullptr;
-        return region && (m_part == Part::Region || region->focused());
+        return region && (m_part == BoardPart::Region || region->focused());
     }
     bool isValid() const override { return m_widget && boardOf(m_widget); }
     QObject *object() const override { return nullptr; }
@@ -51,7 +49,7 @@ public:
         TBoard *board = boardOf(m_widget);
         if (t != QAccessible::Name || !board || !present())
             return {};
-        return QString::fromStdString(m_part == Part::Region ? board->regionAnnouncement()
+        return QString::fromStdString(m_part == BoardPart::Region ? board->regionAnnouncement()
                                                              : board->itemAnnouncement());
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -62,7 +60,7 @@ public:
         if (!region || !m_widget)
             return {};
         QRect local = region->place().rect();
-        if (m_part == Part::Item) {
+        if (m_part == BoardPart::Item) {
             TBoardItem *item = region->focused();
             if (!item)
                 return {};
@@ -72,7 +70,7 @@ public:
     }
     QAccessible::Role role() const override
     {
-        return m_part == Part::Region ? QAccessible::Grouping : QAccessible::ListItem;
+        return m_part == BoardPart::Region ? QAccessible::Grouping : QAccessible::ListItem;
     }
     QAccessible::State state() const override
     {
@@ -80,7 +78,7 @@ public:
         s.focusable = true;
         s.invisible = !present();
         TBoard *board = boardOf(m_widget);
-        const bool target = board && present() && (m_part == Part::Item || !board->focused()->focused());
+        const bool target = board && present() && (m_part == BoardPart::Item || !board->focused()->focused());
         s.focused = target && m_widget && m_widget->hasFocus();
         s.active = target;
         return s;
@@ -88,7 +86,7 @@ public:
 
 private:
     QPointer<QWidget> m_widget;
-    Part m_part;
+    BoardPart m_part;
 };
 
 // The board's widget: its children are the parts that have the focus now.
@@ -97,9 +95,13 @@ public:
     explicit BoardAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Client)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
-            m_parts[i] = new BoardPartAccessible(widget, i == 0 ? Part::Region : Part::Item);
+            m_parts[i] = new BoardPartAccessible(widget, i == 0 ? BoardPart::Region : BoardPart::Item);
             m_ids[i] = QAccessible::registerAccessibleInterface(m_parts[i]);
         }
+    }
+    BoardPartAccessible *part(BoardPart which) const
+    {
+        return m_parts[which == BoardPart::Region ? 0 : 1];
     }
     ~BoardAccessible() override
     {
@@ -184,6 +186,17 @@ void NotifyBoardFocus(QWidget &widget, TBoard &board)
         QAccessible::updateAccessibility(&event);
         emit board.accessibleEventSent(type, name);
     }
+}
+
+void NotifyBoardRename(QWidget &widget, TBoard &board, BoardPart part)
+{
+    auto *iface = dynamic_cast<BoardAccessible *>(QAccessible::queryAccessibleInterface(&widget));
+    BoardPartAccessible *target = iface ? iface->part(part) : nullptr;
+    if (!target || !target->present())
+        return;
+    QAccessibleEvent event(target, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+    emit board.accessibleEventSent(QAccessible::NameChanged, target->text(QAccessible::Name));
 }
 
 } // namespace qv

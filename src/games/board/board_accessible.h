@@ -11,9 +11,15 @@ namespace qv {
 
 class TBoard;
 
+// The two accessible children of a board.
+enum class BoardPart { Region, Item };
+
 // Marks the board's widget so that its accessible object is the board's.
 void InstallBoardAccessibility(QWidget &widget, TBoard &board);
 // Tells screen readers that the focused region or item, or its name, changed.
 void NotifyBoardFocus(QWidget &widget, TBoard &board);
+// Tells screen readers that the name of the focused region or item changed
+// (its caption did) while the focus stayed where it was.
+void NotifyBoardRename(QWidget &widget, TBoard &board, BoardPart part);
 
 } // namespace qv

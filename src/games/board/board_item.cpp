@@ -37,7 +37,16 @@ TBoardItem::TBoardItem(TBoardRegion &owner, std::string_view name, BoardPlace pl
     : TScriptObject(host), OnPaint(std::move(onPaint)), m_owner(owner), m_name(BoardName(name)),
       m_place(std::move(place)), m_data(std::move(data))
 {
-    caption = owner.board().environment().langText(m_name);
+    m_caption = owner.board().environment().langText(m_name);
+}
+
+void TBoardItem::setCaption(std::string text)
+{
+    if (text == m_caption)
+        return;
+    m_caption = std::move(text);
+    if (isFocused() && m_owner.isFocused())
+        board().CaptionChanged(m_owner, this);
 }
 
 TBoardItem::~TBoardItem() = default;
@@ -60,12 +69,12 @@ int TBoardItem::index() const
 
 int TBoardItem::absLeft() const
 {
-    return m_owner.place().left + m_place.left;
+    return BoardSum(m_owner.place().left, m_place.left);
 }
 
 int TBoardItem::absTop() const
 {
-    return m_owner.place().top + m_place.top;
+    return BoardSum(m_owner.place().top, m_place.top);
 }
 
 void TBoardItem::setData(const engine::Variant &data)
@@ -150,7 +159,7 @@ void TBoardItem::PaintOn(QPainter &painter, int regionLeft, int regionTop) const
 {
     if (!shown || m_place.moving || !m_place.hasContent())
         return;
-    painter.drawImage(regionLeft + m_place.left, regionTop + m_place.top, m_place.bitmap->drawable());
+    painter.drawImage(BoardSum(regionLeft, m_place.left), BoardSum(regionTop, m_place.top), m_place.bitmap->drawable());
 }
 
 void TBoardItem::UpdatePlacement(bool reportPositions)

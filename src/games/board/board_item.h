@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -38,6 +39,14 @@ struct BoardPlace {
     QRect rect() const { return QRect(left, top, width, height); }
 };
 
+// A board position plus an offset, added wide: scripts may give any 32-bit
+// values, and the sum stays at the nearest end of the 32-bit range.
+inline int BoardSum(std::int64_t position, std::int64_t offset)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(position + offset, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+}
+
 // The normal form of board object names: trimmed and lower-cased.
 std::string BoardName(std::string_view name);
 
@@ -59,7 +68,9 @@ public:
 
     const std::string &name() const { return m_name; }
     void setName(std::string_view name) { m_name = BoardName(name); }
-    std::string caption;
+    // The spoken text; a new one on the focused item renames it for screen readers.
+    const std::string &caption() const { return m_caption; }
+    void setCaption(std::string caption);
     const engine::Variant &data() const { return m_data; }
     void setData(const engine::Variant &data);
     TScriptObject *obj() const { return m_obj.data(); }
@@ -101,6 +112,7 @@ public:
 private:
     TBoardRegion &m_owner;
     std::string m_name;
+    std::string m_caption;
     BoardPlace m_place;
     engine::Variant m_data;
     QPointer<TScriptObject> m_obj;

@@ -58,7 +58,7 @@ TBoardRegion::TBoardRegion(TBoard &board, std::string_view name, BoardPlace plac
     : TScriptObject(host), OnPaint(std::move(onPaint)), m_board(board), m_name(BoardName(name)),
       m_place(std::move(place)), m_data(std::move(data))
 {
-    caption = board.environment().langText(m_name);
+    m_caption = board.environment().langText(m_name);
 }
 
 TBoardRegion::~TBoardRegion()
@@ -269,7 +269,7 @@ void TBoardRegion::SetFocused(TBoardItem *target)
             return;
         m_focused = at;
         const bool interrupt = m_board.mousePressed()
-                               && (m_board.focusedIndex() == m_board.pointerRegionIndex() || caption.empty());
+                               && (m_board.focusedIndex() == m_board.pointerRegionIndex() || m_caption.empty());
         AnnounceItem(*target, interrupt, m_lastAnnounced == m_focused);
         m_lastAnnounced = m_focused;
     } else {
@@ -305,10 +305,10 @@ std::pair<int, int> TBoardRegion::positionOf(const TBoardItem *target) const
     return {before + 1, total};
 }
 
-void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosition)
+std::optional<std::string> TBoardRegion::DescribeItem(TBoardItem &target, bool addPosition)
 {
     QPointer<TBoardItem> alive(&target);
-    std::string s = Trim(target.caption);
+    std::string s = Trim(target.caption());
     const EventHandler &event = target.onFocus ? target.onFocus : onFocusItem;
     if (event) {
         EventArgs args = target.fireOnBoard(event, {s});
@@ -316,25 +316,47 @@ void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosi
             s = std::get<std::string>(args[0]);
     }
     if (!alive || indexOf(alive) < 0)
-        return;
+        return std::nullopt;
     if (!noSpeakPosition && addPosition && !s.empty()) {
         const auto [k, n] = positionOf(&target);
         s += " " + formatNumbers(m_board.environment().langText("_app_out_of"), {k, n});
     }
-    m_board.Announce(*this, &target, s, interrupt);
+    return s;
 }
 
-void TBoardRegion::AnnounceCaption(bool interrupt)
+std::optional<std::string> TBoardRegion::DescribeCaption()
 {
-    std::string s = caption;
+    std::string s = m_caption;
     if (onFocus) {
         EventArgs args = fireOnBoard(onFocus, {s});
         if (!args.empty() && std::holds_alternative<std::string>(args[0]))
             s = std::get<std::string>(args[0]);
     }
     if (isDisposed())
+        return std::nullopt;
+    return s;
+}
+
+void TBoardRegion::AnnounceItem(TBoardItem &target, bool interrupt, bool addPosition)
+{
+    m_positionAnnounced = addPosition;
+    if (std::optional<std::string> s = DescribeItem(target, addPosition))
+        m_board.Announce(*this, &target, *s, interrupt);
+}
+
+void TBoardRegion::AnnounceCaption(bool interrupt)
+{
+    if (std::optional<std::string> s = DescribeCaption())
+        m_board.Announce(*this, nullptr, *s, interrupt);
+}
+
+void TBoardRegion::setCaption(std::string text)
+{
+    if (text == m_caption)
         return;
-    m_board.Announce(*this, nullptr, s, interrupt);
+    m_caption = std::move(text);
+    if (isFocused())
+        m_board.CaptionChanged(*this, nullptr);
 }
 
 void TBoardRegion::setFocus()

@@ -7,6 +7,7 @@
 #include "games/board/board_item.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ public:
     const engine::Variant &data() const { return m_data; }
     void setData(const engine::Variant &data);
 
-    std::string caption;
+    // The spoken text; a new one on the focused region renames it for screen readers.
+    const std::string &caption() const { return m_caption; }
+    void setCaption(std::string caption);
     bool noBeep = false;
     bool noSpeakPosition = false;
     bool canFocus = true;
@@ -68,8 +71,15 @@ public:
     void setLastAnnounced(int index) { m_lastAnnounced = index; }
     // Position k of n among the focusable items, OnCanFocus not asked.
     std::pair<int, int> positionOf(const TBoardItem *item) const;
+    // The text an announcement of the item or of the region says: the caption,
+    // what the script's focus event makes of it and, for an item, its
+    // position; none when the event freed what it was asked about.
+    std::optional<std::string> DescribeItem(TBoardItem &item, bool addPosition);
+    std::optional<std::string> DescribeCaption();
     void AnnounceItem(TBoardItem &item, bool interrupt, bool addPosition);
     void AnnounceCaption(bool interrupt);
+    // Whether the focused item was last announced with its position.
+    bool positionAnnounced() const { return m_positionAnnounced; }
     void setFocus();
     bool isFocused() const;
 
@@ -91,6 +101,7 @@ private:
 
     TBoard &m_board;
     std::string m_name;
+    std::string m_caption;
     BoardPlace m_place;
     engine::Variant m_data;
     std::vector<std::unique_ptr<TBoardItem>> m_items;
@@ -98,6 +109,7 @@ private:
     int m_focused = -1;
     int m_lastAnnounced = -1;
     int m_default = -1;
+    bool m_positionAnnounced = false;
 };
 
 } // namespace qv

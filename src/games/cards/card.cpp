@@ -124,7 +124,7 @@ void TCard::setCanFocus(bool on)
 void TCard::renewCaption()
 {
     if (item())
-        item()->caption = Caption();
+        item()->setCaption(Caption());
 }
 
 void TCard::AttachItem(TBoardItem &item)
@@ -151,7 +151,7 @@ void TCard::AttachItem(TBoardItem &item)
         if (self && args.size() >= 2)
             args[1] = self->SpokenText();
     });
-    item.caption = Caption();
+    item.setCaption(Caption());
     item.place().added = m_new;
     item.place().moving = m_moving;
     if (m_changed)

@@ -77,13 +77,13 @@ int TCustomCards::countSelected() const
 
 std::string TCustomCards::caption() const
 {
-    return m_region ? m_region->caption : std::string();
+    return m_region ? m_region->caption() : std::string();
 }
 
 void TCustomCards::setCaption(const std::string &text)
 {
     if (m_region)
-        m_region->caption = text;
+        m_region->setCaption(text);
 }
 
 bool TCustomCards::enabled() const

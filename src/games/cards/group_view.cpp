@@ -76,7 +76,7 @@ void TCustomCards::RegionRefresh()
         text = m_table.langText("_" + name);
     if (m_cards.empty())
         text += " " + m_table.langText("_app_no_cards") + "!";
-    m_region->caption = text;
+    m_region->setCaption(text);
     QPointer<TCustomCards> self(this);
     fire(OnRefresh);
     if (self && m_region)

@@ -61,6 +61,14 @@ std::string TPlayerCards::GetName() const
     return name;
 }
 
+bool TPlayerCards::ownHand() const
+{
+    const TGame *game = m_table.game();
+    if (!m_seat || !game)
+        return m_own;
+    return TGame::SeatInt(m_seat, "id") == static_cast<std::int64_t>(game->Owner.ownUserId());
+}
+
 TConfigSection *TPlayerCards::player() const
 {
     return m_table.game() ? m_seat : nullptr;
@@ -130,7 +138,7 @@ void TPlayerCards::RegionRefresh()
 {
     if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
         return;
-    m_region->caption = TGame::SeatText(player(), "nickname");
+    m_region->setCaption(TGame::SeatText(player(), "nickname"));
     QPointer<TPlayerCards> self(this);
     fire(OnRefresh);
     if (!self || !m_region)
@@ -169,11 +177,16 @@ void TPlayerCards::showParamRows()
         const TConfigParam *param = name == "numcards" ? nullptr : paramNamed(name);
         const engine::Variant value =
             param ? engine::Variant(param->AsString()) : engine::Variant::int64(count());
-        if (item->caption != text || item->data().toString() != value.toString()) {
-            item->caption = text;
+        if (item->caption() != text || item->data().toString() != value.toString()) {
+            item->setCaption(text);
             item->setData(value);
             item->RepaintWhenRefresh();
         }
+        QPointer<TPlayerCards> self(this);
+        item->onFocus = EventHandler([self, row = static_cast<int>(i), name](EventArgs &args) {
+            if (self && args.size() >= 2 && std::holds_alternative<std::string>(args[1]))
+                self->focusRow(row, name, std::get<std::string>(args[1]));
+        });
         QPointer<TBoardItem> target(item);
         item->OnPaint = EventHandler([target](EventArgs &) {
             if (!target || !target->place().bitmap)
@@ -181,9 +194,19 @@ void TPlayerCards::showParamRows()
             QImage &canvas = target->place().bitmap->image();
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
-            drawFittedText(painter, canvas.rect(), target->caption, 20, 19, colour(ColourBrown), Qt::AlignCenter);
+            drawFittedText(painter, canvas.rect(), target->caption(), 20, 19, colour(ColourBrown), Qt::AlignCenter);
         });
     }
+}
+
+void TPlayerCards::focusRow(int row, const std::string &name, std::string &speak)
+{
+    // Moving between hands keeps the row: every hand starts on the same one.
+    for (const auto &group : m_table.groups())
+        if (group->type() == TCardGroupType::cgPlayer && group->region())
+            group->region()->setDefaultIndex(row);
+    if (OnFocusParam)
+        OnFocusParam(name == "numcards" ? nullptr : paramNamed(name), speak);
 }
 
 void TPlayerCards::paintOthersCards(QPainter &painter)
@@ -221,7 +244,7 @@ void TPlayerCards::PaintRegion()
     if (!m_own)
         paintOthersCards(painter);
     const std::string nickname = TGame::SeatText(player(), "nickname");
-    m_region->caption = nickname;
+    m_region->setCaption(nickname);
     if (nickname.empty())
         return;
     const TGame *game = m_table.game();

@@ -6,6 +6,7 @@
 
 #include "games/cards/card_group.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ public:
     TConfigSection *player() const;
     void forgetPlayer() { m_seat = nullptr; }
     std::int64_t startingIndex() const;
-    // The player was the own user when the hand was made.
-    bool ownHand() const { return m_own; }
+    // The player is the own user. Read from the seat while the hand has one:
+    // the manager's client makes the hands before it writes who sits where.
+    bool ownHand() const;
 
     int countVisibleParams() const;
     TConfigParam *addParam(TConfigParam *param);
@@ -38,7 +40,10 @@ public:
     // The region's painting: other players' cards, then the name header.
     void PaintRegion() override;
 
-    EventHandler OnFocusParam;
+    // A parameter row got the focus: the seat's parameter of that row (none for
+    // the card count) and the text the row speaks, which the handler may change.
+    using FocusParamEvent = std::function<void(TConfigParam *param, std::string &speak)>;
+    FocusParamEvent OnFocusParam;
 
 private:
     struct Entry {
@@ -46,6 +51,7 @@ private:
         bool visible = true;
     };
     void showParamRows();
+    void focusRow(int row, const std::string &name, std::string &speak);
     void paintOthersCards(QPainter &painter);
     TConfigParam *paramNamed(std::string_view name) const;
 

@@ -1,6 +1,7 @@
 #include "games/state/game.h"
 
 #include "core/funcs_text.h"
+#include "core/funcs_values.h"
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "games/state/game_card_table.h"
@@ -204,6 +205,20 @@ void TGame::Save()
     if (m_cardTable)
         m_cardTable->afterSave();
     Owner.sendConfig();
+}
+
+void TGame::DropSeatsAbove(std::int32_t count)
+{
+    bool stale = false;
+    for (std::int32_t i = 0; i < this->count() && !stale; ++i) {
+        const std::string& name = Section(i).Name;
+        stale = name.starts_with("p__") && TextToInt64(name.substr(3)) > count;
+    }
+    if (!stale)
+        return;
+    m_main->SetParam("countPlayers", std::int32_t{0});
+    m_main->SetParam("realCountPlayers", std::int32_t{0});
+    retireSectionsExcept({"m__", "i__"});
 }
 
 void TGame::SetPlayersRange(std::int32_t min, std::int32_t max)

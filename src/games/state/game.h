@@ -96,6 +96,10 @@ public:
     // without change events.
     void Reset();
     void SetPlayersRange(std::int32_t min, std::int32_t max);
+    // Before a start of count players: when seats above count are left from an
+    // earlier choice, every seat and private part goes (as after a game), so
+    // that the next count registers them anew and no old seat is sent.
+    void DropSeatsAbove(std::int32_t count);
     // Applies a configuration text (the store's remote form); false when refused.
     bool ApplyText(std::string_view text);
     // Frees the sections a reset took out, unless a walk may still hold them.

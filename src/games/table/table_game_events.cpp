@@ -20,7 +20,7 @@ std::int32_t TTableGameInterf::ownSeatIndex() const
     return static_cast<std::int32_t>(TGame::SeatInt(Game->GetMyPlayer(), "index"));
 }
 
-void TTableGameInterf::startGameEvent()
+void TTableGameInterf::StartGame()
 {
     if (IsManager && Game->GetStarted())
         return;

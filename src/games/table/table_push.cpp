@@ -235,7 +235,7 @@ void TTableGameInterf::applyEvent(TableEvent& event)
 {
     switch (event.kind) {
     case TableEventKind::Start:
-        startGameEvent();
+        StartGame();
         break;
     case TableEventKind::UserConnected:
         userConnect(std::move(event.user));

@@ -4,6 +4,7 @@
 #include "games/table/tgam_interf.h"
 
 #include "core/userinfo.h"
+#include "games/api/interface_card_binding.h"
 #include "games/api/table_game_api.h"
 
 namespace qv {
@@ -15,7 +16,8 @@ void TTableGameInterf::RegisterSelf()
     if (!api || !Game)
         return;
     const TableGameSwitches switches{PlayersOutAllowed, GameOverAllowed, usesCards()};
-    m_scriptApi = TableGameApi::registerInto(*api, *Game, *this, switches);
+    m_scriptApi = TableGameApi::registerInto(*api, *Game, *this, switches,
+                                             usesCards() ? TableCardTablePorts() : TableCardPorts{});
 }
 
 void TTableGameInterf::releaseScriptApi()

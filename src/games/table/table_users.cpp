@@ -44,6 +44,11 @@ TUserInfo* TTableGameInterf::FindUser(std::uint32_t userId) const
     return nullptr;
 }
 
+void TTableGameInterf::ShowErrorMessage(const std::string& text)
+{
+    windows().queueMessage({this, text, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+}
+
 bool TTableGameInterf::selectable(const TUserInfo& user) const
 {
     return !user.ViewerOnly() && !user.Invisible() && !user.Away();

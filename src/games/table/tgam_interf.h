@@ -127,7 +127,10 @@ public:
     void OverGame();
     void OfferDraw();
     void DrawAnswer(int button);
+    // The manager's start of the chosen players; any user's start event.
     void StartGame();
+    // An error box with one "_app_close" button.
+    void ShowErrorMessage(const std::string& text);
 
     // Commands: a received (or echoed) command, from the sender's user name.
     void ReceiveCommand(const std::string& sender, const std::string& text);
@@ -287,7 +290,6 @@ private:
     void noAgreeDraw(const std::string& userName);
     void textMessage(const std::string& sender, const std::string& recipient, const std::string& text);
     void voiceMessage(const std::string& sender, const std::string& recipient, const std::string& url);
-    void startGameEvent();
     void notifyJoin(const TUserInfo& user);
 
     // Users at the table.

@@ -56,13 +56,14 @@ ConfigApi::ConfigApi(TConfigManager* manager)
       m_sectionClasses{"tconfigsection"}
 {
     if (manager)
-        m_served.push_back({manager, m_anchor->value()});
+        m_served.push_back({manager, m_anchor->value(), {}, {}});
 }
 
-void ConfigApi::serve(TConfigManager& manager, Variant managerValue, std::string sectionClass)
+void ConfigApi::serve(TConfigManager& manager, Variant managerValue, std::string sectionClass,
+                      std::function<bool(const TConfigSection&)> isOfClass)
 {
     forget(manager);
-    m_served.push_back({&manager, std::move(managerValue)});
+    m_served.push_back({&manager, std::move(managerValue), sectionClass, std::move(isOfClass)});
     if (!sectionClass.empty())
         m_sectionClasses.push_back(LowerCase(sectionClass));
 }
@@ -132,6 +133,12 @@ Variant ConfigApi::handle(void* object, const char* cls)
 
 Variant ConfigApi::sectionValue(TConfigSection& section, const char* cls)
 {
+    if (!cls) {
+        cls = "TConfigSection";
+        for (const Served& s : m_served)
+            if (s.manager == &section.Owner && s.isOfClass && s.isOfClass(section))
+                cls = s.sectionClass.c_str();
+    }
     return handle(&section, cls);
 }
 

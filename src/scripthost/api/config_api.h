@@ -11,6 +11,7 @@
 #include "scripthost/api/api_registrar.h"
 #include "scripthost/api/host_strings.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,13 +36,17 @@ public:
 
     engine::Variant managerValue() const;
     // A section's handle; seats travel under a class descending from TConfigSection.
-    engine::Variant sectionValue(TConfigSection& section, const char* cls = "TConfigSection");
+    // Without a class, the class its manager gives such a section (see serve).
+    engine::Variant sectionValue(TConfigSection& section, const char* cls = nullptr);
     engine::Variant paramValue(TConfigParam& param);
 
     // Serves another manager: its script object is managerValue (of a class
     // descending from TConfigManager); sectionClass, when given, is a class
-    // its sections may also travel under.
-    void serve(TConfigManager& manager, engine::Variant managerValue, std::string sectionClass = {});
+    // its sections may also travel under, and the sections for which isOfClass
+    // answers true are of that class wherever they reach a script (a game's
+    // seats are TPlayers, also as a parameter's Owner).
+    void serve(TConfigManager& manager, engine::Variant managerValue, std::string sectionClass = {},
+               std::function<bool(const TConfigSection&)> isOfClass = {});
     // The manager is going away: its handles and its sections' read as freed.
     void forget(const TConfigManager& manager);
     // The section is being freed: handles to it and its parameters read as freed.
@@ -65,6 +70,8 @@ private:
     struct Served {
         TConfigManager* manager;
         engine::Variant value;
+        std::string sectionClass;
+        std::function<bool(const TConfigSection&)> isOfClass;
     };
     // The item names of a section's parameter as a TStrings, one list a parameter.
     engine::Variant enumsValue(TConfigSection& section, const std::string& name);

@@ -6,6 +6,7 @@
 #include "scripthost/api/api_registrar.h"
 #include "scripthost/api/script_events.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,33 @@ void BindObjectProperty(ApiBindings& b, std::string_view cls, std::string_view n
             set(ObjectOfCall<T>(c), c.args[0]);
             return engine::Variant();
         });
+}
+
+// One row of a class's property table: how the property reads and, unless it
+// is read-only (no setter), how it is written; the script resolves values that
+// name objects.
+template <typename T>
+struct ObjectProperty {
+    std::string_view name;
+    engine::Variant (*get)(T&);
+    void (*set)(T&, const engine::Variant& value, engine::TfsScript& script) = nullptr;
+};
+
+// Binds every row of a property table of class T.
+template <typename T>
+void BindObjectProperties(ApiBindings& b, std::string_view cls, std::initializer_list<ObjectProperty<T>> rows)
+{
+    for (const ObjectProperty<T>& row : rows) {
+        engine::HostHandler setter;
+        if (row.set)
+            setter = [set = row.set](engine::HostCall& c) {
+                set(ObjectOfCall<T>(c), c.args[0], c.script);
+                return engine::Variant();
+            };
+        b.property(
+            cls, row.name, [get = row.get](engine::HostCall& c) { return get(ObjectOfCall<T>(c)); },
+            std::move(setter));
+    }
 }
 
 // An event the object keeps through its setter.

@@ -174,6 +174,9 @@ int TListView::Add(const std::vector<std::string> &texts, QObject *data, TBitMap
     if (m_checkboxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
+        // Set before the row is in the list, the first state raises no change:
+        // it is noted here, so that the first click counts.
+        item->setData(0, Qt::UserRole + 1, item->QTreeWidgetItem::data(0, Qt::CheckStateRole));
     }
     if (bitmap)
         item->setIcon(0, QIcon(QPixmap::fromImage(bitmap->image())));

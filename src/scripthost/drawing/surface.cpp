@@ -273,25 +273,30 @@ void TSurface::StartAnimations()
     frame();
 }
 
+QImage TSurface::renderFrame(std::uint32_t t) const
+{
+    QImage image = m_base.copy();
+    QPainter p(&image);
+    for (const auto &a : m_playing) {
+        const AnimationFrame f = FrameAt(*a, t);
+        if (f.state == AnimationFrame::State::Running)
+            p.drawImage(f.target, a->bitmap());
+    }
+    return image;
+}
+
 void TSurface::frame()
 {
     if (!m_animating || m_destroying)
         return;
     const std::int64_t elapsed = std::max<std::int64_t>(0, host()->ticks().nowMs() - m_startMs);
     const auto t = static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::uint32_t>::max()));
-    QImage frameImage = m_base.copy();
     bool active = false;
-    {
-        QPainter p(&frameImage);
-        for (auto &a : m_playing) {
-            const AnimationFrame f = FrameAt(*a, t);
-            if (f.state == AnimationFrame::State::Done)
-                a->done = true;
-            else
-                active = true;
-            if (f.state == AnimationFrame::State::Running)
-                p.drawImage(f.target, a->bitmap());
-        }
+    for (auto &a : m_playing) {
+        if (FrameAt(*a, t).state == AnimationFrame::State::Done)
+            a->done = true;
+        else
+            active = true;
     }
     if (!active) {
         finishPlaying();
@@ -320,9 +325,17 @@ void TSurface::frame()
     flush(std::move(finished));
     if (isDisposed())
         return;
-    if (anyChange && DoPaint())
-        m_base = m_backBuffer.copy();
-    m_backBuffer = frameImage;
+    if (anyChange) {
+        // The script's start and end handlers change what lies under the
+        // animations (a piece lands, another lifts off): the subclass brings
+        // its picture up to date, and this frame already shows it.
+        RefreshFrame();
+        if (isDisposed() || m_destroying)
+            return;
+        if (DoPaint())
+            m_base = m_backBuffer.copy();
+    }
+    m_backBuffer = renderFrame(t);
     if (native())
         native()->update();
     StaggerStarts([&] {

@@ -112,11 +112,16 @@ protected:
     }
     void StartQueuedAnimations() { StartAnimations(); }
     QImage &backBufferForPainting() { return m_backBuffer; }
+    // Runs on a frame in which an animation started or finished, before the
+    // surface paints its new base picture; the bare surface has nothing to do.
+    virtual void RefreshFrame() {}
 
 private:
     void PanelResize();
     void StartAnimations();
     void frame();
+    // The base picture with the animations running at t drawn over it.
+    QImage renderFrame(std::uint32_t t) const;
     void finishPlaying();
     // Stops the tick and ends every playing animation; false when a handler freed the surface.
     bool completePlaying();

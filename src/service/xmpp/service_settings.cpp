@@ -62,6 +62,12 @@ ServiceSettings ServiceSettings::fromEnvironment()
             writeLog("QV_SERVICE_PORT is not a port number; using " + settings.port);
     }
     settings.caFile = environment("QV_CA_FILE");
+    if (const std::string media = environment("QV_MEDIA_HOST"); !media.empty()) {
+        if (isPlainHostName(media))
+            settings.mediaHost = LowerCase(media);
+        else
+            writeLog("QV_MEDIA_HOST is not a host name; voice messages come from the domain only");
+    }
     return settings;
 }
 

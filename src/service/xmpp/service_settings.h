@@ -4,6 +4,7 @@
 //   QV_SERVICE_HOST    the chat server to connect to (default "app." + domain)
 //   QV_SERVICE_PORT    its port (default 4333)
 //   QV_CA_FILE         a PEM file of extra trusted CAs, besides the system store
+//   QV_MEDIA_HOST      a host besides the domain that voice messages may come from
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ struct ServiceSettings {
     std::string host;  // empty: "app." + domain
     std::string port{DefaultServicePort};
     std::string caFile;
+    std::string mediaHost; // empty: voice messages only from the domain
 
     std::string connectHost() const { return host.empty() ? "app." + domain : host; }
 

@@ -60,7 +60,7 @@ TEST_F(Cards, DecksAndHandsFollowTheCodesTheServiceSends)
     EXPECT_EQ(table->findCardByID(5), deck->card(2));
     ASSERT_EQ(deck->region()->count(), 3);
     EXPECT_EQ(deck->region()->item(2)->name(), "5");
-    EXPECT_EQ(deck->region()->item(0)->caption, "Ace Clubs");
+    EXPECT_EQ(deck->region()->item(0)->caption(), "Ace Clubs");
 
     // The card goes to bob's hand: the same card, now his, without an item.
     TCard *hidden = deck->card(2);
@@ -143,8 +143,8 @@ TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
     settle();
     ASSERT_EQ(bob->region()->count(), 1);
     EXPECT_EQ(bob->region()->item(0)->name(), "numcards");
-    EXPECT_EQ(bob->region()->item(0)->caption, "2 cards");
-    EXPECT_EQ(bob->region()->caption, "bob");
+    EXPECT_EQ(bob->region()->item(0)->caption(), "2 cards");
+    EXPECT_EQ(bob->region()->caption(), "bob");
     EXPECT_EQ(bob->GetFormattedValueOfParam(" NumCards "), "2 cards");
     table->showNumOfCards = false;
     EXPECT_EQ(bob->GetFormattedValueOfParam("numcards"), "*");
@@ -158,6 +158,49 @@ TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
     EXPECT_EQ(bob->player(), nullptr);
     EXPECT_EQ(bob->configCardsStr(), nullptr);
     EXPECT_FALSE(table->QueueCommand("shuffle#default#deck"));
+}
+
+TEST_F(Cards, AFocusedParameterRowTellsTheHandAndKeepsTheRowAcrossHands)
+{
+    makeGame();
+    makeTable();
+    TPlayerCards *alice = nullptr, *bob = nullptr;
+    registerGame([&] {
+        table->addDeck({}, 1, "deck");
+        alice = table->addPlayer(game->GetPlayer(1));
+        bob = table->addPlayer(game->GetPlayer(2));
+    });
+    for (TPlayerCards *hand : {alice, bob}) {
+        TConfigParam *nickname = hand->player()->FindParam("nickname");
+        nickname->OnFormat = [](TConfigParam &param, std::string &text) { text = param.AsString(); };
+        hand->addParam(nickname);
+    }
+    std::vector<std::pair<TConfigParam *, std::string>> focused;
+    bob->OnFocusParam = [&](TConfigParam *param, std::string &speak) {
+        focused.emplace_back(param, speak);
+        speak = "Bob holds " + speak;
+    };
+    serviceWrites("p__2", "3|4");
+    settle();
+    ASSERT_EQ(bob->region()->count(), 2);
+
+    bob->region()->item(1)->setFocus();
+    bob->region()->item(0)->setFocus();
+    ASSERT_EQ(focused.size(), 2u);
+    EXPECT_EQ(focused[0], std::make_pair(static_cast<TConfigParam *>(nullptr), std::string("2 cards")))
+        << "the card count is no parameter of the seat";
+    EXPECT_EQ(focused[1].first, game->GetPlayer(2)->FindParam("nickname"));
+    EXPECT_EQ(focused[1].second, "bob");
+    EXPECT_EQ(table->itemAnnouncement().rfind("Bob holds bob", 0), 0u) << table->itemAnnouncement();
+    EXPECT_EQ(alice->region()->defaultIndex(), 0);
+
+    // Moving to Alice's hand lands on the row last focused in Bob's.
+    bob->region()->item(1)->setFocus();
+    EXPECT_EQ(alice->region()->defaultIndex(), 1);
+    EXPECT_EQ(bob->region()->defaultIndex(), 1);
+    alice->region()->item(0)->setFocus();
+    EXPECT_EQ(focused.size(), 3u) << "Alice's hand has no handler of its own";
+    EXPECT_EQ(bob->region()->defaultIndex(), 0);
 }
 
 TEST_F(Cards, ShuffleHidesTheFacesUntilTheServiceAnswers)

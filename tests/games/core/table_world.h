@@ -211,6 +211,10 @@ private:
             config = r.params[1];
             seat.reply(index, "ok=" + sid + "|saved|");
             pushToOthers(seat, "tgam_changeconf=" + sid + "\r\n" + config);
+        } else if (r.action == "changeconf" && r.params.size() >= 2) {
+            // A player's change of the running game's state: the others get it.
+            seat.reply(index, "ok=" + sid + "|saved|");
+            pushToOthers(seat, "tgam_changeconf=" + sid + "\r\n" + r.params[1]);
         } else if (r.action == "tgsm" && r.params.size() >= 4) {
             seat.reply(index, "ok=" + r.params[1] + "|" + r.params[2] + "|Chess|Waiting");
             pushToOthers(seat, "tgsm=" + sid + "/" + r.params[1]);

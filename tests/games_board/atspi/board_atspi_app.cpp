@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     for (const auto& [name, captions] : rows) {
         TBoardRegion* region = board->add(name, 0, top, 400, 40, {}, {});
         for (std::size_t i = 0; i < captions.size(); ++i)
-            region->add(captions[i], static_cast<int>(i) * 30, 5, 20, 20, {}, {})->caption = captions[i];
+            region->add(captions[i], static_cast<int>(i) * 30, 5, 20, 20, {}, {})->setCaption(captions[i]);
         region->setDefault(region->item(static_cast<int>(captions.size()) / 2));
         top += 50;
     }
