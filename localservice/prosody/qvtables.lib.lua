@@ -9,6 +9,7 @@
 -- only seated players change a running game's state.
 local configtext = module:require("qvconfigtext");
 local userrecord = module:require("qvuserrecord");
+local cardplay = module:require("qvcards");
 
 local tables = {};
 
@@ -340,8 +341,12 @@ local function private_text(tab, text)
 	return parsed;
 end
 
--- Relays a merged text to everybody at the table but its sender.
+-- Relays a merged text to everybody at the table but its sender; an empty
+-- text (a change that was the service's alone) is not relayed.
 function tables:relay_config(tab, sender, text)
+	if text == "" then
+		return;
+	end
 	for _, other in ipairs(tab:others(sender)) do
 		self:send(other, { "tgam_changeconf=" .. tab.id, text });
 	end
@@ -359,6 +364,31 @@ function tables:announce(tab, section, params, extra_lines)
 			lines[#lines + 1] = line;
 		end
 		self:send(name, lines);
+	end
+end
+
+-- The card commands a saved state queued: the service plays them, tells
+-- everybody the card lists anew and each player the own hand, which it also
+-- keeps in the player's private part for a return to the table.
+function tables:play_cards(tab, sender, queue)
+	local public, private = cardplay.play(tab, sender, queue);
+	if not public then
+		return;
+	end
+	self:announce(tab, "c__", public);
+	for username, params in pairs(private) do
+		local held = configtext.new_state(tab.config.manager);
+		local parsed = tab.private[username] and configtext.parse(tab.private[username]);
+		if parsed then
+			held:merge(parsed);
+		end
+		for _, param in ipairs(params) do
+			held:set("r__", param.name, param.value);
+		end
+		tab.private[username] = held:text();
+		if tab.records[username] then
+			self:send(username, { "tgam_changeconf=" .. tab.id, configtext.section_text(tab.config.manager, "r__", params) });
+		end
 	end
 end
 
@@ -393,10 +423,12 @@ commands.saveconf = function(self, tab, username, params)
 	if not parsed then
 		return config_reply(tab, false, "The settings were not accepted: " .. why .. ".");
 	end
+	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[1]);
 	if not tab.config:merge(parsed) then
 		return config_reply(tab, false, "The settings were not accepted: the table holds too much.");
 	end
-	self:relay_config(tab, username, params[1]);
+	self:relay_config(tab, username, relayed);
+	self:play_cards(tab, username, queue);
 	return config_reply(tab, true, "saved");
 end
 
@@ -409,10 +441,12 @@ commands.changeconf = function(self, tab, username, params)
 	if not parsed then
 		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
 	end
+	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[2]);
 	if not tab.config:merge(parsed) then
 		return config_reply(tab, false, "The change was not accepted: the table holds too much.");
 	end
-	self:relay_config(tab, username, params[2]);
+	self:relay_config(tab, username, relayed);
+	self:play_cards(tab, username, queue);
 	return config_reply(tab, true, "changed");
 end
 
@@ -445,6 +479,7 @@ commands.starttgame = function(self, tab, username, params)
 	if not parsed then
 		return { "no=" .. tab.id };
 	end
+	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[1]);
 	tab.config:retain(function(name)
 		return name:lower() == "i__";
 	end);
@@ -456,7 +491,7 @@ commands.starttgame = function(self, tab, username, params)
 	end
 	self:log("info", "Table %d starts with %d seat(s)", tab.id, #params - 1);
 	for _, other in ipairs(tab:others(username)) do
-		self:send(other, { "tgam_changeconf=" .. tab.id, params[1] });
+		self:send(other, { "tgam_changeconf=" .. tab.id, relayed });
 	end
 	self:announce(tab, "m__", {
 		{ name = "started", value = "true" }, { name = "ready", value = "true" },
@@ -465,6 +500,7 @@ commands.starttgame = function(self, tab, username, params)
 		self:send(other, { "starttgame=" .. tab.id });
 	end
 	self:set_mode(tab, MODE_PLAYING);
+	self:play_cards(tab, username, queue);
 	return { "ok=" .. tab.id };
 end
 

@@ -67,6 +67,21 @@ std::optional<std::string> DemoUser::nextPush()
     return text;
 }
 
+std::vector<std::string> DemoUser::takePushes()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::vector<std::string> pushes;
+    for (auto it = m_received.begin(); it != m_received.end();) {
+        if (it->type != "set") {
+            ++it;
+            continue;
+        }
+        pushes.push_back(unwrapPush(UnpackText(it->text)));
+        it = m_received.erase(it);
+    }
+    return pushes;
+}
+
 TXMPPPresence DemoUser::presenceOf(const std::string& friendAddress)
 {
     const TRoster* item = m_xmpp->RosterList().Find(friendAddress);

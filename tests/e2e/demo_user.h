@@ -27,6 +27,8 @@ public:
                                        const std::vector<std::string>& params, const std::string& hash = "*");
     // Waits for the next push; its text unpacked and unwrapped.
     std::optional<std::string> nextPush();
+    // The pushes that arrived so far, oldest first, without waiting.
+    std::vector<std::string> takePushes();
 
     // The friend's presence in this user's roster; offline when not listed.
     TXMPPPresence presenceOf(const std::string& friendAddress);

@@ -199,12 +199,36 @@ TEST_F(FoursGame, TwoPlayersDropDiscsByKeysUntilFourInARowWins)
         EXPECT_EQ(p->table->Game->Sections("grid").FindParam("winner")->AsString(), "alice");
         EXPECT_TRUE(p->errors().empty()) << p->errors()[0];
     }
+    // What the board shows agrees: a white disc on a blue cell at D1, black at E1.
+    const QImage& picture = alice.board->backBuffer();
+    const auto colourAt = [&](int col, int row, int dx, int dy) {
+        const int left = 6 + col * 54 + 6, top = 54 + (5 - row) * 54 + 3;
+        return picture.pixelColor(left + dx, top + dy);
+    };
+    EXPECT_EQ(colourAt(3, 0, 24, 24), QColor(Qt::white));
+    EXPECT_EQ(colourAt(4, 0, 24, 24), QColor(Qt::black));
+    EXPECT_NE(colourAt(3, 0, 2, 2), QColor(Qt::white)) << "the cell around the disc";
+
     const Texts actions = service.actionsOf("alice");
     EXPECT_NE(std::find(actions.begin(), actions.end(), "overtgame"), actions.end());
 
     // The game is over: a drop is refused, the board still reads.
     EXPECT_TRUE(contains(play(bob, {Qt::Key_Left, Qt::Key_Return}), "No game is being played"));
     EXPECT_EQ(bob.board->itemAnnouncement(), "D1, white");
+}
+
+// The board's, a row's and a cell's settings at a table belong to the game,
+// stored with its settings file, not to the application.
+TEST_F(FoursGame, TheBoardsSettingsAtATableAreTheGamesOwn)
+{
+    BoardEnvironment& environment = alice.board->environment();
+    for (const char* name : {"boardfours", "boardregionfoursrow1", "boarditemfoursrow1d1"}) {
+        SCOPED_TRACE(name);
+        TConfigSection* section = environment.configSection(name);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section, alice.table->Game->FindSection(name));
+        EXPECT_EQ(alice.services.config.FindSection(alice.table->name() + "_" + name), nullptr);
+    }
 }
 
 } // namespace

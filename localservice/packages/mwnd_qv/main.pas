@@ -119,6 +119,11 @@ begin
   self.Start('tgam/fours', ['new']);
 end;
 
+procedure NewHighCardTable(Sender: TObject);
+begin
+  self.Start('tgam/highcard', ['new']);
+end;
+
 // The service's open tables, one a line: number|game|title|manager|mode|users.
 // The newest one is joined.
 procedure TablesReply(rs: TReqStatus; id, reply: String);
@@ -157,6 +162,7 @@ begin
   Menu.AddItem(Service, 'demo_open_settings', 'Ctrl+P', 'OpenSettings');
   Menu.AddItem(Service, 'demo_new_table', 'Ctrl+T', 'NewStonesTable');
   Menu.AddItem(Service, 'demo_new_fours_table', 'Ctrl+F', 'NewFoursTable');
+  Menu.AddItem(Service, 'demo_new_card_table', 'Ctrl+H', 'NewHighCardTable');
   Menu.AddItem(Service, 'demo_join_table', 'Ctrl+J', 'JoinTable');
   Menu.AddItem(Service, 'demo_sign_out', '', 'SignOut');
 end;

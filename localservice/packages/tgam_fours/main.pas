@@ -176,6 +176,14 @@ end;
 
 // ---- Drawing ---------------------------------------------------------------
 
+// Images are drawn transparent: their bottom left pixel names the colour that
+// is left out, so it gets one the board never shows.
+procedure MarkTransparentColour(P: TPainter; Height: Integer);
+begin
+  P.PaintColor := clFuchsia;
+  P.drawPoint(0, Height - 1);
+end;
+
 procedure PaintRow(Sender: TObject);
 var
   Row: TBoardRegion;
@@ -186,6 +194,7 @@ begin
   P.PaintStyle := psFill;
   P.PaintColor := clRoyalBlue;
   P.drawRectangle(0, 0, Row.Width, Row.Height);
+  MarkTransparentColour(P, Row.Height);
 end;
 
 procedure PaintCell(Sender: TObject);
@@ -207,6 +216,7 @@ begin
   else
     P.PaintColor := clLightSteelBlue;
   P.drawOval(4, 4, Item.Width - 8, Item.Height - 8);
+  MarkTransparentColour(P, Item.Height);
 end;
 
 // A dropped disc falls from above its column to its cell; the cell shows it

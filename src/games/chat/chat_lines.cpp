@@ -57,6 +57,17 @@ std::string joinedLine(const std::string& name, const TUserInfo& user, std::uint
 
 } // namespace
 
+std::string ChatSenderName(const TChatMessage& entry, const ChatWords& w)
+{
+    if (!entry.sender)
+        return {};
+    std::string name = w.name(*entry.sender);
+    if (entry.recipient)
+        name += " " + FormatFirst(w.text("_app_private_for", static_cast<int>(entry.recipient->Gender)),
+                                  w.name(*entry.recipient));
+    return name;
+}
+
 std::string ChatLine(const TChatMessage& entry, std::uint32_t ownId, std::uint8_t viewerRole, const ChatWords& w)
 {
     if (!entry.sender)
@@ -64,11 +75,7 @@ std::string ChatLine(const TChatMessage& entry, std::uint32_t ownId, std::uint8_
     const TUserInfo& sender = *entry.sender;
     const bool own = sender.ID == ownId;
     const int g = static_cast<int>(sender.Gender);
-    std::string name = w.name(sender);
-    if (entry.recipient)
-        name += " "
-                + FormatFirst(w.text("_app_private_for", static_cast<int>(entry.recipient->Gender)),
-                              w.name(*entry.recipient));
+    const std::string name = ChatSenderName(entry, w);
     const std::string ellipsis(Ellipsis);
     switch (entry.kind) {
     case ChatKind::Joined:

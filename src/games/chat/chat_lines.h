@@ -18,6 +18,9 @@ struct ChatWords {
     std::function<std::string(const TUserInfo& user)> name;
 };
 
+// The sender's display name and, for a private message, " privately for" the recipient.
+std::string ChatSenderName(const TChatMessage& entry, const ChatWords& words);
+
 // viewerRole is the signed-in user's role: moderators also see the platforms.
 std::string ChatLine(const TChatMessage& entry, std::uint32_t ownId, std::uint8_t viewerRole, const ChatWords& words);
 

@@ -53,6 +53,7 @@ public:
     void userInvisibleChanged(TUserInfo& user) override;
     void setOffline(bool offline) override;
     void stopRecording() override;
+    void startOrStopRecording() override { m_voice->startOrStop(nullptr); }
 
     // Voice messages fill this in; until then the chat has none.
     void setVoice(std::unique_ptr<IChatVoice> voice);

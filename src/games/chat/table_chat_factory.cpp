@@ -5,6 +5,7 @@
 #include "games/chat/chat_panel.h"
 #include "games/chat/chat_table.h"
 #include "games/table/tgam_interf.h"
+#include "games/voice/chat_voice_link.h"
 #include "games/window/ltablegame.h"
 
 #include <chrono>
@@ -90,7 +91,9 @@ ChatCounter& ProgramChatCounter()
 
 std::unique_ptr<ITableChat> MakeTableChat(TTableGameInterf& table, TTableGameForm& form)
 {
-    return std::make_unique<TableChat>(table, form.chatPanel(), ProgramChatCounter());
+    auto chat = std::make_unique<TableChat>(table, form.chatPanel(), ProgramChatCounter());
+    chat->setVoice(MakeChatVoice(*chat, table));
+    return chat;
 }
 
 } // namespace qv

@@ -63,4 +63,14 @@ void TTableGameInterf::openServicePage(const std::string& url)
         m_ctx.services->openUrl(*this, url);
 }
 
+TAudioRecorder* TTableGameInterf::recorder() const
+{
+    return m_ctx.services ? m_ctx.services->recorder() : nullptr;
+}
+
+AudioOutput* TTableGameInterf::audioOutput() const
+{
+    return m_ctx.services ? m_ctx.services->audioOutput() : nullptr;
+}
+
 } // namespace qv

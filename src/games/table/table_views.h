@@ -43,6 +43,8 @@ public:
     // Recording stops and input is disabled while the table is offline.
     virtual void setOffline(bool offline) = 0;
     virtual void stopRecording() = 0;
+    // The scripts' StartOrStopRecordVoiceMessage: as the Voice button.
+    virtual void startOrStopRecording() {}
 };
 
 // The settings page the manager confirms: the settings controls of a section,

@@ -30,6 +30,8 @@
 
 namespace qv {
 
+class AudioOutput;
+class TAudioRecorder;
 class TableGameApi;
 class TUserInfo;
 
@@ -141,6 +143,10 @@ public:
     ITableViews* views() const { return m_views.get(); }
     ITableUserPanel* playerSelection() const { return m_views ? m_views->playerSelection() : nullptr; }
     ITableChat* chat() const { return m_views ? m_views->chat() : nullptr; }
+    // The application's recorder and audio output, for the chat's voice
+    // messages; none when the application has no audio (tests).
+    TAudioRecorder* recorder() const;
+    AudioOutput* audioOutput() const;
 
     // What the chat reaches of the application through its table.
     TUserInfo* signedInUser();
@@ -175,7 +181,11 @@ public:
     void prevTab() override { m_windowCtl.PrevTab(); }
     void goToGame() override { m_windowCtl.GoToGame(); }
     void goToChat() override { m_windowCtl.GoToChat(); }
-    void startOrStopRecordVoiceMessage() override {}
+    void startOrStopRecordVoiceMessage() override
+    {
+        if (ITableChat* c = chat())
+            c->startOrStopRecording();
+    }
     bool sendCommand(const std::string& recipients, const std::vector<Value>& params) override
     {
         return SendCommand(recipients, params);

@@ -168,12 +168,14 @@ void TPreparePanel::FillList()
     m_list->setOnSelect(EventHandler([this](EventArgs&) { listSelected(); }));
     m_list->setOnChecked(EventHandler([this](EventArgs&) { tickChanged(); }));
     m_list->setCheckboxes(editable());
+    m_list->native()->setAccessibleName(QString::fromStdString(m_table.lookupCaption("_app_player_list")));
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const int row = static_cast<int>(i);
         m_list->Add({old ? old->item(row) : std::string()});
-        const bool ticked = isOwn(m_entries[i]) ? m_isManager : old && old->isChecked(row);
+        if (isOwn(m_entries[i]) && m_isManager)
+            m_entries[i].ticked = true;
         if (editable())
-            setTicked(row, ticked);
+            setTicked(row, m_entries[i].ticked);
     }
     const int oldIndex = old ? old->itemIndex() : -1;
     if (oldIndex >= 0 && oldIndex < m_list->count())
@@ -197,6 +199,7 @@ void TPreparePanel::FillList()
 
 void TPreparePanel::setTicked(int index, bool ticked)
 {
+    m_entries[static_cast<std::size_t>(index)].ticked = ticked;
     const bool was = m_quiet;
     m_quiet = true;
     m_list->setChecked(index, ticked);
@@ -206,6 +209,7 @@ void TPreparePanel::setTicked(int index, bool ticked)
 void TPreparePanel::appendEntry(Entry entry, const std::string& caption, bool ticked)
 {
     entry.serial = ++m_serials;
+    entry.ticked = ticked;
     m_entries.push_back(entry);
     const bool was = m_quiet;
     m_quiet = true;
@@ -299,6 +303,7 @@ void TPreparePanel::tickChanged()
         return;
     const Entry entry = m_entries[static_cast<std::size_t>(index)];
     const bool ticked = m_list->isChecked(index);
+    m_entries[static_cast<std::size_t>(index)].ticked = ticked;
     if (!entry.isBot()) {
         if (ticked || !isOwn(entry))
             sendPlayerCommand(entry, ticked);

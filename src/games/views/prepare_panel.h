@@ -76,6 +76,9 @@ private:
         std::uint32_t userId = 0;
         int botGender = 0;
         std::uint32_t serial = 0; // tells entries apart across deletions
+        // Kept here too: a list without check boxes (during a game) shows
+        // none, and the next list brings them back.
+        bool ticked = false;
         bool isBot() const { return user == nullptr; }
     };
 

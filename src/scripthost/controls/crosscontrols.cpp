@@ -1,6 +1,7 @@
 #include "scripthost/controls/crosscontrols.h"
 
 #include "scripthost/drawing/colour_index.h"
+#include "scripthost/controls/accessible_name.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/api/object_registry.h"
@@ -85,6 +86,8 @@ TControl::TControl(ControlOwner owner, QWidget *native, std::string_view name, c
     m_anchor = layout.anchor;
     native->setVisible(layout.visible);
     native->setEnabled(layout.enabled);
+    if (ShowsValue(native))
+        OnShownValueChanged(native, this, [this] { refreshAccessibleName(); });
     if (!name.empty()) {
         const std::string component = controls_p::ControlNameOf(name);
         if (controls_p::IsIdentName(component))
@@ -126,7 +129,11 @@ TControl::~TControl()
 void TControl::lookUpCaption(std::string_view name)
 {
     const std::string key = controls_p::CaptionKeyOf(name);
-    setCaption(host() ? host()->lookupCaption(key) : key);
+    const std::string text = host() ? host()->lookupCaption(key) : key;
+    // A key without a text of its own comes back unchanged: no name for a field.
+    if (text != key)
+        m_keyText = toQ(text);
+    setCaption(text);
 }
 
 TControl *TControl::Init()
@@ -328,8 +335,44 @@ std::string TControl::caption() const
 
 void TControl::setCaption(const std::string &text)
 {
-    if (m_native)
-        setNativeText(m_native, toQ(text));
+    if (!m_native)
+        return;
+    setNativeText(m_native, toQ(text));
+    // A label's new caption renames the field it focuses.
+    if (auto *label = qobject_cast<QLabel *>(m_native.data()); label && label->buddy() && host()) {
+        if (TControl *field = host()->registry().findScriptControl(label->buddy()))
+            field->refreshAccessibleName();
+    }
+}
+
+void TControl::setNamingLabel(QLabel *label)
+{
+    if (m_namingLabel != label) {
+        if (m_namingLabel)
+            m_namingLabel->disconnect(this);
+        m_namingLabel = label;
+        if (label)
+            connect(label, &QObject::destroyed, this, [this] {
+                m_namingLabel = nullptr;
+                refreshAccessibleName();
+            });
+    }
+    refreshAccessibleName();
+}
+
+void TControl::refreshAccessibleName()
+{
+    if (!m_native || isDisposed() || !ShowsValue(m_native))
+        return;
+    AccessibleNameSources sources;
+    if (m_namingLabel && m_namingLabel->buddy() == m_native)
+        sources.label = m_namingLabel->text().remove(QLatin1Char('&'));
+    sources.keyText = m_keyText;
+    sources.value = ShownValue(m_native);
+    sources.hint = m_native->toolTip();
+    const QString name = ChooseAccessibleName(sources);
+    if (m_native->accessibleName() != name)
+        m_native->setAccessibleName(name);
 }
 
 int TControl::backgroundColor() const

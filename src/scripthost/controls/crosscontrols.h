@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QLabel;
+
 namespace qv {
 
 class TControl;
@@ -64,6 +66,11 @@ public:
 
     std::string caption() const;
     void setCaption(const std::string &text);
+    // Names a field for screen readers: after the label that focuses it, else
+    // after the text of its caption key, else after its hint.
+    void refreshAccessibleName();
+    // The label whose focus control this is (null when none).
+    void setNamingLabel(QLabel *label);
     int backgroundColor() const;
     void setBackgroundColor(int colour);
     int fontColor() const;
@@ -133,6 +140,8 @@ private:
     void removeChild(TControl *child);
 
     QPointer<QWidget> m_native;
+    QPointer<QLabel> m_namingLabel;
+    QString m_keyText;  // the language text of the caption key, when there is one
     QPointer<QWidget> m_ownerNative;
     QPointer<QObject> m_data;
     QPointer<TControl> m_anchor;

@@ -211,8 +211,14 @@ TControl *TLabel::focusControl() const
 
 void TLabel::setFocusControl(TControl *control)
 {
-    if (label())
-        label()->setBuddy(control ? control->native() : nullptr);
+    if (!label())
+        return;
+    TControl *former = focusControl();
+    label()->setBuddy(control ? control->native() : nullptr);
+    if (former && former != control)
+        former->refreshAccessibleName();  // no longer named by this label
+    if (control)
+        control->setNamingLabel(label());
 }
 
 namespace {

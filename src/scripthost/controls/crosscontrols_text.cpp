@@ -53,6 +53,7 @@ void TTextControl::setHint(const std::string &hint)
         return;
     native()->setToolTip(QString::fromStdString(hint));
     native()->setAccessibleDescription(QString::fromStdString(hint));
+    refreshAccessibleName();
 }
 
 void TTextControl::SetFocus()

@@ -65,14 +65,6 @@ RowNames rowNames(const TConfigParam& param)
     return names;
 }
 
-// A screen reader names the edit or list after its label (a combo box would
-// otherwise be named after its current item).
-void nameAfter(TControl& control, const TLabel& label)
-{
-    if (control.native())
-        control.native()->setAccessibleName(QString::fromStdString(label.caption()));
-}
-
 // The label of a number or list row, named for the control it labels.
 TLabel* rowLabel(TConfigParam& param, TPanel& row, ControlHost& host, const std::string& ownerKey,
                  const RowNames& names)
@@ -102,8 +94,7 @@ TControl* numberRow(TConfigParam& param, TPanel& row, ControlHost& host, const s
     edit->setText(param.ParamType == cpUint ? std::to_string(param.AsUint()) : std::to_string(param.AsInt()));
     if (param.Name == "bet")
         edit->setNumbersOnly(true);
-    label->setFocusControl(edit);
-    nameAfter(*edit, *label);
+    label->setFocusControl(edit);  // names the edit for screen readers
     edit->setOnChanged(EventHandler([&param, edit](EventArgs&) {
         const auto fallback = static_cast<std::int32_t>(ConfigValueAsInteger(param.DefaultValue));
         param.SetValue(TextToInt(edit->text(), fallback));
@@ -121,8 +112,7 @@ TControl* listRow(TConfigParam& param, TPanel& row, ControlHost& host, const std
     const std::int32_t index = param.AsInt();
     if (index >= 0 && index < static_cast<std::int32_t>(param.EnumItems.size()))
         combo->setItemIndex(index);
-    label->setFocusControl(combo);
-    nameAfter(*combo, *label);
+    label->setFocusControl(combo);  // names the combo box, not its current item
     combo->setOnSelect(EventHandler([&param, combo](EventArgs&) {
         if (combo->itemIndex() >= 0)
             param.SetValue(static_cast<std::int32_t>(combo->itemIndex()));

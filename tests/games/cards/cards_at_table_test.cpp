@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace qv {
 namespace {
@@ -68,12 +67,7 @@ struct CardsAtTable : ::testing::Test {
     void SetUp() override
     {
         cards::AddCardImageResources();
-        const std::string root = dir.path().toStdString();
-        Dirs.Data = root + "/data";
-        Dirs.Temp = root + "/temp";
-        Dirs.Cache = root + "/data/cache";
-        Dirs.Developer = root + "/data/developer";
-        std::filesystem::create_directories(Dirs.Temp);
+        test::UseScratchFolders(dir.path().toStdString());
         for (auto [s, services] : {std::pair{&alice, &aliceServices}, std::pair{&bob, &bobServices}}) {
             s->host.factory.realEngine = true;
             s->context.services = services;

@@ -8,7 +8,10 @@
 
 #include "games/api/board_api.h"
 #include "games/api/interface_card_binding.h"
+#include "core/glob.h"
 #include "games/table/tgam_interf.h"
+
+#include <filesystem>
 
 namespace qv::test {
 
@@ -29,5 +32,15 @@ struct TableCardServices : FakeServices {
         BindInterfaceCardClasses(interf, api, this, [table] { return table ? table->Game.get() : nullptr; });
     }
 };
+
+// The clients' data folders in a scratch folder; `Dirs = TDirs{}` gives them back.
+inline void UseScratchFolders(const std::string& root)
+{
+    Dirs.Data = root + "/data";
+    Dirs.Temp = root + "/temp";
+    Dirs.Cache = root + "/data/cache";
+    Dirs.Developer = root + "/data/developer";
+    std::filesystem::create_directories(Dirs.Temp);
+}
 
 } // namespace qv::test

@@ -24,6 +24,7 @@ TEST_F(PreparePanel, TheManagerIsTickedAndStaysTickedWhenUnticked)
 {
     aliceCreates();
     EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice"}));
+    EXPECT_EQ(list().native()->accessibleName(), QStringLiteral("<_app_player_list>"));
     EXPECT_EQ(panel().startButton()->caption(), "<_app_start_game> (1)");
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false}));
     tick(0, false);
@@ -167,7 +168,7 @@ TEST_F(PreparePanel, AViewerSeesTheListWithoutChecksAndCannotChangeIt)
     EXPECT_EQ(service.actionsOf("bob"), (std::vector<std::string>{"get"}));
 }
 
-TEST_F(PreparePanel, DuringAGameNothingChangesAndTicksComeBackAfterIt)
+TEST_F(PreparePanel, DuringAGameNothingChangesAndTheTicksComeBackAfterIt)
 {
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
@@ -182,7 +183,7 @@ TEST_F(PreparePanel, DuringAGameNothingChangesAndTicksComeBackAfterIt)
     service.settle(3);
     alice.host.factory.clock.advance(3000);
     EXPECT_TRUE(panel().isManager());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice", "[ ] bob"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice", "[x] bob"})) << "Bob was told he plays";
 }
 
 TEST_F(PreparePanel, ARemovedUserLeavesASelectionBehind)
@@ -193,6 +194,20 @@ TEST_F(PreparePanel, ARemovedUserLeavesASelectionBehind)
     a.RemoveUser(BobId);
     EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice"}));
     EXPECT_EQ(list().itemIndex(), 0);
+}
+
+TEST_F(PreparePanel, ClosingTheTableFreesThePanelAndItsControls)
+{
+    TTableGameInterf& a = aliceCreates();
+    const std::string key = TPreparePanel::RegistryKey(a);
+    ASSERT_GE(alice.host.factory.objects.objectsOf(key).size(), 8u);
+    QPointer<TListView> shown = &list();
+    a.CloseInterface();
+    service.settle(5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alice.table(), nullptr);
+    EXPECT_TRUE(alice.host.factory.objects.objectsOf(key).empty());
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST_F(PreparePanel, TheKeyboardReachesEveryStepFromTheList)

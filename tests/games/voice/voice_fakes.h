@@ -4,7 +4,7 @@
 #pragma once
 
 #include "audio/audio_recorder.h"
-#include "games/voice/table_voice.h"
+#include "games/voice/voice_messages.h"
 #include "games/voice/voice_recorder.h"
 
 #include <atomic>
@@ -97,9 +97,9 @@ struct ChatLog {
     bool ctrl = false;
     bool untranslated = false; // texts come back as their keys
 
-    TableVoiceHooks hooks()
+    VoiceMessagesHooks hooks()
     {
-        TableVoiceHooks h;
+        VoiceMessagesHooks h;
         h.send = [this](std::vector<std::string> params) { sent.push_back(std::move(params)); };
         h.playSound = [this](std::string_view file) { events.push_back("sound:" + std::string(file)); };
         h.speak = [this](const std::string& text) { events.push_back("say:" + text); };

@@ -30,7 +30,7 @@ struct PlaybackWorld {
     ThreadRecorder recorder;
     audio::test::ManualEngine audio;
     ChatLog log;
-    TableVoice voice{recorder, *audio.engine, VoiceHosts{"example.net", "127.0.0.1"}, clock, log.hooks()};
+    VoiceMessages voice{recorder, *audio.engine, VoiceHosts{"example.net", "127.0.0.1"}, clock, log.hooks()};
 
     // Pulls the output until the chat's playback ended.
     bool playToEnd()

@@ -33,13 +33,13 @@ struct VoiceWorld {
     ThreadRecorder recorder;
     audio::test::ManualEngine audio;
     ChatLog log;
-    std::unique_ptr<TableVoice> voice = make();
+    std::unique_ptr<VoiceMessages> voice = make();
 
-    std::unique_ptr<TableVoice> make()
+    std::unique_ptr<VoiceMessages> make()
     {
-        return std::make_unique<TableVoice>(recorder, *audio.engine, VoiceHosts{"example.net", {}}, clock, log.hooks());
+        return std::make_unique<VoiceMessages>(recorder, *audio.engine, VoiceHosts{"example.net", {}}, clock, log.hooks());
     }
-    VoicePress press(TableVoice& v, std::uint32_t id = 7, std::string recipient = "*")
+    VoicePress press(VoiceMessages& v, std::uint32_t id = 7, std::string recipient = "*")
     {
         return v.startOrStop(true, [=] { return VoiceAddress{id, recipient, 1700000000}; });
     }

@@ -1,4 +1,4 @@
-#include "games/voice/table_voice.h"
+#include "games/voice/voice_messages.h"
 
 #include "core/log.h"
 #include "games/voice/voice_clip.h"
@@ -20,8 +20,8 @@ void call(const F& hook, Args&&... args)
 
 } // namespace
 
-TableVoice::TableVoice(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts,
-                       const SteadyClock& clock, TableVoiceHooks hooks)
+VoiceMessages::VoiceMessages(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts,
+                       const SteadyClock& clock, VoiceMessagesHooks hooks)
     : m_hooks(std::move(hooks)),
       m_hosts(std::move(hosts)),
       m_player(engine, m_hooks.volume),
@@ -49,7 +49,7 @@ TableVoice::TableVoice(IVoiceRecorder& recorder, audio::AudioEngine& engine, Voi
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
 }
 
-TableVoice::~TableVoice()
+VoiceMessages::~VoiceMessages()
 {
     m_timer.stop();
     m_hooks = {}; // the chat is going: no requests, captions or sounds from the last stop
@@ -57,14 +57,14 @@ TableVoice::~TableVoice()
     m_player.stop();
 }
 
-VoicePress TableVoice::startOrStop(bool mayStart, const std::function<VoiceAddress()>& address)
+VoicePress VoiceMessages::startOrStop(bool mayStart, const std::function<VoiceAddress()>& address)
 {
     return m_recording.press(mayStart, address);
 }
 
 // The recorder did not start: the button says "Voice" again and the user
 // hears why, rather than a Stop button over a silent recorder.
-void TableVoice::sayRefusal(RecordRefusal why)
+void VoiceMessages::sayRefusal(RecordRefusal why)
 {
     if (m_queue.empty())
         m_timer.stop();
@@ -81,7 +81,7 @@ void TableVoice::sayRefusal(RecordRefusal why)
     call(m_hooks.speak, said);
 }
 
-std::shared_ptr<VoiceClip> TableVoice::receive(const std::string& url) const
+std::shared_ptr<VoiceClip> VoiceMessages::receive(const std::string& url) const
 {
     if (!isAcceptedVoiceUrl(url, m_hosts)) {
         writeLog("Voice message refused: its address is not one of the service");
@@ -90,7 +90,7 @@ std::shared_ptr<VoiceClip> TableVoice::receive(const std::string& url) const
     return std::make_shared<VoiceClip>(url, clipCap());
 }
 
-void TableVoice::enqueue(std::shared_ptr<VoiceClip> clip, std::string announcement)
+void VoiceMessages::enqueue(std::shared_ptr<VoiceClip> clip, std::string announcement)
 {
     if (!clip)
         return;
@@ -98,7 +98,7 @@ void TableVoice::enqueue(std::shared_ptr<VoiceClip> clip, std::string announceme
     m_timer.start();
 }
 
-void TableVoice::playFromHistory(const std::shared_ptr<VoiceClip>& clip)
+void VoiceMessages::playFromHistory(const std::shared_ptr<VoiceClip>& clip)
 {
     m_queue.clear();
     if (!clip)
@@ -111,7 +111,7 @@ void TableVoice::playFromHistory(const std::shared_ptr<VoiceClip>& clip)
     m_player.play(clip);
 }
 
-void TableVoice::tick()
+void VoiceMessages::tick()
 {
     if (m_recording.active()) {
         m_recording.watch(m_hooks.ctrlHeld && m_hooks.ctrlHeld());

@@ -26,7 +26,7 @@ namespace qv {
 
 class VoiceClip;
 
-struct TableVoiceHooks {
+struct VoiceMessagesHooks {
     // Sends "msgvc" with its six parameters.
     std::function<void(std::vector<std::string> params)> send;
     // A sound of the application's own set.
@@ -42,13 +42,13 @@ struct TableVoiceHooks {
     std::function<float()> volume;
 };
 
-class TableVoice {
+class VoiceMessages {
 public:
-    TableVoice(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts, const SteadyClock& clock,
-               TableVoiceHooks hooks);
-    ~TableVoice();
-    TableVoice(const TableVoice&) = delete;
-    TableVoice& operator=(const TableVoice&) = delete;
+    VoiceMessages(IVoiceRecorder& recorder, audio::AudioEngine& engine, VoiceHosts hosts, const SteadyClock& clock,
+               VoiceMessagesHooks hooks);
+    ~VoiceMessages();
+    VoiceMessages(const VoiceMessages&) = delete;
+    VoiceMessages& operator=(const VoiceMessages&) = delete;
 
     // The Voice button. mayStart: the own chat is on and input is allowed;
     // address is asked for only when a recording starts.
@@ -77,7 +77,7 @@ public:
 private:
     void sayRefusal(RecordRefusal why);
 
-    TableVoiceHooks m_hooks;
+    VoiceMessagesHooks m_hooks;
     VoiceHosts m_hosts;
     VoicePlayer m_player;
     VoiceQueue m_queue;

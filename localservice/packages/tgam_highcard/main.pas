@@ -1,0 +1,293 @@
+// High Card: two players get a few cards each from a deck of nines to aces.
+// In each round the leader plays a card to the table, then the other player;
+// the higher card takes the round (aces are highest; between equal values,
+// spades beat hearts beat diamonds beat clubs) and its player leads the next
+// one. Who takes more rounds wins.
+//
+// The cards live on the card table: the manager's client creates and shuffles
+// the deck at the start and deals once the service has shuffled it; a player
+// plays by clicking one of the own cards ("My"), which moves it to the table;
+// the manager's client takes each full trick back to the deck, counts the
+// point and passes the lead. Every change travels as the game's state, and a
+// line in "said" tells every client what happened.
+var
+  T: TCardTable;
+  Deck: TDeckCards;
+  Mine, Pile: TGroupCards;
+  AwaitShuffle: Boolean;
+  // The cards of the trick the manager took last: a list that shows them
+  // again before the service's answer is no new trick.
+  TakenTrick: String;
+
+function State: TConfigSection;
+begin
+  Result := game.Sections['highcard'];
+end;
+
+function Rounds: Integer;
+begin
+  Result := game.Config['rounds'];
+end;
+
+// The card service has played every command this table queued.
+function QueueEmpty: Boolean;
+begin
+  Result := T.canMove and (VarToStr(game.Sections['c__']['o__']) = '');
+end;
+
+function IsManager: Boolean;
+begin
+  Result := (game.MyPlayer <> nil) and game.MyPlayer.manager;
+end;
+
+function MyTurn: Boolean;
+begin
+  Result := game.started and (Mine <> nil) and (game.ActivePlayer <> nil) and game.ActivePlayer.my
+    and (Mine.count > 0);
+end;
+
+// Aces are high; the suit breaks a tie.
+function Strength(C: TCard): Integer;
+var
+  V: Integer;
+begin
+  V := C.ValueAndSuit div 8;
+  if V = 1 then
+    V := 14;
+  Result := V * 8 + C.ValueAndSuit mod 8;
+end;
+
+procedure Say(const Text: String);
+begin
+  game.StatusBar := Text;
+  Speech.Text(Text);
+end;
+
+// ---- The card table ----------------------------------------------------------
+
+procedure FormatPoints(Sender: TObject; var str: AnsiString);
+begin
+  str := VarToStr(TConfigParam(Sender).Value) + ' ' + Lang.get('hc_points');
+end;
+
+// A row of another player's hand is spoken with the player's name.
+procedure FocusRow(Sender: TObject; var speak: AnsiString);
+begin
+  if Sender <> nil then
+    speak := TPlayer(TConfigParam(Sender).Owner).Nickname + ', ' + speak;
+end;
+
+procedure Deal;
+var
+  R: Integer;
+  First, Second: TPlayerCards;
+begin
+  First := game.Players[1].Cards;
+  Second := game.Players[2].Cards;
+  for R := 1 to Rounds do
+  begin
+    Deck.Cards[0].moveTo(First);
+    Deck.Cards[0].moveTo(Second);
+  end;
+  State['leader'] := 1;
+  State['said'] := Lang.get('hc_dealt') + ' ' + IntToStr(Rounds) + ' ' + Lang.get('hc_cards');
+  game.ActivePlayerIndex := 1;
+  game.Save;
+end;
+
+// The manager deals once the service has shuffled the deck.
+procedure DeckChanged(Sender: TObject);
+begin
+  if AwaitShuffle and IsManager and (Deck.count >= 2 * Rounds) and QueueEmpty then
+  begin
+    AwaitShuffle := False;
+    Deal;
+  end;
+end;
+
+// The manager takes a full trick: the point, the lead, and at the end the
+// game. Played is what the manager's own last card said, when it completed
+// the trick.
+procedure TakeTrick(const Played: String);
+var
+  Leader, Other, Winner, Loser: TPlayer;
+  Text: String;
+begin
+  Leader := game.Players[State['leader']];
+  Other := game.NextPlayer(Leader);
+  if Strength(Pile.Cards[0]) > Strength(Pile.Cards[1]) then
+    Winner := Leader
+  else
+    Winner := Other;
+  if Winner = Leader then
+    Loser := Other
+  else
+    Loser := Leader;
+  Winner['points'] := Winner['points'] + 1;
+  TakenTrick := Pile.implodeIDS;
+  Text := Winner.Nickname + ' ' + Lang.get('hc_wins_round') + ' ' + IntToStr(State['round']) + '.';
+  if Played <> '' then
+    Text := Played + '. ' + Text;
+  Pile.moveTo(Deck);
+  if Winner.Cards.count = 0 then
+  begin
+    if Winner['points'] < Loser['points'] then
+      Winner := Loser;
+    State['said'] := Text + ' ' + Winner.Nickname + ' ' + Lang.get('hc_wins_game') + ', '
+      + IntToStr(game.Players[1]['points']) + ' ' + Lang.get('hc_to') + ' ' + IntToStr(game.Players[2]['points']) + '.';
+    State['winner'] := Winner.Username;
+    game.ActivePlayerIndex := 0;
+    game.Save;
+    game.Over;
+  end
+  else
+  begin
+    State['said'] := Text;
+    State['leader'] := Winner.Index;
+    State['round'] := State['round'] + 1;
+    game.ActivePlayer := Winner;
+    game.Save;
+  end;
+end;
+
+procedure PileChanged(Sender: TObject);
+begin
+  if IsManager and game.started and (Pile.count = 2) and QueueEmpty and (Pile.implodeIDS <> TakenTrick) then
+    TakeTrick('');
+end;
+
+// A click on one of the own cards plays it.
+procedure PlayCard(Sender: TObject);
+var
+  C: TCard;
+  Text: String;
+begin
+  if not MyTurn then
+  begin
+    Speech.Text(Lang.get('hc_not_your_turn'));
+    Exit;
+  end;
+  if (Pile.count >= 2) or not QueueEmpty then
+  begin
+    Speech.Text(Lang.get('hc_wait'));
+    Exit;
+  end;
+  C := TCard(Sender);
+  Text := game.MyPlayer.Nickname + ' ' + Lang.get('hc_plays') + ' ' + C.Caption;
+  if not C.moveTo(Pile) then
+    Exit;
+  // The manager's card that completes a trick takes it in the same save.
+  if IsManager and (Pile.count = 2) then
+    TakeTrick(Text)
+  else
+  begin
+    State['said'] := Text;
+    game.ActivePlayer := game.NextPlayer(game.MyPlayer);
+    game.Save;
+  end;
+end;
+
+procedure Prepare(Sender: TObject);
+begin
+  Deck := T.addDeck([9, 10, 11, 12, 13, 1], 1, 'deck');
+  T.addAllPlayers;
+  Mine := T.addMyCards;
+  Pile := T.addGroup('table');
+  Deck.onChanged := @DeckChanged;
+  Pile.onChanged := @PileChanged;
+  Mine.onClickCard := @PlayCard;
+  Mine.onChanged := @MineChanged;
+end;
+
+// ---- Settings and state ------------------------------------------------------
+
+procedure RegisterSettings(Sender: TObject);
+begin
+  TConfigSection(Sender).RegisterRemoteParam('rounds', cpInt, 3, True);
+  TConfigSection(Sender).RegisterRemoteParam('shuffle_seed', cpInt, 0, True);
+end;
+
+procedure RegisterSeat(Sender: TObject);
+var
+  Points: TConfigParam;
+begin
+  Points := TConfigSection(Sender).RegisterRemoteParam('points', cpInt, 0);
+  Points.onFormat := @FormatPoints;
+  if TPlayer(Sender).Cards <> nil then
+  begin
+    TPlayer(Sender).Cards.addParam(Points);
+    TPlayer(Sender).Cards.onFocusParam := @FocusRow;
+  end;
+end;
+
+procedure SaidChanged(Sender: TObject; OldValue: Variant);
+begin
+  if VarToStr(State['said']) <> '' then
+    Say(State['said']);
+end;
+
+procedure RegisterState(Sender: TObject);
+var
+  Said: TConfigParam;
+begin
+  State.RegisterRemoteParam('leader', cpInt, 1);
+  State.RegisterRemoteParam('round', cpInt, 1);
+  State.RegisterRemoteParam('winner', cpStr, '');
+  Said := State.RegisterRemoteParam('said', cpStr, '');
+  Said.onChanged := @SaidChanged;
+end;
+
+procedure CheckSettings(Sender: TObject; var canStart: Boolean);
+begin
+  canStart := (Rounds >= 1) and (Rounds <= 5);
+  if not canStart then
+    Say(Lang.get('hc_bad_settings'));
+end;
+
+// ---- The game ----------------------------------------------------------------
+
+// Every client starts alike; the manager's start carries the shuffle. Nobody
+// plays before the cards are dealt.
+procedure GameStarts(Sender: TObject);
+begin
+  game.ActivePlayerIndex := 0;
+  if IsManager and (Deck <> nil) then
+  begin
+    Deck.Shuffle;
+    AwaitShuffle := True;
+  end;
+end;
+
+procedure TurnChanged(Sender: TObject);
+begin
+  if MyTurn then
+  begin
+    Speech.Text(Lang.get('hc_your_turn'));
+    Mine.setFocus;
+  end;
+end;
+
+// The cards arrive on the game page; the first player's turn, which came
+// before them, begins with them.
+procedure MineChanged(Sender: TObject);
+begin
+  if Mine.count = Rounds then
+  begin
+    self.GoToGame;
+    TurnChanged(Sender);
+  end;
+end;
+
+begin
+  game.onRegisterConfigParams := @RegisterSettings;
+  game.onRegisterPlayerParams := @RegisterSeat;
+  game.onRegisterOtherParams := @RegisterState;
+  game.onCheckConfig := @CheckSettings;
+  game.onStart := @GameStarts;
+  game.onActivePlayerChanged := @TurnChanged;
+  self.Title := Lang.get('highcard_title');
+  T := TCardTable.Create(self, 'default');
+  T.OnPrepare := @Prepare;
+  game.cardTable := T;
+  self.Init;
+end.

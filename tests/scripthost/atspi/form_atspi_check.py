@@ -1,0 +1,94 @@
+"""A form of script controls as a screen reader sees it over AT-SPI: each
+field has a name of its own (its label, its caption key's text or its hint),
+and what it shows stays its value. Runs inside a session bus with the
+accessibility bus up; the form program is the first argument."""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+APP = sys.argv[1]
+
+
+def find_app(name, timeout=15.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            if child is not None and child.name == name:
+                return child
+        time.sleep(0.2)
+    return None
+
+
+def descendants(node, depth=0):
+    if node is None or depth > 12:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from descendants(node.getChildAtIndex(i), depth + 1)
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return None
+
+
+def labelled_by(node):
+    """The names of the labels a screen reader names the node after."""
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def fields(app):
+    """(role, name, shown text) of every edit and combo box, in tree order; a
+    combo box is read by the label it names as its own (its name is its item)."""
+    found = []
+    for n in descendants(app):
+        role = n.getRoleName()
+        if role in ("text", "password text"):
+            found.append((role, n.name, text_of(n)))
+        elif role == "combo box":
+            found.append((role, ",".join(labelled_by(n)), n.name))
+    return found
+
+
+def main():
+    proc = subprocess.Popen([APP], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        if proc.stdout.readline().strip() != "READY":
+            raise SystemExit("the form program did not start")
+        app = find_app("qv-form-check")
+        if app is None:
+            raise SystemExit("the form program is not on the accessibility bus")
+        found = []
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            found = fields(app)
+            if len(found) >= 4:
+                break
+            time.sleep(0.2)
+        names = [(role, name) for role, name, _ in found]
+        expected = [("text", "Nickname"), ("text", "User name"), ("password text", "Password"),
+                    ("combo box", "Speech mode")]
+        if names != expected:
+            raise SystemExit(f"fields {found}, expected names {expected}")
+        if found[0][2] != "bob":
+            raise SystemExit(f"the labelled edit's value is {found[0][2]!r}, not 'bob'")
+        if found[3][2] != "Speech":
+            raise SystemExit(f"the combo box reads {found[3][2]!r}, not its item 'Speech'")
+        print("fields named:", names)
+    finally:
+        proc.stdin.close()
+        proc.wait(timeout=10)
+
+
+main()
