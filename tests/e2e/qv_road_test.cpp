@@ -7,13 +7,13 @@
 // sounds from the sound category; a failure names the step the user would be
 // stuck at.
 #include "demo_user.h"
+#include "support/qt_scratch_dir.h"
 #include "local_service.h"
 #include "qv_process.h"
 #include "virtual_display.h"
 
 #include "support/wait.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
     }
 
     LocalService service;
-    QTemporaryDir home;
+    qv::test::QtScratchDir home;
 };
 
 } // namespace
@@ -284,7 +284,7 @@ TEST_F(QvRoad, AWrongPasswordIsSaidBringsTheFormBackAndIsNotKept)
 
 TEST_F(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
 {
-    QTemporaryDir bobHome;
+    qv::test::QtScratchDir bobHome;
     remember("alice");
     rememberSignIn(bobHome.path().toStdString(), "bob", service.accounts()["bob"]);
 

@@ -2,6 +2,7 @@
 // table's window gets, the "msgtxt" requests it sends, the pushes the table
 // routes into it, and the comings and goings spoken once.
 #include "games/core/table_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include "games/chat/chat_panel.h"
 #include "games/chat/table_chat_factory.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ std::string lastLine(TChatPanel& chat)
 }
 
 struct TableChat : ::testing::Test {
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     TableSeat alice{"alice", AliceId}, bob{"bob", BobId};
     FakeTableService service;
 
