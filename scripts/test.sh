@@ -7,7 +7,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON >/dev/null
 cmake --build build-test
-(cd build-test && ctest --output-on-failure -j "$(nproc)" "$@")
+# The suite gets a temporary folder of its own: whatever a test leaves in it
+# is a fault, because the tests must clean up after themselves.
+suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qv-suite-XXXXXX")
+trap 'rm -rf "$suite_tmp"' EXIT
+(cd build-test && TMPDIR="$suite_tmp" ctest --output-on-failure -j "$(nproc)" "$@")
+if [ -n "$(ls -A "$suite_tmp")" ]; then
+  echo "The tests left these in the temporary folder:" >&2
+  ls -A "$suite_tmp" >&2
+  exit 1
+fi
 
 fuzz_seconds=${QV_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ] && bash fuzz/run.sh --available; then

@@ -23,7 +23,8 @@ int barUnits(std::int64_t bytes, std::int64_t total)
 } // namespace
 
 TDownloaderForm::TDownloaderForm(QWidget* owner, const LangSource& lang, DownloadContent content, std::string target,
-                                 std::string captionKey, DownloadPolicy policy, std::unique_ptr<ByteSink> sink)
+                                 std::string captionKey, DownloadPolicy policy, std::unique_ptr<ByteSink> sink,
+                                 const SteadyClock& clock)
     : QDialog(owner), m_lang(lang), m_content(std::move(content)), m_captionKey(std::move(captionKey)),
       m_sink(sink ? std::move(sink) : std::make_unique<PartFileSink>(target))
 {
@@ -55,10 +56,11 @@ TDownloaderForm::TDownloaderForm(QWidget* owner, const LangSource& lang, Downloa
     options.url = m_content.url;
     options.expectedSize = size;
     options.requireExpectedSize = policy.requireExpectedSize;
-    m_worker = std::thread([this, options] {
-        const HttpGetResult r = httpGet(options, *m_sink, m_stop, [this](std::int64_t received) {
+    m_worker = std::thread([this, options, &clock] {
+        const auto progress = [this](std::int64_t received) {
             QMetaObject::invokeMethod(this, [this, received] { onProgress(received); }, Qt::QueuedConnection);
-        });
+        };
+        const HttpGetResult r = httpGet(options, *m_sink, m_stop, progress, clock);
         m_sink.reset(); // an unsaved part file goes now, not when the window is freed
         QMetaObject::invokeMethod(this, [this, r] { onFinished(r); }, Qt::QueuedConnection);
     });

@@ -35,9 +35,11 @@ class TDownloaderForm : public QDialog {
     Q_OBJECT
 public:
     // Starts the download at once; the target is the local file name the caller
-    // chose (never derived from the address). sink replaces the file writer.
+    // chose (never derived from the address). sink replaces the file writer;
+    // the stall time-out is measured on clock, which must outlive the window.
     TDownloaderForm(QWidget* owner, const LangSource& lang, DownloadContent content, std::string target,
-                    std::string captionKey, DownloadPolicy policy = {}, std::unique_ptr<ByteSink> sink = nullptr);
+                    std::string captionKey, DownloadPolicy policy = {}, std::unique_ptr<ByteSink> sink = nullptr,
+                    const SteadyClock& clock = SteadyClock::system());
     ~TDownloaderForm() override;
 
     void ApplyTexts();

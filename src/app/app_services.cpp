@@ -4,6 +4,7 @@
 #include "app/invisibility_cap.h"
 #include "app/request_bridge.h"
 #include "app/focus_monitor.h"
+#include "app/open_url.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_output.h"
 #include "audio/audio_recorder.h"
@@ -45,7 +46,7 @@ void guardedPart(std::string_view part, Fn&& fn)
 AppServices::AppServices(ServiceSettings settings) : m_settings(std::move(settings))
 {
     m_launch = [](const std::string& url) { return LaunchURL(url, false); };
-    m_context.hosts = {this, this, this, this, this};
+    m_context.hosts = {&m_session, &m_windows, &m_voice, &m_downloads, &m_programs};
     m_scriptServices = std::make_unique<AppScriptServices>(*this);
     m_context.services = m_scriptServices.get();
     m_context.session = m_scriptServices.get();
@@ -58,18 +59,18 @@ AppServices::~AppServices()
     if (m_interfaces)
         m_interfaces->clear();
     m_bridge.reset();
-    m_registry.clear();
+    m_programs.clearRegistry();
     m_cap.reset();
     m_user.reset();
-    m_soundView.attach(nullptr);
+    m_voice.attachSounds(nullptr);
     m_sounds.reset();
     destroySpeech();
     m_recorder.reset();
-    m_langView.attach(nullptr);
+    m_voice.attachLanguage(nullptr);
     m_lang.reset();
     m_config.reset();
     m_interfaces.reset();
-    m_owners.clear();
+    m_windows.forgetOwners();
     if (m_audio)
         m_audio->AudioFree();
 }
@@ -91,10 +92,10 @@ void AppServices::create(std::string_view part)
             createSpeech();
         } else if (part == "lang") {
             m_lang = std::make_unique<TLang>(SystemLanguage);
-            m_langView.attach(m_lang.get());
+            m_voice.attachLanguage(m_lang.get());
         } else if (part == "sounds") {
             m_sounds = std::make_unique<TAudioManager>(*m_audio);
-            m_soundView.attach(m_sounds.get());
+            m_voice.attachSounds(m_sounds.get());
         } else if (part == "recorder") {
             m_recorder = std::make_unique<TAudioRecorder>(*m_audio);
         } else if (part == "config") {
@@ -139,12 +140,12 @@ void AppServices::destroy(std::string_view part)
         } else if (part == "request") {
             m_bridge.reset();
         } else if (part == "sounds") {
-            m_soundView.attach(nullptr);
+            m_voice.attachSounds(nullptr);
             m_sounds.reset();
         } else if (part == "speech") {
             destroySpeech();
         } else if (part == "lang") {
-            m_langView.attach(nullptr);
+            m_voice.attachLanguage(nullptr);
             m_lang.reset();
         } else if (part == "user") {
             m_cap.reset();
@@ -154,14 +155,14 @@ void AppServices::destroy(std::string_view part)
         } else if (part == "recorder") {
             m_recorder.reset();
         } else if (part == "script_objects") {
-            m_registry.clear();
+            m_programs.clearRegistry();
         } else if (part == "temp_folder") {
             RemoveTempFolder();
         } else if (part == "interface_list") {
             m_context.list = nullptr;
             m_interfaces.reset();
         } else if (part == "message_queue") {
-            m_owners.clear();
+            m_windows.forgetOwners();
         }
     });
 }
@@ -173,15 +174,15 @@ void AppServices::createSpeech()
         parts.engine = &m_audio->engine();
     m_reader = std::make_unique<ScreenReader>(std::move(parts));
     m_speechObject = std::make_unique<TSpeech>(*m_reader);
-    FocusMonitor focus = StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_langView.get(key); });
+    FocusMonitor focus = StartFocusMonitor(*m_reader, [this](const std::string& key) { return m_voice.langView().get(key); });
     m_monitor = std::move(focus.monitor);
     m_reader->setDelayer(std::move(focus.delayer));
-    m_speech.attach(m_reader.get());
+    m_voice.attachReader(m_reader.get());
 }
 
 void AppServices::destroySpeech()
 {
-    m_speech.attach(nullptr);
+    m_voice.attachReader(nullptr);
     if (m_reader)
         m_reader->setDelayer({});
     m_monitor.reset();
@@ -228,7 +229,7 @@ void AppServices::createConfig()
     handlers.SpeechVolume = handlers.SpeechMode;
     handlers.SpeechRate = handlers.SpeechMode;
     handlers.CountUnreadNotifications = [this](TConfigParam&, const TConfigValue&) {
-        fireMainEvent(SelfEvent::Notification);
+        m_windows.fireMainEvent(SelfEvent::Notification);
     };
     handlers.AudioDeviceOut = [this](TConfigParam&, const TConfigValue&) { doAudioDeviceOutChanged(); };
     handlers.AudioVolumeOut = [this](TConfigParam& p, const TConfigValue&) { doAudioVolumeOutChanged(p); };
@@ -260,7 +261,7 @@ void AppServices::runitsChanged(std::int32_t newValue, std::int32_t delta, bool 
 
 void AppServices::createUser()
 {
-    m_user = std::make_unique<TUserInfo>(m_langView.code());
+    m_user = std::make_unique<TUserInfo>(m_voice.langView().code());
     m_user->OnRunitsChange = [this](TUserInfo&, std::int32_t newValue, std::int32_t delta, bool announce) {
         runitsChanged(newValue, delta, announce);
     };
@@ -288,7 +289,7 @@ void AppServices::createUser()
         m_config->Sections(InitSectionName).SetParam("invisible", invisible);
         saveConfig();
     };
-    m_cap = std::make_unique<InvisibilityCap>(*m_user, m_langView, m_soundView, m_speech, std::move(ports));
+    m_cap = std::make_unique<InvisibilityCap>(*m_user, m_voice.langView(), m_voice.sounds(), m_voice.speech(), std::move(ports));
     m_user->OnInvisibleChanging = [this](TUserInfo&, bool& allow) { m_cap->UserInvisibleChanging(allow); };
 }
 
@@ -330,6 +331,38 @@ PushHandlers AppServices::mainPushHandlers()
         m_user->OnRunitsChange = std::move(announce);
     };
     return h;
+}
+
+void AppServices::refreshTexts(bool shown)
+{
+    if (m_interfaces)
+        for (std::size_t i = 0; i < m_interfaces->size(); ++i)
+            m_interfaces->at(i)->SetTextControls();
+    if (shown && m_bridge)
+        m_bridge->RefreshFriends();
+}
+
+void AppServices::closing()
+{
+    AppClosing = true;
+}
+
+std::string AppServices::webAddress() const
+{
+    return "https://" + m_settings.domain;
+}
+
+bool AppServices::OpenUrl(TCustomInterf& caller, const std::string& url)
+{
+    OpenUrlContext context;
+    context.webAddress = webAddress();
+    context.callerOnline = caller.isOnline();
+    context.sessionOnline = m_bridge && m_bridge->GetReadyState() == ReadyState::Online;
+    context.requestToken = [this](const std::string& query, TReqResultEvent result) {
+        return m_main && m_main->SendRequest("getauthtoken", std::move(result), {query});
+    };
+    context.launch = m_launch;
+    return qv::OpenUrl(url, context);
 }
 
 void AppServices::saveConfig()

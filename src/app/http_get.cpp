@@ -93,7 +93,8 @@ struct Transfer {
     std::int64_t reported = 0;
     long badStatus = 0;
     std::chrono::milliseconds stallTimeout{0};
-    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    const SteadyClock* clock = nullptr;
+    SteadyClock::TimePoint lastData;
     bool stalled = false;
     bool tooLarge = false;
     bool writeFailed = false;
@@ -127,7 +128,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     auto* t = static_cast<Transfer*>(user);
     if (t->stop->load())
         return 1;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = t->clock->now();
     if (t->received == t->reported) {
         t->stalled = now - t->lastData > t->stallTimeout;
         return t->stalled ? 1 : 0;
@@ -177,9 +178,11 @@ void setCallbacks(CURL* c, Transfer& t, char* errorBuffer)
 } // namespace
 
 HttpGetResult httpGet(const HttpGetOptions& options, ByteSink& sink, const std::atomic<bool>& stop,
-                      const HttpProgress& progress)
+                      const HttpProgress& progress, const SteadyClock& clock)
 {
     Transfer t;
+    t.clock = &clock;
+    t.lastData = clock.now();
     t.sink = &sink;
     t.stop = &stop;
     t.progress = &progress;

@@ -4,6 +4,7 @@
 // target unless the whole body arrived with status 200.
 #pragma once
 
+#include "core/clock.h"
 #include "core/download_policy.h"
 
 #include <atomic>
@@ -75,8 +76,9 @@ struct HttpGetResult {
 using HttpProgress = std::function<void(std::int64_t received)>;
 
 // Performs the GET; returns when it ended for any reason. Setting stop makes it
-// end within a fraction of a second.
+// end within a fraction of a second. The stall time-out is measured on clock,
+// read on the calling thread.
 HttpGetResult httpGet(const HttpGetOptions& options, ByteSink& sink, const std::atomic<bool>& stop,
-                      const HttpProgress& progress);
+                      const HttpProgress& progress, const SteadyClock& clock = SteadyClock::system());
 
 } // namespace qv

@@ -86,7 +86,7 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
     w.xmpp = m_port.get();
     w.host = this;
     w.clock = &m_clock;
-    w.languageCode = [this] { return m_app.lang().code(); };
+    w.languageCode = [this] { return m_app.voice().lang().code(); };
     w.readContentHash = [](const std::string& folder) { return ReadContentHashFile(Dirs.Data + "/content", folder); };
     w.applyHeaders = [this](const ReplyHeaders& headers) {
         if (TUserInfo* user = m_app.user())
@@ -104,8 +104,8 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
     };
     w.onError = [this](int code, const std::string& text) { xmppError(code, text); };
     m_channel->open(std::move(w));
-    m_status = std::make_unique<ConnectionStatus>(*this, m_app.lang(), m_app.sounds(), m_app.speech());
-    m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.lang(), m_app.sounds(), m_app.speech());
+    m_status = std::make_unique<ConnectionStatus>(*this, m_app.voice().lang(), m_app.voice().sounds(), m_app.voice().speech());
+    m_friends = std::make_unique<FriendsList>(m_form.friends(), m_app.voice().lang(), m_app.voice().sounds(), m_app.voice().speech());
     m_friends->displayName = [this](const std::string& name) { return displayName(name); };
     m_friends->selectFirst = [this] {
         if (m_form.lvFriends->currentIndex().isValid())
@@ -248,7 +248,7 @@ void RequestBridge::xmppLogout()
         if (user && wasSignedIn && !m_channel->request().terminated() && !appClosing()) {
             user->SetInvisible(false);
             user->Clear();
-            m_app.showLoginForm(true);
+            m_app.session().showLoginForm(true);
         } else if (user) {
             user->Clear();
         }
@@ -279,7 +279,7 @@ void RequestBridge::updateViewer()
 
 std::string RequestBridge::displayName(const std::string& name) const
 {
-    return m_app.initBool("translit_cyrillic") && m_app.lang().code() != "ru" ? TranslitText(name) : name;
+    return m_app.initBool("translit_cyrillic") && m_app.voice().lang().code() != "ru" ? TranslitText(name) : name;
 }
 
 void RequestBridge::rosterLoaded()
@@ -378,7 +378,7 @@ bool RequestBridge::appClosing() const
 
 void RequestBridge::playStartSound()
 {
-    m_app.sounds().play("start_game.ogg");
+    m_app.voice().sounds().play("start_game.ogg");
 }
 
 bool RequestBridge::showNextMessage()
@@ -421,7 +421,7 @@ std::string RequestBridge::deviceId()
 
 void RequestBridge::setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled)
 {
-    m_app.setEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
+    m_app.windows().setEnabledControls(quitEnabled, hideEnabled, cancelEnabled, enabled);
 }
 
 void RequestBridge::receiveMainPackage(std::string& body)
@@ -481,7 +481,7 @@ bool RequestBridge::userSignedIn() const
 
 bool RequestBridge::userInvisible() const
 {
-    return m_app.userInvisible();
+    return m_app.session().userInvisible();
 }
 
 bool RequestBridge::mainInterfaceShowing() const
@@ -492,7 +492,7 @@ bool RequestBridge::mainInterfaceShowing() const
 
 void RequestBridge::showError(const std::string& text)
 {
-    m_form.messages().ShowMessage(m_app.mainMessageOwner(), text, {m_app.lang().get("_app_close")}, nullptr, mtError,
+    m_form.messages().ShowMessage(m_app.mainMessageOwner(), text, {m_app.voice().lang().get("_app_close")}, nullptr, mtError,
                                   {});
 }
 
@@ -500,7 +500,7 @@ void RequestBridge::showError(const std::string& text)
 void RequestBridge::fireFailure()
 {
     writeLog("Signing in has stopped");
-    m_app.fireMainEvent(SelfEvent::Failure);
+    m_app.windows().fireMainEvent(SelfEvent::Failure);
 }
 
 void RequestBridge::sendPresence(UserPresence presence, const std::string& statusText)

@@ -3,6 +3,7 @@
 // it forward instead of sleeping.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -25,15 +26,19 @@ public:
     static SteadyClock& system();
 };
 
-// A clock that only moves when told to.
+// A clock that only moves when told to. Worker threads may read it while the
+// test moves it.
 class ManualClock final : public SteadyClock {
 public:
-    explicit ManualClock(TimePoint start = TimePoint(std::chrono::hours(1))) : m_now(start) {}
-    TimePoint now() const override { return m_now; }
-    void advance(std::chrono::milliseconds step) { m_now += step; }
+    explicit ManualClock(TimePoint start = TimePoint(std::chrono::hours(1))) : m_ticks(start.time_since_epoch().count()) {}
+    TimePoint now() const override { return TimePoint(TimePoint::duration(m_ticks.load())); }
+    void advance(std::chrono::milliseconds step)
+    {
+        m_ticks += std::chrono::duration_cast<TimePoint::duration>(step).count();
+    }
 
 private:
-    TimePoint m_now;
+    std::atomic<TimePoint::rep> m_ticks;
 };
 
 } // namespace qv

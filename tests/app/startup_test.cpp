@@ -1,13 +1,13 @@
 // The real program started as separate processes: the first one listens, later
 // ones hand over and end. Every wait is bounded; nothing sleeps for a fixed time.
 #include "platform/single_instance.h"
+#include "support/qt_scratch_dir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,6 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
         static int counter = 0;
         m_name = "qv-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         // Every start of one test shares the user's runtime folder, as on a real desktop.
@@ -144,7 +143,7 @@ protected:
         return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
 
-    QTemporaryDir m_root;
+    qv::test::QtScratchDir m_root;
     std::string m_name;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

@@ -4,6 +4,7 @@
 // status bar, the main interface's package runs in the real engine, friends
 // come from the roster, and closing signs out before the objects go.
 #include "app/app_services.h"
+#include "support/qt_scratch_dir.h"
 #include "app/request_bridge.h"
 #include "core/config_manager.h"
 #include "core/files.h"
@@ -16,10 +17,10 @@
 #include "support/wait.h"
 #include "support/xmpp_sign_in.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,6 @@ class AppSignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
         // The test certificates outlive this case's folders.
         test::goodIdentity();
         qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
@@ -105,7 +105,7 @@ protected:
         });
     }
 
-    QTemporaryDir m_home;
+    test::QtScratchDir m_home;
     std::shared_ptr<SpokenLog> spoken = std::make_shared<SpokenLog>();
     ServiceSettings m_settings;
     test::FakeXmppServer m_fake;
@@ -190,7 +190,7 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     ASSERT_NE(main->rootPanel(), nullptr);
     std::vector<EventArgs> enableChanges;
     main->rootPanel()->setEvent(SelfEvent::EnableChanged, EventHandler([&](EventArgs& args) { enableChanges.push_back(args); }));
-    services.setEnabledControls(true, true, false, true);
+    services.windows().setEnabledControls(true, true, false, true);
     ASSERT_EQ(enableChanges.size(), 1u);
     const EventArgs expected{static_cast<TScriptObject*>(main->rootPanel()), true};
     EXPECT_EQ(enableChanges[0], expected) << "the panel as sender, then the flag";
@@ -318,7 +318,7 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
         TMainForm form(services.formHost());
         form.show();
         services.bridge()->Login("alice", "secret");
-        services.blockedMessageResult(button);
+        services.session().blockedMessageResult(button);
         EXPECT_EQ(opened, button == 0 ? std::vector<std::string>{"https://qv.test/contact-us"} : std::vector<std::string>{});
         EXPECT_FALSE(services.bridge()->request().reconnectWanted()) << "signed out: no new attempt";
         form.close();

@@ -1,14 +1,15 @@
 #include "app/Downloader.h"
+#include "support/qt_scratch_dir.h"
 
 #include "fakes/main_form_hosts.h"
 #include "support/loopback_http.h"
+#include "support/stepping_clock.h"
 #include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 
 class DownloaderTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     FakeLang lang;
     std::string target() const { return dir.filePath(QStringLiteral("setup.bin")).toStdString(); }
     bool targetExists() const { return QFile::exists(QString::fromStdString(target())); }
@@ -158,9 +159,10 @@ TEST_F(DownloaderTest, StalledTransferTimesOut)
 {
     LoopbackHttpServer server;
     server.route("/stall", {200, bigBody(1000), 10});
-    DownloadPolicy policy;
-    policy.stallTimeout = std::chrono::milliseconds(300);
-    TDownloaderForm form(nullptr, lang, {server.url("/stall"), 1000}, target(), "", policy);
+    // The stall time-out runs on the window's clock: ten seconds pass at each
+    // look, so the default half minute is over at once.
+    test::SteppingClock clock(std::chrono::seconds(10));
+    TDownloaderForm form(nullptr, lang, {server.url("/stall"), 1000}, target(), "", {}, nullptr, clock);
     EXPECT_EQ(run(form), QDialog::Rejected);
     EXPECT_EQ(form.downloadResult().outcome, HttpGetOutcome::TimedOut);
     EXPECT_FALSE(targetExists());

@@ -1,5 +1,6 @@
 // The main window's quit question, away step and client update, on a recording host.
 #include "app/client_update.h"
+#include "support/qt_scratch_dir.h"
 #include "app/lmain.h"
 
 #include "fakes/main_form_hosts.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,6 @@ class ClientUpdate : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_temp.isValid());
         host.updates.temp = m_temp.path().toStdString();
         host.updates.policy.caFile = server.caFile();
         server.route("/setup", HttpReply(200, installer));
@@ -93,7 +92,7 @@ protected:
     }
 
     const std::string installer = std::string("\x7f" "ELF", 4) + std::string(4000, 'x');
-    QTemporaryDir m_temp;
+    test::QtScratchDir m_temp;
     LoopbackHttpServer server{LoopbackHttpServer::Tls::On};
     Host host;
 };

@@ -1,4 +1,5 @@
 #include "app/client_update.h"
+#include "support/qt_scratch_dir.h"
 #include "app/lmain.h"
 
 #include "fakes/main_form_hosts.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -206,7 +206,7 @@ TEST(MainForm, FriendsListIsReadOnlyAndReportsByKeyboard)
 
 TEST(MainForm, LeftoverInstallerIsOnlyDeletedInsideTheTemporaryFolder)
 {
-    QTemporaryDir temp, elsewhere;
+    test::QtScratchDir temp, elsewhere;
     const auto touch = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
@@ -237,7 +237,7 @@ TEST(MainForm, LeftoverInstallerIsOnlyDeletedInsideTheTemporaryFolder)
 
 TEST(MainForm, WindowsInstallerIsRefusedAndNothingStarts)
 {
-    QTemporaryDir temp;
+    test::QtScratchDir temp;
     const QString exe = temp.filePath("setup");
     QFile f(exe);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "service/xmpp/service_settings.h"
+#include "support/qt_scratch_dir.h"
 
-#include <QTemporaryDir>
 
 #include <map>
 #include <string>
@@ -51,7 +51,7 @@ public:
     std::string log() const;
 
 private:
-    QTemporaryDir m_dir;
+    qv::test::QtScratchDir m_dir;
     int m_port = 0;
     int m_httpPort = 0;
 };

@@ -6,6 +6,7 @@
 // script's control command arrive. A failure names the step a user would be
 // stuck at.
 #include "local_service.h"
+#include "support/qt_scratch_dir.h"
 #include "demo_user.h"
 
 #include "app/http_get.h"
@@ -16,7 +17,6 @@
 #include "service/request/request_text.h"
 #include "support/wait.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
     EXPECT_EQ(reply.content.hash, held);
 
     // The archive, fetched and unpacked as the download window does.
-    QTemporaryDir scratch;
+    qv::test::QtScratchDir scratch;
     const std::string archive = scratch.path().toStdString() + "/content.zip";
     PartFileSink sink(archive);
     std::atomic<bool> stop{false};

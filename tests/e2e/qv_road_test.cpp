@@ -7,6 +7,7 @@
 // sounds from the sound category; a failure names the step the user would be
 // stuck at.
 #include "demo_user.h"
+#include "support/qt_scratch_dir.h"
 #include "local_service.h"
 #include "qv_process.h"
 #include "road_steps.h"
@@ -14,7 +15,6 @@
 
 #include "support/wait.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
     }
 
     LocalService service;
-    QTemporaryDir home;
+    qv::test::QtScratchDir home;
 };
 
 } // namespace
@@ -257,7 +257,7 @@ TEST_F(QvRoad, AWrongPasswordIsSaidBringsTheFormBackAndIsNotKept)
 
 TEST_F(QvRoad, TwoProgramsSignedInAsTheTwoDemoUsersSeeEachOtherComeAndGo)
 {
-    QTemporaryDir bobHome;
+    qv::test::QtScratchDir bobHome;
     remember("alice");
     rememberSignIn(bobHome.path().toStdString(), "bob", service.accounts()["bob"]);
 

@@ -5,6 +5,7 @@
 // relays them). Settings, start, fair and unfair moves, the last stone and the
 // game's end.
 #include "local_service.h"
+#include "support/qt_scratch_dir.h"
 
 #include "core/funcs_values.h"
 #include "engine/script.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <deque>
 
@@ -59,7 +59,7 @@ struct StubControl {
 // game page uses.
 struct Seat {
     FakeGameOwner owner;
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     TGame game{owner, "tgam_stones"};
     NoTableHost table;
     TConfigManager app{"app"};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/glob.h"
+#include "support/qt_scratch_dir.h"
 #include "fakes/interface_hosts.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/api/engine_program.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <filesystem>
@@ -42,7 +42,7 @@ struct ListPumpHost : FakePumpHost {
 
 // A main interface in a temporary data folder, with the fake host around it.
 struct InterfaceWorld {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     FakeInterfaceHosts host;
     InterfaceList list;
     InterfaceContext context{host.hosts(), &list, 0};

@@ -4,6 +4,7 @@
 // on the board and hears the game in special mode; the game is played to its
 // end, and out-of-turn, full-column and hostile moves change nothing.
 #include "games/core/table_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include "games/api/board_api.h"
 #include "games/board/board.h"
@@ -90,7 +91,7 @@ struct Player {
 
 class FoursGame : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     Player alice{"alice", 1}, bob{"bob", 2};
     test::FakeTableService service;
 

@@ -2,6 +2,7 @@
 // its seats, its events with their var results, the errors a script gets, and
 // the members that the table's "main.ini" switches off.
 #include "games/api/table_game_api.h"
+#include "support/qt_scratch_dir.h"
 
 #include "core/config_manager.h"
 #include "core/funcs_values.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -45,7 +45,7 @@ struct FakeTableHost : ITableScriptHost {
 };
 
 struct TableGameScript : ::testing::Test {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     TUserInfo me{"en"};
     FakeGameOwner owner;
     TGame game{owner, "tgam_chess"};

@@ -2,10 +2,10 @@
 // sets the game, receives a command from a seat, and hears who joins and whose
 // turn it is; the package's "main.ini" decides which members it may use.
 #include "games/core/table_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,7 +37,7 @@ const std::string TwoSeats = "{tgam_chess,[{m__,[{realCountPlayers,2},{countPlay
                              "{p__2,[{id,2},{username,\"bob\"},{nickName,\"Bob\"}]}]}.";
 
 struct ScriptAtTable : ::testing::Test {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     TableSeat alice{"alice", 1}, bob{"bob", 2};
     FakeTableService service;
 

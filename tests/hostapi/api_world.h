@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/audio_manager.h"
+#include "support/qt_scratch_dir.h"
 #include "audio/audio_output.h"
 #include "audio/screenreader.h"
 #include "audio/speech/speech_backend.h"
@@ -22,7 +23,6 @@
 #include "scripthost/api/userinfo_api.h"
 #include "support/speech_fakes.h"
 
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -31,7 +31,7 @@
 namespace qv::test {
 
 struct ApiWorld {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     engine::TfsScript script;
     std::vector<std::string> reports, printed;
 

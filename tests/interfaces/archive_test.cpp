@@ -1,9 +1,9 @@
 #include "scripthost/interfaces/content_archive.h"
+#include "support/qt_scratch_dir.h"
 #include "support/hostile_names.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -32,7 +32,7 @@ void makeZip(const fs::path& file, const std::vector<std::pair<std::string, std:
 namespace {
 
 struct ArchiveTest : ::testing::Test {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     fs::path root{dir.path().toStdString()};
     fs::path content = root / "content";
     fs::path folder = content / "dlgs_chat";

@@ -1,6 +1,7 @@
 // An interface's content archive fetched over HTTP from loopback, unpacked,
 // hashed, and its hash sent with the next "get".
 #include "app/http_get.h"
+#include "support/qt_scratch_dir.h"
 #include "core/glob.h"
 #include "fakes/interface_world.h"
 #include "scripthost/interfaces/content_archive.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 namespace qv {
 

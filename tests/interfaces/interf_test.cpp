@@ -1,11 +1,11 @@
 #include "core/glob.h"
+#include "support/qt_scratch_dir.h"
 #include "core/resources.h"
 #include "fakes/interface_world.h"
 #include "scripthost/interfaces/interface_cache.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <future>

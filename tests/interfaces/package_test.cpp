@@ -1,4 +1,5 @@
 #include "core/packing.h"
+#include "support/qt_scratch_dir.h"
 #include "scripthost/interfaces/interface_cache.h"
 #include "scripthost/interfaces/interface_package.h"
 #include "scripthost/interfaces/interface_states.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <fstream>
 
@@ -79,7 +79,7 @@ TEST(Package, UnpackFilesCountsAndNames)
 
 TEST(Cache, FilesRoundTripAndDamageReadsAsNothing)
 {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     const std::filesystem::path root = dir.path().toStdString();
     const auto user = userCacheFolder(root, "Anna");
     ASSERT_TRUE(user);

@@ -1,4 +1,5 @@
 #include "fakes/script_objects.h"
+#include "support/qt_scratch_dir.h"
 #include "support/hostile_names.h"
 
 #include "core/resources.h"
@@ -8,7 +9,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ class Images : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString();
         QDir(dir.path()).mkpath("cards");
         solid(6, 5, Qt::red).save(dir.filePath("cards/ace.png"));
@@ -38,7 +37,7 @@ protected:
         solid(9, 14, Qt::green).save(&buffer, "BMP");
         AddResource("BMP", "CARDS_DEFAULT_01C_BMP", bytes.toStdString());
     }
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     std::string folder;
     SteppedTickSource clock;
 };

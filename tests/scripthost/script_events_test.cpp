@@ -2,6 +2,7 @@
 // procedures through the engine's event adapters, and the script's weak
 // handles on objects the host frees.
 #include "script_host.h"
+#include "support/qt_scratch_dir.h"
 
 #include "scripthost/controls/key_codes.h"
 
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -203,7 +203,7 @@ TEST_F(ScriptEvents, ClearedProgramLeavesHandlersThatDoNothing)
 
 TEST_F(ScriptEvents, PurgedImageIsAFreedHandle)
 {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     QImage(9, 4, QImage::Format_RGB32).save(dir.filePath("dot.png"));
     host.images.SetPath(dir.path().toStdString());
     ASSERT_EQ(host.run("var img: TBitmapImage;"

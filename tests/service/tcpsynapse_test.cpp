@@ -1,6 +1,7 @@
 // The socket worker on its own, against the fake server's raw steps.
 #include "service/xmpp/tcpsynapse.h"
 #include "support/fake_xmpp_server.h"
+#include "support/stepping_clock.h"
 #include "support/wait.h"
 #include "xmpp_fixture.h"
 
@@ -120,6 +121,30 @@ TEST(SocketWorker, CloseAbortsAStalledHandshake)
     client->StartTLS();
     client.reset(); // must not wait for the handshake's time-out
     SUCCEED();
+}
+
+// The handshake's deadline is read from the client's clock, not the system's:
+// a peer that never answers fails the handshake as soon as that clock passes
+// the deadline (here at its next reading), long before the real hour.
+TEST(SocketWorker, SilentPeerFailsTheHandshakeByTheClientsClock)
+{
+    FakeXmppServer fake;
+    fake.expectClosed();
+    fake.start();
+    SteppingClock clock(std::chrono::hours(2));
+    TTCPClient client(clock);
+    Recorder events(client, fake.port());
+    std::string tlsError;
+    client.OnSSLError = [&](const std::string& text) { tlsError = text; };
+    client.Tls.verifyNames = {"app.qv.test"};
+    client.HandshakeTimeout = std::chrono::hours(1);
+    client.Connect();
+    ASSERT_TRUE(waitUntil([&] { return client.Connected(); }));
+    client.StartTLS();
+    ASSERT_TRUE(waitUntil([&] { return !tlsError.empty(); }));
+    EXPECT_EQ(tlsError, "TLS handshake timed out");
+    client.Disconnect();
+    ASSERT_TRUE(waitUntil([&] { return events.disconnects == 1; }));
 }
 
 // A server that never pauses arrives in bounded hand-overs, all of it and in

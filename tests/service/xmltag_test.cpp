@@ -101,6 +101,25 @@ TEST(XmlTag, CopiesNamesAndTextsButNotAttributes)
     EXPECT_EQ(cdata.GetXML(), "<![CDATA[ raw ]]>");
 }
 
+// Texts and elements mixed, more of them than a tag keeps in place: every child
+// keeps its order and kind through parsing, writing and copying.
+TEST(XmlTag, MixedChildrenKeepTheirOrder)
+{
+    auto tags = parseAll("<m>one<a/>two<b>in</b>three<c/><d/>four</m>");
+    ASSERT_EQ(tags.size(), 1u);
+    const TXMLTag& m = *tags[0];
+    ASSERT_EQ(m.GetChildCount(), 8u);
+    std::string kinds;
+    for (std::size_t i = 0; i < m.GetChildCount(); ++i)
+        kinds += m.GetNode(i)->IsTag() ? m.GetNode(i)->Name() : static_cast<const TXMLCData*>(m.GetNode(i))->Data();
+    EXPECT_EQ(kinds, "oneatwobthreecdfour");
+    EXPECT_EQ(m.GetNode(8), nullptr);
+    EXPECT_EQ(m.Data(), "one");
+    EXPECT_EQ(m.GetXML(), "<m>one<a/>two<b>in</b>three<c/><d/>four</m>");
+    EXPECT_EQ(TXMLTag::CreateFrom(m)->GetXML(), m.GetXML());
+    EXPECT_EQ(m.GetFirstTag("b")->parent(), &m);
+}
+
 TEST(XmlTagParser, QueuesTopLevelElementsInOrder)
 {
     auto tags = parseAll("<message id='1'/> <message id='2'><body>b</body></message>");

@@ -13,16 +13,26 @@ constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
 std::string_view keyOf(ChatKind kind)
 {
     switch (kind) {
-    case ChatKind::ViewerOnlyOn: return "_app_set_viewer_only";
-    case ChatKind::ViewerOnlyOff: return "_app_unset_viewer_only";
-    case ChatKind::Manager: return "_app_manager_changed";
-    case ChatKind::ChatOn: return "_app_chat_on";
-    case ChatKind::ChatOff: return "_app_chat_off";
-    case ChatKind::CapOn: return "_app_cap_invisible_on";
-    case ChatKind::CapOff: return "_app_cap_invisible_off";
-    case ChatKind::Away: return "_app_user_away";
-    case ChatKind::Back: return "_app_user_back";
-    default: return {};
+    case ChatKind::ViewerOnlyOn:
+        return "_app_set_viewer_only";
+    case ChatKind::ViewerOnlyOff:
+        return "_app_unset_viewer_only";
+    case ChatKind::Manager:
+        return "_app_manager_changed";
+    case ChatKind::ChatOn:
+        return "_app_chat_on";
+    case ChatKind::ChatOff:
+        return "_app_chat_off";
+    case ChatKind::CapOn:
+        return "_app_cap_invisible_on";
+    case ChatKind::CapOff:
+        return "_app_cap_invisible_off";
+    case ChatKind::Away:
+        return "_app_user_away";
+    case ChatKind::Back:
+        return "_app_user_back";
+    default:
+        return {};
     }
 }
 
@@ -35,12 +45,11 @@ std::string languageTag(const TUserInfo& user, std::uint8_t viewerRole)
     return tag + "]";
 }
 
-std::string joinedLine(const std::string& name, const TUserInfo& user, std::uint8_t viewerRole,
-                       const ChatWords& w)
+std::string joinedLine(const std::string& name, const TUserInfo& user, std::uint8_t viewerRole, const ChatWords& w)
 {
     const int g = static_cast<int>(user.Gender);
-    std::string line = name + languageTag(user, viewerRole) + " "
-                       + w.text(user.Away() ? "_app_user_away" : "_app_user_joins", g);
+    std::string line =
+        name + languageTag(user, viewerRole) + " " + w.text(user.Away() ? "_app_user_away" : "_app_user_joins", g);
     if (user.ViewerOnly())
         line += " (" + w.text("_app_viewer_only", g) + ")" + std::string(Ellipsis);
     return line;

@@ -13,7 +13,8 @@ std::vector<ChatMenuItem> HistoryMenuItems(const ChatEntryFacts& e)
     std::vector<ChatMenuItem> items;
     if (e.kind == ChatKind::Voice)
         items.push_back({"_app_message_play", "Space", ChatAction::Play});
-    items.push_back({"_app_setunset_viewer_only", viewerEntry ? "Space" : "Shift+Return", ChatAction::ToggleViewerOnly});
+    items.push_back(
+        {"_app_setunset_viewer_only", viewerEntry ? "Space" : "Shift+Return", ChatAction::ToggleViewerOnly});
     items.push_back({"_app_chat_onoff", chatEntry ? "Return" : "F11", ChatAction::ToggleChat});
     items.push_back({"_app_cap_invisible_on_off", ownCapEntry ? "Return" : "Ctrl+I", ChatAction::ToggleCap});
     if (!e.ownSender && e.senderIsFriend) {

@@ -45,9 +45,12 @@ class TChatMessage : public QObject {
     Q_OBJECT
 public:
     TChatMessage(std::uint32_t number, ChatKind kind, TUserInfo* sender, TUserInfo* recipient, std::string text)
-        : number(number), kind(kind), sender(sender), recipient(recipient), text(std::move(text))
-    {
-    }
+        : number(number)
+        , kind(kind)
+        , sender(sender)
+        , recipient(recipient)
+        , text(std::move(text))
+    { }
 
     const std::uint32_t number;
     const ChatKind kind;

@@ -19,7 +19,10 @@
 namespace qv {
 
 TChatPanel::TChatPanel(IChatTable& table, QWidget* parent, ChatCounter& counter)
-    : m_table(table), m_counter(counter), m_users(table.ownUserId()), m_voice(std::make_unique<NoChatVoice>())
+    : m_table(table)
+    , m_counter(counter)
+    , m_users(table.ownUserId())
+    , m_voice(std::make_unique<NoChatVoice>())
 {
     buildControls(parent);
 }
@@ -345,11 +348,14 @@ void TChatPanel::sendText(TUserInfo* recipient)
         return;
     const std::string who = recipient ? m_table.displayName(*recipient) : "*";
     const std::string address = recipient ? std::to_string(recipient->ID) + "#" + recipient->name : "*";
-    const std::vector<std::string> params{std::to_string(m_counter.current()), m_table.displayName(*own), who,
-                                          address, std::to_string(m_table.unixTimeNow()), typed};
-    const bool queued = m_table.sendRequest("msgtxt", params, [this](TReqStatus status, const std::string& reply) {
-        textMessageResult(status, reply);
-    });
+    const std::vector<std::string> params{std::to_string(m_counter.current()),
+                                          m_table.displayName(*own),
+                                          who,
+                                          address,
+                                          std::to_string(m_table.unixTimeNow()),
+                                          typed};
+    const bool queued = m_table.sendRequest(
+        "msgtxt", params, [this](TReqStatus status, const std::string& reply) { textMessageResult(status, reply); });
     // What could not leave stays in the edit.
     if (!queued)
         return;

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -47,10 +48,8 @@ public:
     void userChanged(TUserInfo& user) override;
     void setManager(std::uint32_t managerId) override;
     bool focus() override;
-    void receiveTextMessage(const std::string& sender, const std::string& recipient,
-                            const std::string& text) override;
-    void receiveVoiceMessage(const std::string& sender, const std::string& recipient,
-                             const std::string& url) override;
+    void receiveTextMessage(const std::string& sender, const std::string& recipient, const std::string& text) override;
+    void receiveVoiceMessage(const std::string& sender, const std::string& recipient, const std::string& url) override;
     void userInvisibleChanged(TUserInfo& user) override;
     void setOffline(bool offline) override;
     void stopRecording() override;
@@ -97,6 +96,9 @@ public:
 
 private:
     void buildControls(QWidget* parent);
+    void wireControls();
+    // The menu, built as it opens, on the widget's context-menu key or click.
+    void popUpOn(QWidget* widget, QWidget* origin, std::function<QMenu*()> menu);
     template <typename T>
     T* registered(std::unique_ptr<T> control);
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,7 +17,9 @@ class TUserInfo;
 
 class ChatUsers {
 public:
-    explicit ChatUsers(std::uint32_t ownId) : m_ownId(ownId) {}
+    explicit ChatUsers(std::uint32_t ownId)
+        : m_ownId(ownId)
+    { }
     ~ChatUsers();
 
     // The copy of a user, updated from the user's record, or made (the own

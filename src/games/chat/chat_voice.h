@@ -28,10 +28,10 @@ public:
 
 class NoChatVoice final : public IChatVoice {
 public:
-    void startOrStop(TUserInfo*) override {}
-    void stopRecording() override {}
-    void received(TChatMessage&, bool) override {}
-    void playOrStop(TChatMessage&) override {}
+    void startOrStop(TUserInfo*) override { }
+    void stopRecording() override { }
+    void received(TChatMessage&, bool) override { }
+    void playOrStop(TChatMessage&) override { }
     bool recording() const override { return false; }
 };
 

@@ -17,7 +17,9 @@ namespace {
 // The chat's view of a table interface.
 class TableOfChat final : public IChatTable {
 public:
-    explicit TableOfChat(TTableGameInterf& table) : m_table(table) {}
+    explicit TableOfChat(TTableGameInterf& table)
+        : m_table(table)
+    { }
 
     ControlHost& controlHost() override { return m_table; }
     std::string uniqueName() const override { return m_table.UniqueName(); }
@@ -32,11 +34,13 @@ public:
     bool sendRequest(const std::string& action, const std::vector<std::string>& params,
                      std::function<void(TReqStatus, const std::string&)> result) override
     {
-        return m_table.SendRequest(action, [result = std::move(result)](TReqStatus status, const std::string&,
-                                                                         const std::string& reply) {
-            if (result)
-                result(status, reply);
-        }, params);
+        return m_table.SendRequest(
+            action,
+            [result = std::move(result)](TReqStatus status, const std::string&, const std::string& reply) {
+                if (result)
+                    result(status, reply);
+            },
+            params);
     }
     std::int64_t unixTimeNow() const override { return ToUnixTime(std::chrono::system_clock::now()); }
     bool windowShowing() const override { return m_table.speaksToUser(); }
@@ -70,9 +74,9 @@ struct TableOfChatHolder {
 class TableChat final : private TableOfChatHolder, public TChatPanel {
 public:
     TableChat(TTableGameInterf& table, QWidget* page, ChatCounter& counter)
-        : TableOfChatHolder{std::make_unique<TableOfChat>(table)}, TChatPanel(*view, page, counter)
-    {
-    }
+        : TableOfChatHolder{std::make_unique<TableOfChat>(table)}
+        , TChatPanel(*view, page, counter)
+    { }
 };
 
 ChatCounter& ProgramChatCounter()

@@ -15,7 +15,7 @@ using service_detail::TcpWorker;
 struct TTCPClient::Private {
     enum class Phase { Idle, Connecting, Connected };
 
-    explicit Private(TTCPClient& owner) : q(owner) {}
+    Private(TTCPClient& owner, const SteadyClock& clock) : q(owner), clock(clock) {}
 
     // Runs an event on the main thread. A handler that throws is logged and the
     // event dropped; the worker never waits for it, so it lives on regardless.
@@ -58,12 +58,13 @@ struct TTCPClient::Private {
     }
 
     TTCPClient& q;
+    const SteadyClock& clock;
     QObject context; // lives on the main thread; queued events die with it
     Phase phase = Phase::Idle;
     std::unique_ptr<TcpWorker> worker; // started on the first connect
 };
 
-TTCPClient::TTCPClient() : d(std::make_unique<Private>(*this)) {}
+TTCPClient::TTCPClient(const SteadyClock& clock) : d(std::make_unique<Private>(*this, clock)) {}
 
 TTCPClient::~TTCPClient()
 {
@@ -75,7 +76,7 @@ void TTCPClient::Connect()
     if (d->phase != Private::Phase::Idle)
         return;
     if (!d->worker)
-        d->worker = std::make_unique<TcpWorker>(d->events());
+        d->worker = std::make_unique<TcpWorker>(d->events(), d->clock);
     d->phase = Private::Phase::Connecting;
     TcpCommand command{TcpCommand::Kind::Connect, Host, Port, Tls, ConnectTimeout, HandshakeTimeout, {}, ReadLimit};
     d->worker->push(std::move(command));

@@ -6,6 +6,8 @@
 // OnConnectError when it never came up, OnDisconnect once it was up.
 #pragma once
 
+#include "core/clock.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -27,7 +29,8 @@ public:
     using TextEvent = std::function<void(const std::string&)>;
 
     // Must be created on a thread that runs a Qt event loop (the main thread).
-    TTCPClient();
+    // The worker thread reads clock for its deadlines.
+    explicit TTCPClient(const SteadyClock& clock = SteadyClock::system());
     // Stops and joins the worker; events still queued are dropped.
     ~TTCPClient();
     TTCPClient(const TTCPClient&) = delete;

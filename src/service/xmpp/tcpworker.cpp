@@ -26,8 +26,6 @@ namespace qv::service_detail {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t ReadChunk = 64 * 1024;
 // A close flushes queued output for at most this long.
 constexpr std::chrono::milliseconds CloseFlushLimit{2000};
@@ -50,9 +48,9 @@ std::string openSslText()
     return text;
 }
 
-int msLeft(Clock::time_point deadline)
+int msLeft(const SteadyClock& clock, SteadyClock::TimePoint deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -72,8 +70,8 @@ public:
 
     // One read takes at most readCap bytes, so a server that never pauses
     // cannot grow one buffer without bound; the rest waits for the next read.
-    Connection(int fd, int wakeFd, std::size_t readCap)
-        : m_fd(fd), m_wakeFd(wakeFd), m_readCap(std::max<std::size_t>(readCap, 1))
+    Connection(int fd, int wakeFd, std::size_t readCap, const SteadyClock& clock)
+        : m_fd(fd), m_wakeFd(wakeFd), m_readCap(std::max<std::size_t>(readCap, 1)), m_clock(clock)
     {
     }
     ~Connection()
@@ -111,7 +109,7 @@ public:
 
     // Starts TLS; returns the empty text on success, else why it failed.
     // abort() is asked between waits; when it says so the handshake stops.
-    std::string handshake(const TlsSettings& settings, Clock::time_point deadline, const std::function<bool()>& abort)
+    std::string handshake(const TlsSettings& settings, SteadyClock::TimePoint deadline, const std::function<bool()>& abort)
     {
         std::unique_ptr<SSL_CTX, SslCtxFree> ctx(SSL_CTX_new(TLS_client_method()));
         if (!ctx)
@@ -151,7 +149,7 @@ public:
                 return handshakeFailure(ssl.get(), error);
             if (abort())
                 return "TLS handshake aborted";
-            const Wait wait = waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, msLeft(deadline));
+            const Wait wait = waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, msLeft(m_clock, deadline));
             if (wait == Wait::TimedOut)
                 return "TLS handshake timed out";
             if (wait == Wait::Failed)
@@ -254,12 +252,12 @@ public:
     // Sends what is queued (bounded in time), then closes the TLS session.
     void finish()
     {
-        const auto deadline = Clock::now() + CloseFlushLimit;
+        const auto deadline = m_clock.now() + CloseFlushLimit;
         std::string ignored;
-        while (!m_out.empty() && msLeft(deadline) > 0) {
+        while (!m_out.empty() && msLeft(m_clock, deadline) > 0) {
             if (write(ignored) != Io::Ok)
                 break;
-            if (!m_out.empty() && waitFor(POLLOUT, msLeft(deadline)) == Wait::Failed)
+            if (!m_out.empty() && waitFor(POLLOUT, msLeft(m_clock, deadline)) == Wait::Failed)
                 break;
         }
         if (m_ssl)
@@ -296,6 +294,7 @@ private:
     int m_fd;
     int m_wakeFd;
     std::size_t m_readCap;
+    const SteadyClock& m_clock;
     std::unique_ptr<SSL_CTX, SslCtxFree> m_ctx;
     std::unique_ptr<SSL, SslFree> m_ssl;
     std::string m_out;
@@ -304,7 +303,7 @@ private:
     bool m_capped = false;
 };
 
-TcpWorker::TcpWorker(TcpEvents events) : m_events(std::move(events))
+TcpWorker::TcpWorker(TcpEvents events, const SteadyClock& clock) : m_events(std::move(events)), m_clock(clock)
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { run(); });
@@ -383,7 +382,8 @@ void TcpWorker::run()
 namespace {
 
 // Opens a non-blocking TCP connection; the empty text on success.
-std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const std::function<bool()>& abort)
+std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const std::function<bool()>& abort,
+                       const SteadyClock& clock)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -397,7 +397,7 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
 
     if (abort())
         return errnoText(ECANCELED);
-    const auto deadline = Clock::now() + connect.connectTimeout;
+    const auto deadline = clock.now() + connect.connectTimeout;
     std::string error = errnoText(ECONNREFUSED);
     for (addrinfo* address = found; address; address = address->ai_next) {
         const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -419,7 +419,7 @@ std::string openSocket(const TcpCommand& connect, int wakeFd, int& fdOut, const 
         }
         for (;;) {
             pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-            const int n = ::poll(fds, 2, msLeft(deadline));
+            const int n = ::poll(fds, 2, msLeft(clock, deadline));
             if (n == 0) {
                 ::close(fd);
                 return errnoText(ETIMEDOUT);
@@ -464,14 +464,14 @@ void TcpWorker::runConnection(const TcpCommand& connect)
     };
 
     int fd = -1;
-    const std::string error = openSocket(connect, m_wakeFd, fd, abort);
+    const std::string error = openSocket(connect, m_wakeFd, fd, abort, m_clock);
     if (!error.empty()) {
         if (!m_stop)
             m_events.connectFailed(error);
         return;
     }
     m_events.connected();
-    Connection connection(fd, m_wakeFd, connect.readLimit);
+    Connection connection(fd, m_wakeFd, connect.readLimit, m_clock);
     std::string failure;
     bool peerClosed = false;
 
@@ -488,7 +488,7 @@ void TcpWorker::runConnection(const TcpCommand& connect)
                 connection.queue(command.data);
             } else if (command.kind == TcpCommand::Kind::StartTls && !connection.tls()) {
                 const std::string tlsError = connection.handshake(
-                    command.tls, Clock::now() + command.handshakeTimeout, abort);
+                    command.tls, m_clock.now() + command.handshakeTimeout, abort);
                 if (closeAsked || m_stop) {
                     closing = true;
                     break;

@@ -3,6 +3,7 @@
 // main thread except construction, stop() and the command queue's push().
 #pragma once
 
+#include "core/clock.h"
 #include "service/xmpp/tcpsynapse.h"
 
 #include <atomic>
@@ -39,7 +40,9 @@ struct TcpEvents {
 
 class TcpWorker {
 public:
-    explicit TcpWorker(TcpEvents events);
+    // The deadlines of connects, handshakes and closing flushes are read on
+    // the worker thread from clock.
+    TcpWorker(TcpEvents events, const SteadyClock& clock);
     ~TcpWorker();
     TcpWorker(const TcpWorker&) = delete;
     TcpWorker& operator=(const TcpWorker&) = delete;
@@ -57,6 +60,7 @@ private:
     void runConnection(const TcpCommand& connect);
 
     TcpEvents m_events;
+    const SteadyClock& m_clock;
     std::mutex m_lock;
     std::deque<TcpCommand> m_queue;
     std::atomic<bool> m_stop{false};

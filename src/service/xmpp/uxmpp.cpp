@@ -30,7 +30,7 @@ constexpr auto TimerInterval = std::chrono::milliseconds(250);
 TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
     : m_settings(std::move(settings)),
       m_clock(clock),
-      m_tcp(std::make_unique<TTCPClient>()),
+      m_tcp(std::make_unique<TTCPClient>(clock)),
       m_parser(std::make_unique<TXMLTagParser>()),
       s(std::make_unique<Session>()),
       m_timer(std::make_unique<QTimer>())

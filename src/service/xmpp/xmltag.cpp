@@ -125,6 +125,47 @@ void TXMLCData::appendXml(std::string& out) const
 
 TXMLTag::~TXMLTag() = default;
 
+TXMLTag::Children::~Children()
+{
+    forEach([this](TXMLNode& node) {
+        if (&node != m_notOwned)
+            delete &node;
+    });
+}
+
+void TXMLTag::Children::add(TXMLNode* node, bool owned)
+{
+    if (!owned)
+        m_notOwned = node;
+    if (!m_first) {
+        m_first = node;
+        return;
+    }
+    // An element with more than one child usually has a few.
+    try {
+        if (m_rest.empty())
+            m_rest.reserve(3);
+        m_rest.push_back(node);
+    } catch (...) {
+        if (owned)
+            delete node;
+        throw;
+    }
+}
+
+TXMLCData* TXMLTag::addTextNode()
+{
+    if (!m_textUsed) {
+        m_textUsed = true;
+        m_children.add(&m_text, false);
+        return &m_text;
+    }
+    auto node = std::make_unique<TXMLCData>();
+    TXMLCData* raw = node.get();
+    m_children.add(node.release(), true);
+    return raw;
+}
+
 std::unique_ptr<TXMLTag> TXMLTag::CreateNamed(std::string name)
 {
     return std::make_unique<TXMLTag>(std::move(name));
@@ -133,16 +174,18 @@ std::unique_ptr<TXMLTag> TXMLTag::CreateNamed(std::string name)
 std::unique_ptr<TXMLTag> TXMLTag::CreateFrom(const TXMLTag& source)
 {
     auto copy = std::make_unique<TXMLTag>(source.Name());
-    for (const auto& child : source.m_children) {
-        if (child->IsTag()) {
-            auto sub = CreateFrom(static_cast<const TXMLTag&>(*child));
+    source.m_children.forEach([&copy](const TXMLNode& child) {
+        if (child.IsTag()) {
+            auto sub = CreateFrom(static_cast<const TXMLTag&>(child));
             sub->m_parent = copy.get();
-            copy->m_children.push_back(std::move(sub));
-        } else if (child->kind() == XmlNodeKind::Text) {
-            auto text = std::make_unique<TXMLCData>(static_cast<const TXMLCData&>(*child));
-            copy->m_children.push_back(std::move(text));
+            copy->m_children.add(sub.release(), true);
+        } else if (child.kind() == XmlNodeKind::Text) {
+            const auto& text = static_cast<const TXMLCData&>(child);
+            TXMLCData* node = copy->addTextNode();
+            node->setName(text.Name());
+            node->setData(text.Data());
         }
-    }
+    });
     return copy;
 }
 
@@ -158,16 +201,15 @@ TXMLTag* TXMLTag::AddTag(std::string name)
     auto child = std::make_unique<TXMLTag>(std::move(name));
     child->m_parent = this;
     TXMLTag* raw = child.get();
-    m_children.push_back(std::move(child));
+    m_children.add(child.release(), true);
     return raw;
 }
 
 TXMLCData* TXMLTag::AddText(std::string text)
 {
-    auto node = TXMLCData::CreateText(std::move(text));
-    TXMLCData* raw = node.get();
-    m_children.push_back(std::move(node));
-    return raw;
+    TXMLCData* node = addTextNode();
+    node->setData(std::move(text));
+    return node;
 }
 
 TXMLTag* TXMLTag::AddBasicTag(std::string name, std::string text)
@@ -216,32 +258,34 @@ void TXMLTag::AppendAttribute(std::string name, std::string value)
 
 TXMLNode* TXMLTag::GetNode(std::size_t index) const
 {
-    return index < m_children.size() ? m_children[index].get() : nullptr;
+    return index < m_children.size() ? m_children[index] : nullptr;
 }
 
 std::vector<TXMLTag*> TXMLTag::ChildTags() const
 {
     std::vector<TXMLTag*> tags;
-    for (const auto& child : m_children) {
-        if (child->IsTag())
-            tags.push_back(static_cast<TXMLTag*>(child.get()));
-    }
+    m_children.forEach([&tags](TXMLNode& child) {
+        if (child.IsTag())
+            tags.push_back(static_cast<TXMLTag*>(&child));
+    });
     return tags;
 }
 
 TXMLTag* TXMLTag::GetFirstTag(std::string_view name) const
 {
     const std::string_view wanted = trimmedView(name);
-    for (const auto& child : m_children) {
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        TXMLNode* child = m_children[i];
         if (child->IsTag() && equalsIgnoreCase(child->Name(), wanted))
-            return static_cast<TXMLTag*>(child.get());
+            return static_cast<TXMLTag*>(child);
     }
     return nullptr;
 }
 
 std::string TXMLTag::Data() const
 {
-    for (const auto& child : m_children) {
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        const TXMLNode* child = m_children[i];
         if (child->kind() == XmlNodeKind::Text)
             return Trim(static_cast<const TXMLCData&>(*child).Data());
     }
@@ -294,14 +338,14 @@ void TXMLTag::appendXml(std::string& out) const
         return;
     }
     out += '>';
-    for (const auto& child : m_children) {
-        if (child->IsTag())
-            static_cast<const TXMLTag&>(*child).appendXml(out);
-        else if (child->kind() == XmlNodeKind::Text)
-            static_cast<const TXMLCData&>(*child).appendXml(out);
+    m_children.forEach([&out](const TXMLNode& child) {
+        if (child.IsTag())
+            static_cast<const TXMLTag&>(child).appendXml(out);
+        else if (child.kind() == XmlNodeKind::Text)
+            static_cast<const TXMLCData&>(child).appendXml(out);
         else
-            out += child->GetXML();
-    }
+            out += child.GetXML();
+    });
     out += "</";
     out += Name();
     out += '>';

@@ -70,6 +70,9 @@ public:
     TXMLTag() : TXMLNode(XmlNodeKind::Element) {}
     explicit TXMLTag(std::string name) : TXMLNode(XmlNodeKind::Element, std::move(name)) {}
     ~TXMLTag() override;
+    // A tag owns its children and they point back at it: it stays where it was made.
+    TXMLTag(const TXMLTag&) = delete;
+    TXMLTag& operator=(const TXMLTag&) = delete;
 
     static std::unique_ptr<TXMLTag> CreateNamed(std::string name);
     // Copies the name and, recursively, the child elements and text nodes; not the attributes.
@@ -103,9 +106,46 @@ public:
     std::string GetXML() const override;
 
 private:
-    void appendXml(std::string& out) const;
+    // The children in order, owned, with room for one inside the list: most
+    // elements of a stanza hold one text or one child, and a parsed stanza is
+    // many of them, so they make no allocation for their list.
+    class Children {
+    public:
+        Children() = default;
+        ~Children();
+        Children(const Children&) = delete;
+        Children& operator=(const Children&) = delete;
 
-    std::vector<std::unique_ptr<TXMLNode>> m_children;
+        std::size_t size() const { return m_first ? 1 + m_rest.size() : 0; }
+        bool empty() const { return m_first == nullptr; }
+        TXMLNode* operator[](std::size_t index) const { return index == 0 ? m_first : m_rest[index - 1]; }
+        // Takes node; the inline text is added as itself and never freed here.
+        void add(TXMLNode* node, bool owned);
+
+        template <typename Fn>
+        void forEach(Fn&& fn) const
+        {
+            if (!m_first)
+                return;
+            fn(*m_first);
+            for (TXMLNode* node : m_rest)
+                fn(*node);
+        }
+
+    private:
+        TXMLNode* m_first = nullptr;
+        std::vector<TXMLNode*> m_rest;
+        // Which of the children the list frees: all but the tag's inline text.
+        const TXMLNode* m_notOwned = nullptr;
+    };
+
+    void appendXml(std::string& out) const;
+    TXMLCData* addTextNode();
+
+    // The first text child lives inside the tag (no allocation of its own).
+    TXMLCData m_text;
+    bool m_textUsed = false;
+    Children m_children;
     std::vector<Attribute> m_attributes;
     // Found once, kept: held apart so that a tag stays small (a parsed stanza
     // is many tags, and small blocks are the allocator's cheapest).

@@ -18,6 +18,7 @@
 #include "games/cards/card_table.h"
 #include "games/cards/player_cards.h"
 #include "games/board/board_item.h"
+#include "support/qt_scratch_dir.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ protected:
 
     static LocalService* service;
     static std::string startProblem;
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     Player alice{101, "alice", "Alice"}, bob{102, "bob", "Bob"};
 };
 

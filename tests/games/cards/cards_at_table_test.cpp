@@ -3,6 +3,7 @@
 // each seat reaches its hand; the package's "main.ini" decides whether the
 // card members exist at all.
 #include "games/cards/table_card_services.h"
+#include "support/qt_scratch_dir.h"
 #include "games/core/table_world.h"
 #include "hostapi/script_world.h"
 
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ const std::string TwoSeats = "{tgam_cards,[{m__,[{realCountPlayers,2},{countPlay
                              "{p__2,[{id,2},{username,\"bob\"},{nickName,\"Bob\"},{index,2},{startingindex,2}]}]}.";
 
 struct CardsAtTable : ::testing::Test {
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     TableCardServices aliceServices{1, "alice", "Alice"}, bobServices{2, "bob", "Bob"};
     TableSeat alice{"alice", 1}, bob{"bob", 2};
     FakeTableService service;

@@ -73,8 +73,8 @@ TEST_F(Chat, PublicMessagesComeInAndGoOut)
     chat->sendToAll();
     ASSERT_EQ(table.sent.size(), 1u);
     EXPECT_EQ(table.sent[0].action, "msgtxt");
-    EXPECT_EQ(table.sent[0].params, (std::vector<std::string>{std::to_string(next), "Alice", "*", "*", "1700000000",
-                                                              "  hello bob "}));
+    EXPECT_EQ(table.sent[0].params,
+              (std::vector<std::string>{std::to_string(next), "Alice", "*", "*", "1700000000", "  hello bob "}));
     EXPECT_EQ(chat->entry(chat->entryCount() - 1).number, next) << "the line takes the number that was sent";
     EXPECT_EQ(lastLine(), "Alice:   hello bob ");
     EXPECT_EQ(table.heard.front(), "sound message_out.ogg");
@@ -180,8 +180,8 @@ TEST_F(Chat, JoinsLeavesAndWhoHearsThem)
     chat->addUser(dana);
     EXPECT_EQ(lines()[2], "Dana [en/win64R] joined the table (viewer only)\xE2\x80\xA6");
     EXPECT_EQ(lines()[3], "Dana turned her chat off\xE2\x80\xA6");
-    EXPECT_EQ(table.heard, (std::vector<std::string>{"sound user_connected.ogg", "say " + lines()[2],
-                                                     "say " + lines()[3]}))
+    EXPECT_EQ(table.heard,
+              (std::vector<std::string>{"sound user_connected.ogg", "say " + lines()[2], "say " + lines()[3]}))
         << "the chat-off line of a join has no sound";
 
     table.heard.clear();
@@ -231,7 +231,8 @@ TEST_F(Chat, TheFirstManagerIsTakenSilentlyAndLaterOnesAreAnnounced)
     EXPECT_EQ(chat->entryCount(), before);
     chat->setManager(2);
     EXPECT_EQ(lastLine(), "Bob controls the gaming table\xE2\x80\xA6");
-    EXPECT_EQ(table.heard, std::vector<std::string>{"say " + lastLine()}) << "the manager sound is the new manager's own";
+    EXPECT_EQ(table.heard, std::vector<std::string>{"say " + lastLine()})
+        << "the manager sound is the new manager's own";
     table.heard.clear();
     chat->setManager(1);
     EXPECT_EQ(lastLine(), "You control the gaming table\xE2\x80\xA6");
@@ -250,9 +251,9 @@ TEST_F(Chat, OneLinePerUserAndFamilyRemains)
     chat->userChanged(b);
     b.SetAway(false);
     chat->userChanged(b);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"You joined the table\xE2\x80\xA6",
-                                                 "Bob is no longer viewer only\xE2\x80\xA6",
-                                                 "Bob [en] is back\xE2\x80\xA6"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"You joined the table\xE2\x80\xA6", "Bob is no longer viewer only\xE2\x80\xA6",
+                                        "Bob [en] is back\xE2\x80\xA6"}));
 }
 
 TEST_F(Chat, InvisibilityReadsAsLeavingForOthersAndIsSilentForOneself)
@@ -277,6 +278,21 @@ TEST_F(Chat, InvisibilityReadsAsLeavingForOthersAndIsSilentForOneself)
     EXPECT_EQ(lastLine(), "You put on their invisibility cap\xE2\x80\xA6");
     EXPECT_TRUE(table.heard.empty());
     EXPECT_FALSE(chat->messageEdit()->enabled());
+}
+
+TEST(ChatOpening, AnOwnUserUnderTheCapCannotWriteFromTheStart)
+{
+    FakeChatTable table;
+    QWidget page;
+    ChatCounter counter;
+    table.me.SetInvisibleSilent(true);
+    table.tableMe.SetInvisibleSilent(true);
+    TChatPanel chat(table, &page, counter);
+    chat.addUser(table.tableMe);
+    ASSERT_EQ(chat.entryCount(), 2);
+    EXPECT_EQ(chat.lineOf(chat.entry(1)), "You put on their invisibility cap\xE2\x80\xA6");
+    EXPECT_FALSE(chat.messageEdit()->enabled());
+    EXPECT_TRUE(table.heard.empty()) << "lines about oneself joining are silent";
 }
 
 TEST_F(Chat, TheHistorysKeysActOnTheSelectedEntry)
@@ -312,7 +328,8 @@ TEST_F(Chat, AMenuOfAnEntryFollowsItsKind)
     QMenu* menu = chat->historyMenu();
     std::vector<std::string> items;
     for (QAction* a : menu->actions())
-        items.push_back(a->objectName().section('~', 0, 0).toStdString() + " " + a->shortcut().toString().toStdString());
+        items.push_back(a->objectName().section('~', 0, 0).toStdString() + " "
+                        + a->shortcut().toString().toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{"_app_message_play Space", "_app_setunset_viewer_only Shift+Return",
                                                "_app_chat_onoff F11", "_app_cap_invisible_on_off Ctrl+I",
                                                "_app_add_to_friend ", "_app_table_game_hide_show Shift+Esc",

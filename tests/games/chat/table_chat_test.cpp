@@ -2,6 +2,7 @@
 // table's window gets, the "msgtxt" requests it sends, the pushes the table
 // routes into it, and the comings and goings spoken once.
 #include "games/core/table_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include "games/chat/chat_panel.h"
 #include "games/chat/table_chat_factory.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -23,8 +23,8 @@ constexpr std::uint32_t AliceId = 1, BobId = 2;
 
 struct ChatViews : ITableViews {
     std::unique_ptr<ITableChat> made;
-    void buildSettingsPage(TableSettingsPage) override {}
-    void hideSettingsPage() override {}
+    void buildSettingsPage(TableSettingsPage) override { }
+    void hideSettingsPage() override { }
     ITableUserPanel* playerSelection() override { return nullptr; }
     ITableChat* chat() override { return made.get(); }
 };
@@ -49,7 +49,7 @@ std::string lastLine(TChatPanel& chat)
 }
 
 struct TableChat : ::testing::Test {
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     TableSeat alice{"alice", AliceId}, bob{"bob", BobId};
     FakeTableService service;
 

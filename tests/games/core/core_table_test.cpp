@@ -3,13 +3,13 @@
 // manager's role handed over, a game started and ended with its pause, and
 // every malformed reply or push refused without harm.
 #include "table_world.h"
+#include "support/qt_scratch_dir.h"
 
 #include "core/funcs_values.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <filesystem>
@@ -43,7 +43,7 @@ std::string config(const std::string& sections)
 }
 
 struct TableWorld : ::testing::Test {
-    QTemporaryDir dir;
+    test::QtScratchDir dir;
     TableSeat alice{"alice", AliceId}, bob{"bob", BobId};
     FakeTableService service;
 

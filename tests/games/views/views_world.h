@@ -5,6 +5,7 @@
 #pragma once
 
 #include "games/core/table_world.h"
+#include "support/qt_scratch_dir.h"
 #include "games/views/prepare_panel.h"
 #include "games/views/table_settings_page.h"
 #include "games/views/table_views.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <deque>
 
@@ -23,7 +23,7 @@ inline constexpr std::uint32_t AliceId = 1, BobId = 2, CarolId = 3;
 inline const char* const MaleNames = "Pavo|Alexander|Victor|Nicholas|Vyacheslav|Eugene|Boris|Peter|Stanislav|Vladimir";
 
 struct ViewsWorld : ::testing::Test {
-    QTemporaryDir dir;
+    qv::test::QtScratchDir dir;
     TableSeat alice{"alice", AliceId}, bob{"bob", BobId}, carol{"carol", CarolId};
     FakeTableService service;
     TTableViews* views = nullptr;
