@@ -251,12 +251,21 @@ void AppServices::createConfig()
     applySpeechSettings();
 }
 
+// An announced change (a push, a game's result) also re-checks the bets of
+// the tables, which may now be above the user's runits.
+void AppServices::runitsChanged(std::int32_t newValue, std::int32_t delta, bool announce)
+{
+    if (m_form)
+        m_form->doUserRunitsChange(newValue, delta, announce);
+    if (auto* main = dynamic_cast<TMainInterf*>(m_main); main && announce)
+        main->CheckBets(newValue);
+}
+
 void AppServices::createUser()
 {
     m_user = std::make_unique<TUserInfo>(m_voice.langView().code());
     m_user->OnRunitsChange = [this](TUserInfo&, std::int32_t newValue, std::int32_t delta, bool announce) {
-        if (m_form)
-            m_form->doUserRunitsChange(newValue, delta, announce);
+        runitsChanged(newValue, delta, announce);
     };
     InvisibilityCapPorts ports;
     ports.queueMessage = [this](const std::string& text, std::vector<std::string> buttons, MessageResult result,
@@ -316,8 +325,7 @@ PushHandlers AppServices::mainPushHandlers()
             p->SetValue(count);
     };
     h.runits = [this](std::int32_t total, std::int32_t change) {
-        if (m_form)
-            m_form->doUserRunitsChange(total, change, true);
+        runitsChanged(total, change, true);
         if (!m_user)
             return;
         // The window has announced the pushed change; the record only takes the total.

@@ -100,6 +100,7 @@ private:
     void applySpeechSettings();
     void createConfig();
     void createUser();
+    void runitsChanged(std::int32_t newValue, std::int32_t delta, bool announce);
     void createMainInterface();
     // What the service's pushes change outside the main interface.
     PushHandlers mainPushHandlers();

@@ -9,7 +9,7 @@
 #include "demo_user.h"
 #include "local_service.h"
 #include "qv_process.h"
-#include "support/qt_scratch_dir.h"
+#include "road_steps.h"
 #include "virtual_display.h"
 
 #include "support/wait.h"
@@ -23,14 +23,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// Steps of a real program under parallel builds can be slow: a minute each.
-constexpr std::chrono::seconds StepLimit(60);
-
-bool hears(QvProcess& qv, const std::string& text, std::size_t since = 0)
-{
-    return waitUntil([&] { return qv.saidSince(since, text); }, StepLimit);
-}
 
 std::string lineOf(const std::string& text, const std::string& key)
 {
@@ -144,26 +136,6 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
 
 // The main window as alice finds it once signed in.
 constexpr const char* AliceOnline = "Nuvik Vuvav - User (Online)";
-
-// A step of the road by keyboard: the focus comes to a control named `name`
-// after the first `mark` focus changes.
-bool focusReaches(QvProcess& qv, std::size_t mark, const std::string& name)
-{
-    return waitUntil(
-        [&] {
-            const std::optional<Focus> now = qv.focusSince(mark);
-            return now && now->name == name;
-        },
-        StepLimit);
-}
-
-std::string describe(const std::optional<Focus>& focus)
-{
-    if (!focus)
-        return "no focus change";
-    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \"" + focus->status
-           + "\"";
-}
 
 TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBack)
 {

@@ -18,11 +18,14 @@ VirtualDisplay::VirtualDisplay()
     // A display number of its own, away from the usual ones that desktops and
     // other tests take; a number in use makes Xvfb stop at once, and the next
     // one is tried. The server writes the number to standard output when ready.
+    // Without -noreset the server resets when its last client leaves (the
+    // readiness probe below), and a program connecting during that reset is
+    // turned away.
     const int base = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
     for (int attempt = 0; attempt < 20 && m_name.empty(); ++attempt) {
         const std::string number = std::to_string(base + attempt * 41 % 700);
-        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"});
+        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
+                                "1024x768x24", "-nolisten", "tcp", "-noreset"});
         std::string told;
         waitUntil(
             [&] {

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -95,6 +96,9 @@ public:
 
 private:
     void buildControls(QWidget* parent);
+    void wireControls();
+    // The menu, built as it opens, on the widget's context-menu key or click.
+    void popUpOn(QWidget* widget, QWidget* origin, std::function<QMenu*()> menu);
     template <typename T>
     T* registered(std::unique_ptr<T> control);
     bool eventFilter(QObject* watched, QEvent* event) override;

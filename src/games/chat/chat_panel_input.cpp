@@ -76,8 +76,12 @@ void TChatPanel::buildControls(QWidget* parent)
     row->addWidget(m_sendButton->native());
     row->addWidget(m_voiceButton->native());
     column->addLayout(row);
+    wireControls();
+}
 
-    m_edit->setHint(host->lookupCaption("_app_enter_message"));
+void TChatPanel::wireControls()
+{
+    m_edit->setHint(m_table.controlHost().lookupCaption("_app_enter_message"));
     m_edit->setText({});
     m_edit->setOnEnter(EventHandler([this](EventArgs&) { m_table.playSound("editor.ogg"); }));
     m_edit->setOnChanged(EventHandler([this](EventArgs&) { updateInputs(); }));
@@ -90,23 +94,23 @@ void TChatPanel::buildControls(QWidget* parent)
     m_voiceMenu = std::make_unique<QMenu>();
     QTreeWidget* list = m_history->list();
     list->installEventFilter(this);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-        if (historyMenu()->actions().isEmpty())
-            return;
-        m_historyMenu->popup(list->viewport()->mapToGlobal(at));
-    });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { clickSelected(); });
-    for (QWidget* w : {static_cast<QWidget*>(m_edit->edit()), m_sendButton->native()}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& at) { sendMenu()->popup(w->mapToGlobal(at)); });
-    }
-    QWidget* voice = m_voiceButton->native();
-    voice->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(voice, &QWidget::customContextMenuRequested, this,
-            [this, voice](const QPoint& at) { voiceMenu()->popup(voice->mapToGlobal(at)); });
+    // A list's menu opens where its viewport says.
+    popUpOn(list, list->viewport(), [this] { return historyMenu(); });
+    popUpOn(m_edit->edit(), m_edit->edit(), [this] { return sendMenu(); });
+    popUpOn(m_sendButton->native(), m_sendButton->native(), [this] { return sendMenu(); });
+    popUpOn(m_voiceButton->native(), m_voiceButton->native(), [this] { return voiceMenu(); });
     updateInputs();
+}
+
+void TChatPanel::popUpOn(QWidget* widget, QWidget* origin, std::function<QMenu*()> menu)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [origin, menu = std::move(menu)](const QPoint& at) {
+        QMenu* built = menu();
+        if (!built->actions().isEmpty())
+            built->popup(origin->mapToGlobal(at));
+    });
 }
 
 std::string TChatPanel::editText() const

@@ -18,6 +18,7 @@
 #include "scripthost/api/script_services.h"
 #include "scripthost/drawing/tick_source.h"
 #include "scripthost/interfaces/interface_list.h"
+#include "scripthost/interfaces/main_interf.h"
 
 namespace qv {
 
@@ -341,6 +342,20 @@ std::optional<TableGameStatus> TTableGameInterf::tableGameStatus() const
     return status;
 }
 
+std::optional<BetSeat> TTableGameInterf::betSeat() const
+{
+    if (!Game)
+        return std::nullopt;
+    const TUserInfo* me = myTableUser();
+    return BetSeat{gameRunning(), bet(), me && !me->Invisible() && !me->ViewerOnly()};
+}
+
+void TTableGameInterf::becomeViewerForBet()
+{
+    if (TUserInfo* me = myTableUser())
+        me->SetViewerOnly(true);
+}
+
 bool TTableGameInterf::IsPlayer() const
 {
     if (!Game)
@@ -569,6 +584,10 @@ void TTableGameInterf::gameStarted()
 void TTableGameInterf::gameStopped()
 {
     m_announcer.gameOver();
+    // The game's result may have taken runits below the bets of other tables.
+    if (interfaceList().size() > 0)
+        if (auto* main = dynamic_cast<TMainInterf*>(interfaceList().at(0)))
+            main->CheckBets(ownRunits());
     m_startSent = false; // the next game starts anew
     if (move(InterfEvent::GameOver))
         if (TRequest* r = requests())

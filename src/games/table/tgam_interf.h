@@ -16,6 +16,7 @@
 #include "games/window/ltablegame.h"
 #include "games/window/table_announcer.h"
 #include "games/window/table_window_controller.h"
+#include "scripthost/interfaces/bet_table.h"
 #include "scripthost/interfaces/custom_interf.h"
 
 #include <cstdint>
@@ -68,7 +69,11 @@ struct TableMainIni {
     static TableMainIni Parse(std::string_view text);
 };
 
-class TTableGameInterf : public TCustomInterf, public TGameOwner, public ITableWindowTable, public ITableScriptHost {
+class TTableGameInterf : public TCustomInterf,
+                         public TGameOwner,
+                         public ITableWindowTable,
+                         public ITableScriptHost,
+                         public IBetTable {
 public:
     // name is the game's name; params the open parameters ("new" first for a
     // new table). Sends the open request at once. The panels of the window
@@ -102,6 +107,9 @@ public:
     std::int32_t tableServerId() const override { return ServerID; }
     void handleTablePush(std::deque<std::string>& lines) override;
     std::optional<TableGameStatus> tableGameStatus() const override;
+    // IBetTable: the main interface's re-check of the bets.
+    std::optional<BetSeat> betSeat() const override;
+    void becomeViewerForBet() override;
     bool hasQueuedEvents() const override { return !EventQueue.empty(); }
     bool hasPendingTab() const override { return m_windowCtl.PendingTab(); }
     void applyTab() override { m_windowCtl.ApplyTab(); }

@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/api/script_services.h"
+#include "scripthost/interfaces/bet_table.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/interfaces/interface_list.h"
@@ -175,6 +177,16 @@ bool TMainInterf::StartPending()
         return false;
     Start(next->name, {"open", next->argument});
     return true;
+}
+
+void TMainInterf::CheckBets(std::int32_t runits)
+{
+    for (std::size_t i = 0; i < interfaceList().size(); ++i) {
+        auto* table = dynamic_cast<IBetTable*>(interfaceList().at(i));
+        const std::optional<BetSeat> seat = table ? table->betSeat() : std::nullopt;
+        if (seat && !seat->gameInProgress && seat->bet > runits && seat->mayBecomeViewer)
+            table->becomeViewerForBet();
+    }
 }
 
 } // namespace qv

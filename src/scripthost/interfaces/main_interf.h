@@ -54,6 +54,10 @@ public:
     void SetPendingStarts(std::string_view reply) { m_pending.setFromReply(reply); }
     bool StartPending();
 
+    // The user becomes a viewer at every table between games whose bet is
+    // above these runits; called when the runits change and when a game ends.
+    void CheckBets(std::int32_t runits);
+
 private:
     void fire(SelfEvent which);
     FriendPushPorts friendPorts();

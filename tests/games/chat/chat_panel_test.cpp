@@ -280,6 +280,21 @@ TEST_F(Chat, InvisibilityReadsAsLeavingForOthersAndIsSilentForOneself)
     EXPECT_FALSE(chat->messageEdit()->enabled());
 }
 
+TEST(ChatOpening, AnOwnUserUnderTheCapCannotWriteFromTheStart)
+{
+    FakeChatTable table;
+    QWidget page;
+    ChatCounter counter;
+    table.me.SetInvisibleSilent(true);
+    table.tableMe.SetInvisibleSilent(true);
+    TChatPanel chat(table, &page, counter);
+    chat.addUser(table.tableMe);
+    ASSERT_EQ(chat.entryCount(), 2);
+    EXPECT_EQ(chat.lineOf(chat.entry(1)), "You put on their invisibility cap\xE2\x80\xA6");
+    EXPECT_FALSE(chat.messageEdit()->enabled());
+    EXPECT_TRUE(table.heard.empty()) << "lines about oneself joining are silent";
+}
+
 TEST_F(Chat, TheHistorysKeysActOnTheSelectedEntry)
 {
     table.friends.insert("bob");

@@ -363,6 +363,30 @@ TEST_F(TableWorld, AGameStartsOnceAndEndsWithAPauseBeforeThePreparePage)
     EXPECT_EQ(views->selection.managers.size(), told + 1);
 }
 
+// Between games a bet above the user's runits makes the user a viewer there:
+// when the main interface re-checks (the runits changed) and when a game ends.
+TEST_F(TableWorld, APlayerWhoseRunitsNoLongerCoverTheBetWatchesBetweenGames)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    const auto viewer = [&] { return b.myTableUser()->ViewerOnly(); };
+    b.myTableUser()->SetViewerOnly(false);
+    ASSERT_FALSE(viewer());
+    b.Game->Config().SetParam("bet", 100);
+    bob.main->CheckBets(100);
+    EXPECT_FALSE(viewer()) << "the runits still cover the bet";
+
+    bob.push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    service.settle(3);
+    bob.main->CheckBets(50);
+    EXPECT_FALSE(viewer()) << "a game in progress is left alone";
+
+    // The game ends with bob's runits (none in this world) below the bet.
+    bob.push("tgam_changeconf=42\r\n" + config("{m__,[{stopped,true}]}"));
+    service.settle(3);
+    EXPECT_TRUE(viewer());
+}
+
 TEST_F(TableWorld, ADrawIsOfferedAgainOnlyAfterFiveMinutes)
 {
     TTableGameInterf& a = aliceCreates();

@@ -1,0 +1,100 @@
+// Two real qv programs at one table of the local service, followed by
+// keyboard: alice opens a table of Stones from the main menu's short cut and
+// confirms its settings, bob joins the newest table by his short cut, and each
+// learns of the other. A failure names the step a user would be stuck at.
+#include "local_service.h"
+#include "qv_process.h"
+#include "road_steps.h"
+#include "virtual_display.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+bool windowTitled(VirtualDisplay& display, QvProcess& qv, const std::string& start)
+{
+    return waitUntil(
+        [&] {
+            for (const std::string& title : display.windowTitlesOf(qv.pid()))
+                if (title.rfind(start, 0) == 0)
+                    return true;
+            return false;
+        },
+        StepLimit);
+}
+
+class QvTableRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.installed())
+            GTEST_SKIP() << display.problem();
+        ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+        const std::string problem = service.start();
+        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
+    }
+
+    std::unique_ptr<QvProcess> signIn(const std::string& name, const std::string& welcome)
+    {
+        rememberSignIn(homes[name].path().toStdString(), name, service.accounts()[name]);
+        auto qv = std::make_unique<QvProcess>(
+            service, homes[name].path().toStdString(),
+            QvOptions{"qv-table-" + name + "-" + service.settings().port, display.name(), {}});
+        EXPECT_TRUE(hears(*qv, welcome)) << stuckAt(name + " signing in") << qv->report();
+        return qv;
+    }
+
+    VirtualDisplay display;
+    LocalService service;
+    std::map<std::string, QTemporaryDir> homes;
+};
+
+} // namespace
+
+TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
+{
+    std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
+    std::unique_ptr<QvProcess> bob = signIn("bob", "Welcome, Bob");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Alice: Ctrl+T opens a new table on its settings; Enter confirms them and
+    // the table waits for players.
+    std::size_t heard = alice->spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(alice->pid()) && display.keys({"ctrl+t"}));
+    ASSERT_TRUE(windowTitled(display, *alice, "Stones"))
+        << stuckAt("alice opening a table with Ctrl+T") << alice->report();
+    ASSERT_TRUE(display.focusWindowOf(alice->pid()));
+    EXPECT_TRUE(hears(*alice, "Preparation", heard)) << stuckAt("alice hearing the table's settings") << alice->report();
+    ASSERT_TRUE(focusReaches(*alice, 0, "Stones in the pile"))
+        << stuckAt("alice finding the first setting") << describe(alice->focusSince(0));
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    EXPECT_TRUE(hears(*alice, "Waiting for players", heard))
+        << stuckAt("alice confirming the table's settings") << alice->report();
+    EXPECT_TRUE(alice->played("friend_wait.ogg"));
+    EXPECT_TRUE(windowTitled(display, *alice, "Stones, table ")) << stuckAt("alice's table getting its number");
+
+    // Bob: Ctrl+J joins the newest table, as a viewer first; alice hears him come.
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(bob->pid()) && display.keys({"ctrl+j"}));
+    ASSERT_TRUE(windowTitled(display, *bob, "Stones — [viewer only]"))
+        << stuckAt("bob joining the newest table with Ctrl+J") << bob->report();
+    EXPECT_TRUE(hears(*alice, "Bob [en] joined the table (viewer only)…", heard))
+        << stuckAt("alice hearing bob arrive") << alice->report();
+    EXPECT_TRUE(alice->played("user_connected.ogg"));
+
+    // Bob's table window names who opened it in its status bar.
+    const std::size_t focused = bob->focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(bob->pid()));
+    ASSERT_TRUE(waitUntil([&] { return bob->focusSince(focused).has_value(); }, StepLimit))
+        << stuckAt("bob finding his table window") << bob->report();
+    EXPECT_EQ(bob->focusSince(focused)->title, "Stones — [viewer only]") << describe(bob->focusSince(focused));
+
+    EXPECT_TRUE(bob->quit()) << bob->report();
+    EXPECT_TRUE(alice->quit()) << alice->report();
+}
