@@ -69,7 +69,8 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
     ASSERT_TRUE(windowTitled(display, *alice, "Stones"))
         << stuckAt("alice opening a table with Ctrl+T") << alice->report();
     ASSERT_TRUE(display.focusWindowOf(alice->pid()));
-    EXPECT_TRUE(hears(*alice, "Preparation", heard)) << stuckAt("alice hearing the table's settings") << alice->report();
+    EXPECT_TRUE(hears(*alice, "Preparation", heard))
+        << stuckAt("alice hearing the table's settings") << alice->report();
     ASSERT_TRUE(focusReaches(*alice, 0, "Stones in the pile"))
         << stuckAt("alice finding the first setting") << describe(alice->focusSince(0));
     heard = alice->spoken().size();

@@ -37,8 +37,8 @@ inline std::string describe(const std::optional<Focus>& focus)
 {
     if (!focus)
         return "no focus change";
-    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \""
-           + focus->status + "\"";
+    return "focus on " + focus->role + " \"" + focus->name + "\" in \"" + focus->title + "\", status \"" + focus->status
+           + "\"";
 }
 
 } // namespace qv::test

@@ -24,8 +24,8 @@ VirtualDisplay::VirtualDisplay()
     const int base = 100 + static_cast<int>(QCoreApplication::applicationPid() % 700);
     for (int attempt = 0; attempt < 20 && m_name.empty(); ++attempt) {
         const std::string number = std::to_string(base + attempt * 41 % 700);
-        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
-                                "1024x768x24", "-nolisten", "tcp", "-noreset"});
+        m_server.start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp", "-noreset"});
         std::string told;
         waitUntil(
             [&] {

@@ -8,8 +8,8 @@
 namespace qv {
 
 struct BetSeat {
-    bool gameInProgress = false; // started and not stopped
-    std::int32_t bet = 0;        // the table's setting "bet"
+    bool gameInProgress = false;  // started and not stopped
+    std::int32_t bet = 0;         // the table's setting "bet"
     bool mayBecomeViewer = false; // the own user sits there, uncapped, not a viewer yet
 };
 

@@ -8,10 +8,9 @@
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "scripthost/api/script_services.h"
-#include "scripthost/interfaces/bet_table.h"
-#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/script_menus.h"
+#include "scripthost/interfaces/bet_table.h"
 #include "scripthost/interfaces/interface_list.h"
 #include "scripthost/interfaces/speech_host.h"
 
