@@ -30,6 +30,7 @@ class QWidget;
 namespace qv {
 
 class IChatTable;
+struct ChatEntryFacts;
 class TButton;
 class TEdit;
 class TListView;
@@ -90,6 +91,8 @@ public:
     void runAction(int action);
     // The menus as they are built when they open.
     QMenu* historyMenu();
+    // What the history's menu and keys offer for the selected entry, or for none.
+    ChatEntryFacts selectedEntryFacts() const;
     QMenu* sendMenu();
     // The Voice button's menu: a private voice message to one of the users.
     QMenu* voiceMenu();

@@ -140,14 +140,19 @@ bool TChatPanel::focus()
 
 // ---- The history's menu and keys --------------------------------------------
 
+ChatEntryFacts TChatPanel::selectedEntryFacts() const
+{
+    const TChatMessage* entry = selectedEntry();
+    if (!entry || !entry->sender)
+        return {ChatKind::Text, true, false}; // no entry: only what needs none
+    const bool own = entry->sender->ID == m_users.ownId();
+    return {entry->kind, own, !own && m_table.friendExists(entry->sender->name)};
+}
+
 QMenu* TChatPanel::historyMenu()
 {
     m_historyMenu->clear();
-    const TChatMessage* entry = selectedEntry();
-    if (!entry || !entry->sender)
-        return m_historyMenu.get();
-    const bool own = entry->sender->ID == m_users.ownId();
-    const ChatEntryFacts facts{entry->kind, own, !own && m_table.friendExists(entry->sender->name)};
+    const ChatEntryFacts facts = selectedEntryFacts();
     const std::string context = "~tablegame_chat_message_list_menu_" + m_table.uniqueName();
     for (const ChatMenuItem& item : HistoryMenuItems(facts)) {
         QAction* action = m_historyMenu->addAction(toQ(m_table.controlHost().lookupCaption(item.key)));
@@ -164,14 +169,10 @@ QMenu* TChatPanel::historyMenu()
 
 bool TChatPanel::historyKey(QKeyEvent& key)
 {
-    if (const TChatMessage* entry = selectedEntry(); entry && entry->sender) {
-        const bool own = entry->sender->ID == m_users.ownId();
-        const ChatEntryFacts facts{entry->kind, own, !own && m_table.friendExists(entry->sender->name)};
-        for (const ChatMenuItem& item : HistoryMenuItems(facts)) {
-            if (ShortCutMatches(item.shortCut, key)) {
-                runAction(static_cast<int>(item.action));
-                return true;
-            }
+    for (const ChatMenuItem& item : HistoryMenuItems(selectedEntryFacts())) {
+        if (ShortCutMatches(item.shortCut, key)) {
+            runAction(static_cast<int>(item.action));
+            return true;
         }
     }
     if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.modifiers() == Qt::NoModifier) {
@@ -223,13 +224,15 @@ void TChatPanel::clickSelected()
 
 void TChatPanel::runAction(int which)
 {
+    // The own switches, the table's visibility and recording need no entry: a
+    // user who has not selected one (an empty history) can still use them.
     TChatMessage* entry = selectedEntry();
-    if (!entry || !entry->sender)
-        return;
-    const std::string name = entry->sender->name;
+    if (entry && !entry->sender)
+        entry = nullptr;
+    const std::string name = entry ? entry->sender->name : std::string();
     switch (static_cast<ChatAction>(which)) {
     case ChatAction::Play:
-        if (entry->kind == ChatKind::Voice)
+        if (entry && entry->kind == ChatKind::Voice)
             m_voice->playOrStop(*entry);
         break;
     case ChatAction::ToggleViewerOnly:
@@ -246,12 +249,12 @@ void TChatPanel::runAction(int which)
         break;
     case ChatAction::RemoveFriend:
     case ChatAction::AddFriend:
-        if (!m_users.isOwn(*entry->sender))
+        if (entry && !m_users.isOwn(*entry->sender))
             m_table.queueFriend((which == static_cast<int>(ChatAction::AddFriend) ? "+" : "-") + name);
         break;
     case ChatAction::ShowOnSite: {
         const std::string web = m_table.webAddress();
-        if (m_users.isOwn(*entry->sender) || web.empty())
+        if (!entry || m_users.isOwn(*entry->sender) || web.empty())
             break;
         m_table.playSound("request.ogg");
         // The name is a query value: its "&", "#" or blanks must not make another address.

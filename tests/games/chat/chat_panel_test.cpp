@@ -344,6 +344,23 @@ TEST_F(Chat, AMenuOfAnEntryFollowsItsKind)
     list().setCurrentItem(nullptr);
     key(Qt::Key_Return);
     EXPECT_TRUE(table.tableMe.ChatEnabled());
+
+    // Without a selection the own switches still answer their keys and the menu
+    // offers them (a newcomer must be able to stop being a viewer), but nothing
+    // that needs a sender.
+    const bool viewer = table.tableMe.ViewerOnly();
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_NE(table.tableMe.ViewerOnly(), viewer);
+    key(Qt::Key_F11);
+    EXPECT_FALSE(table.tableMe.ChatEnabled());
+    std::vector<std::string> bare;
+    for (QAction* a : chat->historyMenu()->actions())
+        bare.push_back(a->objectName().section('~', 0, 0).toStdString());
+    EXPECT_EQ(bare, (std::vector<std::string>{"_app_setunset_viewer_only", "_app_chat_onoff",
+                                              "_app_cap_invisible_on_off", "_app_table_game_hide_show", "_app_voice"}));
+    key(Qt::Key_Space);
+    EXPECT_EQ(voice->calls.back(), "play https://qv.test/v/1.ogg") << "no entry, nothing played";
+    EXPECT_EQ(table.friendQueue, std::vector<std::string>{"+bob"});
 }
 
 TEST_F(Chat, AProfileAddressCarriesTheNameAsOneValue)
