@@ -2,33 +2,17 @@
 field has a name of its own (its label, its caption key's text or its hint),
 and what it shows stays its value. Runs inside a session bus with the
 accessibility bus up; the form program is the first argument."""
+import os
 import subprocess
 import sys
 import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "games_board", "atspi"))
+from board_atspi_check import descendants, find_app  # noqa: E402
+
 APP = sys.argv[1]
-
-
-def find_app(name, timeout=15.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            child = desktop.getChildAtIndex(i)
-            if child is not None and child.name == name:
-                return child
-        time.sleep(0.2)
-    return None
-
-
-def descendants(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from descendants(node.getChildAtIndex(i), depth + 1)
 
 
 def text_of(node):
