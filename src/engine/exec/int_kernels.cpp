@@ -1,9 +1,7 @@
-#include "engine/exec/int_kernels.h"
-
 #include "engine/exec/interpreter.h"
-
-#include <array>
-#include <utility>
+#include "engine/exec/kernel_table.h"
+#include "engine/exec/kernels.h"
+#include "engine/exec/small_arith.h"
 
 namespace qv::engine {
 
@@ -19,7 +17,8 @@ struct IntKernels {
             return k.op == Op::Index ? in.itemInt(k, v) : in.evalSmallInt(k, v);
         } else {
             std::int32_t slot = Side == 0 ? e.slot : e.slotB;
-            const Variant& x = Place == IntOperand::Local ? in.m_fp[slot] : in.m_globals[static_cast<std::size_t>(slot)];
+            const Variant& x =
+                Place == IntOperand::Local ? in.m_fp[slot] : in.m_globals[static_cast<std::size_t>(slot)];
             v = x.rawInt();
             return x.type() == VType::Int32;
         }
@@ -29,50 +28,7 @@ struct IntKernels {
     static bool run(Interpreter& in, const Ex& e, std::int64_t& out)
     {
         std::int64_t a, b;
-        if (!operand<A, 0>(in, e, a) || !operand<B, 1>(in, e, b))
-            return false;
-        if constexpr (O >= Op::Eq && O <= Op::Ge) {
-            switch (O) {
-            case Op::Eq:
-                out = a == b;
-                break;
-            case Op::Ne:
-                out = a != b;
-                break;
-            case Op::Lt:
-                out = a < b;
-                break;
-            case Op::Gt:
-                out = a > b;
-                break;
-            case Op::Le:
-                out = a <= b;
-                break;
-            default:
-                out = a >= b;
-                break;
-            }
-            return true;
-        } else {
-            if constexpr (O == Op::IDiv || O == Op::Mod) {
-                if (b <= 0)
-                    return false;
-                out = O == Op::IDiv ? a / b : a % b;
-            } else if constexpr (O == Op::Add) {
-                out = a + b;
-            } else if constexpr (O == Op::Sub) {
-                out = a - b;
-            } else if constexpr (O == Op::Mul) {
-                out = a * b;
-            } else if constexpr (O == Op::And) {
-                out = a & b;
-            } else if constexpr (O == Op::Or) {
-                out = a | b;
-            } else {
-                out = a ^ b;
-            }
-            return out >= INT32_MIN && out <= INT32_MAX;
-        }
+        return operand<A, 0>(in, e, a) && operand<B, 1>(in, e, b) && smallIntOp<O>(a, b, out);
     }
 };
 
@@ -80,36 +36,20 @@ namespace {
 
 constexpr std::array kOps = {Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::And, Op::Or,
                              Op::Xor, Op::Eq,  Op::Ne,  Op::Lt,   Op::Gt,  Op::Le,  Op::Ge};
-constexpr std::size_t kPlaces = 4;
 
-template <std::size_t I>
-constexpr IntKernel kernelAt()
-{
-    constexpr Op op = kOps[I / (kPlaces * kPlaces)];
-    constexpr auto a = static_cast<IntOperand>(I / kPlaces % kPlaces);
-    constexpr auto b = static_cast<IntOperand>(I % kPlaces);
-    if constexpr (a == IntOperand::Const && b == IntOperand::Const)
-        return nullptr; // folded when the program is built
-    else
-        return &IntKernels::run<op, a, b>;
-}
-
-template <std::size_t... I>
-constexpr std::array<IntKernel, sizeof...(I)> kernelTable(std::index_sequence<I...>)
-{
-    return {kernelAt<I>()...};
-}
-
-constexpr auto kKernels = kernelTable(std::make_index_sequence<kOps.size() * kPlaces * kPlaces>());
+constexpr auto kKernels =
+    kernelTable<IntKernel, kOps.size()>([]<std::size_t O, IntOperand A, IntOperand B>() -> IntKernel {
+        if constexpr (A == IntOperand::Const && B == IntOperand::Const)
+            return nullptr; // folded when the program is built
+        else
+            return &IntKernels::run<kOps[O], A, B>;
+    });
 
 } // namespace
 
 IntKernel intKernelFor(Op op, IntOperand left, IntOperand right)
 {
-    for (std::size_t i = 0; i < kOps.size(); ++i)
-        if (kOps[i] == op)
-            return kKernels[(i * kPlaces + static_cast<std::size_t>(left)) * kPlaces + static_cast<std::size_t>(right)];
-    return nullptr;
+    return pickKernel(kOps, kKernels, op, left, right);
 }
 
 } // namespace qv::engine

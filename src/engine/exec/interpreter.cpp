@@ -1,6 +1,7 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
+#include "engine/exec/small_arith.h"
 #include "engine/host/types.h"
 #include "engine/script.h"
 #include "engine/value/object.h"
@@ -23,11 +24,6 @@ struct Interpreter::CallGuard {
         , m_numeric(r.numericFrame)
     {
         char probe;
-        if (in.m_depth == 0) {
-            in.m_stackBase = &probe;
-            in.m_steps = 0;
-            in.m_stepCap = in.m_limits.maxSteps ? in.m_limits.maxSteps : UINT64_MAX;
-        }
         in.step();
         ++in.m_depth;
         if (in.m_depth > in.m_limits.maxCallDepth
@@ -119,10 +115,21 @@ void Interpreter::checkString(std::size_t bytes) const
         fail("String too long", "EOutOfMemory");
 }
 
+// The outermost call of a run measures the native stack from here and starts the step count.
+void Interpreter::startRun()
+{
+    char probe;
+    m_stackBase = &probe;
+    m_steps = 0;
+    m_stepCap = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
+}
+
 void Interpreter::runMain()
 {
     if (!m_program.mainRoutine)
         return;
+    if (m_depth == 0)
+        startRun();
     Routine& r = *m_program.mainRoutine;
     CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
@@ -135,6 +142,8 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     if (args.size() > r.paramCount)
         fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
+    if (m_depth == 0)
+        startRun();
     CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.m_base;
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
@@ -254,7 +263,7 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
 {
     std::int64_t n;
     Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
-    if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32))
+    if (!fitsAsIs(t, v))
         v = coerceTo(t, v);
     hold(v);
     slot = std::move(v);
@@ -296,7 +305,7 @@ Flow Interpreter::exec(const Ex& e)
             }
             const Ex& value = *e.kids[1];
             Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
-            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
+            if (!fitsAsIs(e.coerce, v))
                 v = coerceTo(e.coerce, v);
             hold(v);
             rootOf(target) = std::move(v);
@@ -414,7 +423,7 @@ void Interpreter::assignOther(const Ex& e)
         v = Variant(n);
     } else {
         v = eval(value);
-        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
+        if (!fitsAsIs(e.coerce, v))
             v = coerceTo(e.coerce, v);
     }
     const Ex& target = *e.kids[0];
@@ -667,37 +676,24 @@ bool Interpreter::evalSmallIntTree(const Ex& e, std::int64_t& out)
         return false;
     switch (e.op) {
     case Op::Add:
-        out = a + b;
-        break;
+        return smallIntOp<Op::Add>(a, b, out);
     case Op::Sub:
-        out = a - b;
-        break;
+        return smallIntOp<Op::Sub>(a, b, out);
     case Op::Mul:
-        out = a * b;
-        break;
+        return smallIntOp<Op::Mul>(a, b, out);
     case Op::IDiv:
-        if (b <= 0)
-            return false;
-        out = a / b;
-        break;
+        return smallIntOp<Op::IDiv>(a, b, out);
     case Op::Mod:
-        if (b <= 0)
-            return false;
-        out = a % b;
-        break;
+        return smallIntOp<Op::Mod>(a, b, out);
     case Op::And:
-        out = a & b;
-        break;
+        return smallIntOp<Op::And>(a, b, out);
     case Op::Or:
-        out = a | b;
-        break;
+        return smallIntOp<Op::Or>(a, b, out);
     case Op::Xor:
-        out = a ^ b;
-        break;
+        return smallIntOp<Op::Xor>(a, b, out);
     default:
         return false;
     }
-    return out >= INT32_MIN && out <= INT32_MAX;
 }
 
 // Number arithmetic without making Variants: the same results as the general
@@ -729,62 +725,26 @@ bool Interpreter::numLeaf(const Ex& k, Num& v)
     return true;
 }
 
-bool Interpreter::evalNum(const Ex& e, Num& out)
+bool Interpreter::evalNumTree(const Ex& e, Num& out)
 {
     Num a, b;
     if (!numLeaf(*e.kids[0], a))
         return false;
-    if (e.op == Op::Neg) {
-        if (a.isInt && a.i == INT32_MIN)
-            return false;
-        out = a.isInt ? Num{true, -a.i, 0} : Num{false, 0, -a.d};
-        return true;
-    }
-    if (e.op == Op::Sqrt) {
-        out = {false, 0, std::sqrt(a.real())};
-        return std::isfinite(out.d);
-    }
+    if (e.op == Op::Neg)
+        return smallNumOp<Op::Neg>(a, a, out);
+    if (e.op == Op::Sqrt)
+        return smallNumOp<Op::Sqrt>(a, a, out);
     if (!numLeaf(*e.kids[1], b))
         return false;
-    if (a.isInt && b.isInt) {
-        std::int64_t r;
-        switch (e.op) {
-        case Op::Add:
-            r = a.i + b.i;
-            break;
-        case Op::Sub:
-            r = a.i - b.i;
-            break;
-        case Op::Mul:
-            r = a.i * b.i;
-            break;
-        case Op::FDiv:
-            if (b.i == 0)
-                return false;
-            out = {false, 0, static_cast<double>(a.i) / static_cast<double>(b.i)};
-            return true;
-        default:
-            return false;
-        }
-        out = {true, r, 0};
-        return r >= INT32_MIN && r <= INT32_MAX;
-    }
-    double x = a.real(), y = b.real();
     switch (e.op) {
     case Op::Add:
-        out = {false, 0, x + y};
-        return true;
+        return smallNumOp<Op::Add>(a, b, out);
     case Op::Sub:
-        out = {false, 0, x - y};
-        return true;
+        return smallNumOp<Op::Sub>(a, b, out);
     case Op::Mul:
-        out = {false, 0, x * y};
-        return true;
+        return smallNumOp<Op::Mul>(a, b, out);
     case Op::FDiv:
-        if (y == 0)
-            return false;
-        out = {false, 0, x / y};
-        return true;
+        return smallNumOp<Op::FDiv>(a, b, out);
     default:
         return false;
     }

@@ -13,6 +13,8 @@ namespace qv::engine {
 
 class Interpreter {
     friend struct IntKernels;
+    friend struct NumKernels;
+    friend struct ItemKernels;
 
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
@@ -27,6 +29,13 @@ public:
     void locate(ScriptError& e) const;
 
 private:
+    void startRun();
+    // A value a store into a variable of type t keeps as it is.
+    static bool fitsAsIs(TypeKind t, const Variant& v)
+    {
+        return t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)
+               || (t == TypeKind::Double && v.type() == VType::Double);
+    }
     Flow exec(const Ex& e);
     Flow execFor(const Ex& e);
     void assignOther(const Ex& e);
@@ -52,14 +61,10 @@ private:
     bool smallOperand(const Ex& k, std::int64_t& out);
     bool itemInt(const Ex& k, std::int64_t& out);
     void addToItem(const Ex& e);
-    // A number on its way through evalNum: a 32-bit integer or a Double.
-    struct Num {
-        bool isInt;
-        std::int64_t i;
-        double d;
-        double real() const { return isInt ? static_cast<double>(i) : d; }
-    };
-    bool evalNum(const Ex& e, Num& out);
+    using Num = SmallNum;
+    // A number tree's value when it stays within the shortcut's numbers (else false).
+    bool evalNum(const Ex& e, Num& out) { return e.numKernel ? e.numKernel(*this, e, out) : evalNumTree(e, out); }
+    bool evalNumTree(const Ex& e, Num& out);
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
@@ -107,6 +112,8 @@ private:
     // The stored item a pure Index node names, or null when the way leads through something not an array.
     const Variant* itemPlace(const Ex& e)
     {
+        if (e.itemRead)
+            return e.itemRead(*this, e);
         const Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
             if (base->type() != VType::Array)
@@ -141,6 +148,8 @@ private:
     // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
     Variant* itemStorage(const Ex& e)
     {
+        if (e.itemWrite)
+            return e.itemWrite(*this, e);
         Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
             if (base->type() != VType::Array)
