@@ -36,7 +36,7 @@ private:
         return t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)
                || (t == TypeKind::Double && v.type() == VType::Double);
     }
-    Flow exec(const Ex& e);
+    Flow exec(const Ex& first);
     Flow execFor(const Ex& e);
     void assignOther(const Ex& e);
     void addToLocal(Variant& v, const Variant& k);
@@ -50,7 +50,15 @@ private:
     void execSetLength(const Ex& e);
     void resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill);
     Variant eval(const Ex& e);
-    bool evalBool(const Ex& e);
+    // A condition; comparisons of small integers go straight to their kernel.
+    bool evalBool(const Ex& e)
+    {
+        std::int64_t x;
+        if (e.intKernel)
+            return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
+        return evalBoolOther(e);
+    }
+    bool evalBoolOther(const Ex& e);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
     // An integer tree's value when every operand and result is a 32-bit integer (else false).
     bool evalSmallInt(const Ex& e, std::int64_t& out)
@@ -71,7 +79,14 @@ private:
     const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
-    Variant invoke(const Routine& r, const Ex& callEx);
+    Variant invoke(const Routine& r, const Ex& callEx)
+    {
+        Variant result;
+        invokeInto(r, callEx, result);
+        return result;
+    }
+    // The call's result goes straight into out.
+    void invokeInto(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);
     [[gnu::noinline]] void writeBack(const Ex& callEx, const Variant* frame);
     Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
@@ -216,6 +231,8 @@ private:
     }
     std::uint64_t m_stepCap = UINT64_MAX; // maxSteps of the current run, or no limit
     const char* m_stackBase = nullptr;
+    int m_maxDepth = 0; // the limits of the current run, read once
+    std::size_t m_maxStackBytes = 0;
     std::vector<ScriptError> m_exceptions; // being handled, innermost last
 };
 
