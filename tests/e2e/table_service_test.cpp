@@ -327,12 +327,28 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     // A string value may hold commas and braces inside its quotes.
     const std::string quoted = "{tgam_stones,[{i__,[{name,\"a, {b}\"}]}]}.";
     EXPECT_EQ(ask(*alice, "saveconf", {id, quoted}), std::vector<std::string>{"ok=" + id + "|saved|"});
+    // A start that cannot be taken is refused as the settings are: why, and the
+    // table's settings, which the table reads without closing. The table keeps
+    // its settings, also when the start would have outgrown it.
+    std::string outgrowing = "{tgam_stones,[";
+    for (int i = 0; i < 128; ++i)
+        outgrowing += (i ? ",{s" : "{s") + std::to_string(i) + ",[{x,1}]}";
+    outgrowing += "]}.";
+    for (const std::string& text :
+         {std::string(), outgrowing, std::string("{tgam_stones,[{m__,[{started,true}]}]}"),
+          std::string("{tgam_other,[{m__,[{countPlayers,1}]}]}."), std::string("{tgam_stones,[{r__,[{hand,1}]}]}.")}) {
+        const std::vector<std::string> reply = ask(*alice, "starttgame", {id, text, "101#alice"});
+        ASSERT_EQ(reply.size(), 1u) << text;
+        EXPECT_EQ(reply[0].rfind("no=" + id + "|The game was not started: ", 0), 0u) << text << "\n" << reply[0];
+        EXPECT_TRUE(reply[0].ends_with("|" + quoted)) << reply[0];
+    }
     // Whatever was refused left the table as it was.
     const std::vector<std::string> joined = joinTable(id);
     ASSERT_GE(joined.size(), 2u);
     EXPECT_EQ(joined[1], "c=" + quoted);
     EXPECT_EQ(ask(*bob, "changeconf", {id, "2", "{tgam_stones,[{m__,[{ActivePlayerIndex,1}]}]}."}),
-              std::vector<std::string>{"no=" + id + "|Only the players change a running game.|" + quoted});
+              std::vector<std::string>{"no=" + id + "|Only the players change a running game.|" + quoted})
+        << "a refused start started the game";
 }
 
 TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
