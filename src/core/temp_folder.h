@@ -34,7 +34,10 @@ public:
     bool inUse() const { return m_folder.isOpen(); }
     const std::string& problem() const { return m_problem; }
     // Adds what went wrong before this folder was chosen.
-    void addProblem(const std::string& earlier) { m_problem = m_problem.empty() ? earlier : earlier + "; " + m_problem; }
+    void addProblem(const std::string& earlier)
+    {
+        m_problem = m_problem.empty() ? earlier : earlier + "; " + m_problem;
+    }
 
     // Ends the use; removes the folder unless another process still uses it.
     // True when the folder was removed.
