@@ -640,7 +640,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
 // divisions by zero or negatives) it answers false and the caller takes the
 // general path, which computes the same again and reports any fault. The tree
 // reads only variables and constants, so computing it twice changes nothing.
-bool Interpreter::evalSmallInt(const Ex& e, std::int64_t& out)
+bool Interpreter::evalSmallIntTree(const Ex& e, std::int64_t& out)
 {
     // Leaves inline: one call per operator, none per operand.
     auto value = [this](const Ex& k, std::int64_t& v) {
@@ -865,6 +865,8 @@ bool Interpreter::evalBool(const Ex& e)
 {
     // Both sides small integers read in place: the common loop and recursion test.
     std::int64_t x, y;
+    if (e.intKernel)
+        return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
     if (e.op >= Op::Eq && e.op <= Op::Ge && smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
         return compareBy(e.op, x, y);
     return evalBoolSlow(e);

@@ -12,6 +12,8 @@
 namespace qv::engine {
 
 class Interpreter {
+    friend struct IntKernels;
+
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
 
@@ -41,7 +43,12 @@ private:
     Variant eval(const Ex& e);
     bool evalBool(const Ex& e);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
-    bool evalSmallInt(const Ex& e, std::int64_t& out);
+    // An integer tree's value when every operand and result is a 32-bit integer (else false).
+    bool evalSmallInt(const Ex& e, std::int64_t& out)
+    {
+        return e.intKernel ? e.intKernel(*this, e, out) : evalSmallIntTree(e, out);
+    }
+    bool evalSmallIntTree(const Ex& e, std::int64_t& out);
     bool smallOperand(const Ex& k, std::int64_t& out);
     bool itemInt(const Ex& k, std::int64_t& out);
     void addToItem(const Ex& e);

@@ -94,6 +94,24 @@ enum class Flow : std::uint8_t {
     Exit
 };
 
+class Interpreter;
+struct Ex;
+
+// One integer operation (arithmetic or a comparison) specialised, when the
+// program is built, for where its two operands are: it reads them and
+// computes without walking the tree. False when an operand or the result is
+// not a 32-bit integer, or a division has no positive divisor: the caller then
+// takes the general path, which reads the same operands again.
+using IntKernel = bool (*)(Interpreter& in, const Ex& e, std::int64_t& out);
+
+// Where an operand of an integer kernel is.
+enum class IntOperand : std::uint8_t {
+    Local,  // a frame slot (Ex::slot for the left, Ex::slotB for the right operand)
+    Global, // a global slot (the same fields)
+    Const,  // Ex::imm
+    Other   // the kid itself: an integer tree or an array item
+};
+
 // What a call or member access keeps beside its node: names, the var
 // parameters to write back and the last class seen (with its member).
 struct ExSite {
@@ -116,7 +134,10 @@ struct Ex {
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
-    std::int32_t slot = 0; // Local/Global slot; Cast: TypeKind
+    std::int32_t slot = 0;         // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
+    std::int32_t slotB = 0;        // integer kernels: the right operand's slot
+    std::int64_t imm = 0;          // integer kernels: the constant operand
+    IntKernel intKernel = nullptr; // integer trees and comparisons of integer operands (see IntKernel)
     SourcePos pos;
     Variant k; // Const; AddLocalConst: the constant
     const void* ref = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/exec/int_kernels.h"
 #include "engine/exec/operators.h"
 #include "engine/resolve/resolver_p.h"
 #include "engine/script.h"
@@ -771,7 +772,32 @@ void Resolver::markIntTree(Ex& e) const
     auto intLeaf = [&](const Ex& k) { return pureIndex(k) || (k.op == Op::Index && item(k)); };
     bool arithmetic = e.op == Op::Add || e.op == Op::Sub || e.op == Op::Mul || e.op == Op::IDiv || e.op == Op::Mod
                       || e.op == Op::And || e.op == Op::Or || e.op == Op::Xor;
-    e.intTree = arithmetic && e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
+    bool comparison = e.op >= Op::Eq && e.op <= Op::Ge;
+    bool intOperands = e.kids.size() == 2 && intLeaf(*e.kids[0]) && intLeaf(*e.kids[1]);
+    e.intTree = arithmetic && intOperands;
+    if (intOperands && (arithmetic || comparison))
+        chooseIntKernel(e);
+}
+
+// The kernel for the places of the two operands, which it then reads from the node itself.
+void Resolver::chooseIntKernel(Ex& e)
+{
+    auto place = [&e](const Ex& k, std::int32_t& slot) {
+        switch (k.op) {
+        case Op::Local:
+        case Op::Global:
+            slot = k.slot;
+            return k.op == Op::Local ? IntOperand::Local : IntOperand::Global;
+        case Op::Const:
+            e.imm = k.k.rawInt();
+            return IntOperand::Const;
+        default:
+            return IntOperand::Other;
+        }
+    };
+    IntOperand a = place(*e.kids[0], e.slot);
+    IntOperand b = place(*e.kids[1], e.slotB);
+    e.intKernel = intKernelFor(e.op, a, b);
 }
 
 Typed Resolver::binary(const Node& n)

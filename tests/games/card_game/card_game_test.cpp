@@ -179,14 +179,14 @@ protected:
         return text;
     }
 
-    // Alice opens a table with deal number 5, Bob joins, both are seated and
+    // Alice opens a table with a deal number, Bob joins, both are seated and
     // the game starts; the service deals.
-    void openAndDeal()
+    void openAndDeal(std::int32_t dealNumber = 5)
     {
         TTableGameInterf& a = alice.seat.open("highcard", {"new"});
         ASSERT_TRUE(carryUntil([&] { return a.initialized(); })) << stuckAt("opening a table") << errors(alice);
         ASSERT_TRUE(alice.hasCards()) << "the script's card table is the game's";
-        a.Game->Config().SetParam("shuffle_seed", std::int32_t{5});
+        a.Game->Config().SetParam("shuffle_seed", dealNumber);
         a.ConfigOkClick(false);
         carryUntil([] { return false; }, 5);
         TTableGameInterf& b = bob.seat.open("highcard", {"join", std::to_string(a.ServerID)});
@@ -228,9 +228,26 @@ bool allBelow(const std::string& list, std::uint32_t limit)
     return true;
 }
 
-TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
+// A deal number deals alike every time, and so ends alike. With 5 Alice
+// leads every round and Bob's card completes each trick; with 1 Bob leads the
+// last round, so the manager's own card completes it and takes it at once.
+struct Deal {
+    std::int32_t number;
+    std::string said;
+    std::int64_t alicePoints, bobPoints;
+};
+
+void PrintTo(const Deal& deal, std::ostream* out)
 {
-    ASSERT_NO_FATAL_FAILURE(openAndDeal());
+    *out << "deal number " << deal.number;
+}
+
+class CardGameDeals : public CardGame, public ::testing::WithParamInterface<Deal> { };
+
+TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
+{
+    const Deal& deal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openAndDeal(deal.number));
     TTableGameInterf& a = alice.table();
     TTableGameInterf& b = bob.table();
     // Each sees the own cards' faces and only the backs of the other's.
@@ -271,10 +288,9 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
         << stuckAt("the end of the game") << errors(alice) << errors(bob);
 
     for (const Player* p : {&alice, &bob}) {
-        // Deal number 5 deals alike every time.
-        EXPECT_EQ(p->state("said"), "Bob wins round 3. Alice wins the game, 2 to 1.");
-        EXPECT_EQ(p->points(1), 2);
-        EXPECT_EQ(p->points(2), 1);
+        EXPECT_EQ(p->state("said"), deal.said);
+        EXPECT_EQ(p->points(1), deal.alicePoints);
+        EXPECT_EQ(p->points(2), deal.bobPoints);
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
         const auto heard = p->heard();
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"),
@@ -286,6 +302,15 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
     EXPECT_EQ(bob.state("winner"), "alice");
     EXPECT_EQ(alice.list("c__", "datadeckdefault__").size(), bob.list("c__", "datadeckdefault__").size());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , CardGameDeals,
+    ::testing::Values(Deal{5, "Bob wins round 3. Alice wins the game, 2 to 1.", 2, 1},
+                      Deal{1,
+                           "Alice plays _app_card_value_king _app_card_suit_spade. Alice wins round 3. Alice wins the "
+                           "game, 2 to 1.",
+                           2, 1}),
+    [](const ::testing::TestParamInfo<Deal>& info) { return "Deal" + std::to_string(info.param.number); });
 
 } // namespace
 
