@@ -30,15 +30,18 @@ def labelled_by(node):
 
 
 def fields(app):
-    """(role, name, shown text) of every edit and combo box, in tree order; a
-    combo box is read by the label it names as its own (its name is its item)."""
+    """(role, name, shown text) of every edit and combo box, in tree order. A
+    combo box shows its item as its text (a reader reads it as the value) and
+    keeps the label that focuses it as its name and its relation."""
     found = []
     for n in descendants(app):
         role = n.getRoleName()
         if role in ("text", "password text"):
             found.append((role, n.name, text_of(n)))
         elif role == "combo box":
-            found.append((role, ",".join(labelled_by(n)), n.name))
+            if labelled_by(n) != [n.name]:
+                raise SystemExit(f"the combo box is named {n.name!r} but labelled by {labelled_by(n)}")
+            found.append((role, n.name, text_of(n)))
     return found
 
 
@@ -59,7 +62,7 @@ def main():
         if found[0][2] != "bob":
             raise SystemExit(f"the labelled edit's value is {found[0][2]!r}, not 'bob'")
         if found[3][2] != "Speech":
-            raise SystemExit(f"the combo box reads {found[3][2]!r}, not its item 'Speech'")
+            raise SystemExit(f"the combo box shows {found[3][2]!r}, not its item 'Speech'")
         print("fields named:", names)
 
 
