@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -91,6 +93,40 @@ TEST_F(TableWindowControl, PageAskedWhileHiddenIsShownAtOnceUnlessPaused)
     EXPECT_EQ(window.Mode(), TablePage::Prepare);
     EXPECT_EQ(table.log,
               (std::vector<std::string>{"focus players", "stop recording", "say <_app_server_status_waiting>"}));
+}
+
+// The player list goes with its page; the game's keys must reach the game, not
+// the status bar where the toolkit would leave the focus.
+TEST_F(TableWindowControl, TheGamePageTakesTheFocusFromAPageThatWentAway)
+{
+    table.facts.hasPlayerSelection = true;
+    TTableGameForm& window = controller.openWindow();
+    auto* label = new QWidget(window.mainPanel());
+    auto* first = new QLineEdit(window.mainPanel());
+    auto* second = new QLineEdit(window.mainPanel());
+    label->setFocusPolicy(Qt::NoFocus);
+    // Made last, as the list is remade: after it the focus chain wraps round
+    // to the status bar.
+    auto* players = new QLineEdit(window.preparePanel());
+    controller.SetTab(TablePage::Prepare);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    players->setFocus();
+    ASSERT_EQ(window.focusWidget(), players);
+
+    table.facts.started = true;
+    controller.SetTab(TablePage::Game);
+    controller.ApplyTab();
+    EXPECT_EQ(window.focusWidget(), first);
+
+    // A control of the game that has the focus keeps it.
+    second->setFocus();
+    controller.SetTab(TablePage::Chat);
+    controller.ApplyTab();
+    controller.SetTab(TablePage::Game);
+    controller.ApplyTab();
+    EXPECT_EQ(window.focusWidget(), second);
 }
 
 TEST_F(TableWindowControl, WithoutWindowThePageIsOnlyNoted)

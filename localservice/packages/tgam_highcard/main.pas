@@ -15,6 +15,9 @@ var
   Deck: TDeckCards;
   Mine, Pile: TGroupCards;
   AwaitShuffle: Boolean;
+  // Set while the own card moves to the table: the pile's change is then the
+  // own move, which the player's own click handles.
+  OwnMove: Boolean;
   // The cards of the trick the manager took last: a list that shows them
   // again before the service's answer is no new trick.
   TakenTrick: String;
@@ -32,7 +35,7 @@ end;
 // The card service has played every command this table queued.
 function QueueEmpty: Boolean;
 begin
-  Result := T.canMove and (VarToStr(game.Sections['c__']['o__']) = '');
+  Result := T.canMove;
 end;
 
 function IsManager: Boolean;
@@ -90,8 +93,8 @@ begin
     Deck.Cards[0].moveTo(Second);
   end;
   State['leader'] := 1;
-  State['said'] := Lang.get('hc_dealt') + ' ' + IntToStr(Rounds) + ' ' + Lang.get('hc_cards');
   game.ActivePlayerIndex := 1;
+  State['said'] := Lang.get('hc_dealt') + ' ' + IntToStr(Rounds) + ' ' + Lang.get('hc_cards');
   game.Save;
 end;
 
@@ -133,26 +136,27 @@ begin
   begin
     if Winner['points'] < Loser['points'] then
       Winner := Loser;
+    game.ActivePlayerIndex := 0;
+    State['winner'] := Winner.Username;
     State['said'] := Text + ' ' + Winner.Nickname + ' ' + Lang.get('hc_wins_game') + ', '
       + IntToStr(game.Players[1]['points']) + ' ' + Lang.get('hc_to') + ' ' + IntToStr(game.Players[2]['points']) + '.';
-    State['winner'] := Winner.Username;
-    game.ActivePlayerIndex := 0;
     game.Save;
     game.Over;
   end
   else
   begin
-    State['said'] := Text;
     State['leader'] := Winner.Index;
     State['round'] := State['round'] + 1;
     game.ActivePlayer := Winner;
+    State['said'] := Text;
     game.Save;
   end;
 end;
 
 procedure PileChanged(Sender: TObject);
 begin
-  if IsManager and game.started and (Pile.count = 2) and QueueEmpty and (Pile.implodeIDS <> TakenTrick) then
+  if not OwnMove and IsManager and game.started and (Pile.count = 2) and QueueEmpty
+    and (Pile.implodeIDS <> TakenTrick) then
     TakeTrick('');
 end;
 
@@ -161,6 +165,7 @@ procedure PlayCard(Sender: TObject);
 var
   C: TCard;
   Text: String;
+  Moved: Boolean;
 begin
   if not MyTurn then
   begin
@@ -174,15 +179,18 @@ begin
   end;
   C := TCard(Sender);
   Text := game.MyPlayer.Nickname + ' ' + Lang.get('hc_plays') + ' ' + C.Caption;
-  if not C.moveTo(Pile) then
+  OwnMove := True;
+  Moved := C.moveTo(Pile);
+  OwnMove := False;
+  if not Moved then
     Exit;
   // The manager's card that completes a trick takes it in the same save.
   if IsManager and (Pile.count = 2) then
     TakeTrick(Text)
   else
   begin
-    State['said'] := Text;
     game.ActivePlayer := game.NextPlayer(game.MyPlayer);
+    State['said'] := Text;
     game.Save;
   end;
 end;
@@ -220,10 +228,16 @@ begin
   end;
 end;
 
+// What happened, then whether it is the own turn now. The turn is set before
+// the line that tells the move, so the player hears the move first.
 procedure SaidChanged(Sender: TObject; OldValue: Variant);
 begin
+  if MyTurn then
+    Mine.setFocus;
   if VarToStr(State['said']) <> '' then
     Say(State['said']);
+  if MyTurn then
+    Speech.Text(Lang.get('hc_your_turn'));
 end;
 
 procedure RegisterState(Sender: TObject);
@@ -258,15 +272,6 @@ begin
   end;
 end;
 
-procedure TurnChanged(Sender: TObject);
-begin
-  if MyTurn then
-  begin
-    Speech.Text(Lang.get('hc_your_turn'));
-    Mine.setFocus;
-  end;
-end;
-
 // The cards arrive on the game page; the first player's turn, which came
 // before them, begins with them.
 procedure MineChanged(Sender: TObject);
@@ -274,7 +279,11 @@ begin
   if Mine.count = Rounds then
   begin
     self.GoToGame;
-    TurnChanged(Sender);
+    if MyTurn then
+    begin
+      Mine.setFocus;
+      Speech.Text(Lang.get('hc_your_turn'));
+    end;
   end;
 end;
 
@@ -284,7 +293,6 @@ begin
   game.onRegisterOtherParams := @RegisterState;
   game.onCheckConfig := @CheckSettings;
   game.onStart := @GameStarts;
-  game.onActivePlayerChanged := @TurnChanged;
   self.Title := Lang.get('highcard_title');
   T := TCardTable.Create(self, 'default');
   T.OnPrepare := @Prepare;

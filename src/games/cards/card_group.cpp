@@ -324,6 +324,7 @@ void TCustomCards::ListChanged()
             }
             rebuildItems(text);
         }
+        renewCaption();
         if (!m_table.rewritingOwnLists() && !m_table.loadingVirtualPlayer)
             m_table.Refresh();
         if (self)

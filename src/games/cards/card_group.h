@@ -112,6 +112,10 @@ public:
 
     // The region's caption, the script's refresh and the layout of the cards.
     virtual void RegionRefresh();
+    // What the region is called: a user who focuses it before the table is
+    // laid out hears this too, never the group's inner name.
+    virtual std::string RegionCaption() const;
+    void renewCaption();
     // The region's painting: the region stays see-through for a group.
     virtual void PaintRegion();
     // Card item rectangles for n cards in this region (region coordinates).

@@ -141,6 +141,7 @@ Group* TCardTable::addGroupOf(std::string_view regionName, Args&&... args)
     m_groups.push_back(std::move(group));
     TBoardRegion* region = add(regionName, 0, 0, 0, 0, raw->scriptValue(), {});
     raw->setRegion(region);
+    raw->renewCaption();
     QPointer<TCustomCards> weak(raw);
     region->OnRefresh = EventHandler([weak](EventArgs&) {
         if (weak)

@@ -60,11 +60,9 @@ std::vector<CardRect> TCustomCards::CardPlaces(int n) const
     return places;
 }
 
-void TCustomCards::RegionRefresh()
+std::string TCustomCards::RegionCaption() const
 {
-    if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
-        return;
-    const std::string& name = m_region->name();
+    const std::string& name = m_region ? m_region->name() : std::string();
     std::string text;
     if (isDeck() && name == "deck")
         text = m_table.langText("_app_card_deck");
@@ -76,7 +74,20 @@ void TCustomCards::RegionRefresh()
         text = m_table.langText("_" + name);
     if (m_cards.empty())
         text += " " + m_table.langText("_app_no_cards") + "!";
-    m_region->setCaption(text);
+    return text;
+}
+
+void TCustomCards::renewCaption()
+{
+    if (m_region && !m_table.destroyingTable())
+        m_region->setCaption(RegionCaption());
+}
+
+void TCustomCards::RegionRefresh()
+{
+    if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
+        return;
+    m_region->setCaption(RegionCaption());
     QPointer<TCustomCards> self(this);
     fire(OnRefresh);
     if (self && m_region)

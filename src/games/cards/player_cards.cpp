@@ -136,11 +136,16 @@ void TPlayerCards::setVisibleParam(std::string_view name, bool visible)
             e.visible = visible;
 }
 
+std::string TPlayerCards::RegionCaption() const
+{
+    return TGame::SeatText(player(), "nickname");
+}
+
 void TPlayerCards::RegionRefresh()
 {
     if (!m_region || !m_table.surfaceSized() || m_table.destroyingTable() || back.empty())
         return;
-    m_region->setCaption(TGame::SeatText(player(), "nickname"));
+    m_region->setCaption(RegionCaption());
     QPointer<TPlayerCards> self(this);
     fire(OnRefresh);
     if (!self || !m_region)

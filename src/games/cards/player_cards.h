@@ -37,6 +37,7 @@ public:
     void setVisibleParam(std::string_view name, bool visible);
 
     void RegionRefresh() override;
+    std::string RegionCaption() const override;
     // The region's painting: other players' cards, then the name header.
     void PaintRegion() override;
 

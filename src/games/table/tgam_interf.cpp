@@ -415,6 +415,9 @@ void TTableGameInterf::showOrPrepare()
         SetServerMode(gsmWaiting, true);
     }
     TCustomInterf::ShowInterface();
+    // A page applied while the window was hidden could not take the focus then.
+    if (!m_windowCtl.PendingTab())
+        m_windowCtl.focusPage();
     SettingsConfirmed = true;
 }
 

@@ -174,6 +174,22 @@ void TTableGameForm::SetMode(TablePage m)
     }
 }
 
+void TTableGameForm::focusGamePage()
+{
+    const QWidget* now = focusWidget();
+    if (now && now->isVisible() && m_mainPanel->isAncestorOf(now))
+        return;
+    // The focus chain gives the order the Tab key would take.
+    for (QWidget* w = m_mainPanel->nextInFocusChain(); w && w != m_mainPanel; w = w->nextInFocusChain()) {
+        if (!m_mainPanel->isAncestorOf(w))
+            continue;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 QMenuBar* TTableGameForm::mainMenu() const
 {
     return menuBar();

@@ -46,6 +46,9 @@ public:
     // Shows page m with the tabs that go with it.
     void SetMode(TablePage m);
     TablePage Mode() const { return m_mode; }
+    // The game page's first control takes the keyboard focus, unless the focus
+    // is on the game page already.
+    void focusGamePage();
 
     // A width and height from the table's settings file; -1 keeps the
     // layout's. The window never grows beyond the screen it is on.

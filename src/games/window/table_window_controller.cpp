@@ -76,18 +76,27 @@ void TableWindowController::ApplyTab()
     const TablePage before = GetTab();
     if (m_window)
         m_window->SetMode(m_tab);
-    const TableFacts facts = m_table.tableFacts();
-    if (!m_table.messageWindowShowing()) {
-        if (m_tab == TablePage::Prepare && facts.hasPlayerSelection)
-            m_table.focusPlayerSelection();
-        else if (GetTab() == TablePage::Chat && facts.hasChat)
-            m_table.focusChat();
-    }
+    focusPage();
     SetTitle();
     if (GetTab() != before) {
         m_table.stopChatRecording();
-        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
+        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), m_table.tableFacts()), 0));
     }
+}
+
+void TableWindowController::focusPage()
+{
+    if (m_table.messageWindowShowing())
+        return;
+    const TableFacts facts = m_table.tableFacts();
+    if (m_tab == TablePage::Prepare && facts.hasPlayerSelection)
+        m_table.focusPlayerSelection();
+    else if (GetTab() == TablePage::Chat && facts.hasChat)
+        m_table.focusChat();
+    else if (GetTab() == TablePage::Game && m_window && m_window->isVisible())
+        // The page that had the focus went away; Qt would leave it on the
+        // status bar, where the game's keys do nothing.
+        m_window->focusGamePage();
 }
 
 void TableWindowController::moveTo(TablePage page)

@@ -68,6 +68,9 @@ public:
 
     void SetTab(TablePage tab);
     void ApplyTab();
+    // The shown page's own control takes the keyboard focus: the player list,
+    // the chat history, or the game's first control.
+    void focusPage();
     bool PendingTab() const { return m_pendingTab; }
     TablePage Tab() const { return m_tab; }
     // The page the window shows; config without a window.

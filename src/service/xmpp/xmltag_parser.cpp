@@ -43,7 +43,7 @@ public:
 
 private:
     // Pieces handed to expat at a time: its own buffer stays this small, even
-    // for a text of many megabytes, and so does a batch of finished elements.
+    // for a text of many megabytes.
     static constexpr std::size_t Piece = 16 * 1024;
     static constexpr int MaxScannerDepth = 2 * MaxDepth;
     static constexpr std::string_view Wrapper = "<qv-text>";
@@ -77,7 +77,8 @@ private:
     const ElementSink* m_sink = nullptr;
     bool m_sinkDone = false; // the sink wants no more elements of this text
     std::unique_ptr<TXMLTag> m_top;
-    std::vector<std::unique_ptr<TXMLTag>> m_finished; // for the sink once expat is done with a piece
+    // For the sink while expat is suspended: one element, as expat stops at once.
+    std::vector<std::unique_ptr<TXMLTag>> m_finished;
     TXMLTag* m_current = nullptr;
     std::string m_text;
     int m_depth = 0;        // open elements of the current top-level element
@@ -108,16 +109,21 @@ bool TXMLTagParser::Scanner::begin()
     return true;
 }
 
-// Finished elements wait in a small batch while expat reads a piece and go to
-// the sink between pieces, outside expat's callbacks: whatever the sink does
-// cannot disturb a scan in progress, and the batch's elements are freed before
-// the next piece's are built.
+// expat stops at every finished element, which goes to the sink outside
+// expat's callbacks (whatever the sink does cannot disturb a scan in progress),
+// and reading resumes after it: one element is alive at a time, and the next
+// one reuses the memory that the last one gave back.
 XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
 {
     XML_Status status = XML_STATUS_OK;
     for (std::size_t offset = 0; status == XML_STATUS_OK && offset < bytes.size(); offset += Piece) {
         const std::size_t length = std::min(Piece, bytes.size() - offset);
         status = XML_Parse(m_parser, bytes.data() + offset, static_cast<int>(length), XML_FALSE);
+        while (status == XML_STATUS_SUSPENDED) {
+            if (!deliver())
+                return XML_STATUS_OK;
+            status = XML_ResumeParser(m_parser);
+        }
         if (!deliver())
             return XML_STATUS_OK;
     }
@@ -183,13 +189,18 @@ void TXMLTagParser::Scanner::finishTop()
     m_finished.push_back(std::move(m_top));
     m_current = nullptr;
     m_depth = 0;
+    XML_StopParser(m_parser, XML_TRUE);
 }
 
 void TXMLTagParser::Scanner::flushText()
 {
     if (m_current && !trimmedView(m_text).empty())
-        m_current->AddText(std::move(m_text));
+        m_current->AddText(m_text);
     m_text.clear();
+    // The text is copied into its tree: a long one's room is not kept for the
+    // connection's life.
+    if (m_text.capacity() > Piece)
+        std::string().swap(m_text);
 }
 
 void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attributes)

@@ -6,8 +6,7 @@
 // the card commands: it shuffles from the table's deal number, deals, and
 // shows each player the own cards only. The test writes the seats as the
 // manager's player selection does before it starts the game.
-#include "demo_user.h"
-#include "local_service.h"
+#include "local_service_suite.h"
 
 #include "games/cards/table_card_services.h"
 #include "games/core/table_world.h"
@@ -77,29 +76,15 @@ struct Player {
     }
 };
 
-class CardGame : public ::testing::Test {
+class CardGame : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        startProblem = service->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
+        ASSERT_TRUE(serviceStarted());
         cards::AddCardImageResources();
         test::UseScratchFolders(dir.path().toStdString());
-        for (Player* p : {&alice, &bob}) {
-            p->user = std::make_unique<DemoUser>(service->settings(), p->seat.session.account,
-                                                 service->accounts()[p->seat.session.account]);
-            ASSERT_TRUE(p->user->signIn()) << stuckAt("signing in") << p->user->errors();
-        }
+        for (Player* p : {&alice, &bob})
+            ASSERT_TRUE(p->user = signedIn(p->seat.session.account));
     }
     void TearDown() override { Dirs = TDirs{}; }
 
@@ -179,14 +164,14 @@ protected:
         return text;
     }
 
-    // Alice opens a table with deal number 5, Bob joins, both are seated and
+    // Alice opens a table with a deal number, Bob joins, both are seated and
     // the game starts; the service deals.
-    void openAndDeal()
+    void openAndDeal(std::int32_t dealNumber = 5)
     {
         TTableGameInterf& a = alice.seat.open("highcard", {"new"});
         ASSERT_TRUE(carryUntil([&] { return a.initialized(); })) << stuckAt("opening a table") << errors(alice);
         ASSERT_TRUE(alice.hasCards()) << "the script's card table is the game's";
-        a.Game->Config().SetParam("shuffle_seed", std::int32_t{5});
+        a.Game->Config().SetParam("shuffle_seed", dealNumber);
         a.ConfigOkClick(false);
         carryUntil([] { return false; }, 5);
         TTableGameInterf& b = bob.seat.open("highcard", {"join", std::to_string(a.ServerID)});
@@ -211,14 +196,9 @@ protected:
         return TGame::SeatText(seat, "username") == "alice" ? &alice : &bob;
     }
 
-    static LocalService* service;
-    static std::string startProblem;
     qv::test::QtScratchDir dir;
     Player alice{101, "alice", "Alice"}, bob{102, "bob", "Bob"};
 };
-
-LocalService* CardGame::service = nullptr;
-std::string CardGame::startProblem;
 
 bool allBelow(const std::string& list, std::uint32_t limit)
 {
@@ -228,9 +208,26 @@ bool allBelow(const std::string& list, std::uint32_t limit)
     return true;
 }
 
-TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
+// A deal number deals alike every time, and so ends alike. With 5 Alice
+// leads every round and Bob's card completes each trick; with 1 Bob leads the
+// last round, so the manager's own card completes it and takes it at once.
+struct Deal {
+    std::int32_t number;
+    std::string said;
+    std::int64_t alicePoints, bobPoints;
+};
+
+void PrintTo(const Deal& deal, std::ostream* out)
 {
-    ASSERT_NO_FATAL_FAILURE(openAndDeal());
+    *out << "deal number " << deal.number;
+}
+
+class CardGameDeals : public CardGame, public ::testing::WithParamInterface<Deal> { };
+
+TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
+{
+    const Deal& deal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openAndDeal(deal.number));
     TTableGameInterf& a = alice.table();
     TTableGameInterf& b = bob.table();
     // Each sees the own cards' faces and only the backs of the other's.
@@ -271,10 +268,9 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
         << stuckAt("the end of the game") << errors(alice) << errors(bob);
 
     for (const Player* p : {&alice, &bob}) {
-        // Deal number 5 deals alike every time.
-        EXPECT_EQ(p->state("said"), "Bob wins round 3. Alice wins the game, 2 to 1.");
-        EXPECT_EQ(p->points(1), 2);
-        EXPECT_EQ(p->points(2), 1);
+        EXPECT_EQ(p->state("said"), deal.said);
+        EXPECT_EQ(p->points(1), deal.alicePoints);
+        EXPECT_EQ(p->points(2), deal.bobPoints);
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
         const auto heard = p->heard();
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"),
@@ -286,6 +282,15 @@ TEST_F(CardGame, TwoPlayersPlayHighCardToTheEnd)
     EXPECT_EQ(bob.state("winner"), "alice");
     EXPECT_EQ(alice.list("c__", "datadeckdefault__").size(), bob.list("c__", "datadeckdefault__").size());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , CardGameDeals,
+    ::testing::Values(Deal{5, "Bob wins round 3. Alice wins the game, 2 to 1.", 2, 1},
+                      Deal{1,
+                           "Alice plays _app_card_value_king _app_card_suit_spade. Alice wins round 3. Alice wins the "
+                           "game, 2 to 1.",
+                           2, 1}),
+    [](const ::testing::TestParamInfo<Deal>& info) { return "Deal" + std::to_string(info.param.number); });
 
 } // namespace
 

@@ -129,6 +129,26 @@ TEST_F(Cards, DataWordsTravelAsCommandsUnlessTheDeckIsReadOnly)
     EXPECT_EQ(chip->data(), 5);
 }
 
+// The own cards may take the focus while another page shows and the table has
+// not been laid out yet: the user hears what the group is called, never its
+// inner name.
+TEST_F(Cards, GroupsAreCalledByTheirCaptionsBeforeTheTableIsLaidOut)
+{
+    host.window.hide();
+    makeGame();
+    makeTable();
+    TGroupCards *mine = nullptr, *pile = nullptr;
+    registerGame([&] {
+        mine = table->addMyCards();
+        pile = table->addGroup("table");
+    });
+    ASSERT_FALSE(table->surfaceSized());
+    EXPECT_EQ(mine->region()->caption(), "My No cards!");
+    EXPECT_EQ(pile->region()->caption(), "On the table No cards!");
+    serviceWrites("table", "9216");
+    EXPECT_EQ(pile->region()->caption(), "On the table");
+}
+
 TEST_F(Cards, HandsShowTheirCardCountAndLetGoOfSeatsOnAReset)
 {
     makeGame();
