@@ -14,6 +14,13 @@ struct IntKernels {
             return true;
         } else if constexpr (Place == IntOperand::Other) {
             const Ex& k = *e.kids[Side];
+            if (k.itemRead) { // an item with a kernel of its own, read in place
+                const Variant* x = k.itemRead(in, k);
+                if (!x)
+                    return false;
+                v = x->rawInt();
+                return x->type() == VType::Int32;
+            }
             return k.op == Op::Index ? in.itemInt(k, v) : in.evalSmallInt(k, v);
         } else {
             std::int32_t slot = Side == 0 ? e.slot : e.slotB;

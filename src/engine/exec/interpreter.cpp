@@ -308,9 +308,18 @@ Flow Interpreter::exec(const Ex& first)
                     v = coerceTo(e.coerce, v);
                 hold(v);
                 rootOf(target) = std::move(v);
-            } else {
-                assignOther(e);
+                return Flow::Normal;
             }
+            std::int64_t n;
+            if (target.itemWrite && e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
+                && evalSmallInt(*e.kids[1], n)) {
+                // A small integer into an item: the value is known first, then the item is reached.
+                if (Variant* item = target.itemWrite(*this, target)) {
+                    item->setInt32(static_cast<std::int32_t>(n));
+                    return Flow::Normal;
+                }
+            }
+            assignOther(e);
             return Flow::Normal;
         }
         case Op::AddToItem:
@@ -484,7 +493,18 @@ Flow Interpreter::execFor(const Ex& e)
     Variant* slot = var.op == Op::Local   ? &m_fp[var.slot]
                     : var.op == Op::Outer ? &outerSlot(var)
                                           : &m_globals[static_cast<std::size_t>(var.slot)];
-    if (!e.downto) {
+    if (!e.downto && from >= INT32_MIN && to <= INT32_MAX) {
+        // The common loop: the counter stays a 32-bit integer.
+        for (std::int64_t i = from; i <= to; ++i) {
+            step();
+            slot->setInt32(static_cast<std::int32_t>(i));
+            Flow f = exec(body);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        }
+    } else if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
             step();
             *slot = Variant(i);
@@ -1024,8 +1044,11 @@ Variant Interpreter::evalOther(const Ex& e)
         return indexGet(e);
     case Op::SetLit:
         return evalSet(e);
-    case Op::Cast:
-        return coerceTo(static_cast<TypeKind>(e.slot), eval(*e.kids[0]));
+    case Op::Cast: {
+        Variant v = eval(*e.kids[0]);
+        auto kind = static_cast<TypeKind>(e.slot);
+        return fitsAsIs(kind, v) ? v : coerceTo(kind, v);
+    }
     case Op::ClassCast: {
         Variant v = eval(*e.kids[0]);
         if (liveInstance(v)) {

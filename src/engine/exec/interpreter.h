@@ -34,7 +34,8 @@ private:
     static bool fitsAsIs(TypeKind t, const Variant& v)
     {
         return t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)
-               || (t == TypeKind::Double && v.type() == VType::Double);
+               || (t == TypeKind::Double && v.type() == VType::Double) || (t == TypeKind::String && v.isString())
+               || (t == TypeKind::Bool && v.isBool());
     }
     Flow exec(const Ex& first);
     Flow execFor(const Ex& e);

@@ -11,6 +11,7 @@ var
   i, j: Integer;
   big: Int64;
   s: string;
+  mixed: array of Variant;
 
 function Squares(n: Integer): string;
 var a: array of Integer; k, last: Integer;
@@ -51,6 +52,12 @@ begin
   except
     Print(ExceptionMessage);               // expect: Array index out of range: -1
   end;
+  // An item holding a string takes a number in its place.
+  SetLength(mixed, 2);
+  mixed[1] := 'text';
+  i := 1;
+  mixed[i] := i + 40;
+  Print(IntToStr(mixed[1] + 1));           // expect: 42
   s := 'abc';
   i := 2;
   s[i] := 'z';
