@@ -1,5 +1,7 @@
 #include "app/focus_log.h"
 
+#include "scripthost/controls/accessible_name.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -17,7 +19,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcFocus, "qv.focus", QtWarningMsg)
 
 // The name a screen reader reads; a control without one is read by its
-// description (the hint of an edit).
+// description (the hint of an edit). A field is named by the naming rule, as
+// ours are: the toolkit's combo box would give its current item.
 QString accessibleText(const QWidget* control, QString* role)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control));
@@ -25,7 +28,7 @@ QString accessibleText(const QWidget* control, QString* role)
         return control->objectName();
     const char* roleName = QMetaEnum::fromType<QAccessible::Role>().valueToKey(a->role());
     *role = roleName ? QString::fromLatin1(roleName) : QString::number(a->role());
-    const QString name = a->text(QAccessible::Name);
+    const QString name = ShowsValue(control) ? FieldName(control) : a->text(QAccessible::Name);
     return name.isEmpty() ? a->text(QAccessible::Description) : name;
 }
 

@@ -5,8 +5,11 @@
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,54 @@ TEST_F(FieldNames, ListViewAndMemoAreNamedButButtonsKeepTheirCaption)
     auto* label = host.make<TLabel>(root, "_app_mode", LabelLayout, &host);
     label->setFocusControl(button);
     EXPECT_EQ(nameOf(button), "Login");
+}
+
+// What a screen reader gets over the accessibility interface: the toolkit's own
+// combo box gives its item as its name; ours gives the field's name and the
+// item as value and text.
+TEST_F(FieldNames, ComboBoxTellsReadersItsNameAndItsItemApart)
+{
+    auto* combo = host.make<TComboBox>(root, "_app_mode~x", ControlLayout{}, "", &host);
+    combo->Add("Fast");
+    combo->Add("Slow");
+    combo->setItemIndex(1);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo->native());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ComboBox);
+    EXPECT_EQ(a->text(QAccessible::Name), "Mode");
+    EXPECT_EQ(a->text(QAccessible::Value), "Slow");
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Slow");
+    ASSERT_EQ(a->childCount(), 1);
+    EXPECT_EQ(a->child(0)->object(), combo->combo()->view());
+    EXPECT_EQ(a->indexOfChild(a->child(0)), 0);
+
+    auto* label = host.make<TLabel>(root, "_app_login", LabelLayout, &host);
+    label->setFocusControl(combo);
+    combo->setItemIndex(0);
+    EXPECT_EQ(a->text(QAccessible::Name), "Login");
+    EXPECT_EQ(text->text(0, text->characterCount()), "Fast");
+    combo->setItemIndex(-1);
+    EXPECT_EQ(a->text(QAccessible::Value), "");
+    EXPECT_EQ(text->characterCount(), 0);
+}
+
+// The same rule for a toolkit combo box that no script made (as the focus log
+// names what took the focus): its label, else its hint, never its item.
+TEST(FieldName, ToolkitComboBoxIsNamedByItsLabelOrHintNotItsItem)
+{
+    QWidget form;
+    auto* combo = new QComboBox(&form);
+    combo->addItems({"English", "Russian"});
+    EXPECT_EQ(FieldName(combo), "");
+    combo->setToolTip("Language of the program");
+    EXPECT_EQ(FieldName(combo), "Language of the program");
+    auto* label = new QLabel("&Language", &form);
+    label->setBuddy(combo);
+    EXPECT_EQ(FieldName(combo), "Language");
+    combo->setAccessibleName("Interface language");
+    EXPECT_EQ(FieldName(combo), "Interface language");
 }
 
 } // namespace

@@ -67,6 +67,13 @@ TEST(XmlTag, KeepsAttributeOrderAndReplacesInPlace)
     tag.SetAttribute("type", "set");
     EXPECT_EQ(tag.GetXML(), "<iq type=\"set\" id=\"1\"/>");
     EXPECT_EQ(tag.GetAttribute("missing"), "");
+
+    // A parsed tag has room for its own attributes only; more make it grow.
+    auto parsed = parseAll("<p a='1' b='2'/>");
+    ASSERT_EQ(parsed.size(), 1u);
+    for (const char* name : {"c", "d", "e", "f", "g", "a"})
+        parsed[0]->SetAttribute(name, std::string(name) + "!");
+    EXPECT_EQ(parsed[0]->GetXML(), "<p a=\"a!\" b=\"2\" c=\"c!\" d=\"d!\" e=\"e!\" f=\"f!\" g=\"g!\"/>");
 }
 
 TEST(XmlTag, TextNodesAndLookups)
@@ -95,10 +102,12 @@ TEST(XmlTag, CopiesNamesAndTextsButNotAttributes)
     EXPECT_EQ(copy->GetXML(), "<a><b>text</b></a>");
     EXPECT_EQ(copy->GetFirstTag("b")->parent(), copy.get());
     EXPECT_EQ(TXMLTag::CreateWithText("x", "y")->GetXML(), "<x>y</x>");
-    TXMLCData cdata;
-    cdata.setName("#CDATA");
-    cdata.setData("raw");
-    EXPECT_EQ(cdata.GetXML(), "<![CDATA[ raw ]]>");
+    TXMLTag holder("h");
+    TXMLCData* cdata = holder.AddText("");
+    cdata->setName("#CDATA");
+    cdata->setData("raw");
+    EXPECT_EQ(cdata->GetXML(), "<![CDATA[ raw ]]>");
+    EXPECT_EQ(TXMLTag::CreateFrom(holder)->GetXML(), "<h><![CDATA[ raw ]]></h>");
 }
 
 // Texts and elements mixed, more of them than a tag keeps in place: every child
@@ -167,6 +176,19 @@ TEST(XmlTagParser, RefusesDoctypeDepthAndSize)
 
     std::string huge = "<a>" + std::string(TXMLTagParser::MaxElementSize + 10, 'x') + "</a>";
     EXPECT_TRUE(parseAll(huge, "r", TXMLTagParser::Outcome::Refused).empty());
+    // Cut at the limit exactly, while still open, and with the rest in the same read.
+    const std::string atLimit = "<a>" + std::string(TXMLTagParser::MaxElementSize - 7, 'x') + "</a>";
+    EXPECT_EQ(parseAll(atLimit).size(), 1u);
+    EXPECT_TRUE(
+        parseAll(atLimit.substr(0, atLimit.size() - 4) + "y</a>", "r", TXMLTagParser::Outcome::Refused).empty());
+    EXPECT_TRUE(parseAll(huge.substr(0, huge.size() - 4), "r", TXMLTagParser::Outcome::Refused).empty());
+
+    // Many small elements in one: the count is limited, not only the bytes.
+    std::string crowded;
+    for (std::size_t i = 1; i < TXMLTagParser::MaxElementTags; ++i)
+        crowded += "<a/>";
+    EXPECT_EQ(parseAll("<r>" + crowded + "</r>").size(), 1u);
+    EXPECT_TRUE(parseAll("<r>" + crowded + "<a/></r>", "stream:stream", TXMLTagParser::Outcome::Refused).empty());
 }
 
 // The scanner is fed in growing pieces (4 KiB, then four times more each time):
@@ -212,7 +234,7 @@ TEST(XmlTagParser, OneParserServesTextAfterText)
         EXPECT_EQ(parser.ParseString(text, "stream:stream"), outcome) << text;
     std::vector<std::string> names;
     while (auto tag = parser.PopTag())
-        names.push_back(tag->Name() + tag->GetAttribute("id") + tag->Data());
+        names.push_back(std::string(tag->Name()) + tag->GetAttribute("id") + tag->Data());
     EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m1one", "m2"}));
     parser.Reset();
     EXPECT_EQ(parser.ParseString("<after/>", "r"), TXMLTagParser::Outcome::Ok);

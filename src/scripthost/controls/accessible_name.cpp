@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -38,6 +39,21 @@ QString ShownValue(const QWidget* widget)
     if (auto* s = qobject_cast<const QAbstractSpinBox*>(widget))
         return s->text();
     return {};
+}
+
+QString FieldName(const QWidget* widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    AccessibleNameSources sources;
+    if (const QWidget* parent = widget->parentWidget()) {
+        for (const QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (label->buddy() == widget)
+                sources.label = label->text().remove(QLatin1Char('&'));
+    }
+    sources.value = ShownValue(widget);
+    sources.hint = widget->toolTip();
+    return ChooseAccessibleName(sources);
 }
 
 void OnShownValueChanged(QWidget* widget, QObject* context, std::function<void()> changed)

@@ -30,6 +30,11 @@ bool ShowsValue(const QWidget* widget);
 // The text or current item a value widget shows.
 QString ShownValue(const QWidget* widget);
 
+// The name the rule above gives any value widget, script-made or not: the
+// accessible name set on it, else the label that focuses it, else its hint;
+// never what it shows (the toolkit's own combo box names itself by its item).
+QString FieldName(const QWidget* widget);
+
 // Calls `changed` whenever the value a widget shows changes.
 void OnShownValueChanged(QWidget* widget, QObject* context, std::function<void()> changed);
 

@@ -1,6 +1,7 @@
 #include "scripthost/controls/crosscontrols_lists.h"
 
 #include "scripthost/api/host_strings.h"
+#include "scripthost/controls/accessible_combo_box.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/drawing/image_manager.h"
@@ -31,7 +32,7 @@ public:
 
 TComboBox::TComboBox(ControlOwner owner, std::string_view name, const ControlLayout& layout, std::string_view onSelect,
                      ControlHost* host)
-    : TControl(owner, new QComboBox, name, layout, host)
+    : TControl(owner, new NamedComboBox, name, layout, host)
 {
     markKind();
     combo()->setEditable(false);

@@ -385,10 +385,10 @@ bool TXmpp::extractElement(std::string& element)
 // Returns false when the elements after this one must not be handled.
 bool TXmpp::handleTag(TXMLTag& tag)
 {
-    const std::string& name = tag.Name();
+    const std::string_view name = tag.Name();
     if (name == "stream:error") {
         const auto children = tag.ChildTags();
-        raiseError(xeStream, children.empty() ? std::string("unknown") : children.front()->Name());
+        raiseError(xeStream, children.empty() ? std::string("unknown") : std::string(children.front()->Name()));
         return false;
     }
     if (name == StreamRootName) {
@@ -482,7 +482,7 @@ void TXmpp::handleSaslFailure(const TXMLTag& failure)
     m_presence = TXMPPPresence::psOffline;
     setReadyState(TXMPPReadyState::rsOffline);
     const auto children = failure.ChildTags();
-    raiseError(xeSasl, children.empty() ? std::string() : children.front()->Name());
+    raiseError(xeSasl, children.empty() ? std::string() : std::string(children.front()->Name()));
 }
 
 } // namespace qv

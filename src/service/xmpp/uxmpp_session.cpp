@@ -34,7 +34,7 @@ std::string errorCondition(const TXMLTag& iq)
     if (const TXMLTag* error = iq.GetFirstTag("error")) {
         const auto children = error->ChildTags();
         if (!children.empty())
-            return children.front()->Name();
+            return std::string(children.front()->Name());
     }
     return "unknown";
 }

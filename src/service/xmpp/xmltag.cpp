@@ -1,12 +1,16 @@
 #include "service/xmpp/xmltag.h"
 
-#include "core/funcs_text.h"
 #include "service/xmpp/strutil_p.h"
+#include "service/xmpp/xmlarena_p.h"
+
+#include <algorithm>
+#include <new>
 
 namespace qv {
 
 using service_detail::equalsIgnoreCase;
 using service_detail::trimmedView;
+using service_detail::XmlArena;
 
 namespace {
 
@@ -107,21 +111,32 @@ std::string EscapeXMLText(std::string_view text)
     return out;
 }
 
-std::unique_ptr<TXMLCData> TXMLCData::CreateText(std::string text)
-{
-    auto node = std::make_unique<TXMLCData>();
-    node->setData(std::move(text));
-    return node;
-}
-
-std::string TXMLCData::GetXML() const
+std::string TXMLNode::GetXML() const
 {
     std::string out;
     appendXml(out);
     return out;
 }
 
-void TXMLCData::appendXml(std::string& out) const
+void TXMLNode::appendXml(std::string& out) const
+{
+    if (m_kind == XmlNodeKind::Element)
+        static_cast<const TXMLTag&>(*this).appendOwnXml(out);
+    else if (m_kind == XmlNodeKind::Text)
+        static_cast<const TXMLCData&>(*this).appendOwnXml(out);
+}
+
+void TXMLCData::setData(std::string_view data)
+{
+    m_data = arena().store(data);
+}
+
+void TXMLCData::setName(std::string_view name)
+{
+    m_name = name == "#CDATA" ? "#CDATA" : "#TEXT";
+}
+
+void TXMLCData::appendOwnXml(std::string& out) const
 {
     if (Name() == "#CDATA") {
         out += "<![CDATA[ ";
@@ -132,159 +147,164 @@ void TXMLCData::appendXml(std::string& out) const
     AppendXMLText(out, m_data);
 }
 
+TXMLTag::TXMLTag()
+    : TXMLTag(std::string_view())
+{ }
+
+TXMLTag::TXMLTag(std::string_view name)
+    : TXMLTag(std::make_unique<XmlArena>(), name)
+{ }
+
+TXMLTag::TXMLTag(std::unique_ptr<XmlArena> arena, std::string_view name)
+    : TXMLNode(XmlNodeKind::Element, *arena, arena->store(name))
+    , m_ownArena(std::move(arena))
+{ }
+
+TXMLTag::TXMLTag(XmlArena& arena, std::string_view name, TXMLTag* parent)
+    : TXMLNode(XmlNodeKind::Element, arena, name)
+    , m_parent(parent)
+{ }
+
+// The nodes below are carved from the arena and hold nothing to free: the
+// arena's blocks go, and every node with them.
 TXMLTag::~TXMLTag() = default;
 
-TXMLTag::Children::~Children()
+std::unique_ptr<TXMLTag> TXMLTag::CreateNamed(std::string_view name)
 {
-    forEach([this](TXMLNode& node) {
-        if (&node != m_notOwned)
-            delete &node;
-    });
-}
-
-void TXMLTag::Children::add(TXMLNode* node, bool owned)
-{
-    if (!owned)
-        m_notOwned = node;
-    if (!m_first) {
-        m_first = node;
-        return;
-    }
-    // An element with more than one child usually has a few.
-    try {
-        if (m_rest.empty())
-            m_rest.reserve(3);
-        m_rest.push_back(node);
-    } catch (...) {
-        if (owned)
-            delete node;
-        throw;
-    }
-}
-
-TXMLCData* TXMLTag::addTextNode()
-{
-    if (!m_textUsed) {
-        m_textUsed = true;
-        m_children.add(&m_text, false);
-        return &m_text;
-    }
-    auto node = std::make_unique<TXMLCData>();
-    TXMLCData* raw = node.get();
-    m_children.add(node.release(), true);
-    return raw;
-}
-
-std::unique_ptr<TXMLTag> TXMLTag::CreateNamed(std::string name)
-{
-    return std::make_unique<TXMLTag>(std::move(name));
+    return std::make_unique<TXMLTag>(name);
 }
 
 std::unique_ptr<TXMLTag> TXMLTag::CreateFrom(const TXMLTag& source)
 {
-    auto copy = std::make_unique<TXMLTag>(source.Name());
-    source.m_children.forEach([&copy](const TXMLNode& child) {
-        if (child.IsTag()) {
-            auto sub = CreateFrom(static_cast<const TXMLTag&>(child));
-            sub->m_parent = copy.get();
-            copy->m_children.add(sub.release(), true);
-        } else if (child.kind() == XmlNodeKind::Text) {
-            const auto& text = static_cast<const TXMLCData&>(child);
-            TXMLCData* node = copy->addTextNode();
-            node->setName(text.Name());
-            node->setData(text.Data());
-        }
-    });
+    auto copy = CreateNamed(source.Name());
+    copyChildren(source, *copy);
     return copy;
 }
 
-std::unique_ptr<TXMLTag> TXMLTag::CreateWithText(std::string name, std::string text)
+void TXMLTag::copyChildren(const TXMLTag& from, TXMLTag& to)
 {
-    auto tag = std::make_unique<TXMLTag>(std::move(name));
-    tag->AddText(std::move(text));
+    for (const TXMLNode* child = from.m_firstChild; child; child = child->m_next) {
+        if (child->IsTag()) {
+            const auto& tag = static_cast<const TXMLTag&>(*child);
+            copyChildren(tag, *to.AddTag(tag.Name()));
+        } else if (child->kind() == XmlNodeKind::Text) {
+            const auto& text = static_cast<const TXMLCData&>(*child);
+            to.AddText(text.Data())->setName(text.Name());
+        }
+    }
+}
+
+std::unique_ptr<TXMLTag> TXMLTag::CreateWithText(std::string_view name, std::string_view text)
+{
+    auto tag = CreateNamed(name);
+    tag->AddText(text);
     return tag;
 }
 
-TXMLTag* TXMLTag::AddTag(std::string name)
+void TXMLTag::appendChild(TXMLNode* node)
 {
-    auto child = std::make_unique<TXMLTag>(std::move(name));
-    child->m_parent = this;
-    TXMLTag* raw = child.get();
-    m_children.add(child.release(), true);
-    return raw;
+    if (m_lastChild)
+        m_lastChild->m_next = node;
+    else
+        m_firstChild = node;
+    m_lastChild = node;
+    ++m_childCount;
 }
 
-TXMLCData* TXMLTag::AddText(std::string text)
+TXMLTag* TXMLTag::AddTag(std::string_view name)
 {
-    TXMLCData* node = addTextNode();
-    node->setData(std::move(text));
-    return node;
-}
-
-TXMLTag* TXMLTag::AddBasicTag(std::string name, std::string text)
-{
-    TXMLTag* child = AddTag(std::move(name));
-    child->AddText(std::move(text));
+    XmlArena& own = arena();
+    const std::string_view stored = own.store(name);
+    auto* child = new (own.allocate(sizeof(TXMLTag), alignof(TXMLTag))) TXMLTag(own, stored, this);
+    appendChild(child);
     return child;
 }
 
-TXMLTag* TXMLTag::AddTagNS(std::string name, std::string nameSpace)
+TXMLCData* TXMLTag::AddText(std::string_view text)
 {
-    TXMLTag* child = AddTag(std::move(name));
-    child->SetAttribute("xmlns", std::move(nameSpace));
+    XmlArena& own = arena();
+    auto* node = new (own.allocate(sizeof(TXMLCData), alignof(TXMLCData))) TXMLCData(own);
+    node->m_data = own.store(text);
+    appendChild(node);
+    return node;
+}
+
+TXMLTag* TXMLTag::AddBasicTag(std::string_view name, std::string_view text)
+{
+    TXMLTag* child = AddTag(name);
+    child->AddText(text);
+    return child;
+}
+
+TXMLTag* TXMLTag::AddTagNS(std::string_view name, std::string_view nameSpace)
+{
+    TXMLTag* child = AddTag(name);
+    child->SetAttribute("xmlns", nameSpace);
     return child;
 }
 
 std::string TXMLTag::GetAttribute(std::string_view name) const
 {
-    for (const auto& [key, value] : m_attributes) {
-        if (key == name)
-            return value;
+    for (const Attribute& attribute : attributes()) {
+        if (attribute.name == name)
+            return std::string(attribute.value);
     }
     return {};
 }
 
-void TXMLTag::SetAttribute(std::string name, std::string value)
+void TXMLTag::SetAttribute(std::string_view name, std::string_view value)
 {
-    for (auto& [key, old] : m_attributes) {
-        if (key == name) {
-            old = std::move(value);
+    for (std::size_t i = 0; i < m_attributeCount; ++i) {
+        if (m_attributes[i].name == name) {
+            m_attributes[i].value = arena().store(value);
             return;
         }
     }
-    m_attributes.emplace_back(std::move(name), std::move(value));
+    AppendAttribute(name, value);
 }
 
+// A larger array is carved anew and the old one left to the arena: tags are
+// built once, and most never grow past what the reader reserved.
 void TXMLTag::reserveAttributes(std::size_t count)
 {
-    m_attributes.reserve(count);
+    if (count <= m_attributeCapacity)
+        return;
+    auto* grown = static_cast<Attribute*>(arena().allocate(count * sizeof(Attribute), alignof(Attribute)));
+    std::copy_n(m_attributes, m_attributeCount, grown);
+    m_attributes = grown;
+    m_attributeCapacity = count;
 }
 
-void TXMLTag::AppendAttribute(std::string name, std::string value)
+void TXMLTag::AppendAttribute(std::string_view name, std::string_view value)
 {
-    m_attributes.emplace_back(std::move(name), std::move(value));
+    if (m_attributeCount == m_attributeCapacity)
+        reserveAttributes(std::max<std::size_t>(4, 2 * m_attributeCapacity));
+    XmlArena& own = arena();
+    m_attributes[m_attributeCount++] = Attribute{own.store(name), own.store(value)};
 }
 
 TXMLNode* TXMLTag::GetNode(std::size_t index) const
 {
-    return index < m_children.size() ? m_children[index] : nullptr;
+    TXMLNode* node = m_firstChild;
+    for (; node && index > 0; --index)
+        node = node->m_next;
+    return node;
 }
 
 std::vector<TXMLTag*> TXMLTag::ChildTags() const
 {
     std::vector<TXMLTag*> tags;
-    m_children.forEach([&tags](TXMLNode& child) {
-        if (child.IsTag())
-            tags.push_back(static_cast<TXMLTag*>(&child));
-    });
+    for (TXMLNode* child = m_firstChild; child; child = child->m_next) {
+        if (child->IsTag())
+            tags.push_back(static_cast<TXMLTag*>(child));
+    }
     return tags;
 }
 
 TXMLTag* TXMLTag::GetFirstTag(std::string_view name) const
 {
     const std::string_view wanted = trimmedView(name);
-    for (std::size_t i = 0; i < m_children.size(); ++i) {
-        TXMLNode* child = m_children[i];
+    for (TXMLNode* child = m_firstChild; child; child = child->m_next) {
         if (child->IsTag() && equalsIgnoreCase(child->Name(), wanted))
             return static_cast<TXMLTag*>(child);
     }
@@ -293,10 +313,9 @@ TXMLTag* TXMLTag::GetFirstTag(std::string_view name) const
 
 std::string TXMLTag::Data() const
 {
-    for (std::size_t i = 0; i < m_children.size(); ++i) {
-        const TXMLNode* child = m_children[i];
+    for (const TXMLNode* child = m_firstChild; child; child = child->m_next) {
         if (child->kind() == XmlNodeKind::Text)
-            return Trim(static_cast<const TXMLCData&>(*child).Data());
+            return std::string(trimmedView(static_cast<const TXMLCData&>(*child).Data()));
     }
     return {};
 }
@@ -309,52 +328,42 @@ std::string TXMLTag::GetBasicText(std::string_view name) const
 
 std::string TXMLTag::GetNamespace() const
 {
-    if (m_namespace)
-        return *m_namespace;
-    std::string found = GetAttribute("xmlns");
-    if (found.empty()) {
-        for (const TXMLTag* child : ChildTags()) {
-            found = child->GetAttribute("xmlns");
-            if (!found.empty())
-                break;
+    if (!m_namespace.empty())
+        return std::string(m_namespace);
+    auto xmlns = [](const TXMLTag& tag) {
+        for (const Attribute& attribute : tag.attributes()) {
+            if (attribute.name == "xmlns")
+                return attribute.value;
         }
+        return std::string_view();
+    };
+    std::string_view found = xmlns(*this);
+    for (const TXMLNode* child = m_firstChild; found.empty() && child; child = child->m_next) {
+        if (child->IsTag())
+            found = xmlns(static_cast<const TXMLTag&>(*child));
     }
-    if (!found.empty())
-        m_namespace = std::make_unique<std::string>(found);
-    return found;
+    m_namespace = found;
+    return std::string(found);
 }
 
-std::string TXMLTag::GetXML() const
-{
-    std::string out;
-    appendXml(out);
-    return out;
-}
-
-void TXMLTag::appendXml(std::string& out) const
+void TXMLTag::appendOwnXml(std::string& out) const
 {
     out += '<';
     out += Name();
-    for (const auto& [key, value] : m_attributes) {
+    for (const Attribute& attribute : attributes()) {
         out += ' ';
-        out += key;
+        out += attribute.name;
         out += "=\"";
-        AppendXMLAttribute(out, value);
+        AppendXMLAttribute(out, attribute.value);
         out += '"';
     }
-    if (m_children.empty()) {
+    if (!m_firstChild) {
         out += "/>";
         return;
     }
     out += '>';
-    m_children.forEach([&out](const TXMLNode& child) {
-        if (child.IsTag())
-            static_cast<const TXMLTag&>(child).appendXml(out);
-        else if (child.kind() == XmlNodeKind::Text)
-            static_cast<const TXMLCData&>(child).appendXml(out);
-        else
-            out += child.GetXML();
-    });
+    for (const TXMLNode* child = m_firstChild; child; child = child->m_next)
+        child->appendXml(out);
     out += "</";
     out += Name();
     out += '>';

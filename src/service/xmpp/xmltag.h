@@ -8,9 +8,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qv {
@@ -32,79 +32,97 @@ enum class XmlNodeKind : std::uint8_t {
     Text = 3
 };
 
+namespace service_detail {
+class XmlArena;
+}
+
+// The nodes of one element tree, their names, attributes and texts are carved
+// from one arena that the tree's top element owns: a parsed stanza costs an
+// allocation or two however many nodes it has, and is freed at once with its
+// top element. Nodes below the top are never freed on their own and hold
+// nothing that needs freeing; they live exactly as long as the top element.
 class TXMLNode {
 public:
-    virtual ~TXMLNode() = default;
-
-    const std::string& Name() const { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    std::string_view Name() const { return m_name; }
     XmlNodeKind kind() const { return m_kind; }
     bool IsTag() const { return m_kind == XmlNodeKind::Element; }
 
-    virtual std::string GetXML() const { return {}; }
+    std::string GetXML() const;
 
 protected:
-    explicit TXMLNode(XmlNodeKind kind, std::string name = {})
-        : m_name(std::move(name))
+    TXMLNode(XmlNodeKind kind, service_detail::XmlArena& arena, std::string_view name)
+        : m_name(name)
+        , m_arena(&arena)
         , m_kind(kind)
     { }
+    ~TXMLNode() = default;
+    TXMLNode(const TXMLNode&) = delete;
+    TXMLNode& operator=(const TXMLNode&) = delete;
+
+    service_detail::XmlArena& arena() const { return *m_arena; }
+    void appendXml(std::string& out) const;
+
+    std::string_view m_name;
 
 private:
-    std::string m_name;
+    friend class TXMLTag;
+
+    TXMLNode* m_next = nullptr; // the next child of the same parent
+    service_detail::XmlArena* m_arena;
     XmlNodeKind m_kind;
 };
 
-// A text node. Named "#TEXT" it writes its data escaped; named "#CDATA" it
-// writes a CDATA section.
+// A text node, made by its tag (TXMLTag::AddText). Named "#TEXT" it writes its
+// data escaped; named "#CDATA" it writes a CDATA section.
 class TXMLCData final : public TXMLNode {
 public:
-    TXMLCData()
-        : TXMLNode(XmlNodeKind::Text, "#TEXT")
-    { }
-    static std::unique_ptr<TXMLCData> CreateText(std::string text);
-
-    const std::string& Data() const { return m_data; }
-    void setData(std::string data) { m_data = std::move(data); }
-    std::string GetXML() const override;
-    void appendXml(std::string& out) const;
+    std::string_view Data() const { return m_data; }
+    void setData(std::string_view data);
+    // "#CDATA" or "#TEXT"; any other name counts as "#TEXT".
+    void setName(std::string_view name);
 
 private:
-    std::string m_data;
+    friend class TXMLTag;
+    friend class TXMLNode;
+
+    explicit TXMLCData(service_detail::XmlArena& arena)
+        : TXMLNode(XmlNodeKind::Text, arena, "#TEXT")
+    { }
+    void appendOwnXml(std::string& out) const;
+
+    std::string_view m_data;
 };
 
 class TXMLTag final : public TXMLNode {
 public:
-    using Attribute = std::pair<std::string, std::string>;
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
 
-    TXMLTag()
-        : TXMLNode(XmlNodeKind::Element)
-    { }
-    explicit TXMLTag(std::string name)
-        : TXMLNode(XmlNodeKind::Element, std::move(name))
-    { }
-    ~TXMLTag() override;
-    // A tag owns its children and they point back at it: it stays where it was made.
-    TXMLTag(const TXMLTag&) = delete;
-    TXMLTag& operator=(const TXMLTag&) = delete;
+    // A top element with an arena of its own for everything added to it.
+    TXMLTag();
+    explicit TXMLTag(std::string_view name);
+    ~TXMLTag();
 
-    static std::unique_ptr<TXMLTag> CreateNamed(std::string name);
+    static std::unique_ptr<TXMLTag> CreateNamed(std::string_view name);
     // Copies the name and, recursively, the child elements and text nodes; not the attributes.
     static std::unique_ptr<TXMLTag> CreateFrom(const TXMLTag& source);
-    static std::unique_ptr<TXMLTag> CreateWithText(std::string name, std::string text);
+    static std::unique_ptr<TXMLTag> CreateWithText(std::string_view name, std::string_view text);
 
-    TXMLTag* AddTag(std::string name);
-    TXMLCData* AddText(std::string text);
-    TXMLTag* AddBasicTag(std::string name, std::string text);
-    TXMLTag* AddTagNS(std::string name, std::string nameSpace);
+    TXMLTag* AddTag(std::string_view name);
+    TXMLCData* AddText(std::string_view text);
+    TXMLTag* AddBasicTag(std::string_view name, std::string_view text);
+    TXMLTag* AddTagNS(std::string_view name, std::string_view nameSpace);
 
     std::string GetAttribute(std::string_view name) const;
-    void SetAttribute(std::string name, std::string value);
+    void SetAttribute(std::string_view name, std::string_view value);
     // For a reader whose source has no repeated names: no search for an existing one.
     void reserveAttributes(std::size_t count);
-    void AppendAttribute(std::string name, std::string value);
-    const std::vector<Attribute>& attributes() const { return m_attributes; }
+    void AppendAttribute(std::string_view name, std::string_view value);
+    std::span<const Attribute> attributes() const { return {m_attributes, m_attributeCount}; }
 
-    std::size_t GetChildCount() const { return m_children.size(); }
+    std::size_t GetChildCount() const { return m_childCount; }
     TXMLNode* GetNode(std::size_t index) const;
     std::vector<TXMLTag*> ChildTags() const;
     TXMLTag* GetFirstTag(std::string_view name) const;
@@ -116,64 +134,42 @@ public:
     std::string GetNamespace() const;
 
     TXMLTag* parent() const { return m_parent; }
-    std::string GetXML() const override;
 
 private:
-    // The children in order, owned, with room for one inside the list: most
-    // elements of a stanza hold one text or one child, and a parsed stanza is
-    // many of them, so they make no allocation for their list.
-    class Children {
-    public:
-        Children() = default;
-        ~Children();
-        Children(const Children&) = delete;
-        Children& operator=(const Children&) = delete;
+    friend class TXMLNode;
 
-        std::size_t size() const { return m_first ? 1 + m_rest.size() : 0; }
-        bool empty() const { return m_first == nullptr; }
-        TXMLNode* operator[](std::size_t index) const { return index == 0 ? m_first : m_rest[index - 1]; }
-        // Takes node; the inline text is added as itself and never freed here.
-        void add(TXMLNode* node, bool owned);
+    TXMLTag(std::unique_ptr<service_detail::XmlArena> arena, std::string_view name);
+    // A node of the tree whose arena is given: made only by AddTag.
+    TXMLTag(service_detail::XmlArena& arena, std::string_view name, TXMLTag* parent);
+    void appendChild(TXMLNode* node);
+    void appendOwnXml(std::string& out) const;
+    static void copyChildren(const TXMLTag& from, TXMLTag& to);
 
-        template <typename Fn>
-        void forEach(Fn&& fn) const
-        {
-            if (!m_first)
-                return;
-            fn(*m_first);
-            for (TXMLNode* node : m_rest)
-                fn(*node);
-        }
-
-    private:
-        TXMLNode* m_first = nullptr;
-        std::vector<TXMLNode*> m_rest;
-        // Which of the children the list frees: all but the tag's inline text.
-        const TXMLNode* m_notOwned = nullptr;
-    };
-
-    void appendXml(std::string& out) const;
-    TXMLCData* addTextNode();
-
-    // The first text child lives inside the tag (no allocation of its own).
-    TXMLCData m_text;
-    bool m_textUsed = false;
-    Children m_children;
-    std::vector<Attribute> m_attributes;
-    // Found once, kept: held apart so that a tag stays small (a parsed stanza
-    // is many tags, and small blocks are the allocator's cheapest).
-    mutable std::unique_ptr<std::string> m_namespace;
     TXMLTag* m_parent = nullptr;
+    TXMLNode* m_firstChild = nullptr;
+    TXMLNode* m_lastChild = nullptr;
+    std::size_t m_childCount = 0;
+    Attribute* m_attributes = nullptr;
+    std::size_t m_attributeCount = 0;
+    std::size_t m_attributeCapacity = 0;
+    // Found once, kept; it points into the arena like every text of the tree.
+    mutable std::string_view m_namespace;
+    // Only the top element's: the arena of the whole tree.
+    std::unique_ptr<service_detail::XmlArena> m_ownArena;
 };
 
-// Turns XML text into complete top-level elements. Deep or huge input and
-// document type declarations are refused rather than expanded. One scanner
+// Turns XML text into complete top-level elements. Deep, huge or crowded input
+// and document type declarations are refused rather than expanded. One scanner
 // serves every text for the parser's life: each text is read as a document of
 // its own without making a scanner anew.
 class TXMLTagParser {
 public:
     static constexpr int MaxDepth = 64;
     static constexpr std::size_t MaxElementSize = 16 * 1024 * 1024;
+    // Elements in one top-level element: "<a/>" is four bytes of input and a
+    // whole node in memory, so the size limit alone would let one element
+    // take gigabytes. A roster of thousands is far below this.
+    static constexpr std::size_t MaxElementTags = 256 * 1024;
 
     enum class Outcome {
         Ok,

@@ -43,7 +43,7 @@ public:
 
 private:
     // Pieces handed to expat at a time: its own buffer stays this small, even
-    // for a text of many megabytes, and so does a batch of finished elements.
+    // for a text of many megabytes.
     static constexpr std::size_t Piece = 16 * 1024;
     static constexpr int MaxScannerDepth = 2 * MaxDepth;
     static constexpr std::string_view Wrapper = "<qv-text>";
@@ -55,6 +55,7 @@ private:
     bool deliver();
     std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }
     std::size_t eventEnd() const { return eventStart() + static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser)); }
+    // Whether the current top-level element reaches beyond the limit by position.
     bool tooLarge(std::size_t position) const { return m_top && position - m_topStart > MaxElementSize; }
     void refuse();
     void finishTop();
@@ -77,12 +78,15 @@ private:
     const ElementSink* m_sink = nullptr;
     bool m_sinkDone = false; // the sink wants no more elements of this text
     std::unique_ptr<TXMLTag> m_top;
-    std::vector<std::unique_ptr<TXMLTag>> m_finished; // for the sink once expat is done with a piece
+    // For the sink while expat is suspended: one element, as expat stops at once.
+    std::vector<std::unique_ptr<TXMLTag>> m_finished;
     TXMLTag* m_current = nullptr;
     std::string m_text;
     int m_depth = 0;        // open elements of the current top-level element
     int m_scannerDepth = 0; // every open element, the wrapper and stream headers too
     std::size_t m_topStart = 0;
+    std::size_t m_topTags = 0; // elements of the current top-level element, itself too
+    std::size_t m_fed = 0;     // bytes of the text handed to expat so far
     bool m_refused = false;
 };
 
@@ -104,22 +108,36 @@ bool TXMLTagParser::Scanner::begin()
     m_depth = 0;
     m_scannerDepth = 0;
     m_topStart = 0;
+    m_topTags = 0;
+    m_fed = 0;
     m_refused = false;
     return true;
 }
 
-// Finished elements wait in a small batch while expat reads a piece and go to
-// the sink between pieces, outside expat's callbacks: whatever the sink does
-// cannot disturb a scan in progress, and the batch's elements are freed before
-// the next piece's are built.
+// expat stops at every finished element, which goes to the sink outside
+// expat's callbacks (whatever the sink does cannot disturb a scan in progress),
+// and reading resumes after it: one element is alive at a time, and the next
+// one reuses the memory that the last one gave back. An element growing past
+// the size limit is caught at the end of the piece it grew in, and a finished
+// one when it closes, so that its events need no look at the position.
 XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
 {
     XML_Status status = XML_STATUS_OK;
     for (std::size_t offset = 0; status == XML_STATUS_OK && offset < bytes.size(); offset += Piece) {
         const std::size_t length = std::min(Piece, bytes.size() - offset);
         status = XML_Parse(m_parser, bytes.data() + offset, static_cast<int>(length), XML_FALSE);
+        while (status == XML_STATUS_SUSPENDED) {
+            if (!deliver())
+                return XML_STATUS_OK;
+            status = XML_ResumeParser(m_parser);
+        }
         if (!deliver())
             return XML_STATUS_OK;
+        m_fed += length;
+        if (status == XML_STATUS_OK && tooLarge(m_fed)) {
+            m_refused = true; // outside a callback expat is not stopped, only left
+            return XML_STATUS_ERROR;
+        }
     }
     return status;
 }
@@ -180,22 +198,31 @@ void TXMLTagParser::Scanner::refuse()
 
 void TXMLTagParser::Scanner::finishTop()
 {
+    if (tooLarge(eventEnd())) {
+        refuse();
+        return;
+    }
     m_finished.push_back(std::move(m_top));
     m_current = nullptr;
     m_depth = 0;
+    XML_StopParser(m_parser, XML_TRUE);
 }
 
 void TXMLTagParser::Scanner::flushText()
 {
     if (m_current && !trimmedView(m_text).empty())
-        m_current->AddText(std::move(m_text));
+        m_current->AddText(m_text);
     m_text.clear();
+    // The text is copied into its tree: a long one's room is not kept for the
+    // connection's life.
+    if (m_text.capacity() > Piece)
+        std::string().swap(m_text);
 }
 
 void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attributes)
 {
     flushText();
-    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || tooLarge(eventEnd())) {
+    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || (m_current && m_topTags >= MaxElementTags)) {
         refuse();
         return;
     }
@@ -204,9 +231,11 @@ void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attribu
     if (!m_current) {
         m_top = std::make_unique<TXMLTag>(name);
         m_topStart = eventStart();
+        m_topTags = 1;
         tag = m_top.get();
     } else {
         tag = m_current->AddTag(name);
+        ++m_topTags;
     }
     // expat refuses repeated attribute names.
     std::size_t count = 0;
@@ -259,10 +288,6 @@ void XMLCALL TXMLTagParser::Scanner::onText(void* data, const XML_Char* text, in
     Scanner& scanner = self(data);
     if (scanner.m_refused || !scanner.m_current)
         return;
-    if (scanner.tooLarge(scanner.eventEnd())) {
-        scanner.refuse();
-        return;
-    }
     scanner.m_text.append(text, static_cast<std::size_t>(length));
 }
 

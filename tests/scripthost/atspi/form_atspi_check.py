@@ -2,15 +2,12 @@
 field has a name of its own (its label, its caption key's text or its hint),
 and what it shows stays its value. Runs inside a session bus with the
 accessibility bus up; the form program is the first argument."""
-import os
-import subprocess
 import sys
 import time
 
 import pyatspi
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "games_board", "atspi"))
-from board_atspi_check import descendants, find_app  # noqa: E402
+from qv_atspi import descendants, started
 
 APP = sys.argv[1]
 
@@ -33,26 +30,23 @@ def labelled_by(node):
 
 
 def fields(app):
-    """(role, name, shown text) of every edit and combo box, in tree order; a
-    combo box is read by the label it names as its own (its name is its item)."""
+    """(role, name, shown text) of every edit and combo box, in tree order. A
+    combo box shows its item as its text (a reader reads it as the value) and
+    keeps the label that focuses it as its name and its relation."""
     found = []
     for n in descendants(app):
         role = n.getRoleName()
         if role in ("text", "password text"):
             found.append((role, n.name, text_of(n)))
         elif role == "combo box":
-            found.append((role, ",".join(labelled_by(n)), n.name))
+            if labelled_by(n) != [n.name]:
+                raise SystemExit(f"the combo box is named {n.name!r} but labelled by {labelled_by(n)}")
+            found.append((role, n.name, text_of(n)))
     return found
 
 
 def main():
-    proc = subprocess.Popen([APP], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    try:
-        if proc.stdout.readline().strip() != "READY":
-            raise SystemExit("the form program did not start")
-        app = find_app("qv-form-check")
-        if app is None:
-            raise SystemExit("the form program is not on the accessibility bus")
+    with started(APP, "qv-form-check", "form") as (_, app):
         found = []
         deadline = time.time() + 10
         while time.time() < deadline:
@@ -68,11 +62,8 @@ def main():
         if found[0][2] != "bob":
             raise SystemExit(f"the labelled edit's value is {found[0][2]!r}, not 'bob'")
         if found[3][2] != "Speech":
-            raise SystemExit(f"the combo box reads {found[3][2]!r}, not its item 'Speech'")
+            raise SystemExit(f"the combo box shows {found[3][2]!r}, not its item 'Speech'")
         print("fields named:", names)
-    finally:
-        proc.stdin.close()
-        proc.wait(timeout=10)
 
 
 main()

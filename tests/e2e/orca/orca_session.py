@@ -1,0 +1,335 @@
+"""Orca in front of the real qv, as a blind user runs them, inside a scratch folder.
+
+A virtual X server, a private session bus with the accessibility bus, a private
+speech-dispatcher whose generic output module appends every spoken text to a
+file instead of playing it, the local service on free loopback ports, Orca with
+its own settings folder and home, and qv with a data folder of its own. Nothing
+of the user's (settings, buses, sound) is touched. Keys go in by xdotool.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+SKIPPED = 77
+
+
+class Skip(Exception):
+    """The screen reader cannot run here; the check is skipped, not failed."""
+
+
+class Failure(Exception):
+    """Something a blind user depends on is wrong."""
+
+
+def _free_ports(count):
+    sockets = []
+    for _ in range(count):
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        sockets.append(s)
+    ports = [s.getsockname()[1] for s in sockets]
+    for s in sockets:
+        s.close()
+    return ports
+
+
+def _wait(condition, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+# The generic output module runs this for each text; speech-dispatcher puts the
+# text between the single quotes with its own quotes escaped.
+GENERIC_MODULE = """GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
+GenericMaxChunkLength 100000
+GenericDelimiters ""
+AddVoice "en" "MALE1" "default"
+GenericLanguage "en" "en" "utf-8"
+"""
+
+SPEECHD_CONF = """LogLevel 3
+LogDir "{logs}"
+DefaultModule generic
+AddModule "generic" "sd_generic" "generic.conf"
+DefaultLanguage "en"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+"""
+
+# Orca's defaults except what would make the transcript depend on the keys
+# typed (key echo) or need hardware (braille, sounds).
+ORCA_SETTINGS = {
+    "enableKeyEcho": False,
+    "enableEchoByCharacter": False,
+    "enableEchoByWord": False,
+    "enableBraille": False,
+    "enableSound": False,
+    "speechServerFactory": "speechdispatcherfactory",
+    "profile": ["Default", "default"],
+    "activeProfile": ["Default", "default"],
+}
+
+
+class Session:
+    def __init__(self, qv, localservice):
+        self.qv = qv
+        self.localservice = localservice
+        self.dir = tempfile.mkdtemp(prefix="qv-orca-")
+        self.spoken_file = os.path.join(self.dir, "spoken.txt")
+        self.env = {}
+        self.procs = []  # (name, Popen), each the leader of its own process group
+        self.qv_proc = None
+        self.service_started = False
+
+    # --- setting up -----------------------------------------------------
+
+    def start(self):
+        for tool in ("orca", "speech-dispatcher", "Xvfb", "xdotool", "dbus-daemon"):
+            if not shutil.which(tool):
+                raise Skip(f"{tool} is not installed (bash scripts/install-deps.sh installs it)")
+        self._base_environment()
+        self._start_display()
+        self._start_buses()
+        self._start_speech()
+        self._start_service()
+        self._start_orca()
+
+    def _path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def _base_environment(self):
+        home = self._path("home")
+        runtime = self._path("run")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        keep = {k: os.environ[k] for k in ("PATH", "LANG", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS")
+                if k in os.environ}
+        self.env = dict(keep, HOME=home, XDG_RUNTIME_DIR=runtime,
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                        GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8")
+
+    def _spawn(self, name, argv, env=None, out=None):
+        log = open(out or self._path(name + ".out"), "wb")
+        proc = subprocess.Popen(argv, env=env or self.env, stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append((name, proc))
+        return proc
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(("Xvfb", proc))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise Failure("the virtual X server did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def _start_buses(self):
+        address = "unix:path=" + self._path("run", "bus")
+        self._spawn("session-bus", ["dbus-daemon", "--session", "--nofork", "--address=" + address])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if not _wait(lambda: os.path.exists(self._path("run", "bus")), 10):
+            raise Skip("the session bus does not start")
+        self._spawn("atspi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        probe = ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                 "org.a11y.Bus.GetAddress"]
+        if not _wait(lambda: subprocess.run(probe, env=self.env, capture_output=True).returncode == 0, 10):
+            raise Skip("the accessibility bus does not start")
+
+    def _start_speech(self):
+        conf = self._path("speechd")
+        os.makedirs(os.path.join(conf, "modules"))
+        os.makedirs(self._path("speechd-logs"))
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write(SPEECHD_CONF.format(logs=self._path("speechd-logs")))
+        with open(os.path.join(conf, "modules", "generic.conf"), "w") as f:
+            f.write(GENERIC_MODULE.format(spoken=self.spoken_file))
+        open(self.spoken_file, "w").close()
+        sock = self._path("speechd.sock")
+        self._spawn("speech-dispatcher", ["speech-dispatcher", "-s", "-t", "0", "-C", conf, "-S", sock,
+                                          "-P", self._path("speechd.pid")])
+        self.env["SPEECHD_ADDRESS"] = "unix_socket:" + sock
+        if not _wait(lambda: os.path.exists(sock), 10):
+            raise Skip("speech-dispatcher does not start: " + self._read("speech-dispatcher.out")[-500:])
+
+    def _service(self, *args):
+        env = dict(self.env, QV_LOCAL_SERVICE_DIR=self._path("service"))
+        return subprocess.run(["bash", os.path.join(self.localservice, "qv-local-service"), *args], env=env,
+                              capture_output=True, text=True, timeout=60)
+
+    def _start_service(self):
+        self.port, http_port = _free_ports(2)
+        done = self._service("start", "--port", str(self.port), "--http-port", str(http_port), "--quiet")
+        if done.returncode != 0:
+            raise Failure("the local service did not start:\n" + done.stdout + done.stderr)
+        self.service_started = True
+        self.accounts = {}
+        with open(self._path("service", "demo-accounts.txt")) as f:
+            for line in f:
+                if line.split():
+                    name, password = line.split()[:2]
+                    self.accounts[name] = password
+
+    def _start_orca(self):
+        prefs = self._path("orca")
+        os.makedirs(prefs)
+        profile = dict(ORCA_SETTINGS)
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+            json.dump({"general": profile, "profiles": {"default": profile}, "pronunciations": {},
+                       "keybindings": {}}, f)
+        self._spawn("orca", ["orca", "--replace", "-u", prefs, "--debug-file", self._path("orca-debug.txt")])
+        if not self.wait_for_speech(r"Screen reader on", 0, 30):
+            raise Skip("Orca did not start:\n" + self._read("orca.out")[-1500:])
+        # What a desktop does when the user turns the screen reader on; programs
+        # (qv among them) ask the accessibility bus whether one runs.
+        subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                        "string:ScreenReaderEnabled", "variant:boolean:true"], env=self.env, capture_output=True)
+
+    def start_qv(self):
+        data = self._path("qv")
+        temporary = os.path.join(data, "tmp")
+        os.makedirs(temporary, mode=0o700)
+        env = dict(self.env, XDG_DATA_HOME=data, TMPDIR=temporary, XDG_RUNTIME_DIR=temporary,
+                   QV_INSTANCE_NAME="orca-check", QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy",
+                   QT_LOGGING_RULES="qv.speech.debug=true;qv.focus.debug=true",
+                   QV_SERVICE_DOMAIN="qv.localhost", QV_SERVICE_HOST="127.0.0.1", QV_SERVICE_PORT=str(self.port),
+                   QV_CA_FILE=self._path("service", "pki", "ca.pem"))
+        self.qv_proc = self._spawn("qv", [self.qv], env=env)
+        self.qv_data = data
+
+    def first_run_done(self):
+        """The settings of a user who went through the first-run settings once."""
+        folder = os.path.join(self._path("qv"), "Nuvik.Vuvav", "config")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "app.ini"), "w") as f:
+            f.write("[init]\r\ninit=2\r\n")
+
+    # --- keys and windows -------------------------------------------------
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+
+    def qv_window(self, title_pattern=None):
+        found = self.xdotool("search", "--onlyvisible", "--pid", str(self.qv_proc.pid))
+        for window in found.stdout.split():
+            name = self.xdotool("getwindowname", window).stdout.strip()
+            if title_pattern is None or re.search(title_pattern, name):
+                return window
+        return None
+
+    def focus_window(self, title_pattern=None, seconds=30):
+        """Gives the keyboard focus to qv's window, as a window manager would."""
+        window = None
+        if not _wait(lambda: (window := self.qv_window(title_pattern)) is not None, seconds):
+            raise Failure(f"no window of qv titled like {title_pattern!r} showed")
+        window = self.qv_window(title_pattern)
+        self.xdotool("windowfocus", "--sync", window)
+        return window
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "80", *names)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "40", text)
+
+    def orca_key(self, key, times=1):
+        """The Orca modifier (Insert) held while `key` is pressed `times` times."""
+        self.xdotool("keydown", "Insert")
+        for _ in range(times):
+            self.xdotool("key", key)
+        self.xdotool("keyup", "Insert")
+
+    # --- what was heard ---------------------------------------------------
+
+    def _read(self, name):
+        try:
+            with open(self._path(name), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def spoken(self):
+        with open(self.spoken_file, errors="replace") as f:
+            return [line.rstrip("\n") for line in f if line.strip()]
+
+    def mark(self):
+        return len(self.spoken())
+
+    def wait_for_speech(self, pattern, since, seconds=15):
+        def heard():
+            return any(re.search(pattern, line) for line in self.spoken()[since:])
+        return _wait(heard, seconds)
+
+    def heard_since(self, since, seconds=10, quiet=1.0):
+        """The texts spoken after `since`, once speech has been quiet for `quiet` seconds."""
+        deadline = time.monotonic() + seconds
+        count, changed = self.mark(), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.mark()
+            if now != count:
+                count, changed = now, time.monotonic()
+            elif now > since and time.monotonic() - changed >= quiet:
+                break
+        return self.spoken()[since:]
+
+    def qv_said(self):
+        """What qv itself handed to the screen reader (its speech log)."""
+        out = self._read("qv.out")
+        return re.findall(r"qv\.speech: speak[:!] (.*)", out)
+
+    def report(self):
+        return ("--- everything Orca and qv said ---\n" + "\n".join(self.spoken()) +
+                "\n--- qv output (tail) ---\n" + self._read("qv.out")[-4000:] +
+                "\n--- orca output (tail) ---\n" + self._read("orca.out")[-1500:])
+
+    # --- tearing down -----------------------------------------------------
+
+    def stop(self):
+        if self.qv_proc and self.qv_proc.poll() is None:
+            self.qv_proc.terminate()
+            try:
+                self.qv_proc.wait(20)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.service_started:
+            self._service("stop")
+        for _, proc in reversed(self.procs):
+            if proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for _, proc in reversed(self.procs):
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+        if os.environ.get("QV_ORCA_KEEP"):
+            print("scratch folder kept:", self.dir)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)

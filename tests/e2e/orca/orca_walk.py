@@ -1,0 +1,163 @@
+"""What Orca says to a blind user of qv, step by step: the first-run settings,
+the sign-in form, a wrong password, signing in and the main window. Each step
+presses keys as the user would and compares what was spoken (by Orca and by qv
+through the same speech-dispatcher) with what a sighted user sees on the
+screen: every control with its name and role, every value read, nothing read
+twice, no language key or raw caption.
+
+Arguments: the qv program and the local service's folder. Exit 0 when all is
+heard right, 1 with a report when not, 77 when Orca cannot run here.
+QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
+"""
+
+import re
+import sys
+
+from orca_session import SKIPPED, Failure, Session, Skip
+
+# Orca's words for roles, with room for the wording of other Orca versions.
+ROLES = {
+    "combo": r"combo box",
+    "check": r"check box",
+    "button": r"(push )?button",
+    "edit": r"(text|entry|edit)",
+    "password": r"password (text|entry)",
+    "slider": r"slider",
+    "frame": r"(frame|window)",
+    "dialog": r"(dialog|alert)",
+}
+
+# What no user may hear: a language key, an accelerator mark, a control's
+# internal name.
+RAW = re.compile(r"(^|\s)_app_|~|&\w|\b(lp|rp|ra)[A-Z]")
+
+
+def phrase(name, role=None, rest=""):
+    """A spoken line: the name, then Orca's word for the role, then the rest."""
+    pattern = re.escape(name)
+    if role:
+        pattern += r",?\s+" + ROLES[role]
+    if rest:
+        pattern += r",?\s+" + rest
+    return pattern + r"\.?"
+
+
+class Walk:
+    def __init__(self, session):
+        self.s = session
+        self.problems = []
+        self.log = []
+
+    def step(self, title, action, expected, seconds=10, forbidden=()):
+        """Runs the action and checks that each expected line was heard, in
+        order, each as a whole spoken line; and that nothing was heard twice or raw."""
+        mark = self.s.mark()
+        action()
+        heard = self.s.heard_since(mark, seconds)
+        self.log.append((title, heard))
+        position = 0
+        for pattern in expected:
+            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
+            if found is None:
+                self.problems.append(f"{title}: expected to hear /{pattern}/ (in order), heard {heard}")
+                break
+            position = found + 1
+        for line in heard:
+            if RAW.search(line):
+                self.problems.append(f"{title}: a raw key or caption was read: {line!r}")
+            for pattern in forbidden:
+                if re.search(pattern, line):
+                    self.problems.append(f"{title}: {line!r} should not be heard")
+        repeated = {line for i, line in enumerate(heard) if line in heard[:i]}
+        if repeated:
+            self.problems.append(f"{title}: read twice: {sorted(repeated)} in {heard}")
+        return heard
+
+    def transcript(self):
+        lines = []
+        for title, heard in self.log:
+            lines.append(f"== {title}")
+            lines += ["   " + h for h in heard]
+        return "\n".join(lines)
+
+    # --- the road ---------------------------------------------------------
+
+    def first_run_settings(self):
+        s = self.s
+        self.step("the window shows the first-run settings", lambda: s.focus_window("Nuvik"),
+                  [phrase("Language:", "combo"), r"english\.?"], seconds=20)
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        self.step("Tab to the transliteration box", tab,
+                  [phrase("Show Cyrillic names in Latin letters", "check", "checked")])
+        self.step("Tab to the mode for blind users", tab, [phrase("Mode for blind users", "check", "checked")])
+        self.step("Tab to the speech mode", tab, [phrase("Speech:", "combo"), r"Jaws or NVDA\.?"])
+        self.step("Tab to the speech test", tab, [phrase("Test", "button")])
+        self.step("Tab to the sound device", tab, [phrase("Sound output device:", "combo"), r"Default\.?"])
+        self.step("Tab to the sound test", tab, [phrase("Test", "button")])
+        self.step("Tab to the volume", tab, [phrase("Sound volume:", "slider", r"\d+")])
+        self.step("Tab to don't show again", tab, [phrase("Don't show this again", "check", "not checked")])
+        self.step("Tab to Continue", tab, [phrase("Continue", "button")])
+
+    def sign_in_form(self):
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        self.step("Continue shows the sign-in form", lambda: s.keys("Return"), [phrase("User name", "edit")])
+        self.step("Tab to the password", tab, [phrase("Password", "password")])
+        self.step("Tab to Log in", tab, [phrase("Log in", "button")])
+        self.step("Tab to Forgot your password", tab, [phrase("Forgot your password", "button")])
+        self.step("Tab to Register", tab, [phrase("Register", "button")])
+        self.step("Tab to Remember password", tab, [phrase("Remember password", "check", "(not )?checked")])
+        self.step("Space on Remember password", lambda: s.keys("space"), [r"(not )?checked\.?"],
+                  forbidden=[r"^Remember password"])
+
+    def wrong_password(self):
+        s = self.s
+        self.step("back to the user name", lambda: s.keys(*["shift+Tab"] * 5), [phrase("User name", "edit")])
+        self.step("the name typed", lambda: s.type_text("alice"), [])
+        self.step("Tab to the password", lambda: s.keys("Tab"), [phrase("Password", "password")])
+        self.step("a wrong password typed", lambda: s.type_text("not-the-password"), [])
+        self.step("Enter with a wrong password", lambda: s.keys("Return"),
+                  [r"Nuvik Vuvav( \[\d+\])?,? " + ROLES["dialog"] + r"\.?", phrase("Close", "button")], seconds=30)
+        if not any("Wrong user name or password" in line for line in self.log[-1][1]):
+            self.problems.append("the wrong password was not told: " + repr(self.log[-1][1]))
+        self.step("Enter closes the message", lambda: s.keys("Return"), [], seconds=5)
+        # A window manager gives the focus back to the main window.
+        self.step("back in the main window", lambda: s.focus_window("Nuvik"), [phrase("Password", "password")])
+
+    def sign_in(self):
+        s = self.s
+        self.step("the right password typed", lambda: s.type_text(s.accounts["alice"]), [])
+        self.step("Enter signs in", lambda: s.keys("Return"), [r"Welcome, Alice\.?"], seconds=40)
+
+
+def main():
+    qv, localservice = sys.argv[1], sys.argv[2]
+    session = Session(qv, localservice)
+    walk = Walk(session)
+    try:
+        session.start()
+        session.start_qv()
+        walk.first_run_settings()
+        walk.sign_in_form()
+        walk.wrong_password()
+        walk.sign_in()
+    except Skip as skip:
+        print(f"Orca cannot run here: {skip}: skipped")
+        session.stop()
+        return SKIPPED
+    except Failure as failure:
+        walk.problems.append(str(failure))
+    except Exception:
+        session.stop()
+        raise
+    print(walk.transcript())
+    if walk.problems:
+        print("\n--- what a blind user would miss or hear wrong ---")
+        print("\n".join(walk.problems))
+        print(session.report())
+    session.stop()
+    return 1 if walk.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
