@@ -13,8 +13,8 @@ QvProcess::QvProcess(const LocalService& service, const std::string& dataHome, c
     : m_dataHome(dataHome)
 {
     const ServiceSettings settings = service.settings();
-    // qv's temporary folder is named by the user, so two programs of one user
-    // would share it; each gets its own here.
+    // Each program has a temporary and a runtime folder of its own beside its
+    // data, so that nothing of one run is seen by another.
     const std::string temporary = dataHome + "/tmp";
     std::filesystem::create_directories(temporary);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -176,6 +176,19 @@ TEST(XmlTagParser, RefusesDoctypeDepthAndSize)
 
     std::string huge = "<a>" + std::string(TXMLTagParser::MaxElementSize + 10, 'x') + "</a>";
     EXPECT_TRUE(parseAll(huge, "r", TXMLTagParser::Outcome::Refused).empty());
+    // Cut at the limit exactly, while still open, and with the rest in the same read.
+    const std::string atLimit = "<a>" + std::string(TXMLTagParser::MaxElementSize - 7, 'x') + "</a>";
+    EXPECT_EQ(parseAll(atLimit).size(), 1u);
+    EXPECT_TRUE(
+        parseAll(atLimit.substr(0, atLimit.size() - 4) + "y</a>", "r", TXMLTagParser::Outcome::Refused).empty());
+    EXPECT_TRUE(parseAll(huge.substr(0, huge.size() - 4), "r", TXMLTagParser::Outcome::Refused).empty());
+
+    // Many small elements in one: the count is limited, not only the bytes.
+    std::string crowded;
+    for (std::size_t i = 1; i < TXMLTagParser::MaxElementTags; ++i)
+        crowded += "<a/>";
+    EXPECT_EQ(parseAll("<r>" + crowded + "</r>").size(), 1u);
+    EXPECT_TRUE(parseAll("<r>" + crowded + "<a/></r>", "stream:stream", TXMLTagParser::Outcome::Refused).empty());
 }
 
 // The scanner is fed in growing pieces (4 KiB, then four times more each time):

@@ -55,6 +55,7 @@ private:
     bool deliver();
     std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }
     std::size_t eventEnd() const { return eventStart() + static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser)); }
+    // Whether the current top-level element reaches beyond the limit by position.
     bool tooLarge(std::size_t position) const { return m_top && position - m_topStart > MaxElementSize; }
     void refuse();
     void finishTop();
@@ -84,6 +85,8 @@ private:
     int m_depth = 0;        // open elements of the current top-level element
     int m_scannerDepth = 0; // every open element, the wrapper and stream headers too
     std::size_t m_topStart = 0;
+    std::size_t m_topTags = 0; // elements of the current top-level element, itself too
+    std::size_t m_fed = 0;     // bytes of the text handed to expat so far
     bool m_refused = false;
 };
 
@@ -105,6 +108,8 @@ bool TXMLTagParser::Scanner::begin()
     m_depth = 0;
     m_scannerDepth = 0;
     m_topStart = 0;
+    m_topTags = 0;
+    m_fed = 0;
     m_refused = false;
     return true;
 }
@@ -112,7 +117,9 @@ bool TXMLTagParser::Scanner::begin()
 // expat stops at every finished element, which goes to the sink outside
 // expat's callbacks (whatever the sink does cannot disturb a scan in progress),
 // and reading resumes after it: one element is alive at a time, and the next
-// one reuses the memory that the last one gave back.
+// one reuses the memory that the last one gave back. An element growing past
+// the size limit is caught at the end of the piece it grew in, and a finished
+// one when it closes, so that its events need no look at the position.
 XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
 {
     XML_Status status = XML_STATUS_OK;
@@ -126,6 +133,11 @@ XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
         }
         if (!deliver())
             return XML_STATUS_OK;
+        m_fed += length;
+        if (status == XML_STATUS_OK && tooLarge(m_fed)) {
+            m_refused = true; // outside a callback expat is not stopped, only left
+            return XML_STATUS_ERROR;
+        }
     }
     return status;
 }
@@ -186,6 +198,10 @@ void TXMLTagParser::Scanner::refuse()
 
 void TXMLTagParser::Scanner::finishTop()
 {
+    if (tooLarge(eventEnd())) {
+        refuse();
+        return;
+    }
     m_finished.push_back(std::move(m_top));
     m_current = nullptr;
     m_depth = 0;
@@ -206,7 +222,7 @@ void TXMLTagParser::Scanner::flushText()
 void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attributes)
 {
     flushText();
-    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || tooLarge(eventEnd())) {
+    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || (m_current && m_topTags >= MaxElementTags)) {
         refuse();
         return;
     }
@@ -215,9 +231,11 @@ void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attribu
     if (!m_current) {
         m_top = std::make_unique<TXMLTag>(name);
         m_topStart = eventStart();
+        m_topTags = 1;
         tag = m_top.get();
     } else {
         tag = m_current->AddTag(name);
+        ++m_topTags;
     }
     // expat refuses repeated attribute names.
     std::size_t count = 0;
@@ -270,10 +288,6 @@ void XMLCALL TXMLTagParser::Scanner::onText(void* data, const XML_Char* text, in
     Scanner& scanner = self(data);
     if (scanner.m_refused || !scanner.m_current)
         return;
-    if (scanner.tooLarge(scanner.eventEnd())) {
-        scanner.refuse();
-        return;
-    }
     scanner.m_text.append(text, static_cast<std::size_t>(length));
 }
 
