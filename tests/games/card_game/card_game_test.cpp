@@ -272,9 +272,9 @@ TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
         EXPECT_EQ(p->points(1), deal.alicePoints);
         EXPECT_EQ(p->points(2), deal.bobPoints);
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
+        // Asked once for each card, never while a trick waits to be taken.
         const auto heard = p->heard();
-        EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"),
-                  heard.end())
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"), Rounds)
             << ::testing::PrintToString(heard);
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Not your turn"), heard.end());
     }
