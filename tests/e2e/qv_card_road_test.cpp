@@ -32,8 +32,9 @@ protected:
                 for (Seat* seat : {&alice, &bob})
                     if (seat->qv->saidSince(seat->asked, YourTurn))
                         found = seat;
-                return found || (saysStarting(*alice.qv, "Game over", aliceMark)
-                                 && saysStarting(*bob.qv, "Game over", bobMark));
+                return found
+                       || (saysStarting(*alice.qv, "Game over", aliceMark)
+                           && saysStarting(*bob.qv, "Game over", bobMark));
             },
             StepLimit);
         return found;
