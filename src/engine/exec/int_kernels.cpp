@@ -44,13 +44,7 @@ namespace {
 constexpr std::array kOps = {Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::And, Op::Or,
                              Op::Xor, Op::Eq,  Op::Ne,  Op::Lt,   Op::Gt,  Op::Le,  Op::Ge};
 
-constexpr auto kKernels =
-    kernelTable<IntKernel, kOps.size()>([]<std::size_t O, IntOperand A, IntOperand B>() -> IntKernel {
-        if constexpr (A == IntOperand::Const && B == IntOperand::Const)
-            return nullptr; // folded when the program is built
-        else
-            return &IntKernels::run<kOps[O], A, B>;
-    });
+constexpr auto kKernels = operationTable<IntKernel, IntKernels, kOps>();
 
 } // namespace
 

@@ -25,6 +25,19 @@ constexpr std::array<Kernel, Ops * kOperandPlaces * kOperandPlaces> kernelTable(
     (std::make_index_sequence<Ops * kPairs>());
 }
 
+// The table of Runner::run<op, left, right> for every op of ops; two
+// constants have no entry (the resolver folds them).
+template <typename Kernel, typename Runner, const auto& Ops>
+constexpr auto operationTable()
+{
+    return kernelTable<Kernel, Ops.size()>([]<std::size_t O, IntOperand A, IntOperand B>() -> Kernel {
+        if constexpr (A == IntOperand::Const && B == IntOperand::Const)
+            return nullptr;
+        else
+            return &Runner::template run<Ops[O], A, B>;
+    });
+}
+
 // The entry of op over those places; null when op is not one of ops.
 template <typename Kernel, std::size_t Ops>
 Kernel pickKernel(const std::array<Op, Ops>& ops,

@@ -43,13 +43,7 @@ namespace {
 
 constexpr std::array kOps = {Op::Add, Op::Sub, Op::Mul, Op::FDiv, Op::Neg, Op::Sqrt};
 
-constexpr auto kKernels =
-    kernelTable<NumKernel, kOps.size()>([]<std::size_t O, IntOperand A, IntOperand B>() -> NumKernel {
-        if constexpr (A == IntOperand::Const && B == IntOperand::Const)
-            return nullptr; // folded when the program is built
-        else
-            return &NumKernels::run<kOps[O], A, B>;
-    });
+constexpr auto kKernels = operationTable<NumKernel, NumKernels, kOps>();
 
 } // namespace
 
