@@ -218,8 +218,9 @@ TEST(XmlTagParser, ElementsAcrossPieceBoundariesAndLongBursts)
 namespace qv {
 namespace {
 
-// One parser reads text after text: a malformed, refused or unfinished text
-// leaves nothing behind for the next one.
+// One parser reads text after text, going on in one document while texts end
+// cleanly: a malformed, refused or unfinished text leaves nothing behind for
+// the next one.
 TEST(XmlTagParser, OneParserServesTextAfterText)
 {
     TXMLTagParser parser;
@@ -228,14 +229,23 @@ TEST(XmlTagParser, OneParserServesTextAfterText)
         {"<!DOCTYPE a><a/>", TXMLTagParser::Outcome::Refused},
         {"<open><deeper>", TXMLTagParser::Outcome::Ok},
         {"<stream:stream id='s1'>", TXMLTagParser::Outcome::Ok},
-        {"<?xml version='1.0'?><m id='1'>one</m><m id='2'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='0'>zero</m>", TXMLTagParser::Outcome::Ok},
+        {"<m id='1'/><cut", TXMLTagParser::Outcome::Ok},
+        {"<m id='2'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='3'/><!-- cut", TXMLTagParser::Outcome::Ok},
+        {"<m id='4'/></m>", TXMLTagParser::Outcome::Malformed},
+        {"<m id='5'/>", TXMLTagParser::Outcome::Ok},
+        {"<!DOCTYPE a><a/>", TXMLTagParser::Outcome::Refused},
+        {"<?xml version='1.0'?><m id='6'>six</m><m id='7'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='8'/>", TXMLTagParser::Outcome::Ok},
     };
     for (const auto& [text, outcome] : texts)
         EXPECT_EQ(parser.ParseString(text, "stream:stream"), outcome) << text;
     std::vector<std::string> names;
     while (auto tag = parser.PopTag())
         names.push_back(std::string(tag->Name()) + tag->GetAttribute("id") + tag->Data());
-    EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m1one", "m2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m0zero", "m1", "m2", "m3", "m4", "m5", "m6six", "m7",
+                                               "m8"}));
     parser.Reset();
     EXPECT_EQ(parser.ParseString("<after/>", "r"), TXMLTagParser::Outcome::Ok);
     EXPECT_EQ(parser.pending(), 1u);

@@ -175,39 +175,12 @@ void TTableGameInterf::startGameResult(TReqStatus status, const std::string& rep
 {
     if (status == TReqStatus::rsFail)
         m_startSent = false;
-    if (status != TReqStatus::rsReply)
-        return;
-    if (reply.starts_with("no=")) {
-        startRefused(reply);
-        return;
-    }
-    if (!checkReply(reply, 15, 14, 1, false, true))
+    // Only "ok=" answers a start: anything else, a refusal included, closes the table.
+    if (status != TReqStatus::rsReply || !checkReply(reply, 15, 14, 1, false, true))
         return;
     Game->Serialize(Game->GetReady());
     if (IsPlayer() && !Game->PrivateSerializedParams.empty())
         SendRequest("saveprivconf", result(&TTableGameInterf::configResult), {Game->PrivateSerializedParams});
-}
-
-void TTableGameInterf::startRefused(const std::string& reply)
-{
-    // A refusal reads as the settings' refusals do: the table's number, why, and
-    // the table's settings as the service keeps them. The table stays open and
-    // the manager may start again. A bare refusal says nothing more.
-    const auto fields = checkReply(reply, 15, 14, 1, true, true);
-    if (!fields)
-        return;
-    m_startSent = false;
-    const std::vector<std::string> rest =
-        fields->size() > 1 ? Explode("|", (*fields)[1], 2) : std::vector<std::string>{};
-    const std::string why = rest.empty() ? std::string() : Trim(rest[0]);
-    writeLog(name() + ": the start was refused: " + why);
-    ShowErrorMessage(speech().lang("_app_error_failure") + (why.empty() ? "" : "\n" + why));
-    if (rest.size() > 1 && !Trim(rest[1]).empty())
-        ApplyConfig(rest[1]);
-    if (ITableUserPanel* selection = playerSelection())
-        selection->setManager(ManagerID);
-    if (Game->OnError)
-        Game->OnError(*Game);
 }
 
 void TTableGameInterf::drawResult(TReqStatus status, const std::string& reply)

@@ -269,7 +269,6 @@ private:
     void updateManagerResult(TReqStatus status, const std::string& reply);
     void sendCommandResult(TReqStatus status, const std::string& reply);
     void startGameResult(TReqStatus status, const std::string& reply);
-    void startRefused(const std::string& reply);
     void drawResult(TReqStatus status, const std::string& reply);
     TReqResultEvent result(void (TTableGameInterf::*method)(TReqStatus, const std::string&));
     void showOrPrepare();

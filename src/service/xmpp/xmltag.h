@@ -160,8 +160,9 @@ private:
 
 // Turns XML text into complete top-level elements. Deep, huge or crowded input
 // and document type declarations are refused rather than expanded. One scanner
-// serves every text for the parser's life: each text is read as a document of
-// its own without making a scanner anew.
+// serves every text for the parser's life, and texts that each end with an
+// element read on in one document, as a stream is read: each text reads as if
+// it were alone (only the end tag of a stream's opening tag is taken quietly).
 class TXMLTagParser {
 public:
     static constexpr int MaxDepth = 64;

@@ -12,12 +12,15 @@ namespace qv {
 
 using service_detail::trimmedView;
 
-// One expat parser for the life of the tag parser. Each text is read as one
+// One expat parser for the life of the tag parser. Texts are read as one
 // document: an optional XML declaration, then a wrapper element of our own
-// around the text, so that any number of top-level elements follow each other
-// in one pass (expat allows one root per document). The depth-1 elements are
-// the text's top-level elements. Making a parser is costly (allocations, a
-// random salt, an environment read), so a text only resets it.
+// around them, so that any number of top-level elements follow each other in
+// one pass (expat allows one root per document). Making a parser is costly
+// (allocations, a random salt, an environment read), and so is resetting one
+// next to parsing a stanza: a text that ends right after an element it
+// finished leaves the document clean, and the next text goes on in it. Any
+// other end (an error, an element or markup left unfinished, elements left
+// unread) starts the next text in a new document, so that it reads as if alone.
 class TXMLTagParser::Scanner {
 public:
     Scanner()
@@ -37,6 +40,12 @@ public:
     {
         std::random_device random;
         m_salt = (static_cast<unsigned long>(random()) << 16 << 16) ^ random();
+    }
+    // The next text starts a new document with the new salt.
+    void newStream()
+    {
+        renewSalt();
+        m_clean = false;
     }
 
     Outcome scan(std::string_view text, std::string_view rootName, const ElementSink& sink);
@@ -86,8 +95,10 @@ private:
     int m_scannerDepth = 0; // every open element, the wrapper and stream headers too
     std::size_t m_topStart = 0;
     std::size_t m_topTags = 0; // elements of the current top-level element, itself too
-    std::size_t m_fed = 0;     // bytes of the text handed to expat so far
+    std::size_t m_fed = 0;     // bytes of the document handed to expat so far
+    std::size_t m_lastEnd = 0; // where the last finished element ended in them
     bool m_refused = false;
+    bool m_clean = false; // the last text left the document fit to go on
 };
 
 bool TXMLTagParser::Scanner::begin()
@@ -110,6 +121,7 @@ bool TXMLTagParser::Scanner::begin()
     m_topStart = 0;
     m_topTags = 0;
     m_fed = 0;
+    m_lastEnd = 0;
     m_refused = false;
     return true;
 }
@@ -157,14 +169,20 @@ bool TXMLTagParser::Scanner::deliver()
 TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::string_view rootName,
                                                     const ElementSink& sink)
 {
-    if (!begin())
-        return Outcome::Refused;
-    m_rootName = rootName;
-    m_sink = &sink;
     // The declaration may only open a document; the wrapper comes after it.
     std::string_view body = text;
-    if (body.starts_with("<?xml") && body.size() > 5
-        && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ')) {
+    const bool declared =
+        body.starts_with("<?xml") && body.size() > 5 && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ');
+    const bool goOn = m_clean && !declared;
+    m_clean = false;
+    if (goOn) {
+        m_sinkDone = false;
+    } else if (!begin()) {
+        return Outcome::Refused;
+    }
+    m_rootName = rootName;
+    m_sink = &sink;
+    if (declared) {
         const auto end = body.find("?>");
         if (end == std::string_view::npos)
             return Outcome::Ok; // nothing but an unfinished declaration
@@ -178,9 +196,13 @@ TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::
     // inside the wrapper expat would call it a syntax error, but it is refused.
     if (trimmedView(body).starts_with("<!DOCTYPE"))
         return Outcome::Refused;
-    XML_Status status = feed(Wrapper);
+    XML_Status status = goOn ? XML_STATUS_OK : feed(Wrapper);
     if (status == XML_STATUS_OK && !m_sinkDone)
         status = feed(body);
+    // Still inside the wrapper, nothing of ours open, every byte read up to the
+    // end of the last element, and nothing left unread.
+    m_clean =
+        status == XML_STATUS_OK && !m_refused && !m_sinkDone && !m_top && m_scannerDepth >= 1 && m_lastEnd == m_fed;
     m_sink = nullptr;
     m_top.reset(); // an element still open when the text ends is not handed on
     m_finished.clear();
@@ -198,7 +220,8 @@ void TXMLTagParser::Scanner::refuse()
 
 void TXMLTagParser::Scanner::finishTop()
 {
-    if (tooLarge(eventEnd())) {
+    m_lastEnd = eventEnd();
+    if (tooLarge(m_lastEnd)) {
         refuse();
         return;
     }
@@ -310,7 +333,7 @@ TXMLTagParser::~TXMLTagParser() = default;
 
 void TXMLTagParser::Reset()
 {
-    m_scanner->renewSalt();
+    m_scanner->newStream();
 }
 
 TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName)

@@ -144,31 +144,16 @@ TEST_F(PreparePanel, StartWritesTheSeatsInListOrderAndDropsSeatsOfAnEarlierChoic
     EXPECT_EQ(TGame::SeatText(a.Game->GetPlayer(2), "username"), "bob");
 }
 
-TEST_F(PreparePanel, ARefusedStartIsShownAndLeavesTheTableReadyForAnother)
+TEST_F(PreparePanel, ARefusedStartClosesTheTable)
 {
-    TTableGameInterf& a = aliceCreates();
+    // A start is answered with "ok=" only; any other answer closes the table.
+    aliceCreates();
     joinsAsPlayer(bob);
     tick(1, true);
-    alice.host.windows.messages.clear();
-    service.answers["starttgame"] = "no=42|The game was not started: a text of another game.|"
-                                    "{tgam_chess,[{i__,[{speed,3}]}]}.";
+    service.answers["starttgame"] = "no=42|The game was not started: a text of another game.|";
     panel().StartGame();
     service.settle(5);
-
-    ASSERT_EQ(alice.host.windows.messages.size(), 1u);
-    EXPECT_EQ(alice.host.windows.messages.front().text,
-              "<_app_error_failure>\nThe game was not started: a text of another game.");
-    ASSERT_EQ(alice.table(), &a);
-    EXPECT_FALSE(a.isClosing());
-    EXPECT_EQ(a.Game->Config().FindParam("speed")->AsInt(), 3) << "the table's settings as the service keeps them";
-    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, true}));
-
-    // The manager starts again, and this start is taken.
-    panel().StartGame();
-    service.settle(5);
-    const auto actions = service.actionsOf("alice");
-    EXPECT_EQ(std::count(actions.begin(), actions.end(), "starttgame"), 2);
-    EXPECT_FALSE(a.isClosing());
+    EXPECT_EQ(alice.table(), nullptr);
 }
 
 TEST_F(PreparePanel, AViewerSeesTheListWithoutChecksAndCannotChangeIt)
