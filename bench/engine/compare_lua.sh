@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each program with qvscript and with lua5.4 in pairs (A B A B ...) and
-# prints the median time of each and their ratio. Each program runs for about
+# prints the median time of each, their ratio, and the median of the ratios
+# of the pairs. Each program runs for about
 # a second, so start-up is noise. The time is the CPU time the process used
 # (perf's task-clock) when perf is installed, which a busy shared machine
 # disturbs far less than the wall clock; otherwise the wall clock.
@@ -22,7 +23,7 @@ else
   }
 fi
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-printf '%-12s %10s %10s %8s\n' program qv_ms lua_ms ratio
+printf '%-12s %10s %10s %8s %8s\n' program qv_ms lua_ms ratio paired
 for pas in "$here"/programs/*.pas; do
   name=$(basename "$pas" .pas)
   lua="$here/programs/$name.lua"
@@ -36,5 +37,9 @@ for pas in "$here"/programs/*.pas; do
   qv=$(printf '%s\n' "${qv_times[@]}" | median)
   lu=$(printf '%s\n' "${lua_times[@]}" | median)
   ratio=$(awk -v q="$qv" -v l="$lu" 'BEGIN { if (l < 1) l = 1; printf "%.2f", q / l }')
-  printf '%-12s %10d %10d %8s\n' "$name" "$qv" "$lu" "$ratio"
+  # The median of each pair's own ratio: a burst of load slows both runs of a pair alike.
+  paired=$(for ((k = 0; k < pairs; k++)); do
+    awk -v q="${qv_times[k]}" -v l="${lua_times[k]}" 'BEGIN { if (l < 1) l = 1; printf "%.4f\n", q / l }'
+  done | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  printf '%-12s %10d %10d %8s %8s\n' "$name" "$qv" "$lu" "$ratio" "$paired"
 done
