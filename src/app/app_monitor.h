@@ -1,6 +1,7 @@
 // The focus monitor: speaks what the screen reader would miss when a control
-// takes the focus (an edit's hint or label, a button with only a glyph, a tree
-// view's expanded state), always interrupting. It also owns the timer of the
+// takes the focus (an edit's hint or label unless the reader reads it as the
+// name, a button with only a glyph, a tree view's expanded state, the new item
+// of a focused combo box), always interrupting. It also owns the timer of the
 // delayed next speech.
 //
 // Controls are sorted into kinds from Qt's own widget classes; other widget
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QWidget;
 
 namespace qv {
@@ -67,6 +69,9 @@ public:
 private:
     void speak(const std::string& text);
     void announceEdit(QWidget* control);
+    std::string editAnnouncement(const QWidget* control) const;
+    void hookCombo(QComboBox* combo);
+    void unhookCombo();
     void hookTree(QTreeView* tree);
     void unhookTree();
     void TreeChange();
@@ -83,6 +88,7 @@ private:
     QPointer<QTreeView> m_hookedTree;
     std::vector<QMetaObject::Connection> m_treeConnections;
     QMetaObject::Connection m_focusConnection;
+    QMetaObject::Connection m_comboConnection;
     std::vector<KindResolver> m_resolvers;
 };
 
