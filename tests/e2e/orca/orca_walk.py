@@ -53,25 +53,39 @@ class Walk:
         order, each as a whole spoken line; and that nothing was heard twice or raw."""
         mark = self.s.mark()
         action()
-        heard = self.s.heard_since(mark, seconds)
+        # Until everything expected was heard (or the time is up), then until
+        # speech has been quiet for a moment, to catch what follows.
+        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
+        heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
         self.log.append((title, heard))
-        position = 0
-        for pattern in expected:
-            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
-            if found is None:
-                self.problems.append(f"{title}: expected to hear /{pattern}/ (in order), heard {heard}")
-                break
-            position = found + 1
+        missing = self.missing(expected, heard)
+        if missing is not None:
+            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
         for line in heard:
             if RAW.search(line):
                 self.problems.append(f"{title}: a raw key or caption was read: {line!r}")
             for pattern in forbidden:
                 if re.search(pattern, line):
                     self.problems.append(f"{title}: {line!r} should not be heard")
+        # The same line twice, or a line said again at the start of another
+        # ("User name", then "User name text").
         repeated = {line for i, line in enumerate(heard) if line in heard[:i]}
+        repeated |= {line for line in heard
+                     if any(other != line and other.startswith(line.rstrip(".") + " ") for other in heard)}
         if repeated:
             self.problems.append(f"{title}: read twice: {sorted(repeated)} in {heard}")
         return heard
+
+    @staticmethod
+    def missing(expected, heard):
+        """The first expected pattern not heard as a whole line after the one before it."""
+        position = 0
+        for pattern in expected:
+            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
+            if found is None:
+                return pattern
+            position = found + 1
+        return None
 
     def transcript(self):
         lines = []
@@ -91,6 +105,9 @@ class Walk:
                   [phrase("Show Cyrillic names in Latin letters", "check", "checked")])
         self.step("Tab to the mode for blind users", tab, [phrase("Mode for blind users", "check", "checked")])
         self.step("Tab to the speech mode", tab, [phrase("Speech:", "combo"), r"Jaws or NVDA\.?"])
+        # The item that changes is read, and only the item.
+        self.step("Down in the speech mode", lambda: s.keys("Down"), [r"Other screenreaders\.?"],
+                  forbidden=[r"^Speech:"])
         self.step("Tab to the speech test", tab, [phrase("Test", "button")])
         self.step("Tab to the sound device", tab, [phrase("Sound output device:", "combo"), r"Default\.?"])
         self.step("Tab to the sound test", tab, [phrase("Test", "button")])
@@ -129,6 +146,45 @@ class Walk:
         self.step("the right password typed", lambda: s.type_text(s.accounts["alice"]), [])
         self.step("Enter signs in", lambda: s.keys("Return"), [r"Welcome, Alice\.?"], seconds=40)
 
+    def main_window(self):
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        # The download window took the focus for a moment; a window manager gives it back.
+        self.step("the main window", lambda: s.focus_window("Online"), [])
+        # Orca's keys: Orca (Insert) with keypad Enter reads the title, keypad
+        # Enter alone where the focus is.
+        self.step("the title", lambda: s.orca_key("KP_Enter"), [r"Nuvik Vuvav - User \(Online\)\.?"])
+        self.step("where am I", lambda: s.keys("KP_Enter"), [phrase("Open the demo dialog", "button")])
+        self.step("a friend comes online", lambda: s.service("push", "alice", "online", "bob"),
+                  [r"Bob On the website\.?"])
+        self.step("Tab to Read the notifications", tab, [phrase("Read the notifications", "button")])
+        self.step("Tab to Settings", tab, [phrase("Settings", "button")])
+        self.step("Tab to Sign out", tab, [phrase("Sign out", "button")])
+        # Twice: the status bar.
+        self.step("the status bar", lambda: s.orca_key("KP_Enter", 2),
+                  [r"status ?bar\.?", r"Alice\.?", r"1000 runits\.?"], forbidden=[r"Speak the status bar"])
+
+    def friends_list(self):
+        s = self.s
+        self.step("back in the main window", lambda: s.focus_window("Online"), [])
+        self.step("Tab to the friends", lambda: s.keys("Tab"), [r"Friends\.?", r"table with 1 rows? 2 columns\.?"])
+        self.step("Down to the friend", lambda: s.keys("Down"), [r"Bob\b.*"])
+
+    def main_menu(self):
+        s = self.s
+        self.step("F10 opens the main menu", lambda: s.keys("F10"), [r"Service( menu)?\.?"])
+        self.step("Down in the menu", lambda: s.keys("Down"), [r"Open the demo dialog\b.*"])
+        self.step("Escape closes the menu", lambda: s.keys("Escape", "Escape"), [])
+
+    def demo_dialog(self):
+        s = self.s
+        self.step("Ctrl+D opens the demo dialog", lambda: s.keys("ctrl+d"), [], seconds=20)
+        self.step("the demo dialog", lambda: s.focus_window("Demo dialog"),
+                  [phrase("Demo dialog", "frame"), phrase("A message", "edit")])
+        self.step("Tab to Say it", lambda: s.keys("Tab"), [phrase("Say it", "button")])
+        self.step("Tab to Close", lambda: s.keys("Tab"), [phrase("Close", "button")])
+        self.step("Escape closes the dialog", lambda: s.keys("Escape"), [], seconds=5)
+
 
 def main():
     qv, localservice = sys.argv[1], sys.argv[2]
@@ -141,6 +197,10 @@ def main():
         walk.sign_in_form()
         walk.wrong_password()
         walk.sign_in()
+        walk.main_window()
+        walk.main_menu()
+        walk.demo_dialog()
+        walk.friends_list()
     except Skip as skip:
         print(f"Orca cannot run here: {skip}: skipped")
         session.stop()
