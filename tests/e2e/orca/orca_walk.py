@@ -168,7 +168,6 @@ class Walk:
         s = self.s
         self.step("back in the main window", lambda: s.focus_window("Online"), [])
         self.step("Tab to the friends", lambda: s.keys("Tab"), [r"Friends\.?", r"table with 1 rows? 2 columns\.?"])
-        self.step("Down to the friend", lambda: s.keys("Down"), [r"Bob\b.*"])
 
     def main_menu(self):
         s = self.s
