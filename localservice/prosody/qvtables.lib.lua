@@ -470,21 +470,25 @@ end
 
 -- "starttgame": the manager's configuration text with the seats, then one
 -- "id#username" per seat. The previous game's seats and state give way to it;
--- the service marks the game started and ready and tells everybody.
+-- the service marks the game started and ready and tells everybody. A start
+-- that cannot be taken is refused as the settings are, with the reason and the
+-- table's settings, and leaves the table as it was.
 commands.starttgame = function(self, tab, username, params)
 	if username ~= tab.manager or tab:started() then
 		return { "ok=" .. tab.id };
 	end
-	local parsed = public_text(tab, params[1]);
+	local parsed, why = public_text(tab, params[1]);
 	if not parsed then
-		return { "no=" .. tab.id };
+		return config_reply(tab, false, "The game was not started: " .. why .. ".");
 	end
 	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[1]);
+	local previous = tab.config.sections;
 	tab.config:retain(function(name)
 		return name:lower() == "i__";
 	end);
 	if not tab.config:merge(parsed) then
-		return { "no=" .. tab.id };
+		tab.config.sections = previous;
+		return config_reply(tab, false, "The game was not started: the table holds too much.");
 	end
 	for name in pairs(tab.private) do
 		tab.private[name] = nil;

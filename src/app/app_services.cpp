@@ -82,7 +82,7 @@ void AppServices::create(std::string_view part)
         if (part == "system_language") {
             SystemLanguage = GetSystemLanguage();
         } else if (part == "folders") {
-            InitFolders();
+            m_temp = InitFolders();
         } else if (part == "audio") {
             m_audio = std::make_unique<AudioOutput>();
             m_audio->AudioInit(-1, -1, -1);
@@ -158,7 +158,7 @@ void AppServices::destroy(std::string_view part)
         } else if (part == "script_objects") {
             m_programs.clearRegistry();
         } else if (part == "temp_folder") {
-            RemoveTempFolder();
+            m_temp.EndAndRemove();
         } else if (part == "interface_list") {
             m_context.list = nullptr;
             m_interfaces.reset();

@@ -13,6 +13,7 @@
 #include "app/app_windows.h"
 #include "app/lmain.h"
 #include "audio/screenreader.h"
+#include "core/temp_folder.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_list.h"
 #include "scripthost/interfaces/push_router.h"
@@ -112,6 +113,7 @@ private:
 
     ServiceSettings m_settings;
     TMainForm* m_form = nullptr;
+    TTempFolderUse m_temp; // held from the folders' creation to the shutdown
     AppVoice m_voice;
     AppSession m_session{*this};
     AppWindows m_windows{*this};

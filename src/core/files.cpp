@@ -1,7 +1,10 @@
 #include "core/files.h"
 
 #include "core/glob.h"
+#include "core/log.h"
+#include "core/temp_folder.h"
 #include "platform/folders.h"
+#include "platform/single_instance.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,16 +31,22 @@ std::string withSlash(std::string path)
     return path;
 }
 
-std::string privateTempFolder(const TFolderSources& sources, const std::string& data)
+// The system's temporary folder when it can be had private to this user, else the
+// data folder's "temp", which is this user's own anyway. Each instance has its
+// own, so that one instance's shutdown leaves another's files alone.
+TTempFolderUse privateTempFolder(const TFolderSources& sources, const std::string& data)
 {
-    const std::string shared =
-        withSlash(sources.TempDir) + std::string(AppFolderName) + "-" + std::to_string(::geteuid());
-    if (!sources.TempDir.empty() && ensurePrivateDir(shared) == PrivateDirResult::Ready)
-        return shared;
-    // Someone else owns that name, or the system folder is unusable: the data
-    // folder is this user's own, so its "temp" is private as well.
-    const std::string fallback = data + "/temp";
-    return ensurePrivateDir(fallback) == PrivateDirResult::Ready ? fallback : std::string();
+    std::string problem;
+    if (!sources.TempDir.empty()) {
+        TTempFolderUse shared = TTempFolderUse::Take(withSlash(sources.TempDir) + TempFolderName(sources.Instance));
+        if (shared.inUse())
+            return shared;
+        problem = shared.problem() + "; using the data folder's instead";
+    }
+    TTempFolderUse fallback = TTempFolderUse::Take(data + "/temp" + InstanceFolderSuffix(sources.Instance));
+    if (!problem.empty())
+        fallback.addProblem(problem);
+    return fallback;
 }
 
 bool removeTreeAt(int parentFd, const char* name)
@@ -72,12 +81,16 @@ bool removeTreeAt(int parentFd, const char* name)
 
 } // namespace
 
-void InitFolders()
+TTempFolderUse InitFolders()
 {
-    InitFoldersFrom({executableDir(), userDataHome(), systemTempDir()});
+    TTempFolderUse temp = InitFoldersFrom({executableDir(), userDataHome(), systemTempDir(), instanceNameOverride()});
+    // The log lives in the data folder, which is set by now.
+    if (!temp.problem().empty())
+        writeLog("Temporary folder: " + temp.problem());
+    return temp;
 }
 
-void InitFoldersFrom(const TFolderSources& sources)
+TTempFolderUse InitFoldersFrom(const TFolderSources& sources)
 {
     const std::string programDir = withSlash(sources.ProgramDir);
     const std::string install = ExtractParentDir(programDir);
@@ -97,15 +110,13 @@ void InitFoldersFrom(const TFolderSources& sources)
     Dirs.Developer = data + "/developer";
     Dirs.Cache = data + "/cache";
     Dirs.Logs = data + "/logs";
-    if (PortableMode) {
-        Dirs.Temp = install + "temp";
-        MakeDir(Dirs.Temp);
-    } else {
-        Dirs.Temp = privateTempFolder(sources, data);
-    }
+    TTempFolderUse temp = PortableMode ? TTempFolderUse::Take(install + "temp" + InstanceFolderSuffix(sources.Instance))
+                                       : privateTempFolder(sources, data);
+    Dirs.Temp = temp.inUse() ? temp.path() : std::string();
     Dirs.Sounds = install + "sounds";
     Dirs.Langs = install + "langs/";
     Dirs.Root = programDir;
+    return temp;
 }
 
 std::string SpecialFolder(int code)
@@ -167,12 +178,6 @@ bool RemoveTree(const std::string& path)
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return !dir.empty() && removeTreeAt(AT_FDCWD, dir.c_str());
-}
-
-void RemoveTempFolder()
-{
-    if (PathIsDir(Dirs.Temp))
-        RemoveTree(Dirs.Temp);
 }
 
 TFileHandle::~TFileHandle()

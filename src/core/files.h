@@ -7,22 +7,27 @@
 
 namespace qv {
 
+class TTempFolderUse;
+
 // Where the folders come from; `InitFolders` asks the system, tests pass their own.
 struct TFolderSources {
     std::string ProgramDir; // folder of the executable
     std::string DataHome;   // per-user data home (XDG)
     std::string TempDir;    // system temporary folder
+    std::string Instance;   // the instance's name; empty for the default one
 };
 
 // Fills `Dirs` and `PortableMode`. Portable mode only when the installation folder
 // (the parent of the program's folder) holds a "data" folder, or when the user has
 // no data home at all; otherwise the data live in the per-user folder, created with
-// its sub-folders. The temporary folder
-// is "temp" in the installation folder in portable mode, else a folder of this
-// user only in the system temporary folder (the data folder's "temp" when that one
-// cannot be made private).
-void InitFolders();
-void InitFoldersFrom(const TFolderSources& sources);
+// its sub-folders. The temporary folder is "temp" in the installation folder in
+// portable mode, else a folder of this user only in the system temporary folder
+// (the data folder's "temp" when that one cannot be made private); a named
+// instance adds its name to it. The caller keeps the returned use of the
+// temporary folder while the program runs and ends it at shutdown; `InitFolders`
+// logs why the temporary folder was refused, if it was.
+TTempFolderUse InitFolders();
+TTempFolderUse InitFoldersFrom(const TFolderSources& sources);
 
 // The per-user folder standing for a shell folder code 0..8; "" for other codes.
 std::string SpecialFolder(int code);
@@ -44,8 +49,6 @@ bool RemoveFile(const std::string& path);
 // never followed, so nothing outside the folder is touched; a `path` that is itself
 // a link is refused. True when the folder itself was removed.
 bool RemoveTree(const std::string& path);
-// Removes `Dirs.Temp` when it is a folder.
-void RemoveTempFolder();
 
 // An open file; closed when it goes out of scope.
 class TFileHandle {

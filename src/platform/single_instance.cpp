@@ -167,11 +167,17 @@ std::string errorText(int error)
 
 } // namespace
 
+std::string instanceNameOverride()
+{
+    const char* overridden = std::getenv("QV_INSTANCE_NAME");
+    return overridden ? std::string(overridden) : std::string();
+}
+
 InstanceSocketPath instanceSocketPath()
 {
-    std::string name(InstanceSocketName);
-    if (const char* overridden = std::getenv("QV_INSTANCE_NAME"); overridden && *overridden)
-        name = overridden;
+    std::string name = instanceNameOverride();
+    if (name.empty())
+        name = InstanceSocketName;
     std::string base = systemTempDir();
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
         base = runtime;

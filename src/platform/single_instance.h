@@ -33,6 +33,9 @@ struct InstanceSocketPath {
 // (tests run several independent instances side by side).
 InstanceSocketPath instanceSocketPath();
 
+// QV_INSTANCE_NAME, or "" for the default instance.
+std::string instanceNameOverride();
+
 // The datagram a second start sends: "s" without arguments; otherwise every
 // argument between double quotes followed by one blank.
 std::string InstanceMessage(const std::vector<std::string>& arguments);

@@ -58,13 +58,13 @@ protected:
         return path;
     }
 
-    QProcess& start(const QString& areaPath, const QStringList& arguments = {})
+    QProcess& start(const QString& areaPath, const QStringList& arguments = {}, const std::string& instance = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "qv.instance.debug=true");
-        env.insert("QV_INSTANCE_NAME", QString::fromStdString(m_name));
+        env.insert("QV_INSTANCE_NAME", QString::fromStdString(instance.empty() ? m_name : instance));
         env.insert("XDG_DATA_HOME", areaPath + "/data");
         env.insert("TMPDIR", areaPath + "/tmp");
         env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
@@ -124,6 +124,22 @@ protected:
         const std::string folder = m_root.path().toStdString() + "/run/qv-" + std::to_string(::getuid());
         std::filesystem::create_directories(folder);
         return folder + "/" + m_name;
+    }
+
+    // A socket bound to the program's name that never answers; -1 when it
+    // cannot be bound.
+    int holdTheNameWithoutAnswering() const
+    {
+        const std::string path = socketPath();
+        const int foreign = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (::bind(foreign, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(foreign);
+            return -1;
+        }
+        return foreign;
     }
 
     static std::optional<std::string> nextMessage(qv::SingleInstance& holder)
@@ -219,12 +235,8 @@ TEST_F(StartupTest, SecondStartSendsTheExactMessage)
 TEST_F(StartupTest, HolderThatIsNotQvNeverSilencesAStart)
 {
     // Something else sits on the name and never answers.
-    const std::string path = socketPath();
-    const int foreign = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(foreign, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int foreign = holdTheNameWithoutAnswering();
+    ASSERT_GE(foreign, 0);
 
     const QString home = area("first");
     QProcess& first = start(home);
@@ -252,4 +264,37 @@ TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
     EXPECT_EQ(first.exitCode(), 0);
     // The shutdown ran: the private temporary folder is gone.
     EXPECT_TRUE(tempFolders().isEmpty());
+}
+
+TEST_F(StartupTest, EndingOneProgramLeavesTheTemporaryFolderOfAnotherRunningOne)
+{
+    // Something that never answers sits on the name, so two programs of one
+    // instance name run side by side; a third has a name of its own. All three
+    // share the system temporary folder.
+    const int foreign = holdTheNameWithoutAnswering();
+    ASSERT_GE(foreign, 0);
+
+    const QString home = area("shared");
+    const auto tempFolders = [&] {
+        return QDir(home + "/tmp").entryList({"*Nuvik*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    QProcess& first = start(home);
+    QProcess& twin = start(home);
+    QProcess& other = start(home, {}, m_name + "-other");
+    for (QProcess* process : {&first, &twin})
+        ASSERT_EQ(waitFor(*process, "starting without it"), 1);
+    ASSERT_EQ(waitFor(other, "listening"), 1);
+    ASSERT_EQ(tempFolders().size(), 2) << tempFolders().join(" ").toStdString();
+
+    const auto terminate = [](QProcess& process) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        return process.waitForFinished(WaitMs) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(terminate(other));
+    EXPECT_EQ(tempFolders().size(), 1) << "the other instance removed its own folder only";
+    ASSERT_TRUE(terminate(first));
+    EXPECT_EQ(tempFolders().size(), 1) << "the twin still uses the shared folder";
+    ASSERT_TRUE(terminate(twin));
+    EXPECT_TRUE(tempFolders().isEmpty()) << "the last one to end removes it";
+    ::close(foreign);
 }

@@ -333,7 +333,7 @@ TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
 
 TEST_F(AppSignIn, TheSettingsAreLoadedAndTheLeftOverInstallerGoesOnlyFromTheTemporaryFolder)
 {
-    InitFolders(); // the same folders the application will find
+    const TTempFolderUse folders = InitFolders(); // the same folders the application will find
     const std::string installer = Dirs.Temp + "/qv-update-installer";
     const std::string precious = m_home.path().toStdString() + "/precious";
     for (const std::string& path : {installer, precious}) {

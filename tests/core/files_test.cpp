@@ -1,5 +1,6 @@
 #include "core/files.h"
 #include "core/glob.h"
+#include "core/temp_folder.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
         ASSERT_TRUE(MakeDirs(tmp.str() + "/P/bin"));
         ASSERT_TRUE(MakeDir(tmp.str() + "/home"));
         ASSERT_TRUE(MakeDir(tmp.str() + "/systemp"));
-        sources = {tmp.str() + "/P/bin", tmp.str() + "/home", tmp.str() + "/systemp"};
+        sources = {tmp.str() + "/P/bin", tmp.str() + "/home", tmp.str() + "/systemp", {}};
     }
     void TearDown() override
     {
@@ -109,9 +110,11 @@ TEST_F(InitFoldersTest, ForeignOrLinkedTempFolderIsRefused)
     // files written there would land wherever it points.
     ASSERT_TRUE(MakeDir(tmp.str() + "/elsewhere"));
     ASSERT_EQ(::symlink((tmp.str() + "/elsewhere").c_str(), (tmp.str() + "/systemp/Nuvik.Vuvav-" + uid()).c_str()), 0);
-    InitFoldersFrom(sources);
+    const TTempFolderUse use = InitFoldersFrom(sources);
     EXPECT_EQ(Dirs.Temp, tmp.str() + "/home/Nuvik.Vuvav/temp");
     EXPECT_EQ(modeOf(Dirs.Temp), 0700);
+    EXPECT_NE(use.problem().find("refused"), std::string::npos) << "the user is told why: " << use.problem();
+    EXPECT_TRUE(PathIsDir(tmp.str() + "/elsewhere")) << "the link's target is left alone";
 }
 
 TEST_F(InitFoldersTest, ExistingTempFolderIsNarrowedToTheUser)
@@ -122,6 +125,50 @@ TEST_F(InitFoldersTest, ExistingTempFolderIsNarrowedToTheUser)
     InitFoldersFrom(sources);
     EXPECT_EQ(Dirs.Temp, temp);
     EXPECT_EQ(modeOf(temp), 0700);
+}
+
+TEST_F(InitFoldersTest, EachInstanceHasATemporaryFolderOfItsOwn)
+{
+    struct Case {
+        std::string instance, name;
+    };
+    const Case cases[] = {
+        {"", "Nuvik.Vuvav-" + uid()},
+        {"road-1.a_b", "Nuvik.Vuvav-" + uid() + "-road-1.a_b"},
+        {"../x y", "Nuvik.Vuvav-" + uid() + "-..%2Fx%20y"}, // stays one path element
+        {"é", "Nuvik.Vuvav-" + uid() + "-%C3%A9"},
+    };
+    for (const auto& c : cases) {
+        sources.Instance = c.instance;
+        const TTempFolderUse use = InitFoldersFrom(sources);
+        EXPECT_EQ(Dirs.Temp, tmp.str() + "/systemp/" + c.name) << c.instance;
+        EXPECT_TRUE(use.inUse() && PathIsDir(Dirs.Temp)) << c.instance;
+    }
+    const std::string longName = TempFolderName(std::string(300, '/'));
+    EXPECT_LT(longName.size(), 100u) << longName;
+    EXPECT_EQ(longName.find('/'), std::string::npos);
+
+    // Portable: the installation's "temp", with the instance's name as well.
+    ASSERT_TRUE(MakeDir(tmp.str() + "/P/data"));
+    sources.Instance = "b";
+    const TTempFolderUse portable = InitFoldersFrom(sources);
+    EXPECT_EQ(Dirs.Temp, tmp.str() + "/P/temp-b");
+    EXPECT_TRUE(portable.inUse());
+}
+
+TEST_F(InitFoldersTest, OnlyTheLastProcessUsingTheTemporaryFolderRemovesIt)
+{
+    // Two programs of one instance name (the single-instance check could not be
+    // made) share the folder: the first to end leaves it to the other.
+    TTempFolderUse first = InitFoldersFrom(sources);
+    TTempFolderUse second = InitFoldersFrom(sources);
+    ASSERT_TRUE(first.inUse() && second.inUse());
+    writeFile(Dirs.Temp + "/download.zip", "x");
+    EXPECT_FALSE(first.EndAndRemove());
+    EXPECT_TRUE(PathIsFile(Dirs.Temp + "/download.zip"));
+    EXPECT_TRUE(second.EndAndRemove());
+    EXPECT_FALSE(PathIsDir(Dirs.Temp));
+    EXPECT_FALSE(second.EndAndRemove()) << "ended once";
 }
 
 TEST(Files, ExtractParentDir)

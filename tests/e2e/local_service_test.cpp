@@ -5,8 +5,7 @@
 // sent again to a client that holds it), and pushes ordered through the start
 // script's control command arrive. A failure names the step a user would be
 // stuck at.
-#include "demo_user.h"
-#include "local_service.h"
+#include "local_service_suite.h"
 #include "support/qt_scratch_dir.h"
 
 #include "app/http_get.h"
@@ -28,52 +27,15 @@ namespace {
 
 const std::string Domain = "qv.localhost";
 
-class LocalServiceRoad : public ::testing::Test {
+class LocalServiceRoad : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        startProblem = service->start();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
-    }
-
-    std::unique_ptr<DemoUser> signedIn(const std::string& name)
-    {
-        const auto accounts = service->accounts();
-        const auto account = accounts.find(name);
-        if (account == accounts.end())
-            return nullptr;
-        auto user = std::make_unique<DemoUser>(service->settings(), name, account->second);
-        if (!user->signIn()) {
-            ADD_FAILURE() << stuckAt("signing in as " + name) << user->errors() << service->log();
-            return nullptr;
-        }
-        return user;
-    }
-
     static std::string signInRequest(DemoUser& user, const std::string& contentHash = "*")
     {
         return user
             .request("mwnd/qv", "get", {"device", std::string(AppPlatform), std::string(AppVersion)}, contentHash)
             .value_or("(no reply)");
     }
-
-    static LocalService* service;
-    static std::string startProblem;
 };
-
-LocalService* LocalServiceRoad::service = nullptr;
-std::string LocalServiceRoad::startProblem;
 
 // The sign-in reply: header lines, then the main interface's package.
 struct SignInReply {

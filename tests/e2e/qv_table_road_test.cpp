@@ -2,12 +2,7 @@
 // keyboard: alice opens a table of Stones from the main menu's short cut and
 // confirms its settings, bob joins the newest table by his short cut, and each
 // learns of the other. A failure names the step a user would be stuck at.
-#include "local_service.h"
-#include "qv_process.h"
-#include "road_steps.h"
-#include "virtual_display.h"
-
-#include <QTemporaryDir>
+#include "table_road.h"
 
 #include <gtest/gtest.h>
 
@@ -16,43 +11,7 @@ using namespace qv::test;
 
 namespace {
 
-bool windowTitled(VirtualDisplay& display, QvProcess& qv, const std::string& start)
-{
-    return waitUntil(
-        [&] {
-            for (const std::string& title : display.windowTitlesOf(qv.pid()))
-                if (title.rfind(start, 0) == 0)
-                    return true;
-            return false;
-        },
-        StepLimit);
-}
-
-class QvTableRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!display.installed())
-            GTEST_SKIP() << display.problem();
-        ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
-        const std::string problem = service.start();
-        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-    }
-
-    std::unique_ptr<QvProcess> signIn(const std::string& name, const std::string& welcome)
-    {
-        rememberSignIn(homes[name].path().toStdString(), name, service.accounts()[name]);
-        auto qv = std::make_unique<QvProcess>(
-            service, homes[name].path().toStdString(),
-            QvOptions{"qv-table-" + name + "-" + service.settings().port, display.name(), {}});
-        EXPECT_TRUE(hears(*qv, welcome)) << stuckAt(name + " signing in") << qv->report();
-        return qv;
-    }
-
-    VirtualDisplay display;
-    LocalService service;
-    std::map<std::string, QTemporaryDir> homes;
-};
+using QvTableRoad = TableRoad;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -20,6 +21,29 @@ inline constexpr std::chrono::seconds StepLimit(60);
 inline bool hears(QvProcess& qv, const std::string& text, std::size_t since = 0)
 {
     return waitUntil([&] { return qv.saidSince(since, text); }, StepLimit);
+}
+
+// qv has said, after its first `since` spoken texts, a text that starts with
+// `start` (or, with `anywhere`, holds it); now, without waiting.
+inline bool saysStarting(QvProcess& qv, const std::string& start, std::size_t since, bool anywhere = false)
+{
+    const std::vector<std::string> texts = qv.spoken();
+    for (std::size_t i = since; i < texts.size(); ++i)
+        if (anywhere ? texts[i].find(start) != std::string::npos : texts[i].rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// qv says a text that starts with `start` after its first `since` spoken texts.
+inline bool hearsStarting(QvProcess& qv, const std::string& start, std::size_t since = 0)
+{
+    return waitUntil([&] { return saysStarting(qv, start, since); }, StepLimit);
+}
+
+// qv says a text that holds `part` after its first `since` spoken texts.
+inline bool hearsContaining(QvProcess& qv, const std::string& part, std::size_t since = 0)
+{
+    return waitUntil([&] { return saysStarting(qv, part, since, true); }, StepLimit);
 }
 
 // The focus comes to a control named `name` after the first `mark` focus changes.

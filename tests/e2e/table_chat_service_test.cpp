@@ -2,15 +2,7 @@
 // joins it, and their text messages pass between them as a client's table
 // reads them: public ones to everybody else, private ones to the recipient
 // alone; a recipient who is not at the table gets nothing.
-#include "demo_user.h"
-#include "local_service.h"
-
-#include "core/funcs_text.h"
-#include "core/userinfo.h"
-#include "scripthost/interfaces/interface_package.h"
-#include "service/request/request_text.h"
-
-#include <gtest/gtest.h>
+#include "local_service_suite.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -21,58 +13,24 @@ const std::string Game = "tgam/stones";
 
 std::string record(std::uint32_t id, const std::string& name, const std::string& nick)
 {
-    TUserInfo user("en");
-    user.ID = id;
-    user.name = name;
-    user.NickName = nick;
-    user.FirstName = nick;
-    user.LastName = "Demo";
-    user.SetViewerOnly(false);
-    return user.SaveToString();
+    return demoRecord(id, name, nick, false);
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    for (std::string& line : splitLines(text))
-        if (!line.empty())
-            result.push_back(line);
-    return result;
-}
-
-class TableChatService : public ::testing::Test {
+class TableChatService : public LocalServiceSuite {
 protected:
     void SetUp() override
     {
-        const std::string problem = service.start();
-        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
-        for (const char* name : {"alice", "bob"}) {
-            auto user = std::make_unique<DemoUser>(service.settings(), name, service.accounts()[name]);
-            ASSERT_TRUE(user->signIn()) << stuckAt(std::string("signing in as ") + name) << user->errors();
-            (std::string(name) == "alice" ? alice : bob) = std::move(user);
-        }
+        ASSERT_TRUE(serviceStarted());
+        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
     }
 
-    std::vector<std::string> ask(DemoUser& user, const std::string& action, const std::vector<std::string>& params)
+    static std::vector<std::string> ask(DemoUser& user, const std::string& action,
+                                        const std::vector<std::string>& params)
     {
-        const std::optional<std::string> body = user.request(Game, action, params);
-        if (!body)
-            return {"(no reply)"};
-        ContentDescriptor content;
-        return lines(ParsePackageText(*body, content).reply);
+        return replyLines(user, Game, action, params);
     }
+    static std::vector<std::string> push(DemoUser& user, const std::string& step) { return pushLines(user, step); }
 
-    std::vector<std::string> push(DemoUser& user, const std::string& step)
-    {
-        const std::optional<std::string> text = user.nextPush();
-        if (!text) {
-            ADD_FAILURE() << stuckAt(step) << service.log();
-            return {};
-        }
-        return lines(*text);
-    }
-
-    LocalService service;
     std::unique_ptr<DemoUser> alice, bob;
 };
 
@@ -83,7 +41,7 @@ TEST_F(TableChatService, TwoUsersAtATableChatPubliclyAndPrivately)
     const std::vector<std::string> opened = ask(*alice, "get", {record(101, "alice", "Alice"), "new"});
     ASSERT_FALSE(opened.empty());
     const std::string id = opened[0].substr(0, opened[0].find('|'));
-    ASSERT_NE(id, "0") << stuckAt("opening a table") << service.log();
+    ASSERT_NE(id, "0") << stuckAt("opening a table") << service->log();
     ask(*alice, "tgsm", {id, "2", "0", "0"});
     ask(*bob, "get", {record(102, "bob", "Bob"), "join", id});
     ASSERT_EQ(push(*alice, "seeing bob join").size(), 1u);

@@ -4,13 +4,9 @@
 // table reads it (open replies, command replies, table pushes). Requests that a
 // user has no right to make, or that carry foreign or malformed data, are
 // answered without effect on the others.
-#include "demo_user.h"
-#include "local_service.h"
+#include "local_service_suite.h"
 
 #include "core/config_manager.h"
-#include "core/funcs_text.h"
-#include "core/userinfo.h"
-#include "scripthost/interfaces/interface_package.h"
 #include "service/request/request_text.h"
 
 #include <gtest/gtest.h>
@@ -24,37 +20,14 @@ namespace {
 
 const std::string Game = "tgam/stones";
 
-// A user record as a client sends it; the names are the demo account's unless
-// the client claims others.
-std::string userRecord(std::uint32_t id, const std::string& name, const std::string& nick, bool viewerOnly)
-{
-    TUserInfo user("en");
-    user.ID = id;
-    user.name = name;
-    user.NickName = nick;
-    user.FirstName = nick;
-    user.LastName = "Demo";
-    user.SetViewerOnly(viewerOnly);
-    return user.SaveToString();
-}
-
 std::string aliceRecord(bool viewerOnly = false)
 {
-    return userRecord(101, "alice", "Alice", viewerOnly);
+    return demoRecord(101, "alice", "Alice", viewerOnly);
 }
 
 std::string bobRecord(bool viewerOnly = true, const std::string& nick = "Bob")
 {
-    return userRecord(102, "bob", nick, viewerOnly);
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    for (std::string& line : splitLines(text))
-        if (!line.empty())
-            result.push_back(line);
-    return result;
+    return demoRecord(102, "bob", nick, viewerOnly);
 }
 
 // A copy of the table's replicated state as a client keeps it: the sections a
@@ -88,59 +61,22 @@ private:
     TConfigManager m_game;
 };
 
-class TableService : public ::testing::Test {
+class TableService : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        startProblem = service->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
+        ASSERT_TRUE(serviceStarted());
         alice = signedIn("alice");
         bob = signedIn("bob");
         ASSERT_TRUE(alice && bob);
     }
 
-    std::unique_ptr<DemoUser> signedIn(const std::string& name)
-    {
-        auto user = std::make_unique<DemoUser>(service->settings(), name, service->accounts()[name]);
-        if (!user->signIn()) {
-            ADD_FAILURE() << stuckAt("signing in as " + name) << user->errors() << service->log();
-            return nullptr;
-        }
-        return user;
-    }
-
-    // The lines of a table request's reply outside the game's package.
     static std::vector<std::string> ask(DemoUser& user, const std::string& action,
                                         const std::vector<std::string>& params)
     {
-        const std::optional<std::string> body = user.request(Game, action, params);
-        if (!body) {
-            ADD_FAILURE() << stuckAt("waiting for the reply to " + action) << service->log();
-            return {"(no reply)"};
-        }
-        ContentDescriptor content;
-        return lines(ParsePackageText(*body, content).reply);
+        return replyLines(user, Game, action, params);
     }
-
-    static std::vector<std::string> push(DemoUser& user, const std::string& step)
-    {
-        const std::optional<std::string> text = user.nextPush();
-        if (!text) {
-            ADD_FAILURE() << stuckAt(step) << service->log();
-            return {};
-        }
-        return lines(*text);
-    }
+    static std::vector<std::string> push(DemoUser& user, const std::string& step) { return pushLines(user, step); }
 
     // alice opens a new table and makes it wait for players; its number.
     std::string openTable()
@@ -149,7 +85,7 @@ protected:
         ContentDescriptor content;
         const ParsedPackage package = ParsePackageText(body, content);
         EXPECT_TRUE(package.found) << stuckAt("receiving the game's package") << body;
-        const std::vector<std::string> reply = lines(package.reply);
+        const std::vector<std::string> reply = nonEmptyLines(package.reply);
         if (reply.empty() || reply[0].find("|new|") == std::string::npos) {
             ADD_FAILURE() << stuckAt("opening a new table") << body << service->log();
             return "0";
@@ -171,13 +107,8 @@ protected:
         return reply;
     }
 
-    static LocalService* service;
-    static std::string startProblem;
     std::unique_ptr<DemoUser> alice, bob;
 };
-
-LocalService* TableService::service = nullptr;
-std::string TableService::startProblem;
 
 const std::string Settings = "{tgam_stones,[{i__,[{stones,21}]}]}.";
 
@@ -188,7 +119,7 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
     const std::string id = openTable();
     ASSERT_EQ(ask(*alice, "saveconf", {id, Settings}), std::vector<std::string>{"ok=" + id + "|saved|"});
     // The main interface finds the tables that wait for players.
-    const std::vector<std::string> listed = lines(bob->request("mwnd/qv", "tables", {}).value_or(""));
+    const std::vector<std::string> listed = nonEmptyLines(bob->request("mwnd/qv", "tables", {}).value_or(""));
     EXPECT_NE(std::find(listed.begin(), listed.end(), id + "|stones|Stones, table " + id + "|Alice|2|1"), listed.end())
         << stuckAt("finding alice's table");
 
@@ -301,7 +232,7 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     EXPECT_EQ(ask(*bob, "get", {"not base64!", "new"}),
               std::vector<std::string>{"0|Your user record was not accepted."});
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), "999999"}), std::vector<std::string>{"999999|server-removed"});
-    EXPECT_EQ(lines(bob->request("tgam/nosuchgame", "get", {bobRecord(), "new"}).value_or("")),
+    EXPECT_EQ(nonEmptyLines(bob->request("tgam/nosuchgame", "get", {bobRecord(), "new"}).value_or("")),
               std::vector<std::string>{"0|There is no such game."});
 
     const std::string id = openTable();
@@ -327,12 +258,28 @@ TEST_F(TableService, ForeignOrMalformedRequestsChangeNothing)
     // A string value may hold commas and braces inside its quotes.
     const std::string quoted = "{tgam_stones,[{i__,[{name,\"a, {b}\"}]}]}.";
     EXPECT_EQ(ask(*alice, "saveconf", {id, quoted}), std::vector<std::string>{"ok=" + id + "|saved|"});
+    // A start that cannot be taken is refused as the settings are: why, and the
+    // table's settings, which the table reads without closing. The table keeps
+    // its settings, also when the start would have outgrown it.
+    std::string outgrowing = "{tgam_stones,[";
+    for (int i = 0; i < 128; ++i)
+        outgrowing += (i ? ",{s" : "{s") + std::to_string(i) + ",[{x,1}]}";
+    outgrowing += "]}.";
+    for (const std::string& text :
+         {std::string(), outgrowing, std::string("{tgam_stones,[{m__,[{started,true}]}]}"),
+          std::string("{tgam_other,[{m__,[{countPlayers,1}]}]}."), std::string("{tgam_stones,[{r__,[{hand,1}]}]}.")}) {
+        const std::vector<std::string> reply = ask(*alice, "starttgame", {id, text, "101#alice"});
+        ASSERT_EQ(reply.size(), 1u) << text;
+        EXPECT_EQ(reply[0].rfind("no=" + id + "|The game was not started: ", 0), 0u) << text << "\n" << reply[0];
+        EXPECT_TRUE(reply[0].ends_with("|" + quoted)) << reply[0];
+    }
     // Whatever was refused left the table as it was.
     const std::vector<std::string> joined = joinTable(id);
     ASSERT_GE(joined.size(), 2u);
     EXPECT_EQ(joined[1], "c=" + quoted);
     EXPECT_EQ(ask(*bob, "changeconf", {id, "2", "{tgam_stones,[{m__,[{ActivePlayerIndex,1}]}]}."}),
-              std::vector<std::string>{"no=" + id + "|Only the players change a running game.|" + quoted});
+              std::vector<std::string>{"no=" + id + "|Only the players change a running game.|" + quoted})
+        << "a refused start started the game";
 }
 
 TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)

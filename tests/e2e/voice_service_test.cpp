@@ -3,8 +3,7 @@
 // message's address, from which the chat's player streams exactly the bytes
 // she recorded. Chunks that are malformed, missing or for the wrong table
 // never turn into a message.
-#include "demo_user.h"
-#include "local_service.h"
+#include "local_service_suite.h"
 
 #include "audio/audio_fixtures.h"
 #include "audio/audio_recorder.h"
@@ -36,16 +35,6 @@ std::string record(std::uint32_t id, const std::string& name)
     return user.SaveToString();
 }
 
-std::vector<std::string> replyLines(const std::optional<std::string>& body)
-{
-    ContentDescriptor content;
-    std::vector<std::string> out;
-    for (std::string& line : splitLines(ParsePackageText(body.value_or("(no reply)"), content).reply))
-        if (!line.empty())
-            out.push_back(line);
-    return out;
-}
-
 // A recording as the recorder delivers it: header, then samples.
 std::string recording(std::size_t samples)
 {
@@ -65,32 +54,18 @@ std::vector<VoiceChunk> chunksOf(const std::string& bytes)
     return chunker.takeReady();
 }
 
-class VoiceService : public ::testing::Test {
+class VoiceService : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        startProblem = service->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
-        for (auto [user, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-            *user = std::make_unique<DemoUser>(service->settings(), name, service->accounts()[name]);
-            ASSERT_TRUE((*user)->signIn()) << stuckAt(std::string("signing in as ") + name) << (*user)->errors();
-        }
+        ASSERT_TRUE(serviceStarted());
+        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
         // alice opens a table that waits for players; bob joins it.
-        const auto opened = replyLines(alice->request(Game, "get", {record(101, "alice"), "new"}));
+        const auto opened = replyLines(*alice, Game, "get", {record(101, "alice"), "new"});
         ASSERT_FALSE(opened.empty());
         table = opened[0].substr(0, opened[0].find('|'));
-        replyLines(alice->request(Game, "tgsm", {table, "2", "0", "0"}));
-        replyLines(bob->request(Game, "get", {record(102, "bob"), "join", table}));
+        replyLines(*alice, Game, "tgsm", {table, "2", "0", "0"});
+        replyLines(*bob, Game, "get", {record(102, "bob"), "join", table});
         ASSERT_TRUE(alice->nextPush()) << stuckAt("seeing bob join");
     }
 
@@ -98,26 +73,11 @@ protected:
     void send(const std::vector<VoiceChunk>& chunks, const std::string& voiceId, const std::string& recipient)
     {
         for (const VoiceChunk& c : chunks) {
-            EXPECT_EQ(replyLines(alice->request(Game, "msgvc",
-                                                {table, voiceId, std::to_string(c.number), c.last ? "1" : "0",
-                                                 recipient, "1700000000", c.encoded})),
+            EXPECT_EQ(replyLines(*alice, Game, "msgvc",
+                                 {table, voiceId, std::to_string(c.number), c.last ? "1" : "0", recipient, "1700000000",
+                                  c.encoded}),
                       std::vector<std::string>{"ok=" + table});
         }
-    }
-
-    // The next push of a user, as lines.
-    static std::vector<std::string> nextPush(DemoUser& user, const std::string& step)
-    {
-        const auto text = user.nextPush();
-        if (!text) {
-            ADD_FAILURE() << stuckAt(step) << service->log();
-            return {};
-        }
-        std::vector<std::string> out;
-        for (std::string& line : splitLines(*text))
-            if (!line.empty())
-                out.push_back(line);
-        return out;
     }
 
     // What the chat's player streams from the address.
@@ -134,14 +94,9 @@ protected:
         return clip->memory();
     }
 
-    static LocalService* service;
-    static std::string startProblem;
     std::unique_ptr<DemoUser> alice, bob;
     std::string table;
 };
-
-LocalService* VoiceService::service = nullptr;
-std::string VoiceService::startProblem;
 
 TEST_F(VoiceService, ARecordedMessageReachesTheTableAndPlaysAsRecorded)
 {
@@ -149,8 +104,8 @@ TEST_F(VoiceService, ARecordedMessageReachesTheTableAndPlaysAsRecorded)
     const auto chunks = chunksOf(bytes);
     ASSERT_GT(chunks.size(), 2u);
     send(chunks, "5", "*");
-    const auto toBob = nextPush(*bob, "receiving alice's voice message");
-    const auto toAlice = nextPush(*alice, "receiving her own voice message");
+    const auto toBob = pushLines(*bob, "receiving alice's voice message");
+    const auto toAlice = pushLines(*alice, "receiving her own voice message");
     ASSERT_EQ(toBob.size(), 2u);
     EXPECT_EQ(toBob[0], "msgvc=" + table + "/alice/");
     EXPECT_EQ(toAlice, toBob);
@@ -160,10 +115,10 @@ TEST_F(VoiceService, ARecordedMessageReachesTheTableAndPlaysAsRecorded)
 
     // A private message reaches its recipient (and its sender) only.
     send(chunksOf(recording(100)), "6", "102#bob");
-    const auto privately = nextPush(*bob, "receiving a private voice message");
+    const auto privately = pushLines(*bob, "receiving a private voice message");
     ASSERT_EQ(privately.size(), 2u);
     EXPECT_EQ(privately[0], "msgvc=" + table + "/alice/bob");
-    EXPECT_EQ(nextPush(*alice, "receiving her private message back"), privately);
+    EXPECT_EQ(pushLines(*alice, "receiving her private message back"), privately);
 }
 
 TEST_F(VoiceService, BrokenMessagesNeverArrive)
@@ -183,11 +138,11 @@ TEST_F(VoiceService, BrokenMessagesNeverArrive)
     send(single, "10", "bob|x");
     send(single, "12", "103#carol"); // nobody of that name at the table
     // Another table's number.
-    EXPECT_EQ(replyLines(bob->request(Game, "msgvc", {"999999", "1", "0", "1", "*", "0", "*"})),
+    EXPECT_EQ(replyLines(*bob, Game, "msgvc", {"999999", "1", "0", "1", "*", "0", "*"}),
               std::vector<std::string>{"err"});
     // The next message to arrive is the sound one after them.
     send(single, "11", "*");
-    const auto next = nextPush(*bob, "receiving the sound message");
+    const auto next = pushLines(*bob, "receiving the sound message");
     ASSERT_EQ(next.size(), 2u);
     EXPECT_EQ(played(next[1]), recording(10));
 }

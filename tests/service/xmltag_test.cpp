@@ -176,6 +176,19 @@ TEST(XmlTagParser, RefusesDoctypeDepthAndSize)
 
     std::string huge = "<a>" + std::string(TXMLTagParser::MaxElementSize + 10, 'x') + "</a>";
     EXPECT_TRUE(parseAll(huge, "r", TXMLTagParser::Outcome::Refused).empty());
+    // Cut at the limit exactly, while still open, and with the rest in the same read.
+    const std::string atLimit = "<a>" + std::string(TXMLTagParser::MaxElementSize - 7, 'x') + "</a>";
+    EXPECT_EQ(parseAll(atLimit).size(), 1u);
+    EXPECT_TRUE(
+        parseAll(atLimit.substr(0, atLimit.size() - 4) + "y</a>", "r", TXMLTagParser::Outcome::Refused).empty());
+    EXPECT_TRUE(parseAll(huge.substr(0, huge.size() - 4), "r", TXMLTagParser::Outcome::Refused).empty());
+
+    // Many small elements in one: the count is limited, not only the bytes.
+    std::string crowded;
+    for (std::size_t i = 1; i < TXMLTagParser::MaxElementTags; ++i)
+        crowded += "<a/>";
+    EXPECT_EQ(parseAll("<r>" + crowded + "</r>").size(), 1u);
+    EXPECT_TRUE(parseAll("<r>" + crowded + "<a/></r>", "stream:stream", TXMLTagParser::Outcome::Refused).empty());
 }
 
 // The scanner is fed in growing pieces (4 KiB, then four times more each time):
@@ -205,8 +218,9 @@ TEST(XmlTagParser, ElementsAcrossPieceBoundariesAndLongBursts)
 namespace qv {
 namespace {
 
-// One parser reads text after text: a malformed, refused or unfinished text
-// leaves nothing behind for the next one.
+// One parser reads text after text, going on in one document while texts end
+// cleanly: a malformed, refused or unfinished text leaves nothing behind for
+// the next one.
 TEST(XmlTagParser, OneParserServesTextAfterText)
 {
     TXMLTagParser parser;
@@ -215,14 +229,23 @@ TEST(XmlTagParser, OneParserServesTextAfterText)
         {"<!DOCTYPE a><a/>", TXMLTagParser::Outcome::Refused},
         {"<open><deeper>", TXMLTagParser::Outcome::Ok},
         {"<stream:stream id='s1'>", TXMLTagParser::Outcome::Ok},
-        {"<?xml version='1.0'?><m id='1'>one</m><m id='2'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='0'>zero</m>", TXMLTagParser::Outcome::Ok},
+        {"<m id='1'/><cut", TXMLTagParser::Outcome::Ok},
+        {"<m id='2'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='3'/><!-- cut", TXMLTagParser::Outcome::Ok},
+        {"<m id='4'/></m>", TXMLTagParser::Outcome::Malformed},
+        {"<m id='5'/>", TXMLTagParser::Outcome::Ok},
+        {"<!DOCTYPE a><a/>", TXMLTagParser::Outcome::Refused},
+        {"<?xml version='1.0'?><m id='6'>six</m><m id='7'/>", TXMLTagParser::Outcome::Ok},
+        {"<m id='8'/>", TXMLTagParser::Outcome::Ok},
     };
     for (const auto& [text, outcome] : texts)
         EXPECT_EQ(parser.ParseString(text, "stream:stream"), outcome) << text;
     std::vector<std::string> names;
     while (auto tag = parser.PopTag())
         names.push_back(std::string(tag->Name()) + tag->GetAttribute("id") + tag->Data());
-    EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m1one", "m2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"stream:streams1", "m0zero", "m1", "m2", "m3", "m4", "m5", "m6six", "m7",
+                                               "m8"}));
     parser.Reset();
     EXPECT_EQ(parser.ParseString("<after/>", "r"), TXMLTagParser::Outcome::Ok);
     EXPECT_EQ(parser.pending(), 1u);

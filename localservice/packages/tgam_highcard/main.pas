@@ -15,9 +15,11 @@ var
   Deck: TDeckCards;
   Mine, Pile: TGroupCards;
   AwaitShuffle: Boolean;
-  // Set while the own card moves to the table: the pile's change is then the
-  // own move, which the player's own click handles.
+  // Set while this client moves cards to or from the table itself: the pile's
+  // change is then its own move, which the mover handles.
   OwnMove: Boolean;
+  // The round and the cards on the table when the user was last asked to play.
+  TurnAsked: String;
   // The cards of the trick the manager took last: a list that shows them
   // again before the service's answer is no new trick.
   TakenTrick: String;
@@ -43,10 +45,41 @@ begin
   Result := (game.MyPlayer <> nil) and game.MyPlayer.manager;
 end;
 
-function MyTurn: Boolean;
+// The own cards are in the hand with their faces: the manager's client deals
+// them face down, and the service then shows each player the own cards.
+function CardsKnown: Boolean;
 begin
-  Result := game.started and (Mine <> nil) and (game.ActivePlayer <> nil) and game.ActivePlayer.my
-    and (Mine.count > 0);
+  Result := (Mine <> nil) and (Mine.count > 0) and (Mine.FirstCard.ValueAndSuit > 0);
+end;
+
+// The own turn, and the table as it is then: empty for the leader, the
+// leader's card for the other. The service sends a move and the cards it moved
+// one after the other, so the turn waits for both.
+function MyTurn: Boolean;
+var
+  OnTable: Integer;
+begin
+  Result := game.started and (game.ActivePlayer <> nil) and game.ActivePlayer.my and CardsKnown;
+  if not Result then
+    Exit;
+  OnTable := 1;
+  if game.MyPlayer.Index = State['leader'] then
+    OnTable := 0;
+  Result := Pile.count = OnTable;
+end;
+
+// The user is asked to play once for each card.
+procedure AskIfMyTurn;
+var
+  Key: String;
+begin
+  if not MyTurn then
+    Exit;
+  Key := IntToStr(State['round']) + '/' + IntToStr(Pile.count);
+  if Key = TurnAsked then
+    Exit;
+  TurnAsked := Key;
+  Speech.Text(Lang.get('hc_your_turn'));
 end;
 
 // Aces are high; the suit breaks a tie.
@@ -131,7 +164,9 @@ begin
   Text := Winner.Nickname + ' ' + Lang.get('hc_wins_round') + ' ' + IntToStr(State['round']) + '.';
   if Played <> '' then
     Text := Played + '. ' + Text;
+  OwnMove := True;
   Pile.moveTo(Deck);
+  OwnMove := False;
   if Winner.Cards.count = 0 then
   begin
     if Winner['points'] < Loser['points'] then
@@ -155,9 +190,12 @@ end;
 
 procedure PileChanged(Sender: TObject);
 begin
-  if not OwnMove and IsManager and game.started and (Pile.count = 2) and QueueEmpty
-    and (Pile.implodeIDS <> TakenTrick) then
-    TakeTrick('');
+  if OwnMove then
+    Exit;
+  if IsManager and game.started and (Pile.count = 2) and QueueEmpty and (Pile.implodeIDS <> TakenTrick) then
+    TakeTrick('')
+  else
+    AskIfMyTurn;
 end;
 
 // A click on one of the own cards plays it.
@@ -167,14 +205,14 @@ var
   Text: String;
   Moved: Boolean;
 begin
-  if not MyTurn then
-  begin
-    Speech.Text(Lang.get('hc_not_your_turn'));
-    Exit;
-  end;
   if (Pile.count >= 2) or not QueueEmpty then
   begin
     Speech.Text(Lang.get('hc_wait'));
+    Exit;
+  end;
+  if not MyTurn then
+  begin
+    Speech.Text(Lang.get('hc_not_your_turn'));
     Exit;
   end;
   C := TCard(Sender);
@@ -228,16 +266,13 @@ begin
   end;
 end;
 
-// What happened, then whether it is the own turn now. The turn is set before
-// the line that tells the move, so the player hears the move first.
+// What happened, then whether it is the own turn now: the player hears the
+// move before being asked.
 procedure SaidChanged(Sender: TObject; OldValue: Variant);
 begin
-  if MyTurn then
-    Mine.setFocus;
   if VarToStr(State['said']) <> '' then
     Say(State['said']);
-  if MyTurn then
-    Speech.Text(Lang.get('hc_your_turn'));
+  AskIfMyTurn;
 end;
 
 procedure RegisterState(Sender: TObject);
@@ -264,6 +299,7 @@ end;
 // plays before the cards are dealt.
 procedure GameStarts(Sender: TObject);
 begin
+  TurnAsked := '';
   game.ActivePlayerIndex := 0;
   if IsManager and (Deck <> nil) then
   begin
@@ -272,18 +308,17 @@ begin
   end;
 end;
 
-// The cards arrive on the game page; the first player's turn, which came
-// before them, begins with them.
+// The cards arrive on the game page and take the focus there, now: the name of
+// a group is said with interrupt, which later would cut the line of a move.
+// The first player's turn, which came before them, begins with them.
 procedure MineChanged(Sender: TObject);
 begin
   if Mine.count = Rounds then
   begin
     self.GoToGame;
-    if MyTurn then
-    begin
+    if not Mine.isFocused then
       Mine.setFocus;
-      Speech.Text(Lang.get('hc_your_turn'));
-    end;
+    AskIfMyTurn;
   end;
 end;
 

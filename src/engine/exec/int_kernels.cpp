@@ -19,7 +19,8 @@ struct IntKernels {
             return k.op == Op::Index ? in.itemInt(k, v) : in.evalSmallInt(k, v);
         } else {
             std::int32_t slot = Side == 0 ? e.slot : e.slotB;
-            const Variant& x = Place == IntOperand::Local ? in.m_fp[slot] : in.m_globals[static_cast<std::size_t>(slot)];
+            const Variant& x =
+                Place == IntOperand::Local ? in.m_fp[slot] : in.m_globals[static_cast<std::size_t>(slot)];
             v = x.rawInt();
             return x.type() == VType::Int32;
         }

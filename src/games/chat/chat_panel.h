@@ -67,6 +67,12 @@ public:
     bool chatEnabled() const { return m_chatEnabled; }
     bool inputDisabled() const { return m_inputDisabled; }
     bool canAnnounce(const TUserInfo& user, ChatKind kind) const;
+    // How long after the history's first focus a newcomer who only watches is
+    // told how to play: after what the focus itself says.
+    static constexpr int PlayHintDelayMs = 300;
+    // "You are viewer only. " and the history's item that switches it, with its key.
+    std::string playHint() const;
+
     // The users a private message can go to now: present, visible, not oneself.
     std::vector<TUserInfo*> recipients() const;
     // One of them by id; none when the user is no longer one.
@@ -106,6 +112,7 @@ private:
     T* registered(std::unique_ptr<T> control);
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool historyKey(QKeyEvent& key);
+    void hintHowToPlay();
     void updateInputs();
     std::string editText() const;
 
@@ -144,6 +151,7 @@ private:
     bool m_chatEnabled = true;
     bool m_inputDisabled = false;
     bool m_online = true;
+    bool m_playHintGiven = false;
 };
 
 } // namespace qv

@@ -14,9 +14,11 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -192,7 +194,37 @@ bool TChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_history && watched == m_history->native() && event->type() == QEvent::KeyPress)
         return historyKey(static_cast<QKeyEvent&>(*event));
+    if (m_history && watched == m_history->native() && event->type() == QEvent::FocusIn)
+        hintHowToPlay();
     return QObject::eventFilter(watched, event);
+}
+
+// A newcomer only watches until he switches "viewer only" off himself, and
+// nothing else tells him so: the first time the history has the focus, the
+// chat says it with the key, once.
+void TChatPanel::hintHowToPlay()
+{
+    const TUserInfo* own = m_users.own();
+    if (m_playHintGiven || !own || !own->ViewerOnly() || m_table.isManager())
+        return;
+    m_playHintGiven = true;
+    QTimer::singleShot(PlayHintDelayMs, this, [this] {
+        const TUserInfo* now = m_users.own();
+        if (now && now->ViewerOnly() && m_table.windowShowing())
+            m_table.speak(playHint());
+    });
+}
+
+std::string TChatPanel::playHint() const
+{
+    std::string key;
+    for (const ChatMenuItem& item : HistoryMenuItems({ChatKind::Joined, true, false}))
+        if (item.action == ChatAction::ToggleViewerOnly)
+            key = QKeySequence::fromString(toQ(item.shortCut), QKeySequence::PortableText)
+                      .toString(QKeySequence::NativeText)
+                      .toStdString();
+    return m_table.text("_app_you", 0) + " " + m_table.text("_app_set_viewer_only", 2) + ". "
+           + m_table.text("_app_setunset_viewer_only", 0) + ": " + key;
 }
 
 void TChatPanel::clickSelected()

@@ -175,6 +175,7 @@ void TTableGameInterf::startGameResult(TReqStatus status, const std::string& rep
 {
     if (status == TReqStatus::rsFail)
         m_startSent = false;
+    // Only "ok=" answers a start: anything else, a refusal included, closes the table.
     if (status != TReqStatus::rsReply || !checkReply(reply, 15, 14, 1, false, true))
         return;
     Game->Serialize(Game->GetReady());

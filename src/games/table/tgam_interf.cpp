@@ -639,7 +639,12 @@ std::string TTableGameInterf::langText(std::string_view key, int form) const
 
 void TTableGameInterf::playSound(std::string_view name)
 {
-    if (TAudioManager* audio = audioManager())
+    // Until its package is ready the table has no sounds of its own: the
+    // opening sound comes from the main interface's.
+    TAudioManager* audio = audioManager();
+    if (!audio && interfaceList().size() > 0 && interfaceList().at(0) != this)
+        audio = interfaceList().at(0)->audioManager();
+    if (audio)
         if (const auto sound = audio->GetSound(std::string(name)))
             sound->Play(true);
 }

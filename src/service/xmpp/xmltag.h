@@ -158,14 +158,19 @@ private:
     std::unique_ptr<service_detail::XmlArena> m_ownArena;
 };
 
-// Turns XML text into complete top-level elements. Deep or huge input and
-// document type declarations are refused rather than expanded. One scanner
-// serves every text for the parser's life: each text is read as a document of
-// its own without making a scanner anew.
+// Turns XML text into complete top-level elements. Deep, huge or crowded input
+// and document type declarations are refused rather than expanded. One scanner
+// serves every text for the parser's life, and texts that each end with an
+// element read on in one document, as a stream is read: each text reads as if
+// it were alone (only the end tag of a stream's opening tag is taken quietly).
 class TXMLTagParser {
 public:
     static constexpr int MaxDepth = 64;
     static constexpr std::size_t MaxElementSize = 16 * 1024 * 1024;
+    // Elements in one top-level element: "<a/>" is four bytes of input and a
+    // whole node in memory, so the size limit alone would let one element
+    // take gigabytes. A roster of thousands is far below this.
+    static constexpr std::size_t MaxElementTags = 256 * 1024;
 
     enum class Outcome {
         Ok,

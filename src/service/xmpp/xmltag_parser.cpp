@@ -12,12 +12,15 @@ namespace qv {
 
 using service_detail::trimmedView;
 
-// One expat parser for the life of the tag parser. Each text is read as one
+// One expat parser for the life of the tag parser. Texts are read as one
 // document: an optional XML declaration, then a wrapper element of our own
-// around the text, so that any number of top-level elements follow each other
-// in one pass (expat allows one root per document). The depth-1 elements are
-// the text's top-level elements. Making a parser is costly (allocations, a
-// random salt, an environment read), so a text only resets it.
+// around them, so that any number of top-level elements follow each other in
+// one pass (expat allows one root per document). Making a parser is costly
+// (allocations, a random salt, an environment read), and so is resetting one
+// next to parsing a stanza: a text that ends right after an element it
+// finished leaves the document clean, and the next text goes on in it. Any
+// other end (an error, an element or markup left unfinished, elements left
+// unread) starts the next text in a new document, so that it reads as if alone.
 class TXMLTagParser::Scanner {
 public:
     Scanner()
@@ -38,6 +41,12 @@ public:
         std::random_device random;
         m_salt = (static_cast<unsigned long>(random()) << 16 << 16) ^ random();
     }
+    // The next text starts a new document with the new salt.
+    void newStream()
+    {
+        renewSalt();
+        m_clean = false;
+    }
 
     Outcome scan(std::string_view text, std::string_view rootName, const ElementSink& sink);
 
@@ -55,6 +64,7 @@ private:
     bool deliver();
     std::size_t eventStart() const { return static_cast<std::size_t>(XML_GetCurrentByteIndex(m_parser)); }
     std::size_t eventEnd() const { return eventStart() + static_cast<std::size_t>(XML_GetCurrentByteCount(m_parser)); }
+    // Whether the current top-level element reaches beyond the limit by position.
     bool tooLarge(std::size_t position) const { return m_top && position - m_topStart > MaxElementSize; }
     void refuse();
     void finishTop();
@@ -84,7 +94,11 @@ private:
     int m_depth = 0;        // open elements of the current top-level element
     int m_scannerDepth = 0; // every open element, the wrapper and stream headers too
     std::size_t m_topStart = 0;
+    std::size_t m_topTags = 0; // elements of the current top-level element, itself too
+    std::size_t m_fed = 0;     // bytes of the document handed to expat so far
+    std::size_t m_lastEnd = 0; // where the last finished element ended in them
     bool m_refused = false;
+    bool m_clean = false; // the last text left the document fit to go on
 };
 
 bool TXMLTagParser::Scanner::begin()
@@ -105,6 +119,9 @@ bool TXMLTagParser::Scanner::begin()
     m_depth = 0;
     m_scannerDepth = 0;
     m_topStart = 0;
+    m_topTags = 0;
+    m_fed = 0;
+    m_lastEnd = 0;
     m_refused = false;
     return true;
 }
@@ -112,7 +129,9 @@ bool TXMLTagParser::Scanner::begin()
 // expat stops at every finished element, which goes to the sink outside
 // expat's callbacks (whatever the sink does cannot disturb a scan in progress),
 // and reading resumes after it: one element is alive at a time, and the next
-// one reuses the memory that the last one gave back.
+// one reuses the memory that the last one gave back. An element growing past
+// the size limit is caught at the end of the piece it grew in, and a finished
+// one when it closes, so that its events need no look at the position.
 XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
 {
     XML_Status status = XML_STATUS_OK;
@@ -126,6 +145,11 @@ XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
         }
         if (!deliver())
             return XML_STATUS_OK;
+        m_fed += length;
+        if (status == XML_STATUS_OK && tooLarge(m_fed)) {
+            m_refused = true; // outside a callback expat is not stopped, only left
+            return XML_STATUS_ERROR;
+        }
     }
     return status;
 }
@@ -145,14 +169,20 @@ bool TXMLTagParser::Scanner::deliver()
 TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::string_view rootName,
                                                     const ElementSink& sink)
 {
-    if (!begin())
-        return Outcome::Refused;
-    m_rootName = rootName;
-    m_sink = &sink;
     // The declaration may only open a document; the wrapper comes after it.
     std::string_view body = text;
-    if (body.starts_with("<?xml") && body.size() > 5
-        && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ')) {
+    const bool declared =
+        body.starts_with("<?xml") && body.size() > 5 && (body[5] == '?' || static_cast<unsigned char>(body[5]) <= ' ');
+    const bool goOn = m_clean && !declared;
+    m_clean = false;
+    if (goOn) {
+        m_sinkDone = false;
+    } else if (!begin()) {
+        return Outcome::Refused;
+    }
+    m_rootName = rootName;
+    m_sink = &sink;
+    if (declared) {
         const auto end = body.find("?>");
         if (end == std::string_view::npos)
             return Outcome::Ok; // nothing but an unfinished declaration
@@ -166,9 +196,13 @@ TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::
     // inside the wrapper expat would call it a syntax error, but it is refused.
     if (trimmedView(body).starts_with("<!DOCTYPE"))
         return Outcome::Refused;
-    XML_Status status = feed(Wrapper);
+    XML_Status status = goOn ? XML_STATUS_OK : feed(Wrapper);
     if (status == XML_STATUS_OK && !m_sinkDone)
         status = feed(body);
+    // Still inside the wrapper, nothing of ours open, every byte read up to the
+    // end of the last element, and nothing left unread.
+    m_clean =
+        status == XML_STATUS_OK && !m_refused && !m_sinkDone && !m_top && m_scannerDepth >= 1 && m_lastEnd == m_fed;
     m_sink = nullptr;
     m_top.reset(); // an element still open when the text ends is not handed on
     m_finished.clear();
@@ -186,6 +220,11 @@ void TXMLTagParser::Scanner::refuse()
 
 void TXMLTagParser::Scanner::finishTop()
 {
+    m_lastEnd = eventEnd();
+    if (tooLarge(m_lastEnd)) {
+        refuse();
+        return;
+    }
     m_finished.push_back(std::move(m_top));
     m_current = nullptr;
     m_depth = 0;
@@ -206,7 +245,7 @@ void TXMLTagParser::Scanner::flushText()
 void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attributes)
 {
     flushText();
-    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || tooLarge(eventEnd())) {
+    if (m_depth >= MaxDepth || m_scannerDepth > MaxScannerDepth || (m_current && m_topTags >= MaxElementTags)) {
         refuse();
         return;
     }
@@ -215,9 +254,11 @@ void TXMLTagParser::Scanner::open(const XML_Char* name, const XML_Char** attribu
     if (!m_current) {
         m_top = std::make_unique<TXMLTag>(name);
         m_topStart = eventStart();
+        m_topTags = 1;
         tag = m_top.get();
     } else {
         tag = m_current->AddTag(name);
+        ++m_topTags;
     }
     // expat refuses repeated attribute names.
     std::size_t count = 0;
@@ -270,10 +311,6 @@ void XMLCALL TXMLTagParser::Scanner::onText(void* data, const XML_Char* text, in
     Scanner& scanner = self(data);
     if (scanner.m_refused || !scanner.m_current)
         return;
-    if (scanner.tooLarge(scanner.eventEnd())) {
-        scanner.refuse();
-        return;
-    }
     scanner.m_text.append(text, static_cast<std::size_t>(length));
 }
 
@@ -296,7 +333,7 @@ TXMLTagParser::~TXMLTagParser() = default;
 
 void TXMLTagParser::Reset()
 {
-    m_scanner->renewSalt();
+    m_scanner->newStream();
 }
 
 TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName)

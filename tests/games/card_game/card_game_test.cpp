@@ -6,8 +6,7 @@
 // the card commands: it shuffles from the table's deal number, deals, and
 // shows each player the own cards only. The test writes the seats as the
 // manager's player selection does before it starts the game.
-#include "demo_user.h"
-#include "local_service.h"
+#include "local_service_suite.h"
 
 #include "games/cards/table_card_services.h"
 #include "games/core/table_world.h"
@@ -77,29 +76,15 @@ struct Player {
     }
 };
 
-class CardGame : public ::testing::Test {
+class CardGame : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        startProblem = service->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startProblem.empty()) << stuckAt("starting the local service") << startProblem;
+        ASSERT_TRUE(serviceStarted());
         cards::AddCardImageResources();
         test::UseScratchFolders(dir.path().toStdString());
-        for (Player* p : {&alice, &bob}) {
-            p->user = std::make_unique<DemoUser>(service->settings(), p->seat.session.account,
-                                                 service->accounts()[p->seat.session.account]);
-            ASSERT_TRUE(p->user->signIn()) << stuckAt("signing in") << p->user->errors();
-        }
+        for (Player* p : {&alice, &bob})
+            ASSERT_TRUE(p->user = signedIn(p->seat.session.account));
     }
     void TearDown() override { Dirs = TDirs{}; }
 
@@ -211,14 +196,9 @@ protected:
         return TGame::SeatText(seat, "username") == "alice" ? &alice : &bob;
     }
 
-    static LocalService* service;
-    static std::string startProblem;
     qv::test::QtScratchDir dir;
     Player alice{101, "alice", "Alice"}, bob{102, "bob", "Bob"};
 };
-
-LocalService* CardGame::service = nullptr;
-std::string CardGame::startProblem;
 
 bool allBelow(const std::string& list, std::uint32_t limit)
 {
@@ -292,9 +272,9 @@ TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
         EXPECT_EQ(p->points(1), deal.alicePoints);
         EXPECT_EQ(p->points(2), deal.bobPoints);
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
+        // Asked once for each card, never while a trick waits to be taken.
         const auto heard = p->heard();
-        EXPECT_NE(std::find(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"),
-                  heard.end())
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"), Rounds)
             << ::testing::PrintToString(heard);
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Not your turn"), heard.end());
     }

@@ -320,6 +320,31 @@ TEST_F(Chat, TheHistorysKeysActOnTheSelectedEntry)
     EXPECT_EQ(chat->messageEdit()->text(), "h");
 }
 
+// A newcomer watches until he switches it off himself: the first time the
+// history has the focus, the chat tells him how, after what the focus says.
+TEST_F(Chat, AViewerIsToldOnceHowToPlay)
+{
+    const std::string hint = "say You are viewer only. Viewer only on or off: Shift+Return";
+    const auto focusHistory = [this] {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&list(), &in);
+        QTest::qWait(2 * TChatPanel::PlayHintDelayMs);
+    };
+    table.tableMe.SetViewerOnly(false);
+    chat->userChanged(table.tableMe);
+    table.heard.clear();
+    focusHistory();
+    EXPECT_TRUE(table.heard.empty()) << "a player needs no hint";
+
+    table.tableMe.SetViewerOnly(true);
+    chat->userChanged(table.tableMe);
+    table.heard.clear();
+    focusHistory();
+    EXPECT_EQ(table.heard, std::vector<std::string>{hint});
+    focusHistory();
+    EXPECT_EQ(table.heard, std::vector<std::string>{hint}) << "once";
+}
+
 TEST_F(Chat, AMenuOfAnEntryFollowsItsKind)
 {
     chat->receiveVoiceMessage("bob", "", "https://qv.test/v/1.ogg");

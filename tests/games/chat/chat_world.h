@@ -38,6 +38,7 @@ inline const std::map<std::string, std::string, std::less<>>& EnglishChatTexts()
         {"_app_cap_invisible_on", "put on [his|her|their] invisibility cap"},
         {"_app_cap_invisible_off", "took off [his|her|their] invisibility cap"},
         {"_app_user_back", "[is|is|are] back"},
+        {"_app_setunset_viewer_only", "Viewer only on or off"},
     };
     return texts;
 }

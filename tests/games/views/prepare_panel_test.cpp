@@ -144,6 +144,18 @@ TEST_F(PreparePanel, StartWritesTheSeatsInListOrderAndDropsSeatsOfAnEarlierChoic
     EXPECT_EQ(TGame::SeatText(a.Game->GetPlayer(2), "username"), "bob");
 }
 
+TEST_F(PreparePanel, ARefusedStartClosesTheTable)
+{
+    // A start is answered with "ok=" only; any other answer closes the table.
+    aliceCreates();
+    joinsAsPlayer(bob);
+    tick(1, true);
+    service.answers["starttgame"] = "no=42|The game was not started: a text of another game.|";
+    panel().StartGame();
+    service.settle(5);
+    EXPECT_EQ(alice.table(), nullptr);
+}
+
 TEST_F(PreparePanel, AViewerSeesTheListWithoutChecksAndCannotChangeIt)
 {
     aliceCreates();

@@ -5,12 +5,15 @@
 
 #include "audio/audio_fixtures.h"
 #include "games/voice/voice_clip.h"
+#include "games/voice/voice_player.h"
 #include "games/voice/voice_url.h"
 #include "support/loopback_http.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace qv::test {
@@ -155,6 +158,32 @@ TEST(VoicePlayback, OnlyAddressesOfTheServiceAreFetched)
     PlaybackWorld w;
     EXPECT_FALSE(w.voice.receive("file:///etc/passwd"));
     EXPECT_FALSE(w.voice.receive("http://10.0.0.1/v.wav"));
+}
+
+TEST(VoicePlayback, EachPlayTakesThePlaybackVolumeInForce)
+{
+    audio::test::ManualEngine audio;
+    float volume = 1.0f;
+    VoicePlayer player(*audio.engine, [&] { return volume; });
+    const auto clip = std::make_shared<VoiceClip>("http://example.net/m.wav", 1 << 20);
+    const auto wav = audio::test::wavBytes(audio::test::constant(8000, 16000), 44100);
+    const auto download = clip->beginDownload();
+    download->append(wav.data(), wav.size());
+    download->end(true);
+    const auto level = [&] {
+        EXPECT_TRUE(player.play(clip));
+        const std::vector<float> out = audio.pull(2048);
+        player.stop();
+        float peak = 0;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+            peak = std::max(peak, std::abs(out[i]));
+        return peak;
+    };
+    const float full = level();
+    ASSERT_GT(full, 0.1f);
+    // The setting changed between two plays of one message: the second is quieter.
+    volume = 0.25f;
+    EXPECT_NEAR(level(), full * 0.25f, full * 0.02f);
 }
 
 TEST(VoiceQueue, MessagesAreAnnouncedAndPlayedOneByOne)

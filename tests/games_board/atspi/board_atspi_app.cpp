@@ -6,28 +6,11 @@
 #include "games/board/board.h"
 #include "recording_environment.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QSocketNotifier>
+#include "support/atspi/key_lines.h"
 
-#include <cstdio>
-#include <iostream>
-#include <map>
-#include <unistd.h>
+#include <QApplication>
 
 using namespace qv;
-
-namespace {
-
-void press(QWidget* widget, Qt::Key key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,21 +41,5 @@ int main(int argc, char** argv)
     host.window.activateWindow();
     board->native()->setFocus();
 
-    const std::map<std::string, Qt::Key> keys{
-        {"down", Qt::Key_Down}, {"up", Qt::Key_Up}, {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            QApplication::quit();
-            return;
-        }
-        if (auto it = keys.find(line); it != keys.end())
-            press(board->native(), it->second);
-        std::printf("DONE %s\n", line.c_str());
-        std::fflush(stdout);
-    });
-    std::printf("READY\n");
-    std::fflush(stdout);
-    return QApplication::exec();
+    return test::runKeyLines(board->native());
 }

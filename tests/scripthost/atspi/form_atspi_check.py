@@ -2,15 +2,12 @@
 field has a name of its own (its label, its caption key's text or its hint),
 and what it shows stays its value. Runs inside a session bus with the
 accessibility bus up; the form program is the first argument."""
-import os
-import subprocess
 import sys
 import time
 
 import pyatspi
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "games_board", "atspi"))
-from board_atspi_check import descendants, find_app  # noqa: E402
+from qv_atspi import descendants, started
 
 APP = sys.argv[1]
 
@@ -49,13 +46,7 @@ def fields(app):
 
 
 def main():
-    proc = subprocess.Popen([APP], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    try:
-        if proc.stdout.readline().strip() != "READY":
-            raise SystemExit("the form program did not start")
-        app = find_app("qv-form-check")
-        if app is None:
-            raise SystemExit("the form program is not on the accessibility bus")
+    with started(APP, "qv-form-check", "form") as (_, app):
         found = []
         deadline = time.time() + 10
         while time.time() < deadline:
@@ -73,9 +64,6 @@ def main():
         if found[3][2] != "Speech":
             raise SystemExit(f"the combo box shows {found[3][2]!r}, not its item 'Speech'")
         print("fields named:", names)
-    finally:
-        proc.stdin.close()
-        proc.wait(timeout=10)
 
 
 main()

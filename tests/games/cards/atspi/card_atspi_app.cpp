@@ -12,26 +12,13 @@
 #include "games/cards/card_table.h"
 #include "games/state/game.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QSocketNotifier>
+#include "support/atspi/key_lines.h"
 
-#include <cstdio>
-#include <iostream>
-#include <map>
-#include <unistd.h>
+#include <QApplication>
 
 using namespace qv;
 
 namespace {
-
-void press(QWidget* widget, Qt::Key key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
-}
 
 std::string code(int id, int value, int suit)
 {
@@ -78,23 +65,7 @@ int main(int argc, char** argv)
     host.window.activateWindow();
     table->native()->setFocus();
 
-    const std::map<std::string, Qt::Key> keys{
-        {"down", Qt::Key_Down}, {"up", Qt::Key_Up}, {"right", Qt::Key_Right}, {"left", Qt::Key_Left}};
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            QApplication::quit();
-            return;
-        }
-        if (auto it = keys.find(line); it != keys.end())
-            press(table->native(), it->second);
-        std::printf("DONE %s\n", line.c_str());
-        std::fflush(stdout);
-    });
-    std::printf("READY\n");
-    std::fflush(stdout);
-    const int result = QApplication::exec();
+    const int result = test::runKeyLines(table->native());
     table->detachSections();
     cardEnvironment->theGame = nullptr;
     return result;

@@ -1,10 +1,12 @@
 #!/bin/bash
-# The board's accessibility tree checked from outside the process: a virtual X
-# server, a session bus with the accessibility bus on it, and the checker.
+# A program's accessibility tree checked from outside the process: a virtual X
+# server, a session bus with the accessibility bus on it, and the checker, which
+# finds the shared helpers (qv_atspi.py) beside this script.
 # Exit 77 (a skipped test) only when the accessibility bus cannot start.
 set -u
 app="$1"
 checker="$2"
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 # Xvfb picks a free display itself and writes its number to the file.
 numberfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &

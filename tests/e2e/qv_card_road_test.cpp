@@ -1,0 +1,161 @@
+// Two real qv programs play a card game to its end by keyboard, each user
+// following it by what qv says: alice opens a table of High Card and confirms
+// its settings, bob joins as a viewer and makes himself a player from the
+// chat, alice starts the game, and whoever is asked plays a card until the
+// game is over. A failure names the step a user would be stuck at.
+#include "table_road.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int Rounds = 3; // the game's default
+const std::string YourTurn = "Your turn: choose a card of yours and press Enter";
+
+struct Seat {
+    std::string nickname;
+    std::unique_ptr<QvProcess> qv;
+    std::size_t asked = 0; // spoken texts before the last ask to play was answered
+};
+
+class CardRoad : public TableRoad {
+protected:
+    // The seat whose user is asked to play next; none when the game ended first.
+    Seat* nextToPlay(std::size_t aliceMark, std::size_t bobMark)
+    {
+        Seat* found = nullptr;
+        waitUntil(
+            [&] {
+                for (Seat* seat : {&alice, &bob})
+                    if (seat->qv->saidSince(seat->asked, YourTurn))
+                        found = seat;
+                return found
+                       || (saysStarting(*alice.qv, "Game over", aliceMark)
+                           && saysStarting(*bob.qv, "Game over", bobMark));
+            },
+            StepLimit);
+        return found;
+    }
+
+    // The user plays the first card of the own hand: Right to reach it, Enter
+    // to play it. A card table still waiting for the service lets the click go
+    // unheard; the user presses Enter again.
+    void playFirstCard(Seat& seat)
+    {
+        seat.asked = seat.qv->spoken().size();
+        const std::string played = seat.nickname + " plays ";
+        std::vector<std::string> keys{"Right", "Return"};
+        for (int tries = 0; tries < 3; ++tries, keys = {"Return"}) {
+            ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys(keys));
+            if (waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, std::chrono::seconds(15)))
+                return;
+        }
+        FAIL() << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
+    }
+
+    Seat alice{"Alice", {}}, bob{"Bob", {}};
+};
+
+} // namespace
+
+TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
+{
+    alice.qv = signIn("alice", "Welcome, Alice");
+    bob.qv = signIn("bob", "Welcome, Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    QvProcess& a = *alice.qv;
+    QvProcess& b = *bob.qv;
+
+    // Alice: Ctrl+H opens a table of High Card on its settings; Enter confirms
+    // them and the table waits for players.
+    std::size_t aliceMark = a.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+h"}));
+    ASSERT_TRUE(windowTitled(display, a, "High Card")) << stuckAt("alice opening a table with Ctrl+H") << a.report();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, 0, "Rounds")) << stuckAt("alice finding the first setting") << a.report();
+    ASSERT_TRUE(display.keys({"Return"}));
+    EXPECT_TRUE(hears(a, "Waiting for players", aliceMark))
+        << stuckAt("alice confirming the table's settings") << a.report();
+
+    // Bob: Ctrl+J joins the newest table as a viewer. He lands in the chat,
+    // hears that he joined and how to become a player.
+    aliceMark = a.spoken().size();
+    std::size_t bobMark = b.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
+    ASSERT_TRUE(windowTitled(display, b, "High Card — [viewer only]"))
+        << stuckAt("bob joining the newest table with Ctrl+J") << b.report();
+    EXPECT_TRUE(hears(a, "Bob [en] joined the table (viewer only)…", aliceMark))
+        << stuckAt("alice hearing bob arrive") << a.report();
+    std::size_t bobFocus = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()));
+    ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
+    EXPECT_TRUE(hears(b, "You joined the table…", bobMark)) << stuckAt("bob learning he joined") << b.report();
+    EXPECT_TRUE(hears(b, "You are viewer only. Viewer only on or off: Shift+Return", bobMark))
+        << stuckAt("bob learning how to play") << b.report();
+
+    // Shift+Enter in the chat history makes him a player-to-be.
+    aliceMark = a.spoken().size();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"shift+Return"}));
+    EXPECT_TRUE(hears(b, "You are no longer viewer only…", bobMark))
+        << stuckAt("bob leaving the viewers") << b.report();
+    EXPECT_TRUE(hears(a, "Bob is no longer viewer only…", aliceMark))
+        << stuckAt("alice hearing bob wants to play") << a.report();
+
+    // Alice: Ctrl+A in the player list picks everybody and moves to Start;
+    // Enter starts the game. Bob hears he was picked.
+    std::size_t aliceFocus = a.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
+    ASSERT_TRUE(display.keys({"ctrl+a"}));
+    ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)"))
+        << stuckAt("alice picking the players") << a.report();
+    EXPECT_TRUE(hears(b, "You player", bobMark)) << stuckAt("bob learning he plays") << b.report();
+    aliceMark = a.spoken().size();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    const std::string dealt = "Each player gets " + std::to_string(Rounds) + " cards";
+    EXPECT_TRUE(hears(a, dealt, aliceMark)) << stuckAt("alice starting the game") << a.report();
+    EXPECT_TRUE(hears(b, dealt, bobMark)) << stuckAt("bob waiting for his cards") << b.report();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Whoever is asked plays; both hear each card played.
+    alice.asked = aliceMark;
+    bob.asked = bobMark;
+    int moves = 0;
+    while (Seat* mover = nextToPlay(aliceMark, bobMark)) {
+        ASSERT_LT(moves, 2 * Rounds) << stuckAt("a game that does not end") << a.report();
+        ASSERT_NO_FATAL_FAILURE(playFirstCard(*mover));
+        ++moves;
+        // The other hears the move; the one asked next hears it before being asked.
+        Seat& other = mover == &alice ? bob : alice;
+        const std::size_t otherMark = &other == &alice ? aliceMark : bobMark;
+        EXPECT_TRUE(hearsStarting(*other.qv, mover->nickname + " plays ", otherMark));
+        aliceMark = a.spoken().size();
+        bobMark = b.spoken().size();
+    }
+    EXPECT_EQ(moves, 2 * Rounds) << stuckAt("the game's last card") << a.report() << b.report();
+
+    // The end: both hear that the game is over and who won. From the first
+    // card on, nothing was cut short: what interrupts (the own cards' name)
+    // came before.
+    for (Seat* seat : {&alice, &bob}) {
+        const std::vector<Spoken> heard = seat->qv->speech();
+        const auto played = std::find_if(heard.begin(), heard.end(),
+                                         [](const Spoken& s) { return s.text.find(" plays ") != std::string::npos; });
+        const auto over = std::find_if(played, heard.end(), [](const Spoken& s) { return s.text == "Game over"; });
+        for (auto it = played; it != over; ++it)
+            EXPECT_FALSE(it->interrupts) << seat->nickname << " had this cut short by \"" << it->text << "\"";
+        EXPECT_TRUE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
+        EXPECT_TRUE(hearsContaining(*seat->qv, " wins the game, ", 0)) << seat->qv->report();
+        EXPECT_TRUE(seat->qv->played("game_over.ogg"));
+    }
+
+    EXPECT_TRUE(b.quit()) << b.report();
+    EXPECT_TRUE(a.quit()) << a.report();
+}
