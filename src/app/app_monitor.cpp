@@ -187,16 +187,14 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
 }
 
 // The hint when there is one, else the caption of the label that names this
-// control among its parent's children; unless a screen reader gets our speech
-// and reads that very text as the control's name.
+// control among its parent's children; unless a screen reader runs, which
+// reads that very text as the control's name.
 void TAppMonitor::announceEdit(QWidget* control)
 {
     const std::string text = editAnnouncement(control);
     if (text.empty())
         return;
-    const bool toReader =
-        m_reader.SpeechMode() == TSpeechMode::jawsnvda || m_reader.SpeechMode() == TSpeechMode::others;
-    if (toReader && QString::fromStdString(text) == FieldName(control))
+    if (m_readerRunning && m_readerRunning() && QString::fromStdString(text) == FieldName(control))
         return;
     speak(text);
 }

@@ -61,6 +61,10 @@ public:
     bool TreeHooked() const { return !m_hookedTree.isNull(); }
     QTreeView* HookedTree() const { return m_hookedTree.data(); }
 
+    // Whether a screen reader runs (it reads the names of our fields); none is
+    // assumed without this.
+    void setReaderRunning(std::function<bool()> running) { m_readerRunning = std::move(running); }
+
     // The registration hooks for control families other than Qt's own.
     static void setFocusKind(QWidget* widget, FocusKind kind);
     void addKindResolver(KindResolver resolver) { m_resolvers.push_back(std::move(resolver)); }
@@ -90,6 +94,7 @@ private:
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_comboConnection;
     std::vector<KindResolver> m_resolvers;
+    std::function<bool()> m_readerRunning;
 };
 
 } // namespace qv

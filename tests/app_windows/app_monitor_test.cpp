@@ -26,8 +26,8 @@ std::string lang(const std::string& key)
     return key;
 }
 
-// By default the monitor speaks with our own voice, where every announcement
-// is heard; with a screen reader (mode 1) it leaves out what the reader reads.
+// By default the monitor speaks with our own voice; mode 1 hands the texts to
+// the screen reader.
 struct Monitor {
     explicit Monitor(int mode = 3)
         : r(true, mode)
@@ -83,6 +83,8 @@ TEST(AppMonitor, EditsSpeakTheirHintOrTheirLabel)
 TEST(AppMonitor, WithAScreenReaderFieldsAreNotAnnouncedTwice)
 {
     Monitor m{1};
+    bool readerRuns = true;
+    m.monitor.setReaderRunning([&readerRuns] { return readerRuns; });
     QWidget form;
     auto* hinted = new QLineEdit(&form);
     hinted->setToolTip("Your name");
@@ -99,6 +101,9 @@ TEST(AppMonitor, WithAScreenReaderFieldsAreNotAnnouncedTwice)
     EXPECT_EQ(m.focus(labelled), Texts{});
     EXPECT_EQ(m.focus(combo), Texts{});
     EXPECT_EQ(m.focus(named), Texts{"As your friends see it"});
+    readerRuns = false; // nobody reads the names: the monitor says them
+    EXPECT_EQ(m.focus(hinted), Texts{"Your name"});
+    EXPECT_EQ(m.focus(combo), Texts{"Language:"});
 }
 
 // The reader does not hear a combo box change its item: the monitor says the
