@@ -1,6 +1,7 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
+#include "app/current_item_focus.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
 
@@ -101,6 +102,7 @@ void TMainForm::buildLayout()
     lvFriends->setSortingEnabled(false);
     lvFriends->setShowGrid(false);
     lvFriends->setTabKeyNavigation(false);
+    AnnounceCurrentItemOnFocus(lvFriends);
     lvFriends->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvFriends->setContextMenuPolicy(Qt::CustomContextMenu);
     FriendsMenu = new QMenu(this);
