@@ -247,6 +247,10 @@ class Session:
         self.qv_proc = self._spawn("qv", [self.qv], env=env)
         self.qv_data = data
 
+    def orca_ended(self):
+        """Orca's exit code once it has ended (a crash, or killed by something else), else None."""
+        return next((proc.poll() for name, proc in self.procs if name == "orca"), None)
+
     def first_run_done(self):
         """The settings of a user who went through the first-run settings once."""
         folder = os.path.join(self._path("qv"), "Nuvik.Vuvav", "config")

@@ -58,6 +58,9 @@ class Walk:
         self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
         heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
         self.log.append((title, heard))
+        ended = self.s.orca_ended()
+        if ended is not None:
+            raise Failure(f"{title}: Orca ended (exit code {ended}); nothing after it can be heard")
         missing = self.missing(expected, heard)
         if missing is not None:
             self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
@@ -167,7 +170,9 @@ class Walk:
     def friends_list(self):
         s = self.s
         self.step("back in the main window", lambda: s.focus_window("Online"), [])
-        self.step("Tab to the friends", lambda: s.keys("Tab"), [r"Friends\.?", r"table with 1 rows? 2 columns\.?"])
+        # The friend the arrows start from is told, not only the table.
+        self.step("Tab to the friends", lambda: s.keys("Tab"),
+                  [r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"])
 
     def main_menu(self):
         s = self.s
