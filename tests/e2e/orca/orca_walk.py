@@ -158,14 +158,15 @@ class Walk:
         # Enter alone where the focus is.
         self.step("the title", lambda: s.orca_key("KP_Enter"), [r"Nuvik Vuvav - User \(Online\)\.?"])
         self.step("where am I", lambda: s.keys("KP_Enter"), [phrase("Open the demo dialog", "button")])
+        # Twice: the status bar. It only reads: nothing is pressed.
+        self.step("the status bar", lambda: s.orca_key("KP_Enter", 2),
+                  [r"status ?bar\.?", r"Alice\.?", r"1000 runits\.?"],
+                  forbidden=[r"Speak the status bar", r"^Offline", r"Demo dialog"])
         self.step("a friend comes online", lambda: s.service("push", "alice", "online", "bob"),
                   [r"Bob On the website\.?"])
         self.step("Tab to Read the notifications", tab, [phrase("Read the notifications", "button")])
         self.step("Tab to Settings", tab, [phrase("Settings", "button")])
         self.step("Tab to Sign out", tab, [phrase("Sign out", "button")])
-        # Twice: the status bar.
-        self.step("the status bar", lambda: s.orca_key("KP_Enter", 2),
-                  [r"status ?bar\.?", r"Alice\.?", r"1000 runits\.?"], forbidden=[r"Speak the status bar"])
 
     def friends_list(self):
         s = self.s
