@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -139,8 +141,16 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
     }
     EXPECT_EQ(moves, 2 * Rounds) << stuckAt("the game's last card") << a.report() << b.report();
 
-    // The end: both hear that the game is over and who won.
+    // The end: both hear that the game is over and who won. From the first
+    // card on, nothing was cut short: what interrupts (the own cards' name)
+    // came before.
     for (Seat* seat : {&alice, &bob}) {
+        const std::vector<Spoken> heard = seat->qv->speech();
+        const auto played = std::find_if(heard.begin(), heard.end(),
+                                         [](const Spoken& s) { return s.text.find(" plays ") != std::string::npos; });
+        const auto over = std::find_if(played, heard.end(), [](const Spoken& s) { return s.text == "Game over"; });
+        for (auto it = played; it != over; ++it)
+            EXPECT_FALSE(it->interrupts) << seat->nickname << " had this cut short by \"" << it->text << "\"";
         EXPECT_TRUE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
         EXPECT_TRUE(hearsContaining(*seat->qv, " wins the game, ", 0)) << seat->qv->report();
         EXPECT_TRUE(seat->qv->played("game_over.ogg"));

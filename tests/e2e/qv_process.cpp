@@ -57,20 +57,29 @@ const std::string& QvProcess::output()
     return m_output;
 }
 
-std::vector<std::string> QvProcess::spoken()
+std::vector<Spoken> QvProcess::speech()
 {
-    std::vector<std::string> texts;
+    std::vector<Spoken> texts;
+    const std::string marker = "qv.speech: speak";
     std::size_t at = 0;
     const std::string& all = output();
-    while ((at = all.find("qv.speech: speak", at)) != std::string::npos) {
+    while ((at = all.find(marker, at)) != std::string::npos) {
         // "speak: text" (queued) or "speak! text" (interrupting).
-        const std::size_t start = at + std::string("qv.speech: speak: ").size();
+        const std::size_t start = at + marker.size() + 2;
         const std::size_t end = all.find('\n', start);
         if (end == std::string::npos)
             break;
-        texts.push_back(all.substr(start, end - start));
+        texts.push_back({all.substr(start, end - start), all[at + marker.size()] == '!'});
         at = end;
     }
+    return texts;
+}
+
+std::vector<std::string> QvProcess::spoken()
+{
+    std::vector<std::string> texts;
+    for (Spoken& s : speech())
+        texts.push_back(std::move(s.text));
     return texts;
 }
 

@@ -22,6 +22,12 @@ struct Focus {
     std::string role, name, title, status;
 };
 
+// A spoken text and whether it cut short what was being said.
+struct Spoken {
+    std::string text;
+    bool interrupts = false;
+};
+
 struct QvOptions {
     std::string instance;                           // QV_INSTANCE_NAME
     std::string display;                            // an X display; empty: offscreen
@@ -39,6 +45,7 @@ public:
     const std::string& output();
     // The spoken texts so far, in order.
     std::vector<std::string> spoken();
+    std::vector<Spoken> speech();
     bool said(const std::string& text);
     // Whether qv said the text after its first `after` spoken texts.
     bool saidSince(std::size_t after, const std::string& text);

@@ -68,8 +68,7 @@ begin
   Result := Pile.count = OnTable;
 end;
 
-// The user is asked to play once for each card: the own cards take the
-// focus (their name is said only when they did not have it), then the ask.
+// The user is asked to play once for each card.
 procedure AskIfMyTurn;
 var
   Key: String;
@@ -80,8 +79,6 @@ begin
   if Key = TurnAsked then
     Exit;
   TurnAsked := Key;
-  if not Mine.isFocused then
-    Mine.setFocus;
   Speech.Text(Lang.get('hc_your_turn'));
 end;
 
@@ -311,13 +308,16 @@ begin
   end;
 end;
 
-// The cards arrive on the game page; the first player's turn, which came
-// before them, begins with them.
+// The cards arrive on the game page and take the focus there, now: the name of
+// a group is said with interrupt, which later would cut the line of a move.
+// The first player's turn, which came before them, begins with them.
 procedure MineChanged(Sender: TObject);
 begin
   if Mine.count = Rounds then
   begin
     self.GoToGame;
+    if not Mine.isFocused then
+      Mine.setFocus;
     AskIfMyTurn;
   end;
 end;

@@ -387,6 +387,30 @@ TEST_F(TableWorld, APlayerWhoseRunitsNoLongerCoverTheBetWatchesBetweenGames)
     EXPECT_TRUE(viewer());
 }
 
+// The manager cannot just watch: when a game ends with the manager's runits
+// below the bet, the table proposes itself to another player, and the
+// manager watches once the server has handed it over.
+TEST_F(TableWorld, AManagerWhoseRunitsNoLongerCoverTheBetHandsTheTableOverAtTheEnd)
+{
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    b.myTableUser()->SetViewerOnly(false);
+    service.settle();
+    a.Game->Config().SetParam("bet", 100);
+    alice.push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    service.settle(3);
+
+    // The game ends with alice's runits (none in this world) below the bet.
+    alice.push("tgam_changeconf=42\r\n" + config("{m__,[{stopped,true}]}"));
+    service.settle(3);
+    const auto actions = service.actionsOf("alice");
+    EXPECT_NE(std::find(actions.begin(), actions.end(), "updtmngr"), actions.end())
+        << ::testing::PrintToString(actions);
+    EXPECT_EQ(a.ManagerID, BobId);
+    EXPECT_TRUE(a.myTableUser()->ViewerOnly());
+    EXPECT_TRUE(b.IsManager);
+}
+
 TEST_F(TableWorld, ADrawIsOfferedAgainOnlyAfterFiveMinutes)
 {
     TTableGameInterf& a = aliceCreates();
