@@ -1,9 +1,7 @@
-#include "engine/exec/int_kernels.h"
-
 #include "engine/exec/interpreter.h"
-
-#include <array>
-#include <utility>
+#include "engine/exec/kernel_table.h"
+#include "engine/exec/kernels.h"
+#include "engine/exec/small_arith.h"
 
 namespace qv::engine {
 
@@ -16,6 +14,13 @@ struct IntKernels {
             return true;
         } else if constexpr (Place == IntOperand::Other) {
             const Ex& k = *e.kids[Side];
+            if (k.itemRead) { // an item with a kernel of its own, read in place
+                const Variant* x = k.itemRead(in, k);
+                if (!x)
+                    return false;
+                v = x->rawInt();
+                return x->type() == VType::Int32;
+            }
             return k.op == Op::Index ? in.itemInt(k, v) : in.evalSmallInt(k, v);
         } else {
             std::int32_t slot = Side == 0 ? e.slot : e.slotB;
@@ -30,50 +35,7 @@ struct IntKernels {
     static bool run(Interpreter& in, const Ex& e, std::int64_t& out)
     {
         std::int64_t a, b;
-        if (!operand<A, 0>(in, e, a) || !operand<B, 1>(in, e, b))
-            return false;
-        if constexpr (O >= Op::Eq && O <= Op::Ge) {
-            switch (O) {
-            case Op::Eq:
-                out = a == b;
-                break;
-            case Op::Ne:
-                out = a != b;
-                break;
-            case Op::Lt:
-                out = a < b;
-                break;
-            case Op::Gt:
-                out = a > b;
-                break;
-            case Op::Le:
-                out = a <= b;
-                break;
-            default:
-                out = a >= b;
-                break;
-            }
-            return true;
-        } else {
-            if constexpr (O == Op::IDiv || O == Op::Mod) {
-                if (b <= 0)
-                    return false;
-                out = O == Op::IDiv ? a / b : a % b;
-            } else if constexpr (O == Op::Add) {
-                out = a + b;
-            } else if constexpr (O == Op::Sub) {
-                out = a - b;
-            } else if constexpr (O == Op::Mul) {
-                out = a * b;
-            } else if constexpr (O == Op::And) {
-                out = a & b;
-            } else if constexpr (O == Op::Or) {
-                out = a | b;
-            } else {
-                out = a ^ b;
-            }
-            return out >= INT32_MIN && out <= INT32_MAX;
-        }
+        return operand<A, 0>(in, e, a) && operand<B, 1>(in, e, b) && smallIntOp<O>(a, b, out);
     }
 };
 
@@ -81,36 +43,14 @@ namespace {
 
 constexpr std::array kOps = {Op::Add, Op::Sub, Op::Mul, Op::IDiv, Op::Mod, Op::And, Op::Or,
                              Op::Xor, Op::Eq,  Op::Ne,  Op::Lt,   Op::Gt,  Op::Le,  Op::Ge};
-constexpr std::size_t kPlaces = 4;
 
-template <std::size_t I>
-constexpr IntKernel kernelAt()
-{
-    constexpr Op op = kOps[I / (kPlaces * kPlaces)];
-    constexpr auto a = static_cast<IntOperand>(I / kPlaces % kPlaces);
-    constexpr auto b = static_cast<IntOperand>(I % kPlaces);
-    if constexpr (a == IntOperand::Const && b == IntOperand::Const)
-        return nullptr; // folded when the program is built
-    else
-        return &IntKernels::run<op, a, b>;
-}
-
-template <std::size_t... I>
-constexpr std::array<IntKernel, sizeof...(I)> kernelTable(std::index_sequence<I...>)
-{
-    return {kernelAt<I>()...};
-}
-
-constexpr auto kKernels = kernelTable(std::make_index_sequence<kOps.size() * kPlaces * kPlaces>());
+constexpr auto kKernels = operationTable<IntKernel, IntKernels, kOps>();
 
 } // namespace
 
 IntKernel intKernelFor(Op op, IntOperand left, IntOperand right)
 {
-    for (std::size_t i = 0; i < kOps.size(); ++i)
-        if (kOps[i] == op)
-            return kKernels[(i * kPlaces + static_cast<std::size_t>(left)) * kPlaces + static_cast<std::size_t>(right)];
-    return nullptr;
+    return pickKernel(kOps, kKernels, op, left, right);
 }
 
 } // namespace qv::engine

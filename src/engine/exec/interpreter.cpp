@@ -1,6 +1,7 @@
 #include "engine/exec/interpreter.h"
 
 #include "engine/exec/operators.h"
+#include "engine/exec/small_arith.h"
 #include "engine/host/types.h"
 #include "engine/script.h"
 #include "engine/value/object.h"
@@ -17,52 +18,40 @@ namespace qv::engine {
 // Restores the interpreter's frame and depth however a call ends. The new
 // frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
-    CallGuard(Interpreter& in, const Routine& r, const Frame* link)
+    CallGuard(Interpreter& in, const Routine& r, std::size_t slots, const Frame* link)
         : m_in(in)
-        , m_n(r.frameInit.size())
-        , m_numeric(r.numericFrame)
+        , m_slots(r.numericFrame ? 0 : slots)
+        , m_savedFp(in.m_fp)
+        , m_frame{nullptr, link, in.m_frame, &r}
     {
         char probe;
-        if (in.m_depth == 0) {
-            in.m_stackBase = &probe;
-            in.m_steps = 0;
-            in.m_stepCap = in.m_limits.maxSteps ? in.m_limits.maxSteps : UINT64_MAX;
-        }
         in.step();
-        ++in.m_depth;
-        if (in.m_depth > in.m_limits.maxCallDepth
-            || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_limits.maxStackBytes) {
+        if (++in.m_depth > in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes) {
             --in.m_depth;
             in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
         }
-        m_savedFp = in.m_fp;
-        m_savedFrame = in.m_frame;
-        m_base = in.m_stack.push(m_n, m_mark);
-        m_frame = Frame{m_base, link, in.m_frame, &r};
+        m_frame.base = in.m_stack.push(slots, m_mark);
     }
     ~CallGuard()
     {
-        m_in.m_fp = m_savedFp;
-        m_in.m_frame = m_savedFrame;
-        m_in.m_stack.pop(m_mark, m_base, m_numeric ? 0 : m_n);
+        leave();
+        m_in.m_stack.pop(m_mark, m_frame.base, m_slots);
         --m_in.m_depth;
     }
     void enter()
     {
-        m_in.m_fp = m_base;
+        m_in.m_fp = m_frame.base;
         m_in.m_frame = &m_frame;
     }
     void leave()
     {
         m_in.m_fp = m_savedFp;
-        m_in.m_frame = m_savedFrame;
+        m_in.m_frame = m_frame.caller;
     }
+    Variant* base() const { return m_frame.base; }
     Interpreter& m_in;
-    std::size_t m_n;
-    bool m_numeric;
+    std::size_t m_slots; // to release when the frame is dropped: none when it holds only numbers
     Variant* m_savedFp;
-    const Frame* m_savedFrame;
-    Variant* m_base;
     Frame m_frame;
     FrameStack::Mark m_mark;
 };
@@ -119,13 +108,26 @@ void Interpreter::checkString(std::size_t bytes) const
         fail("String too long", "EOutOfMemory");
 }
 
+// The outermost call of a run measures the native stack from here and starts the step count.
+void Interpreter::startRun()
+{
+    char probe;
+    m_stackBase = &probe;
+    m_steps = 0;
+    m_stepCap = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
+    m_maxDepth = m_limits.maxCallDepth;
+    m_maxStackBytes = m_limits.maxStackBytes;
+}
+
 void Interpreter::runMain()
 {
     if (!m_program.mainRoutine)
         return;
+    if (m_depth == 0)
+        startRun();
     Routine& r = *m_program.mainRoutine;
-    CallGuard g(*this, r, nullptr);
-    std::copy(r.frameInit.begin(), r.frameInit.end(), g.m_base);
+    CallGuard g(*this, r, r.frameInit.size(), nullptr);
+    std::copy(r.frameInit.begin(), r.frameInit.end(), g.base());
     g.enter();
     exec(*r.body);
 }
@@ -135,8 +137,10 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     if (args.size() > r.paramCount)
         fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r, enclosingFrameOf(r));
-    Variant* frame = g.m_base;
+    if (m_depth == 0)
+        startRun();
+    CallGuard g(*this, r, r.frameInit.size(), enclosingFrameOf(r));
+    Variant* frame = g.base();
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
         if (i < args.size())
             frame[i] = coerceTo(r.paramTypes[i], args[i]);
@@ -217,11 +221,12 @@ Variant& Interpreter::outerSlot(const Ex& e)
     return f->base[e.slot];
 }
 
-Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
+void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
 {
     const Ex* savedStmt = m_stmt;
-    CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
-    Variant* frame = g.m_base;
+    const std::size_t slots = r.frameInit.size();
+    CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
+    Variant* frame = g.base();
     // Sizes and tables read once: the stores into the frame could otherwise alias them.
     const std::size_t given = callEx.kids.size();
     const std::unique_ptr<Ex>* args = callEx.kids.data();
@@ -236,17 +241,16 @@ Variant Interpreter::invoke(const Routine& r, const Ex& callEx)
             passArgument(frame[i], arg, types[i]);
     }
     const Variant* init = r.frameInit.data();
-    for (std::size_t i = given, n = g.m_n; i < n; ++i)
+    for (std::size_t i = given; i < slots; ++i)
         frame[i] = init[i];
     g.enter();
     exec(*r.body);
-    Variant result = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
+    out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
     if (r.hasVarParams) {
         g.leave();
         writeBack(callEx, frame);
     }
     m_stmt = savedStmt;
-    return result;
 }
 
 // Out of line, so that the common call keeps its few values in registers.
@@ -254,7 +258,7 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
 {
     std::int64_t n;
     Variant v = arg.intTree && evalSmallInt(arg, n) ? Variant(n) : eval(arg);
-    if (t != TypeKind::Variant && !(t == TypeKind::Int && v.type() == VType::Int32))
+    if (!fitsAsIs(t, v))
         v = coerceTo(t, v);
     hold(v);
     slot = std::move(v);
@@ -268,139 +272,158 @@ void Interpreter::writeBack(const Ex& callEx, const Variant* frame)
             assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
 }
 
-Flow Interpreter::exec(const Ex& e)
+Flow Interpreter::exec(const Ex& first)
 {
-    switch (e.op) {
-    case Op::Block:
-        for (const auto& k : e.kids) {
-            Flow f = exec(*k);
-            if (f != Flow::Normal)
-                return f;
-        }
-        return Flow::Normal;
-    case Op::ExprStmt:
-        m_stmt = &e;
-        if (e.kids[0]->op == Op::Block)
-            return exec(*e.kids[0]);
-        eval(*e.kids[0]);
-        return Flow::Normal;
-    case Op::Assign: {
-        m_stmt = &e;
-        const Ex& target = *e.kids[0];
-        if (target.op == Op::Local || target.op == Op::Global) {
-            std::int64_t n;
-            if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
-                && evalSmallInt(*e.kids[1], n)) {
-                rootOf(target) = Variant(n);
+    // An If goes on with the branch it takes in this same call.
+    const Ex* at = &first;
+    for (;;) {
+        const Ex& e = *at;
+        switch (e.op) {
+        case Op::Block:
+            for (const auto& k : e.kids) {
+                Flow f = exec(*k);
+                if (f != Flow::Normal)
+                    return f;
+            }
+            return Flow::Normal;
+        case Op::ExprStmt:
+            m_stmt = &e;
+            if (e.kids[0]->op == Op::Block)
+                return exec(*e.kids[0]);
+            eval(*e.kids[0]);
+            return Flow::Normal;
+        case Op::Assign: {
+            m_stmt = &e;
+            const Ex& target = *e.kids[0];
+            if (target.op == Op::Local || target.op == Op::Global) {
+                std::int64_t n;
+                if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
+                    && evalSmallInt(*e.kids[1], n)) {
+                    rootOf(target) = Variant(n);
+                    return Flow::Normal;
+                }
+                const Ex& value = *e.kids[1];
+                Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
+                if (!fitsAsIs(e.coerce, v))
+                    v = coerceTo(e.coerce, v);
+                hold(v);
+                rootOf(target) = std::move(v);
                 return Flow::Normal;
             }
-            const Ex& value = *e.kids[1];
-            Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
-            if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
-                v = coerceTo(e.coerce, v);
-            hold(v);
-            rootOf(target) = std::move(v);
-        } else {
+            std::int64_t n;
+            if (target.itemWrite && e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
+                && evalSmallInt(*e.kids[1], n)) {
+                // A small integer into an item: the value is known first, then the item is reached.
+                if (Variant* item = target.itemWrite(*this, target)) {
+                    item->setInt32(static_cast<std::int32_t>(n));
+                    return Flow::Normal;
+                }
+            }
             assignOther(e);
-        }
-        return Flow::Normal;
-    }
-    case Op::AddToItem:
-        m_stmt = &e;
-        addToItem(e);
-        return Flow::Normal;
-    case Op::AddLocalConst: {
-        Variant& v = m_fp[e.slot];
-        if (v.type() == VType::Int32) {
-            v = Variant(static_cast<std::int32_t>(v.rawInt() + e.k.rawInt())); // an Integer wraps at 32 bits
-        } else {
-            m_stmt = &e;
-            addToLocal(v, e.k);
-        }
-        return Flow::Normal;
-    }
-    case Op::AppendTo: {
-        m_stmt = &e;
-        const Ex& target = *e.kids[0];
-        Variant& slot = target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
-        std::int64_t n;
-        if (e.kids[1]->intTree && slot.type() == VType::Int32
-            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) && evalSmallInt(*e.kids[1], n)) {
-            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(slot.rawInt() + n))
-                                             : Variant(slot.rawInt() + n);
             return Flow::Normal;
         }
-        Variant v = eval(*e.kids[1]);
-        if (slot.type() == VType::Double && (v.type() == VType::Double || v.type() == VType::Int32)
-            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Double)) {
-            slot = Variant(slot.rawDouble()
-                           + (v.type() == VType::Double ? v.rawDouble() : static_cast<double>(v.rawInt())));
+        case Op::AddToItem:
+            m_stmt = &e;
+            addToItem(e);
+            return Flow::Normal;
+        case Op::AddLocalConst: {
+            Variant& v = m_fp[e.slot];
+            if (v.type() == VType::Int32) {
+                v = Variant(static_cast<std::int32_t>(v.rawInt() + e.k.rawInt())); // an Integer wraps at 32 bits
+            } else {
+                m_stmt = &e;
+                addToLocal(v, e.k);
+            }
             return Flow::Normal;
         }
-        if (slot.type() == VType::Int32 && v.type() == VType::Int32
-            && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
-            std::int64_t sum = slot.rawInt() + v.rawInt();
-            slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);
-        } else
-            appendOther(e, slot, v);
-        return Flow::Normal;
-    }
-    case Op::If:
-        m_stmt = &e;
-        if (evalBool(*e.kids[0]))
-            return exec(*e.kids[1]);
-        if (e.kids.size() > 2)
-            return exec(*e.kids[2]);
-        return Flow::Normal;
-    case Op::While:
-        for (;;) {
-            step();
+        case Op::AppendTo: {
             m_stmt = &e;
-            if (!evalBool(*e.kids[0]))
-                break;
-            Flow f = exec(*e.kids[1]);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Exit)
-                return f;
+            const Ex& target = *e.kids[0];
+            Variant& slot =
+                target.op == Op::Local ? m_fp[target.slot] : m_globals[static_cast<std::size_t>(target.slot)];
+            std::int64_t n;
+            if (e.kids[1]->intTree && slot.type() == VType::Int32
+                && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int) && evalSmallInt(*e.kids[1], n)) {
+                slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(slot.rawInt() + n))
+                                                 : Variant(slot.rawInt() + n);
+                return Flow::Normal;
+            }
+            Variant v = eval(*e.kids[1]);
+            if (slot.type() == VType::Double && (v.type() == VType::Double || v.type() == VType::Int32)
+                && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Double)) {
+                slot = Variant(slot.rawDouble()
+                               + (v.type() == VType::Double ? v.rawDouble() : static_cast<double>(v.rawInt())));
+                return Flow::Normal;
+            }
+            if (slot.type() == VType::Int32 && v.type() == VType::Int32
+                && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)) {
+                std::int64_t sum = slot.rawInt() + v.rawInt();
+                slot = e.coerce == TypeKind::Int ? Variant(static_cast<std::int32_t>(sum)) : Variant(sum);
+            } else
+                appendOther(e, slot, v);
+            return Flow::Normal;
         }
-        return Flow::Normal;
-    case Op::Repeat:
-        for (;;) {
-            step();
-            Flow f = exec(*e.kids[1]);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Exit)
-                return f;
+        case Op::If:
             m_stmt = &e;
-            if (evalBool(*e.kids[0]))
-                break;
+            if (evalBool(*e.kids[0])) {
+                at = e.kids[1].get();
+                continue;
+            }
+            if (e.kids.size() > 2) {
+                at = e.kids[2].get();
+                continue;
+            }
+            return Flow::Normal;
+        case Op::While:
+            for (;;) {
+                step();
+                m_stmt = &e;
+                if (!evalBool(*e.kids[0]))
+                    break;
+                Flow f = exec(*e.kids[1]);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Exit)
+                    return f;
+            }
+            return Flow::Normal;
+        case Op::Repeat:
+            for (;;) {
+                step();
+                Flow f = exec(*e.kids[1]);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Exit)
+                    return f;
+                m_stmt = &e;
+                if (evalBool(*e.kids[0]))
+                    break;
+            }
+            return Flow::Normal;
+        case Op::For:
+            return execFor(e);
+        case Op::Case:
+            return execCase(e);
+        case Op::TryExcept:
+            return execTryExcept(e);
+        case Op::TryFinally:
+            return execTryFinally(e);
+        case Op::Raise:
+            m_stmt = &e;
+            execRaise(e);
+        case Op::Break:
+            return Flow::Break;
+        case Op::Continue:
+            return Flow::Continue;
+        case Op::Exit:
+            return Flow::Exit;
+        case Op::Nop:
+            return Flow::Normal;
+        default:
+            m_stmt = &e;
+            eval(e);
+            return Flow::Normal;
         }
-        return Flow::Normal;
-    case Op::For:
-        return execFor(e);
-    case Op::Case:
-        return execCase(e);
-    case Op::TryExcept:
-        return execTryExcept(e);
-    case Op::TryFinally:
-        return execTryFinally(e);
-    case Op::Raise:
-        m_stmt = &e;
-        execRaise(e);
-    case Op::Break:
-        return Flow::Break;
-    case Op::Continue:
-        return Flow::Continue;
-    case Op::Exit:
-        return Flow::Exit;
-    case Op::Nop:
-        return Flow::Normal;
-    default:
-        m_stmt = &e;
-        eval(e);
-        return Flow::Normal;
     }
 }
 
@@ -414,7 +437,7 @@ void Interpreter::assignOther(const Ex& e)
         v = Variant(n);
     } else {
         v = eval(value);
-        if (e.coerce != TypeKind::Variant && !(e.coerce == TypeKind::Int && v.type() == VType::Int32))
+        if (!fitsAsIs(e.coerce, v))
             v = coerceTo(e.coerce, v);
     }
     const Ex& target = *e.kids[0];
@@ -470,7 +493,18 @@ Flow Interpreter::execFor(const Ex& e)
     Variant* slot = var.op == Op::Local   ? &m_fp[var.slot]
                     : var.op == Op::Outer ? &outerSlot(var)
                                           : &m_globals[static_cast<std::size_t>(var.slot)];
-    if (!e.downto) {
+    if (!e.downto && from >= INT32_MIN && to <= INT32_MAX) {
+        // The common loop: the counter stays a 32-bit integer.
+        for (std::int64_t i = from; i <= to; ++i) {
+            step();
+            slot->setInt32(static_cast<std::int32_t>(i));
+            Flow f = exec(body);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        }
+    } else if (!e.downto) {
         for (std::int64_t i = from; i <= to; ++i) {
             step();
             *slot = Variant(i);
@@ -667,37 +701,24 @@ bool Interpreter::evalSmallIntTree(const Ex& e, std::int64_t& out)
         return false;
     switch (e.op) {
     case Op::Add:
-        out = a + b;
-        break;
+        return smallIntOp<Op::Add>(a, b, out);
     case Op::Sub:
-        out = a - b;
-        break;
+        return smallIntOp<Op::Sub>(a, b, out);
     case Op::Mul:
-        out = a * b;
-        break;
+        return smallIntOp<Op::Mul>(a, b, out);
     case Op::IDiv:
-        if (b <= 0)
-            return false;
-        out = a / b;
-        break;
+        return smallIntOp<Op::IDiv>(a, b, out);
     case Op::Mod:
-        if (b <= 0)
-            return false;
-        out = a % b;
-        break;
+        return smallIntOp<Op::Mod>(a, b, out);
     case Op::And:
-        out = a & b;
-        break;
+        return smallIntOp<Op::And>(a, b, out);
     case Op::Or:
-        out = a | b;
-        break;
+        return smallIntOp<Op::Or>(a, b, out);
     case Op::Xor:
-        out = a ^ b;
-        break;
+        return smallIntOp<Op::Xor>(a, b, out);
     default:
         return false;
     }
-    return out >= INT32_MIN && out <= INT32_MAX;
 }
 
 // Number arithmetic without making Variants: the same results as the general
@@ -729,62 +750,26 @@ bool Interpreter::numLeaf(const Ex& k, Num& v)
     return true;
 }
 
-bool Interpreter::evalNum(const Ex& e, Num& out)
+bool Interpreter::evalNumTree(const Ex& e, Num& out)
 {
     Num a, b;
     if (!numLeaf(*e.kids[0], a))
         return false;
-    if (e.op == Op::Neg) {
-        if (a.isInt && a.i == INT32_MIN)
-            return false;
-        out = a.isInt ? Num{true, -a.i, 0} : Num{false, 0, -a.d};
-        return true;
-    }
-    if (e.op == Op::Sqrt) {
-        out = {false, 0, std::sqrt(a.real())};
-        return std::isfinite(out.d);
-    }
+    if (e.op == Op::Neg)
+        return smallNumOp<Op::Neg>(a, a, out);
+    if (e.op == Op::Sqrt)
+        return smallNumOp<Op::Sqrt>(a, a, out);
     if (!numLeaf(*e.kids[1], b))
         return false;
-    if (a.isInt && b.isInt) {
-        std::int64_t r;
-        switch (e.op) {
-        case Op::Add:
-            r = a.i + b.i;
-            break;
-        case Op::Sub:
-            r = a.i - b.i;
-            break;
-        case Op::Mul:
-            r = a.i * b.i;
-            break;
-        case Op::FDiv:
-            if (b.i == 0)
-                return false;
-            out = {false, 0, static_cast<double>(a.i) / static_cast<double>(b.i)};
-            return true;
-        default:
-            return false;
-        }
-        out = {true, r, 0};
-        return r >= INT32_MIN && r <= INT32_MAX;
-    }
-    double x = a.real(), y = b.real();
     switch (e.op) {
     case Op::Add:
-        out = {false, 0, x + y};
-        return true;
+        return smallNumOp<Op::Add>(a, b, out);
     case Op::Sub:
-        out = {false, 0, x - y};
-        return true;
+        return smallNumOp<Op::Sub>(a, b, out);
     case Op::Mul:
-        out = {false, 0, x * y};
-        return true;
+        return smallNumOp<Op::Mul>(a, b, out);
     case Op::FDiv:
-        if (y == 0)
-            return false;
-        out = {false, 0, x / y};
-        return true;
+        return smallNumOp<Op::FDiv>(a, b, out);
     default:
         return false;
     }
@@ -799,12 +784,16 @@ inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
         return k.k;
     if (k.op == Op::Global)
         return m_globals[static_cast<std::size_t>(k.slot)];
+    if (k.op == Op::CallScript) {
+        invokeInto(*static_cast<const Routine*>(k.ref), k, scratch);
+        return scratch;
+    }
     std::int64_t n;
     if (k.intTree && evalSmallInt(k, n)) {
         scratch = Variant(n);
         return scratch;
     }
-    scratch = k.op == Op::CallScript ? invoke(*static_cast<const Routine*>(k.ref), k) : eval(k);
+    scratch = eval(k);
     return scratch;
 }
 
@@ -861,12 +850,10 @@ inline bool Interpreter::smallOperand(const Ex& k, std::int64_t& out)
     return x->type() == VType::Int32;
 }
 
-bool Interpreter::evalBool(const Ex& e)
+bool Interpreter::evalBoolOther(const Ex& e)
 {
-    // Both sides small integers read in place: the common loop and recursion test.
+    // Both sides small integers read in place.
     std::int64_t x, y;
-    if (e.intKernel)
-        return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
     if (e.op >= Op::Eq && e.op <= Op::Ge && smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
         return compareBy(e.op, x, y);
     return evalBoolSlow(e);
@@ -1057,8 +1044,11 @@ Variant Interpreter::evalOther(const Ex& e)
         return indexGet(e);
     case Op::SetLit:
         return evalSet(e);
-    case Op::Cast:
-        return coerceTo(static_cast<TypeKind>(e.slot), eval(*e.kids[0]));
+    case Op::Cast: {
+        Variant v = eval(*e.kids[0]);
+        auto kind = static_cast<TypeKind>(e.slot);
+        return fitsAsIs(kind, v) ? v : coerceTo(kind, v);
+    }
     case Op::ClassCast: {
         Variant v = eval(*e.kids[0]);
         if (liveInstance(v)) {

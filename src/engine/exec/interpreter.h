@@ -13,6 +13,8 @@ namespace qv::engine {
 
 class Interpreter {
     friend struct IntKernels;
+    friend struct NumKernels;
+    friend struct ItemKernels;
 
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
@@ -27,7 +29,15 @@ public:
     void locate(ScriptError& e) const;
 
 private:
-    Flow exec(const Ex& e);
+    void startRun();
+    // A value a store into a variable of type t keeps as it is.
+    static bool fitsAsIs(TypeKind t, const Variant& v)
+    {
+        return t == TypeKind::Variant || (t == TypeKind::Int && v.type() == VType::Int32)
+               || (t == TypeKind::Double && v.type() == VType::Double) || (t == TypeKind::String && v.isString())
+               || (t == TypeKind::Bool && v.isBool());
+    }
+    Flow exec(const Ex& first);
     Flow execFor(const Ex& e);
     void assignOther(const Ex& e);
     void addToLocal(Variant& v, const Variant& k);
@@ -41,7 +51,15 @@ private:
     void execSetLength(const Ex& e);
     void resize(Variant& v, const std::vector<std::size_t>& lengths, std::size_t dim, const Variant& fill);
     Variant eval(const Ex& e);
-    bool evalBool(const Ex& e);
+    // A condition; comparisons of small integers go straight to their kernel.
+    bool evalBool(const Ex& e)
+    {
+        std::int64_t x;
+        if (e.intKernel)
+            return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
+        return evalBoolOther(e);
+    }
+    bool evalBoolOther(const Ex& e);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
     // An integer tree's value when every operand and result is a 32-bit integer (else false).
     bool evalSmallInt(const Ex& e, std::int64_t& out)
@@ -52,21 +70,24 @@ private:
     bool smallOperand(const Ex& k, std::int64_t& out);
     bool itemInt(const Ex& k, std::int64_t& out);
     void addToItem(const Ex& e);
-    // A number on its way through evalNum: a 32-bit integer or a Double.
-    struct Num {
-        bool isInt;
-        std::int64_t i;
-        double d;
-        double real() const { return isInt ? static_cast<double>(i) : d; }
-    };
-    bool evalNum(const Ex& e, Num& out);
+    using Num = SmallNum;
+    // A number tree's value when it stays within the shortcut's numbers (else false).
+    bool evalNum(const Ex& e, Num& out) { return e.numKernel ? e.numKernel(*this, e, out) : evalNumTree(e, out); }
+    bool evalNumTree(const Ex& e, Num& out);
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b);
     const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
-    Variant invoke(const Routine& r, const Ex& callEx);
+    Variant invoke(const Routine& r, const Ex& callEx)
+    {
+        Variant result;
+        invokeInto(r, callEx, result);
+        return result;
+    }
+    // The call's result goes straight into out.
+    void invokeInto(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);
     [[gnu::noinline]] void writeBack(const Ex& callEx, const Variant* frame);
     Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
@@ -107,6 +128,8 @@ private:
     // The stored item a pure Index node names, or null when the way leads through something not an array.
     const Variant* itemPlace(const Ex& e)
     {
+        if (e.itemRead)
+            return e.itemRead(*this, e);
         const Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
             if (base->type() != VType::Array)
@@ -141,6 +164,8 @@ private:
     // The same item for writing: arrays on the way held elsewhere are copied first (unless dynamic).
     Variant* itemStorage(const Ex& e)
     {
+        if (e.itemWrite)
+            return e.itemWrite(*this, e);
         Variant* base = &rootOf(*e.kids[0]);
         for (auto k = e.kids.begin() + 1; k != e.kids.end(); ++k) {
             if (base->type() != VType::Array)
@@ -207,6 +232,8 @@ private:
     }
     std::uint64_t m_stepCap = UINT64_MAX; // maxSteps of the current run, or no limit
     const char* m_stackBase = nullptr;
+    int m_maxDepth = 0; // the limits of the current run, read once
+    std::size_t m_maxStackBytes = 0;
     std::vector<ScriptError> m_exceptions; // being handled, innermost last
 };
 

@@ -104,12 +104,30 @@ struct Ex;
 // takes the general path, which reads the same operands again.
 using IntKernel = bool (*)(Interpreter& in, const Ex& e, std::int64_t& out);
 
+// A number on its way through the number shortcuts: a 32-bit integer or a Double.
+struct SmallNum {
+    bool isInt;
+    std::int64_t i;
+    double d;
+    double real() const { return isInt ? static_cast<double>(i) : d; }
+};
+
+// The same for number arithmetic (+, -, *, /, negation, Sqrt) over integers and Doubles.
+using NumKernel = bool (*)(Interpreter& in, const Ex& e, SmallNum& out);
+
+// An item of arrays held by a variable, a[i] or a[i].x, reached without
+// walking the tree: null when the way leads through something not an array;
+// an index out of range raises. The writing kind first makes every value
+// array on the way this holder's own.
+using ItemReadKernel = const Variant* (*)(Interpreter& in, const Ex& e);
+using ItemWriteKernel = Variant* (*)(Interpreter& in, const Ex& e);
+
 // Where an operand of an integer kernel is.
 enum class IntOperand : std::uint8_t {
     Local,  // a frame slot (Ex::slot for the left, Ex::slotB for the right operand)
     Global, // a global slot (the same fields)
-    Const,  // Ex::imm
-    Other   // the kid itself: an integer tree or an array item
+    Const,  // integer kernels: Ex::imm; number kernels: Ex::k; item indexes: Ex::slotB, Ex::slotC
+    Other   // the kid itself: an integer tree or an array item (items: no second index)
 };
 
 // What a call or member access keeps beside its node: names, the var
@@ -134,10 +152,14 @@ struct Ex {
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
-    std::int32_t slot = 0;         // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
-    std::int32_t slotB = 0;        // integer kernels: the right operand's slot
-    std::int64_t imm = 0;          // integer kernels: the constant operand
-    IntKernel intKernel = nullptr; // integer trees and comparisons of integer operands (see IntKernel)
+    std::int32_t slot = 0;               // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
+    std::int32_t slotB = 0;              // kernels: the right operand's slot; items: the first index
+    std::int32_t slotC = 0;              // item kernels: the second index
+    std::int64_t imm = 0;                // integer kernels: the constant operand
+    IntKernel intKernel = nullptr;       // integer trees and comparisons of integer operands (see IntKernel)
+    NumKernel numKernel = nullptr;       // number trees (see NumKernel)
+    ItemReadKernel itemRead = nullptr;   // pure items of one or two indexes read from variables and constants
+    ItemWriteKernel itemWrite = nullptr; // (see ItemReadKernel)
     SourcePos pos;
     Variant k; // Const; AddLocalConst: the constant
     const void* ref = nullptr;

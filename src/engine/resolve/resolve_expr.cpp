@@ -1,4 +1,4 @@
-#include "engine/exec/int_kernels.h"
+#include "engine/exec/kernels.h"
 #include "engine/exec/operators.h"
 #include "engine/resolve/resolver_p.h"
 #include "engine/script.h"
@@ -681,12 +681,41 @@ void Resolver::markPureItem(Ex& e)
         pure = k.op == Op::Local || k.op == Op::Global || k.op == Op::Const || k.intTree;
     }
     e.pureItem = pure;
-    if (!pure || base.op != Op::Index)
+    if (!pure)
         return;
-    std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
-    for (std::size_t i = 1; i < e.kids.size(); ++i)
-        flat.push_back(std::move(e.kids[i]));
-    e.kids = std::move(flat);
+    if (base.op == Op::Index) {
+        std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
+        for (std::size_t i = 1; i < e.kids.size(); ++i)
+            flat.push_back(std::move(e.kids[i]));
+        e.kids = std::move(flat);
+    }
+    chooseItemKernels(e);
+}
+
+// An item of one or two indexes, each a variable or a constant, is reached by a kernel.
+void Resolver::chooseItemKernels(Ex& e)
+{
+    auto place = [](const Ex& k, std::int32_t& where) {
+        where = k.op == Op::Const ? static_cast<std::int32_t>(k.k.rawInt()) : k.slot;
+        switch (k.op) {
+        case Op::Local:
+            return IntOperand::Local;
+        case Op::Global:
+            return IntOperand::Global;
+        default:
+            return k.op == Op::Const && k.k.type() == VType::Int32 ? IntOperand::Const : IntOperand::Other;
+        }
+    };
+    if (e.kids.size() != 2 && e.kids.size() != 3)
+        return;
+    IntOperand root = place(*e.kids[0], e.slot);
+    IntOperand first = place(*e.kids[1], e.slotB);
+    IntOperand second = e.kids.size() == 3 ? place(*e.kids[2], e.slotC) : IntOperand::Other;
+    if (root == IntOperand::Const || root == IntOperand::Other || first == IntOperand::Other
+        || (e.kids.size() == 3 && second == IntOperand::Other))
+        return;
+    e.itemRead = itemReadKernelFor(root, first, second);
+    e.itemWrite = itemWriteKernelFor(root, first, second);
 }
 
 Typed Resolver::index(const Node& n)
@@ -873,6 +902,23 @@ void Resolver::markNumTree(Ex& e)
     bool unary = e.op == Op::Neg || e.op == Op::Sqrt;
     e.numTree = (binary && e.kids.size() == 2 && leaf(*e.kids[0]) && leaf(*e.kids[1]))
                 || (unary && e.kids.size() == 1 && leaf(*e.kids[0]));
+    if (!e.numTree)
+        return;
+    // A constant operand is kept in the node, a variable's slot too.
+    auto place = [&e](const Ex& k, std::int32_t& slot) {
+        if (k.op == Op::Local || k.op == Op::Global) {
+            slot = k.slot;
+            return k.op == Op::Local ? IntOperand::Local : IntOperand::Global;
+        }
+        if (k.op == Op::Const) {
+            e.k = k.k;
+            return IntOperand::Const;
+        }
+        return IntOperand::Other;
+    };
+    IntOperand a = place(*e.kids[0], e.slot);
+    IntOperand b = binary ? place(*e.kids[1], e.slotB) : IntOperand::Other;
+    e.numKernel = numKernelFor(e.op, a, b);
 }
 
 Typed Resolver::unary(const Node& n)

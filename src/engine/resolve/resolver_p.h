@@ -148,6 +148,7 @@ public:
     std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
     void markIntTree(Ex& e) const;
     static void chooseIntKernel(Ex& e);
+    static void chooseItemKernels(Ex& e);
     static void markNumTree(Ex& e);
     static std::unique_ptr<Ex> single(std::unique_ptr<Ex> block);
     static bool addsToItself(Ex& assign);

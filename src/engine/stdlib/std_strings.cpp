@@ -260,7 +260,14 @@ void registerStringFunctions(Library& lib)
     });
     auto pos = [](HostCall& c) {
         std::string a, b;
-        return Variant(posOf(textOf(c.args[0], a), textOf(c.args[1], b)));
+        std::string_view sub = textOf(c.args[0], a), text = textOf(c.args[1], b);
+        const Variant& s = c.args[1];
+        if (s.isString() && s.rawStr()->cpCount == static_cast<std::int64_t>(text.size())) {
+            // Known to be plain ASCII: the byte position is the character position.
+            std::size_t at = sub.empty() ? std::string_view::npos : text.find(sub);
+            return Variant(at == std::string_view::npos ? std::int64_t(0) : static_cast<std::int64_t>(at) + 1);
+        }
+        return Variant(posOf(sub, text));
     };
     lib.addFunction("function Pos(const substr, s: string): Integer;", pos);
     lib.addFunction("function AnsiPos(const substr, s: string): Integer;", pos);

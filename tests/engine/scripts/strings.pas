@@ -8,6 +8,8 @@ begin
   t := 'привет';
   Print(IntToStr(Length(t)) + ' ' + t[2] + ' ' + Copy(t, 3, 2));  // expect: 6 р ив
   Print(IntToStr(Pos('ве', t)));   // expect: 4
+  s := Copy('a,b,,c', 1, 6);         // known to be plain ASCII
+  Print(IntToStr(Pos(',', s)) + ' ' + IntToStr(Pos(',,', s)) + ' ' + IntToStr(Pos('', s)) + ' ' + IntToStr(Pos('x', s)) + ' ' + IntToStr(Pos('b', 'ñb')));  // expect: 2 4 0 0 2
   Delete(t, 1, 2);
   Print(t);                        // expect: ивет
   Insert('пр', t, 1);

@@ -1,0 +1,65 @@
+// Items reached by one or two indexes read from variables and constants:
+// records copy on write, other numbers as indexes, strings indexed the same way.
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+var
+  pts: array of TPoint;
+  grid: array of array of Integer;
+  p: TPoint;
+  i, j: Integer;
+  big: Int64;
+  s: string;
+  mixed: array of Variant;
+
+function Squares(n: Integer): string;
+var a: array of Integer; k, last: Integer;
+begin
+  SetLength(a, n);
+  for k := 0 to n - 1 do
+    a[k] := k * k;
+  last := n - 1;
+  Result := IntToStr(a[last]) + ' ' + IntToStr(a[2] + a[last]);
+end;
+
+begin
+  SetLength(pts, 3);
+  i := 1;
+  pts[i].X := 7;
+  p := pts[i];
+  p.X := p.X + 1;
+  pts[i].Y := pts[i].X * 2;
+  Print(IntToStr(pts[1].X) + ' ' + IntToStr(pts[1].Y) + ' ' + IntToStr(p.X));  // expect: 7 14 8
+  SetLength(grid, 2, 3);
+  j := 2;
+  grid[i][j] := 5;
+  grid[i, 0] := grid[1][j] + 1;
+  Print(IntToStr(grid[1, 0]) + ' ' + IntToStr(grid[i][2]) + ' ' + IntToStr(grid[0][j]));  // expect: 6 5 0
+  big := 2;
+  pts[big].X := 3;
+  Print(IntToStr(pts[big].X + pts[2].X));  // expect: 6
+  Print(Squares(5));                       // expect: 16 20
+  try
+    j := 5;
+    grid[i][j] := 1;
+  except
+    Print(ExceptionMessage);               // expect: Array index out of range: 5
+  end;
+  try
+    i := -1;
+    Print(IntToStr(pts[i].X));
+  except
+    Print(ExceptionMessage);               // expect: Array index out of range: -1
+  end;
+  // An item holding a string takes a number in its place.
+  SetLength(mixed, 2);
+  mixed[1] := 'text';
+  i := 1;
+  mixed[i] := i + 40;
+  Print(IntToStr(mixed[1] + 1));           // expect: 42
+  s := 'abc';
+  i := 2;
+  s[i] := 'z';
+  if s[i] = 'z' then Print(s + ' ' + s[3]);  // expect: azc c
+end.
