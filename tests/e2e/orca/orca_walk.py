@@ -1,5 +1,6 @@
 """What Orca says to a blind user of qv, step by step: the first-run settings,
-the sign-in form, a wrong password, signing in and the main window. Each step
+the sign-in form, a wrong password, signing in, the main window with its menu,
+status bar and friends, the demo dialog and a table of Stones. Each step
 presses keys as the user would and compares what was spoken (by Orca and by qv
 through the same speech-dispatcher) with what a sighted user sees on the
 screen: every control with its name and role, every value read, nothing read
@@ -25,6 +26,7 @@ ROLES = {
     "slider": r"slider",
     "frame": r"(frame|window)",
     "dialog": r"(dialog|alert)",
+    "tree": r"(tree|tree table|list)",
 }
 
 # What no user may hear: a language key, an accelerator mark, a control's
@@ -73,11 +75,16 @@ class Walk:
         # The same line twice, or a line said again at the start of another
         # ("User name", then "User name text").
         repeated = {line for i, line in enumerate(heard) if line in heard[:i]}
-        repeated |= {line for line in heard
-                     if any(other != line and other.startswith(line.rstrip(".") + " ") for other in heard)}
+        repeated |= {line for line in heard if any(self.names(line, other) for other in heard)}
         if repeated:
             self.problems.append(f"{title}: read twice: {sorted(repeated)} in {heard}")
         return heard
+
+    @staticmethod
+    def names(line, other):
+        """Whether `other` reads `line` again as a control's name before its role."""
+        roles = "|".join(ROLES.values())
+        return re.fullmatch(re.escape(line.rstrip(".")) + r",? (" + roles + r")\b.*", other) is not None
 
     @staticmethod
     def missing(expected, heard):
@@ -171,9 +178,13 @@ class Walk:
     def friends_list(self):
         s = self.s
         self.step("back in the main window", lambda: s.focus_window("Online"), [])
+        for _ in range(6):
+            heard = self.step("Tab toward the friends", lambda: s.keys("Tab"), [], seconds=3)
+            if any(re.fullmatch(r"Friends\.?", line) for line in heard):
+                break
         # The friend the arrows start from is told, not only the table.
-        self.step("Tab to the friends", lambda: s.keys("Tab"),
-                  [r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"])
+        if self.missing([r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"], heard) is not None:
+            self.problems.append(f"the friends list: the list and the friend Bob were not told: {heard}")
 
     def main_menu(self):
         s = self.s
@@ -191,6 +202,21 @@ class Walk:
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [], seconds=5)
 
 
+    def table(self):
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        self.step("Ctrl+T opens a table of Stones", lambda: s.keys("ctrl+t"), [r"Preparation\.?"], seconds=40)
+        self.step("the table window", lambda: s.focus_window("Stones"),
+                  [phrase("Stones — [Preparing the game]", "frame"), phrase("Stones in the pile", "edit")])
+        self.step("Tab to the most stones", tab, [r"3\.?", phrase("Most stones in one move", "edit")])
+        self.step("Tab to Hide the game table", tab, [phrase("Hide the game table", "check", "not checked")])
+        self.step("Tab to OK", tab, [phrase("OK", "button")])
+        self.step("Tab to Cancel", tab, [phrase("Cancel", "button")])
+        self.step("Ctrl+Tab to the chat", lambda: s.keys("ctrl+Tab"), [r"Chat\.?", phrase("Chat history", "tree")])
+        self.step("Tab to the message", tab, [phrase("Type a message", "edit")])
+        self.step("Ctrl+Tab back to the preparation", lambda: s.keys("ctrl+Tab"), [r"Preparation\.?"])
+
+
 def main():
     qv, localservice = sys.argv[1], sys.argv[2]
     session = Session(qv, localservice)
@@ -206,6 +232,7 @@ def main():
         walk.main_menu()
         walk.demo_dialog()
         walk.friends_list()
+        walk.table()
     except Skip as skip:
         print(f"Orca cannot run here: {skip}: skipped")
         session.stop()
