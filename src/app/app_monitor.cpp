@@ -3,6 +3,7 @@
 #include "audio/screenreader.h"
 #include "core/guarded_call.h"
 #include "core/log.h"
+#include "scripthost/controls/accessible_name.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -167,6 +168,9 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
         break;
     }
     unhookTree();
+    unhookCombo();
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        hookCombo(combo);
     if (kind == FocusKind::TreeView) {
         if (auto* tree = qobject_cast<QTreeView*>(control))
             hookTree(tree);
@@ -183,24 +187,49 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
 }
 
 // The hint when there is one, else the caption of the label that names this
-// control among its parent's children.
+// control among its parent's children; unless a screen reader runs, which
+// reads that very text as the control's name.
 void TAppMonitor::announceEdit(QWidget* control)
 {
+    const std::string text = editAnnouncement(control);
+    if (text.empty())
+        return;
+    if (m_readerRunning && m_readerRunning() && QString::fromStdString(text) == FieldName(control))
+        return;
+    speak(text);
+}
+
+std::string TAppMonitor::editAnnouncement(const QWidget* control) const
+{
     const QString hint = control->toolTip();
-    if (!hint.isEmpty()) {
-        speak(hint.toStdString());
-        return;
-    }
-    QWidget* parent = control->parentWidget();
+    if (!hint.isEmpty())
+        return hint.toStdString();
+    const QWidget* parent = control->parentWidget();
     if (!parent)
-        return;
-    for (QObject* child : parent->children()) {
-        auto* label = qobject_cast<QLabel*>(child);
-        if (label && label->buddy() == control) {
-            speak(withoutAccelerators(label->text()));
-            return;
-        }
+        return {};
+    for (const QObject* child : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (label && label->buddy() == control)
+            return withoutAccelerators(label->text());
     }
+    return {};
+}
+
+// Screen readers do not hear a combo box change its item through the
+// accessibility bus of this toolkit: the new item is said while it has the focus.
+void TAppMonitor::hookCombo(QComboBox* combo)
+{
+    m_comboConnection = connect(combo, &QComboBox::currentTextChanged, this, [this](const QString& item) {
+        guardedCall("focus: ComboChange", [this, &item] {
+            if (!item.isEmpty())
+                speak(item.toStdString());
+        });
+    });
+}
+
+void TAppMonitor::unhookCombo()
+{
+    disconnect(m_comboConnection);
 }
 
 void TAppMonitor::hookTree(QTreeView* tree)

@@ -1,6 +1,7 @@
 // The focus monitor: speaks what the screen reader would miss when a control
-// takes the focus (an edit's hint or label, a button with only a glyph, a tree
-// view's expanded state), always interrupting. It also owns the timer of the
+// takes the focus (an edit's hint or label unless the reader reads it as the
+// name, a button with only a glyph, a tree view's expanded state, the new item
+// of a focused combo box), always interrupting. It also owns the timer of the
 // delayed next speech.
 //
 // Controls are sorted into kinds from Qt's own widget classes; other widget
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QWidget;
 
 namespace qv {
@@ -59,6 +61,10 @@ public:
     bool TreeHooked() const { return !m_hookedTree.isNull(); }
     QTreeView* HookedTree() const { return m_hookedTree.data(); }
 
+    // Whether a screen reader runs (it reads the names of our fields); none is
+    // assumed without this.
+    void setReaderRunning(std::function<bool()> running) { m_readerRunning = std::move(running); }
+
     // The registration hooks for control families other than Qt's own.
     static void setFocusKind(QWidget* widget, FocusKind kind);
     void addKindResolver(KindResolver resolver) { m_resolvers.push_back(std::move(resolver)); }
@@ -67,6 +73,9 @@ public:
 private:
     void speak(const std::string& text);
     void announceEdit(QWidget* control);
+    std::string editAnnouncement(const QWidget* control) const;
+    void hookCombo(QComboBox* combo);
+    void unhookCombo();
     void hookTree(QTreeView* tree);
     void unhookTree();
     void TreeChange();
@@ -83,7 +92,9 @@ private:
     QPointer<QTreeView> m_hookedTree;
     std::vector<QMetaObject::Connection> m_treeConnections;
     QMetaObject::Connection m_focusConnection;
+    QMetaObject::Connection m_comboConnection;
     std::vector<KindResolver> m_resolvers;
+    std::function<bool()> m_readerRunning;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
+#include "app/current_item_focus.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
 
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -100,6 +102,7 @@ void TMainForm::buildLayout()
     lvFriends->setSortingEnabled(false);
     lvFriends->setShowGrid(false);
     lvFriends->setTabKeyNavigation(false);
+    AnnounceCurrentItemOnFocus(lvFriends);
     lvFriends->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvFriends->setContextMenuPolicy(Qt::CustomContextMenu);
     FriendsMenu = new QMenu(this);
@@ -132,6 +135,18 @@ void TMainForm::buildLayout()
         statusBar()->addWidget(m_panels[std::size_t(i)]);
     }
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    // F10 opens the main menu, as elsewhere on this desktop: the toolkit's style
+    // gives the Alt key no way into the menu bar, and the scripts' menu titles
+    // carry no accelerators.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        for (QAction* title : menuBar()->actions()) {
+            if (title->isVisible() && title->isEnabled() && title->menu()) {
+                menuBar()->setActiveAction(title);
+                return;
+            }
+        }
+    });
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
     TrayMenu->addActions({aShow, aHide, aQuit});
@@ -243,7 +258,6 @@ void TMainForm::SetTextControls()
     bCancel->setText(text("_app_cancel"));
     for (QPushButton* b : {bQuit, bHide, bCancel})
         b->setAccessibleName(b->text());
-    statusBar()->setAccessibleName(text("_app_speak_statusbar"));
     m_host.parts.refreshTexts(m_wasShown);
 }
 

@@ -3,6 +3,7 @@
 #include "support/speech_fakes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -25,16 +26,29 @@ std::string lang(const std::string& key)
     return key;
 }
 
+// By default the monitor speaks with our own voice; mode 1 hands the texts to
+// the screen reader.
 struct Monitor {
-    Readers r{true};
+    explicit Monitor(int mode = 3)
+        : r(true, mode)
+    { }
+    Readers r;
     TAppMonitor monitor{*r.sr, lang};
 
+    std::vector<std::string> spoken() const
+    {
+        std::vector<std::string> texts = r.spoken();
+        for (const auto& e : r.own.events())
+            if (e.kind == Event::Speak)
+                texts.push_back(e.text);
+        return texts;
+    }
     std::vector<std::string> focus(QWidget* w)
     {
-        const auto before = r.spoken().size();
+        const auto before = spoken().size();
         monitor.ActiveControlChange(w);
         r.sr->waitIdle();
-        auto all = r.spoken();
+        auto all = spoken();
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     }
 };
@@ -62,6 +76,60 @@ TEST(AppMonitor, EditsSpeakTheirHintOrTheirLabel)
     EXPECT_EQ(m.focus(labelled), Texts{"Password"});
     EXPECT_EQ(m.focus(hintAndLabel), Texts{"The hint wins"});
     EXPECT_EQ(m.focus(unlabelled), Texts{});
+}
+
+// A screen reader reads a field's accessible name; the monitor does not say
+// it again, only a hint the name does not carry.
+TEST(AppMonitor, WithAScreenReaderFieldsAreNotAnnouncedTwice)
+{
+    Monitor m{1};
+    bool readerRuns = true;
+    m.monitor.setReaderRunning([&readerRuns] { return readerRuns; });
+    QWidget form;
+    auto* hinted = new QLineEdit(&form);
+    hinted->setToolTip("Your name");
+    auto* label = new QLabel("&Password", &form);
+    auto* labelled = new QLineEdit(&form);
+    label->setBuddy(labelled);
+    auto* named = new QLineEdit(&form);
+    named->setAccessibleName("Nickname");
+    named->setToolTip("As your friends see it");
+    auto* combo = new QComboBox(&form);
+    (new QLabel("Language:", &form))->setBuddy(combo);
+
+    EXPECT_EQ(m.focus(hinted), Texts{});
+    EXPECT_EQ(m.focus(labelled), Texts{});
+    EXPECT_EQ(m.focus(combo), Texts{});
+    EXPECT_EQ(m.focus(named), Texts{"As your friends see it"});
+    readerRuns = false; // nobody reads the names: the monitor says them
+    EXPECT_EQ(m.focus(hinted), Texts{"Your name"});
+    EXPECT_EQ(m.focus(combo), Texts{"Language:"});
+}
+
+// The reader does not hear a combo box change its item: the monitor says the
+// new item while the combo box has the focus, and no longer once it left.
+TEST(AppMonitor, AFocusedComboBoxSaysItsNewItem)
+{
+    for (int mode : {1, 3}) {
+        Monitor m{mode};
+        QWidget form;
+        auto* combo = new QComboBox(&form);
+        combo->addItems({"Jaws or NVDA", "Others", "Sapi5"});
+        combo->setToolTip("Speech");
+        auto* edit = new QLineEdit(&form);
+        m.focus(combo);
+        const auto before = m.spoken().size();
+        combo->setCurrentIndex(1);
+        m.r.sr->waitIdle();
+        const Texts all = m.spoken();
+        EXPECT_EQ(Texts(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), Texts{"Others"})
+            << "mode " << mode;
+        m.focus(edit);
+        const auto after = m.spoken().size();
+        combo->setCurrentIndex(2);
+        m.r.sr->waitIdle();
+        EXPECT_EQ(m.spoken().size(), after) << "mode " << mode;
+    }
 }
 
 TEST(AppMonitor, ButtonsSpeakOnlyWhatTheReaderWouldMiss)
@@ -132,20 +200,20 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     EXPECT_TRUE(m.monitor.TreeHooked());
     t.tree->expand(t.model.index(0, 0));
     m.r.sr->waitIdle();
-    EXPECT_EQ(m.r.spoken().back(), "Folder expanded, 3 items");
+    EXPECT_EQ(m.spoken().back(), "Folder expanded, 3 items");
     EXPECT_EQ(t.ownExpanded, 1); // the tree's own handler still runs
     t.tree->setCurrentIndex(t.model.index(1, 0));
     m.r.sr->waitIdle();
-    EXPECT_EQ(m.r.spoken().back(), "Leaf");
+    EXPECT_EQ(m.spoken().back(), "Leaf");
 
     // Leaving the tree unhooks it: its events speak no more.
     EXPECT_EQ(m.focus(t.edit), Texts{"edit"});
     EXPECT_FALSE(m.monitor.TreeHooked());
-    const auto count = m.r.spoken().size();
+    const auto count = m.spoken().size();
     t.tree->collapse(t.model.index(0, 0));
     t.tree->expand(t.model.index(0, 0));
     m.r.sr->waitIdle();
-    EXPECT_EQ(m.r.spoken().size(), count);
+    EXPECT_EQ(m.spoken().size(), count);
     EXPECT_EQ(t.ownExpanded, 2);
 }
 
@@ -164,7 +232,7 @@ TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)
 
 TEST(AppMonitor, DelayedSpeechWaitsForTheTimerAndTheLastTextWins)
 {
-    Monitor m;
+    Monitor m{1};
     m.r.sr->setDelayNextSpeech();
     m.r.sr->Speak("first", true);
     m.r.sr->setDelayNextSpeech();
@@ -172,7 +240,7 @@ TEST(AppMonitor, DelayedSpeechWaitsForTheTimerAndTheLastTextWins)
     EXPECT_TRUE(m.monitor.delayTimer().isActive());
     EXPECT_EQ(m.monitor.delayTimer().interval(), 10);
     m.r.sr->waitIdle();
-    EXPECT_TRUE(m.r.spoken().empty());
+    EXPECT_TRUE(m.spoken().empty());
     m.monitor.SpeechTimer(); // the timer's tick
     m.r.sr->waitIdle();
     EXPECT_FALSE(m.monitor.delayTimer().isActive());
@@ -198,7 +266,7 @@ TEST(AppMonitor, FollowsTheApplicationsFocus)
     second->setFocus();
     QApplication::processEvents();
     m.r.sr->waitIdle();
-    EXPECT_EQ(m.r.spoken(), Texts{"Second field"});
+    EXPECT_EQ(m.spoken(), Texts{"Second field"});
 }
 
 } // namespace

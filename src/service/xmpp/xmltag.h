@@ -116,6 +116,8 @@ public:
     TXMLTag* AddTagNS(std::string_view name, std::string_view nameSpace);
 
     std::string GetAttribute(std::string_view name) const;
+    // A replaced value stays in the arena until the tree goes: tags are made
+    // once, not edited over and over.
     void SetAttribute(std::string_view name, std::string_view value);
     // For a reader whose source has no repeated names: no search for an existing one.
     void reserveAttributes(std::size_t count);
@@ -123,6 +125,7 @@ public:
     std::span<const Attribute> attributes() const { return {m_attributes, m_attributeCount}; }
 
     std::size_t GetChildCount() const { return m_childCount; }
+    // Walks the children up to index: for a look at one of the first few.
     TXMLNode* GetNode(std::size_t index) const;
     std::vector<TXMLTag*> ChildTags() const;
     TXMLTag* GetFirstTag(std::string_view name) const;

@@ -7,6 +7,7 @@ its own settings folder and home, and qv with a data folder of its own. Nothing
 of the user's (settings, buses, sound) is touched. Keys go in by xdotool.
 """
 
+import fcntl
 import json
 import os
 import re
@@ -91,6 +92,7 @@ class Session:
         self.procs = []  # (name, Popen), each the leader of its own process group
         self.qv_proc = None
         self.service_started = False
+        self.lock = None
 
     # --- setting up -----------------------------------------------------
 
@@ -175,14 +177,15 @@ class Session:
         if not _wait(lambda: os.path.exists(sock), 10):
             raise Skip("speech-dispatcher does not start: " + self._read("speech-dispatcher.out")[-500:])
 
-    def _service(self, *args):
+    def service(self, *args):
+        """Runs the local service's script (start, stop, push ...)."""
         env = dict(self.env, QV_LOCAL_SERVICE_DIR=self._path("service"))
         return subprocess.run(["bash", os.path.join(self.localservice, "qv-local-service"), *args], env=env,
                               capture_output=True, text=True, timeout=60)
 
     def _start_service(self):
         self.port, http_port = _free_ports(2)
-        done = self._service("start", "--port", str(self.port), "--http-port", str(http_port), "--quiet")
+        done = self.service("start", "--port", str(self.port), "--http-port", str(http_port), "--quiet")
         if done.returncode != 0:
             raise Failure("the local service did not start:\n" + done.stdout + done.stderr)
         self.service_started = True
@@ -193,15 +196,38 @@ class Session:
                     name, password = line.split()[:2]
                     self.accounts[name] = password
 
+    def _other_orcas(self):
+        found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+        return found.stdout.split()
+
+    def _take_orca_lock(self):
+        """Orca allows one instance per user: it refuses to start beside
+        another and its --replace kills the others, the user's own screen reader
+        among them. So checks wait for each other, and a foreign Orca is left
+        alone and the check skipped."""
+        self.lock = open(os.path.join(tempfile.gettempdir(), f"qv-orca-check-{os.getuid()}.lock"), "w")
+        deadline = time.monotonic() + 300
+        while True:
+            try:
+                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    raise Skip("another Orca check kept the screen reader for five minutes")
+                time.sleep(1)
+        if not _wait(lambda: not self._other_orcas(), 30):
+            raise Skip("another Orca runs for this user; it is left alone")
+
     def _start_orca(self):
+        self._take_orca_lock()
         prefs = self._path("orca")
         os.makedirs(prefs)
         profile = dict(ORCA_SETTINGS)
         with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
             json.dump({"general": profile, "profiles": {"default": profile}, "pronunciations": {},
                        "keybindings": {}}, f)
-        self._spawn("orca", ["orca", "--replace", "-u", prefs, "--debug-file", self._path("orca-debug.txt")])
-        if not self.wait_for_speech(r"Screen reader on", 0, 30):
+        self._spawn("orca", ["orca", "-u", prefs, "--debug-file", self._path("orca-debug.txt")])
+        if not self.wait_for_speech(r"Screen reader on", 0, 90):
             raise Skip("Orca did not start:\n" + self._read("orca.out")[-1500:])
         # What a desktop does when the user turns the screen reader on; programs
         # (qv among them) ask the accessibility bus whether one runs.
@@ -220,6 +246,10 @@ class Session:
                    QV_CA_FILE=self._path("service", "pki", "ca.pem"))
         self.qv_proc = self._spawn("qv", [self.qv], env=env)
         self.qv_data = data
+
+    def orca_ended(self):
+        """Orca's exit code once it has ended (a crash, or killed by something else), else None."""
+        return next((proc.poll() for name, proc in self.procs if name == "orca"), None)
 
     def first_run_done(self):
         """The settings of a user who went through the first-run settings once."""
@@ -284,6 +314,9 @@ class Session:
             return any(re.search(pattern, line) for line in self.spoken()[since:])
         return _wait(heard, seconds)
 
+    def wait_until(self, condition, seconds):
+        return _wait(condition, seconds)
+
     def heard_since(self, since, seconds=10, quiet=1.0):
         """The texts spoken after `since`, once speech has been quiet for `quiet` seconds."""
         deadline = time.monotonic() + seconds
@@ -317,7 +350,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 pass
         if self.service_started:
-            self._service("stop")
+            self.service("stop")
         for _, proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -329,6 +362,8 @@ class Session:
                 proc.wait(5)
             except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
+        if self.lock:
+            self.lock.close()  # after Orca has ended: the next check may start its own
         if os.environ.get("QV_ORCA_KEEP"):
             print("scratch folder kept:", self.dir)
         else:

@@ -1,5 +1,6 @@
 """What Orca says to a blind user of qv, step by step: the first-run settings,
-the sign-in form, a wrong password, signing in and the main window. Each step
+the sign-in form, a wrong password, signing in, the main window with its menu,
+status bar and friends, the demo dialog and a table of Stones. Each step
 presses keys as the user would and compares what was spoken (by Orca and by qv
 through the same speech-dispatcher) with what a sighted user sees on the
 screen: every control with its name and role, every value read, nothing read
@@ -25,6 +26,7 @@ ROLES = {
     "slider": r"slider",
     "frame": r"(frame|window)",
     "dialog": r"(dialog|alert)",
+    "tree": r"(tree|tree table|list)",
 }
 
 # What no user may hear: a language key, an accelerator mark, a control's
@@ -53,25 +55,47 @@ class Walk:
         order, each as a whole spoken line; and that nothing was heard twice or raw."""
         mark = self.s.mark()
         action()
-        heard = self.s.heard_since(mark, seconds)
+        # Until everything expected was heard (or the time is up), then until
+        # speech has been quiet for a moment, to catch what follows.
+        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
+        heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
         self.log.append((title, heard))
-        position = 0
-        for pattern in expected:
-            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
-            if found is None:
-                self.problems.append(f"{title}: expected to hear /{pattern}/ (in order), heard {heard}")
-                break
-            position = found + 1
+        ended = self.s.orca_ended()
+        if ended is not None:
+            raise Failure(f"{title}: Orca ended (exit code {ended}); nothing after it can be heard")
+        missing = self.missing(expected, heard)
+        if missing is not None:
+            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
         for line in heard:
             if RAW.search(line):
                 self.problems.append(f"{title}: a raw key or caption was read: {line!r}")
             for pattern in forbidden:
                 if re.search(pattern, line):
                     self.problems.append(f"{title}: {line!r} should not be heard")
+        # The same line twice, or a line said again at the start of another
+        # ("User name", then "User name text").
         repeated = {line for i, line in enumerate(heard) if line in heard[:i]}
+        repeated |= {line for line in heard if any(self.names(line, other) for other in heard)}
         if repeated:
             self.problems.append(f"{title}: read twice: {sorted(repeated)} in {heard}")
         return heard
+
+    @staticmethod
+    def names(line, other):
+        """Whether `other` reads `line` again as a control's name before its role."""
+        roles = "|".join(ROLES.values())
+        return re.fullmatch(re.escape(line.rstrip(".")) + r",? (" + roles + r")\b.*", other) is not None
+
+    @staticmethod
+    def missing(expected, heard):
+        """The first expected pattern not heard as a whole line after the one before it."""
+        position = 0
+        for pattern in expected:
+            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
+            if found is None:
+                return pattern
+            position = found + 1
+        return None
 
     def transcript(self):
         lines = []
@@ -91,6 +115,9 @@ class Walk:
                   [phrase("Show Cyrillic names in Latin letters", "check", "checked")])
         self.step("Tab to the mode for blind users", tab, [phrase("Mode for blind users", "check", "checked")])
         self.step("Tab to the speech mode", tab, [phrase("Speech:", "combo"), r"Jaws or NVDA\.?"])
+        # The item that changes is read, and only the item.
+        self.step("Down in the speech mode", lambda: s.keys("Down"), [r"Other screenreaders\.?"],
+                  forbidden=[r"^Speech:"])
         self.step("Tab to the speech test", tab, [phrase("Test", "button")])
         self.step("Tab to the sound device", tab, [phrase("Sound output device:", "combo"), r"Default\.?"])
         self.step("Tab to the sound test", tab, [phrase("Test", "button")])
@@ -129,6 +156,66 @@ class Walk:
         self.step("the right password typed", lambda: s.type_text(s.accounts["alice"]), [])
         self.step("Enter signs in", lambda: s.keys("Return"), [r"Welcome, Alice\.?"], seconds=40)
 
+    def main_window(self):
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        # The download window took the focus for a moment; a window manager gives it back.
+        self.step("the main window", lambda: s.focus_window("Online"), [])
+        # Orca's keys: Orca (Insert) with keypad Enter reads the title, keypad
+        # Enter alone where the focus is.
+        self.step("the title", lambda: s.orca_key("KP_Enter"), [r"Nuvik Vuvav - User \(Online\)\.?"])
+        self.step("where am I", lambda: s.keys("KP_Enter"), [phrase("Open the demo dialog", "button")])
+        # Twice: the status bar. It only reads: nothing is pressed.
+        self.step("the status bar", lambda: s.orca_key("KP_Enter", 2),
+                  [r"status ?bar\.?", r"Alice\.?", r"1000 runits\.?"],
+                  forbidden=[r"Speak the status bar", r"^Offline", r"Demo dialog"])
+        self.step("a friend comes online", lambda: s.service("push", "alice", "online", "bob"),
+                  [r"Bob On the website\.?"])
+        self.step("Tab to Read the notifications", tab, [phrase("Read the notifications", "button")])
+        self.step("Tab to Settings", tab, [phrase("Settings", "button")])
+        self.step("Tab to Sign out", tab, [phrase("Sign out", "button")])
+
+    def friends_list(self):
+        s = self.s
+        self.step("back in the main window", lambda: s.focus_window("Online"), [])
+        for _ in range(6):
+            heard = self.step("Tab toward the friends", lambda: s.keys("Tab"), [], seconds=3)
+            if any(re.fullmatch(r"Friends\.?", line) for line in heard):
+                break
+        # The friend the arrows start from is told, not only the table.
+        if self.missing([r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"], heard) is not None:
+            self.problems.append(f"the friends list: the list and the friend Bob were not told: {heard}")
+
+    def main_menu(self):
+        s = self.s
+        self.step("F10 opens the main menu", lambda: s.keys("F10"), [r"Service( menu)?\.?"])
+        self.step("Down in the menu", lambda: s.keys("Down"), [r"Open the demo dialog\b.*"])
+        self.step("Escape closes the menu", lambda: s.keys("Escape", "Escape"), [])
+
+    def demo_dialog(self):
+        s = self.s
+        self.step("Ctrl+D opens the demo dialog", lambda: s.keys("ctrl+d"), [], seconds=20)
+        self.step("the demo dialog", lambda: s.focus_window("Demo dialog"),
+                  [phrase("Demo dialog", "frame"), phrase("A message", "edit")])
+        self.step("Tab to Say it", lambda: s.keys("Tab"), [phrase("Say it", "button")])
+        self.step("Tab to Close", lambda: s.keys("Tab"), [phrase("Close", "button")])
+        self.step("Escape closes the dialog", lambda: s.keys("Escape"), [], seconds=5)
+
+
+    def table(self):
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        self.step("Ctrl+T opens a table of Stones", lambda: s.keys("ctrl+t"), [r"Preparation\.?"], seconds=40)
+        self.step("the table window", lambda: s.focus_window("Stones"),
+                  [phrase("Stones — [Preparing the game]", "frame"), phrase("Stones in the pile", "edit")])
+        self.step("Tab to the most stones", tab, [r"3\.?", phrase("Most stones in one move", "edit")])
+        self.step("Tab to Hide the game table", tab, [phrase("Hide the game table", "check", "not checked")])
+        self.step("Tab to OK", tab, [phrase("OK", "button")])
+        self.step("Tab to Cancel", tab, [phrase("Cancel", "button")])
+        self.step("Ctrl+Tab to the chat", lambda: s.keys("ctrl+Tab"), [r"Chat\.?", phrase("Chat history", "tree")])
+        self.step("Tab to the message", tab, [phrase("Type a message", "edit")])
+        self.step("Ctrl+Tab back to the preparation", lambda: s.keys("ctrl+Tab"), [r"Preparation\.?"])
+
 
 def main():
     qv, localservice = sys.argv[1], sys.argv[2]
@@ -141,6 +228,11 @@ def main():
         walk.sign_in_form()
         walk.wrong_password()
         walk.sign_in()
+        walk.main_window()
+        walk.main_menu()
+        walk.demo_dialog()
+        walk.friends_list()
+        walk.table()
     except Skip as skip:
         print(f"Orca cannot run here: {skip}: skipped")
         session.stop()
