@@ -73,6 +73,10 @@ void TMessForm::Prepare(const std::string& title, const std::string& text, std::
     setWindowTitle(QString::fromStdString(m_title));
     Mess->setPlainText(QString::fromStdString(text));
     Mess->setAccessibleName(QString::fromStdString(m_title));
+    // A screen reader announces a dialog by its caption and description when it
+    // gets the focus; without the description it would read only the caption
+    // and the focused button, never the message.
+    setAccessibleDescription(QString::fromStdString(text));
     if (buttonTexts.empty())
         buttonTexts.push_back(m_lang.get("_app_ok"));
     auto* row = static_cast<QHBoxLayout*>(Pan->layout());

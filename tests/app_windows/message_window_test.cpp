@@ -2,6 +2,7 @@
 
 #include "fakes/main_form_hosts.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,6 +107,22 @@ TEST_F(MessageWindowTest, CaptionCountsDownAndTheTextIsSpokenOnce)
     deliver();
     EXPECT_EQ(answers, std::vector<int>{0});
     EXPECT_EQ(speech.spoken.size(), 1u);
+}
+
+TEST_F(MessageWindowTest, ScreenReaderMeetsADialogDescribedByTheMessage)
+{
+    // The reader speaks a dialog's caption and description when it gets the
+    // focus; each message must replace the last one's description.
+    for (const char* text : {"Wrong user name or password", "second message"}) {
+        SCOPED_TRACE(text);
+        queue.ShowMessage(&interf, text, {}, record(), mtError, "Sign in");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&box());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Dialog);
+        EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Sign in"));
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf8(text));
+        QTest::keyClick(&box(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(MessageWindowTest, EachKindPlaysItsSound)

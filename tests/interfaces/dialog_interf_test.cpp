@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,6 +99,22 @@ TEST_F(DialogTest, OpensInItsOwnWindowSizedByItsSettings)
         request->ProcessQueues();
     }
     EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(DialogTest, ScreenReaderMeetsADialogDescribedByItsStatusLine)
+{
+    TDlgsInterf& dlg = start("demo");
+    open(dlg, {});
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dlg.form());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Dialog);
+    EXPECT_GT(a->childCount(), 0) << "its controls stay reachable";
+    for (const char* text : {"Choose a partner", ""}) {
+        dlg.SetStatusText(text);
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf8(text));
+    }
+    dlg.CloseInterface();
+    request->ProcessQueues();
 }
 
 TEST_F(DialogTest, OnlyOneWindowIsTakenOverByTheSecondStart)

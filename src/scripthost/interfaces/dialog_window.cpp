@@ -2,6 +2,7 @@
 
 #include "scripthost/interfaces/dialog_interf.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -12,10 +13,28 @@
 
 namespace qv {
 
+namespace {
+
+// A main window is a frame to a screen reader, which then reads only its
+// caption; as a dialog it is read with its description (the status line).
+QAccessibleInterface* makeAccessibleDialogWindow(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(TdlgsForm::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<TdlgsForm*>(object), QAccessible::Dialog);
+}
+
+} // namespace
+
 TdlgsForm::TdlgsForm(TDlgsInterf* interf)
     : QMainWindow(nullptr)
     , m_interf(interf)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(makeAccessibleDialogWindow);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setObjectName(QStringLiteral("dlgsForm"));
     m_mainPanel = new QFrame(this);
     m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -50,6 +69,7 @@ void TdlgsForm::setStatusText(const QString& text)
 {
     m_status->setText(text);
     m_status->setAccessibleName(text);
+    setAccessibleDescription(text);
 }
 
 void TdlgsForm::applySize(int width, int height)

@@ -14,7 +14,8 @@ namespace qv {
 
 class TDlgsInterf;
 
-// A main window of its own, so that screen readers meet it as a window (frame).
+// A top-level window of its own; screen readers meet it as a dialog described
+// by its status line, so the dialog's own text is read when it gets the focus.
 class TdlgsForm : public QMainWindow {
     Q_OBJECT
 public:
