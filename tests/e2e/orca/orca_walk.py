@@ -143,10 +143,15 @@ class Walk:
         self.step("the name typed", lambda: s.type_text("alice"), [])
         self.step("Tab to the password", lambda: s.keys("Tab"), [phrase("Password", "password")])
         self.step("a wrong password typed", lambda: s.type_text("not-the-password"), [])
-        self.step("Enter with a wrong password", lambda: s.keys("Return"),
-                  [r"Nuvik Vuvav( \[\d+\])?,? " + ROLES["dialog"] + r"\.?", phrase("Close", "button")], seconds=30)
-        if not any("Wrong user name or password" in line for line in self.log[-1][1]):
-            self.problems.append("the wrong password was not told: " + repr(self.log[-1][1]))
+        # Orca reads the message with the window's caption, as the window's
+        # description; qv then speaks it on its own as well.
+        message = "Wrong user name or password"
+        heard = self.step("Enter with a wrong password", lambda: s.keys("Return"),
+                          [r"Nuvik Vuvav( \[\d+\])?,? " + ROLES["dialog"] + ",? " + message + r"\.?",
+                           phrase("Close", "button")], seconds=30)
+        told = sum(message in line for line in heard)
+        if told <= sum(message in line for line in s.qv_said()):
+            self.problems.append(f"the wrong password was told only by qv's own speech, not read by Orca: {heard}")
         self.step("Enter closes the message", lambda: s.keys("Return"), [], seconds=5)
         # A window manager gives the focus back to the main window.
         self.step("back in the main window", lambda: s.focus_window("Nuvik"), [phrase("Password", "password")])
@@ -196,7 +201,8 @@ class Walk:
         s = self.s
         self.step("Ctrl+D opens the demo dialog", lambda: s.keys("ctrl+d"), [], seconds=20)
         self.step("the demo dialog", lambda: s.focus_window("Demo dialog"),
-                  [phrase("Demo dialog", "frame"), phrase("A message", "edit")])
+                  [phrase("Demo dialog", "dialog", "This dialog came from the local service"),
+                   phrase("A message", "edit")])
         self.step("Tab to Say it", lambda: s.keys("Tab"), [phrase("Say it", "button")])
         self.step("Tab to Close", lambda: s.keys("Tab"), [phrase("Close", "button")])
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [], seconds=5)
