@@ -205,7 +205,10 @@ class Session:
         another and its --replace kills the others, the user's own screen reader
         among them. So checks wait for each other, and a foreign Orca is left
         alone and the check skipped."""
-        self.lock = open(os.path.join(tempfile.gettempdir(), f"qv-orca-check-{os.getuid()}.lock"), "w")
+        # One place for every run of the user: the suite gives each run a
+        # temporary folder of its own, which would keep runs apart.
+        folder = os.environ.get("XDG_RUNTIME_DIR") or "/tmp"
+        self.lock = open(os.path.join(folder, f"qv-orca-check-{os.getuid()}.lock"), "w")
         deadline = time.monotonic() + 300
         while True:
             try:
