@@ -204,15 +204,8 @@ std::string TAppMonitor::editAnnouncement(const QWidget* control) const
     const QString hint = control->toolTip();
     if (!hint.isEmpty())
         return hint.toStdString();
-    const QWidget* parent = control->parentWidget();
-    if (!parent)
-        return {};
-    for (const QObject* child : parent->children()) {
-        const auto* label = qobject_cast<const QLabel*>(child);
-        if (label && label->buddy() == control)
-            return withoutAccelerators(label->text());
-    }
-    return {};
+    const QLabel* label = FocusingLabel(control);
+    return label ? withoutAccelerators(label->text()) : std::string();
 }
 
 // Screen readers do not hear a combo box change its item through the

@@ -41,16 +41,24 @@ QString ShownValue(const QWidget* widget)
     return {};
 }
 
+const QLabel* FocusingLabel(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (const QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->buddy() == widget)
+            return label;
+    return nullptr;
+}
+
 QString FieldName(const QWidget* widget)
 {
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
     AccessibleNameSources sources;
-    if (const QWidget* parent = widget->parentWidget()) {
-        for (const QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-            if (label->buddy() == widget)
-                sources.label = label->text().remove(QLatin1Char('&'));
-    }
+    if (const QLabel* label = FocusingLabel(widget))
+        sources.label = label->text().remove(QLatin1Char('&'));
     sources.value = ShownValue(widget);
     sources.hint = widget->toolTip();
     return ChooseAccessibleName(sources);

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -29,6 +30,9 @@ bool ShowsValue(const QWidget* widget);
 
 // The text or current item a value widget shows.
 QString ShownValue(const QWidget* widget);
+
+// The label among the widget's siblings whose focus control it is, if any.
+const QLabel* FocusingLabel(const QWidget* widget);
 
 // The name the rule above gives any value widget, script-made or not: the
 // accessible name set on it, else the label that focuses it, else its hint;
