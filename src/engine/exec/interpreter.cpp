@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace qv::engine {
@@ -28,6 +29,7 @@ struct Interpreter::CallGuard {
         in.step();
         if (++in.m_depth > in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes) {
             --in.m_depth;
+            in.m_budget.spend(RunBudget::UnwindCost);
             in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
         }
         m_frame.base = in.m_stack.push(slots, m_mark);
@@ -63,6 +65,7 @@ Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& look
     , m_lookup(lookup)
     , m_limits(limits)
     , m_globals(program.globalInit)
+    , m_budget(limits, script.programName())
 { }
 
 void Interpreter::holdSlow(const Variant& v)
@@ -87,13 +90,6 @@ void Interpreter::fail(const std::string& message, const char* className) const
     throw e;
 }
 
-// Every later step fails as well, so no try/except of the script can go on running.
-void Interpreter::stepsSpent() const
-{
-    fail(budgetMessage(m_script.programName(), "the script ran too long (more than " + std::to_string(m_limits.maxSteps)
-                                                   + " steps) and was stopped"));
-}
-
 void Interpreter::locate(ScriptError& e) const
 {
     if (!e.pos.valid() && m_stmt) {
@@ -113,8 +109,7 @@ void Interpreter::startRun()
 {
     char probe;
     m_stackBase = &probe;
-    m_steps = 0;
-    m_stepCap = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
+    m_budget.start();
     m_maxDepth = m_limits.maxCallDepth;
     m_maxStackBytes = m_limits.maxStackBytes;
 }
@@ -571,23 +566,76 @@ Flow Interpreter::execCase(const Ex& e)
 
 Flow Interpreter::execTryExcept(const Ex& e)
 {
-    std::optional<ScriptError> caught;
+    std::optional<ScriptError> caughtError;
     const Ex* saved = m_stmt;
     try {
         return exec(*e.kids[0]);
     } catch (ScriptError& err) {
-        locate(err);
-        caught = std::move(err);
+        caught(err);
+        if (err.budget || m_budget.stopping())
+            throw; // a spent budget ends the run: no handler goes on after it
+        caughtError = std::move(err);
     } catch (const std::bad_alloc&) {
-        caught = ScriptError::of("EOutOfMemory", "Out of memory");
+        if (m_budget.stopping())
+            throw;
+        caughtError = ScriptError::of("EOutOfMemory", "Out of memory");
     }
     m_stmt = saved;
-    m_exceptions.push_back(std::move(*caught));
+    // What the handled error holds counts while its handler runs.
+    const std::size_t held = std::strlen(caughtError->what()) + sizeof(ScriptError);
+    m_memory.charge(held);
+    m_exceptions.push_back(std::move(*caughtError));
     struct Pop {
         std::vector<ScriptError>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{m_exceptions};
-    return exec(*e.kids[1]);
+        ObjectMemory& memory;
+        std::size_t held;
+        ~Pop()
+        {
+            v.pop_back();
+            memory.credit(held);
+        }
+    } pop{m_exceptions, m_memory, held};
+    Flow f;
+    try {
+        f = exec(*e.kids[1]);
+    } catch (ScriptError& out) {
+        // Raised again ("raise" or "raise E"): the object goes on with it.
+        if (!(out.object.isObject() && out.object.rawCell() == m_exceptions.back().object.rawCell()))
+            dropException(m_exceptions.back());
+        throw;
+    }
+    dropException(m_exceptions.back());
+    return f;
+}
+
+// Catching costs steps (so a loop of raises spends its budget as fast as a
+// plain loop spends time), and a spent budget makes the run stop.
+void Interpreter::caught(ScriptError& err)
+{
+    locate(err);
+    if (err.budget) {
+        m_budget.stopFor(err.what());
+        return;
+    }
+    try {
+        m_budget.spend(RunBudget::UnwindCost);
+    } catch (ScriptError& spent) {
+        locate(spent);
+        err = std::move(spent);
+    }
+}
+
+// A handled exception object is freed when its handler ends, as Delphi does,
+// so a loop that raises and catches does not pile them up.
+void Interpreter::dropException(const ScriptError& err)
+{
+    const Variant& v = err.object;
+    if (!liveInstance(v) || v.rawCell()->owner != Ownership::Script || !v.rawCell()->native)
+        return;
+    const TfsClassVariable* cls = runtimeClass(*v.rawCell());
+    const TfsClassVariable* base = m_lookup.findClass("Exception");
+    if (cls && base && m_lookup.inherits(*cls, *base))
+        m_script.freeObject(v);
 }
 
 // The exception being handled as an object of its class (E in "on E: EFoo do").
@@ -618,12 +666,30 @@ Flow Interpreter::execTryFinally(const Ex& e)
     try {
         f = exec(*e.kids[0]);
     } catch (ScriptError& err) {
-        locate(err);
-        exec(*e.kids[1]);
+        caught(err);
+        finallyWhileUnwinding(*e.kids[1]);
         throw;
     }
     Flow g = exec(*e.kids[1]);
     return g != Flow::Normal ? g : f;
+}
+
+// A finally block that runs while an error passes. Once the run is stopping it
+// runs on the grace budget, and whatever it raises leaves the budget's error
+// to go on; otherwise an error it raises replaces the one passing (Delphi's rule).
+void Interpreter::finallyWhileUnwinding(const Ex& body)
+{
+    const Ex* saved = m_stmt;
+    if (!m_budget.stopping()) {
+        exec(body);
+        m_stmt = saved;
+        return;
+    }
+    try {
+        exec(body);
+    } catch (const ScriptError&) {
+    } catch (const std::bad_alloc&) { }
+    m_stmt = saved;
 }
 
 void Interpreter::execRaise(const Ex& e)

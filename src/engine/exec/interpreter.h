@@ -3,6 +3,7 @@
 
 #include "engine/exec/frame_stack.h"
 #include "engine/exec/program.h"
+#include "engine/exec/run_budget.h"
 #include "engine/host/lookup.h"
 #include "engine/limits.h"
 #include "engine/value/object_memory.h"
@@ -189,7 +190,9 @@ private:
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
-    [[noreturn]] void stepsSpent() const;
+    void caught(ScriptError& err);
+    void finallyWhileUnwinding(const Ex& body);
+    void dropException(const ScriptError& err);
     [[noreturn]] void fail(const std::string& message, const char* className) const;
 
     struct CallGuard;
@@ -224,13 +227,8 @@ private:
     const Frame* m_frame = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
-    std::uint64_t m_steps = 0;
-    void step()
-    {
-        if (++m_steps > m_stepCap)
-            stepsSpent();
-    }
-    std::uint64_t m_stepCap = UINT64_MAX; // maxSteps of the current run, or no limit
+    RunBudget m_budget;
+    void step() { m_budget.step(); }
     const char* m_stackBase = nullptr;
     int m_maxDepth = 0; // the limits of the current run, read once
     std::size_t m_maxStackBytes = 0;
