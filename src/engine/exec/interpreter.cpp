@@ -455,7 +455,8 @@ void Interpreter::addToLocal(Variant& v, const Variant& k)
 
 void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
 {
-    if (slot.isString() && !v.isArray() && !v.isObject()) {
+    // Text joins text (and, in JScript, anything); a number converts the text (see binaryOp).
+    if (slot.isString() && !v.isArray() && !v.isObject() && (e.joins || !v.isNumber())) {
         std::string text = v.isString() ? std::string() : v.toString();
         std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
         checkString(slot.stringView().size() + add.size());
@@ -463,7 +464,7 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         hold(slot);
         return;
     }
-    Variant r = binaryOp(Op::Add, slot, v);
+    Variant r = e.joins ? addJoining(slot, v) : binaryOp(Op::Add, slot, v);
     if (e.coerce != TypeKind::Variant)
         r = coerceTo(e.coerce, r);
     hold(r);
@@ -721,7 +722,7 @@ void Interpreter::execRaise(const Ex& e)
 }
 
 // "+" of anything but two small integers. A left string nobody else holds is appended to in place.
-Variant Interpreter::addValues(Variant a, const Variant& b)
+Variant Interpreter::addValues(Variant a, const Variant& b, bool joins)
 {
     if (a.isString() && b.isString()) {
         checkString(a.stringView().size() + b.stringView().size());
@@ -732,7 +733,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
     } else if (a.isString() || b.isString()) {
         checkString(a.stringView().size() + b.stringView().size() + 32);
     }
-    return binaryOp(Op::Add, a, b);
+    return joins ? addJoining(a, b) : binaryOp(Op::Add, a, b);
 }
 
 // Integer arithmetic over variables and constants without making Variants. Every
@@ -970,7 +971,7 @@ Variant Interpreter::eval(const Ex& e)
         double x, y;
         if (realPair(a, b, x, y))
             return Variant(x + y);
-        return addValues(&a == &sa ? std::move(sa) : a, b);
+        return addValues(&a == &sa ? std::move(sa) : a, b, e.joins);
     }
     case Op::Sub:
     case Op::Mul: {

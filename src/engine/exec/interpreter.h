@@ -77,7 +77,7 @@ private:
     bool evalNumTree(const Ex& e, Num& out);
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
-    Variant addValues(Variant a, const Variant& b);
+    Variant addValues(Variant a, const Variant& b, bool joins);
     const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);

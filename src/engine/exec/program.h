@@ -149,6 +149,7 @@ struct Ex {
     bool intTree = false;                // arithmetic over variables and integer constants only (see evalSmallInt)
     bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
                                          // constants (see evalNum)
+    bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

@@ -48,7 +48,8 @@ void RunBudget::check()
         fail();
     }
     if (stepsOver)
-        m_message = "the script ran too long (more than " + std::to_string(m_limits.maxSteps) + " steps) and was stopped";
+        m_message =
+            "the script ran too long (more than " + std::to_string(m_limits.maxSteps) + " steps) and was stopped";
     else
         m_message = "the script ran too long (more than " + std::to_string(m_limits.maxCpuMilliseconds)
                     + " ms of processor time) and was stopped";

@@ -45,6 +45,16 @@ std::string cppTypeName(const Token& t)
     return t.text;
 }
 
+// JScript's + joins when either side is text ("12" + 3 is "123"); Pascal's
+// converts the text to a number. The tree names JScript's "join+".
+void plusJoinsTexts(Node& n)
+{
+    for (auto& k : n.kids)
+        plusJoinsTexts(*k);
+    if (n.kind == NodeKind::Binary && n.text == "+")
+        n.text = "join+";
+}
+
 bool endsArm(const std::vector<NodePtr>& body)
 {
     if (body.empty())
@@ -88,8 +98,10 @@ NodePtr CParser::parseUnit()
     if (!main->kids.empty())
         unit->add(std::move(main));
     routineNamesToReferences(*unit);
-    if (m_flavor == CFlavor::JScript)
+    if (m_flavor == CFlavor::JScript) {
         inferObjectTypes(*unit);
+        plusJoinsTexts(*unit);
+    }
     return unit;
 }
 

@@ -16,9 +16,10 @@ struct OpName {
 };
 
 constexpr OpName kBinary[] = {
-    {"+", Op::Add},   {"-", Op::Sub},   {"*", Op::Mul},   {"/", Op::FDiv}, {"div", Op::IDiv}, {"mod", Op::Mod},
-    {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And}, {"or", Op::Or},  {"xor", Op::Xor},  {"=", Op::Eq},
-    {"<>", Op::Ne},   {"<", Op::Lt},    {">", Op::Gt},    {"<=", Op::Le},  {">=", Op::Ge},    {"in", Op::In},
+    {"+", Op::Add},    {"join+", Op::Add}, {"-", Op::Sub},   {"*", Op::Mul},   {"/", Op::FDiv},
+    {"div", Op::IDiv}, {"mod", Op::Mod},   {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And},
+    {"or", Op::Or},    {"xor", Op::Xor},   {"=", Op::Eq},    {"<>", Op::Ne},   {"<", Op::Lt},
+    {">", Op::Gt},     {"<=", Op::Le},     {">=", Op::Ge},   {"in", Op::In},
 };
 
 // The item type of indexing t once: an array's element, a string's character.
@@ -875,14 +876,16 @@ Typed Resolver::binary(const Node& n)
     }
     if ((op == Op::Eq || op == Op::Ne) && (l.type->isSet || r.type->isSet))
         op = op == Op::Eq ? Op::SetEq : Op::SetNe;
+    const bool joins = n.text == "join+";
     if (l.ex->op == Op::Const && r.ex->op == Op::Const && op != Op::In) {
         try {
-            return constant(binaryOp(op, l.ex->k, r.ex->k), t, n);
+            return constant(joins ? addJoining(l.ex->k, r.ex->k) : binaryOp(op, l.ex->k, r.ex->k), t, n);
         } catch (const ScriptError& e) {
             fail(e.what(), n);
         }
     }
     auto e = make(op, n);
+    e->joins = joins;
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);

@@ -427,6 +427,7 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         && rhs.ex->kids[0]->op == l->op && rhs.ex->kids[0]->slot == l->slot) {
         auto app = make(Op::AppendTo, n);
         app->coerce = s->coerce;
+        app->joins = rhs.ex->joins;
         app->add(std::move(s->kids[0]));
         app->add(std::move(rhs.ex->kids[1]));
         return app;
