@@ -136,8 +136,15 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         startRun();
     CallGuard g(*this, r, r.frameInit.size(), enclosingFrameOf(r));
     Variant* frame = g.base();
+    RefScope refs(*this);
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
-        if (i < args.size())
+        const bool byRef = i < r.paramCount && (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out);
+        if (i < args.size() && byRef) {
+            // The routine works on the caller's value itself.
+            args[i] = coerceTo(r.paramTypes[i], args[i]);
+            m_refs.push_back(VarRef{&args[i], nullptr, 0, Variant(), nullptr});
+            frame[i] = Variant(static_cast<std::int64_t>(m_refs.size() - 1));
+        } else if (i < args.size())
             frame[i] = coerceTo(r.paramTypes[i], args[i]);
         else if (i < r.paramCount && r.defaults[i])
             frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
@@ -147,12 +154,9 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
             frame[i] = r.frameInit[i];
     }
     for (std::size_t i = 0; i < args.size(); ++i)
-        hold(frame[i]);
+        hold(i < r.paramCount && (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) ? args[i] : frame[i]);
     g.enter();
     exec(*r.body);
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out)
-            args[i] = frame[i];
     m_stmt = savedStmt;
     return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
 }
@@ -218,6 +222,8 @@ Variant& Interpreter::outerSlot(const Ex& e)
 
 void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
 {
+    if (r.hasVarParams)
+        return invokeWithRefs(r, callEx, out);
     const Ex* savedStmt = m_stmt;
     const std::size_t slots = r.frameInit.size();
     CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
@@ -241,10 +247,31 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     g.enter();
     exec(*r.body);
     out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
-    if (r.hasVarParams) {
-        g.leave();
-        writeBack(callEx, frame);
+    m_stmt = savedStmt;
+}
+
+void Interpreter::invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out)
+{
+    const Ex* savedStmt = m_stmt;
+    const std::size_t slots = r.frameInit.size();
+    CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
+    RefScope refs(*this);
+    Variant* frame = g.base();
+    const std::size_t given = callEx.kids.size();
+    for (std::size_t i = 0; i < given; ++i) {
+        const Ex& arg = *callEx.kids[i];
+        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out)
+            frame[i] = Variant(static_cast<std::int64_t>(bindRef(arg)));
+        else
+            passArgument(frame[i], arg, r.paramTypes[i]);
     }
+    for (std::size_t i = given; i < slots; ++i)
+        frame[i] = r.frameInit[i];
+    g.enter();
+    exec(*r.body);
+    out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
+    g.leave();
+    writeBackTemps(refs.m_mark);
     m_stmt = savedStmt;
 }
 
@@ -257,14 +284,6 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
         v = coerceTo(t, v);
     hold(v);
     slot = std::move(v);
-}
-
-// Var arguments take the values the routine left in its parameters, each as its variable's type.
-void Interpreter::writeBack(const Ex& callEx, const Variant* frame)
-{
-    for (std::size_t i = 0; i < callEx.kids.size(); ++i)
-        if (callEx.writesBack(i))
-            assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
 }
 
 Flow Interpreter::exec(const Ex& first)
@@ -1033,6 +1052,9 @@ Variant Interpreter::evalOther(const Ex& e)
         return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::Outer:
         return outerSlot(e);
+    case Op::RefLocal:
+    case Op::RefOuter:
+        return refSlot(e);
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);

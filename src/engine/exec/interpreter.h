@@ -8,6 +8,7 @@
 #include "engine/limits.h"
 #include "engine/value/object_memory.h"
 
+#include <deque>
 #include <span>
 
 namespace qv::engine {
@@ -89,8 +90,35 @@ private:
     }
     // The call's result goes straight into out.
     void invokeInto(const Routine& r, const Ex& callEx, Variant& out);
+    [[gnu::noinline]] void invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);
-    [[gnu::noinline]] void writeBack(const Ex& callEx, const Variant* frame);
+
+    // Where a var parameter's variable is, found once when the call starts: a
+    // variable's slot (frames and globals never move), or an item of an array
+    // kept in memory while the call runs (its index checked at each use, so an
+    // array shortened meanwhile fails cleanly instead of pointing nowhere), or
+    // for what has no place (a character of a string, a property) a copy written
+    // back when the call returns. The frame slot of the parameter holds the
+    // index of its VarRef in m_refs.
+    struct VarRef {
+        Variant* direct = nullptr;
+        ArrayRep* pinned = nullptr;
+        std::size_t index = 0;
+        Variant temp;
+        const Ex* writeBack = nullptr; // the argument temp goes back to
+    };
+    struct RefScope;
+    std::size_t bindRef(const Ex& arg);
+    bool itemRef(const Ex& target, VarRef& r);
+    Variant& refTarget(std::size_t i);
+    Variant& refSlot(const Ex& e)
+    {
+        const Variant& slot = e.op == Op::RefLocal ? m_fp[e.slot] : outerSlot(e);
+        return refTarget(static_cast<std::size_t>(slot.rawInt()));
+    }
+    void storeThroughRef(std::size_t i, Variant v);
+    void writeBackTemps(std::size_t mark);
+    void dropRefs(std::size_t mark) noexcept;
     Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
                        const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
     Variant callHandler(const HostHandler& h, HostCall& call);
@@ -233,6 +261,20 @@ private:
     int m_maxDepth = 0; // the limits of the current run, read once
     std::size_t m_maxStackBytes = 0;
     std::vector<ScriptError> m_exceptions; // being handled, innermost last
+    std::deque<VarRef> m_refs;             // of the running calls' var parameters (a deque: elements never move)
+};
+
+// Drops the references a call made, however the call ends.
+struct Interpreter::RefScope {
+    explicit RefScope(Interpreter& in)
+        : m_in(in)
+        , m_mark(in.m_refs.size())
+    { }
+    ~RefScope() { m_in.dropRefs(m_mark); }
+    RefScope(const RefScope&) = delete;
+    RefScope& operator=(const RefScope&) = delete;
+    Interpreter& m_in;
+    std::size_t m_mark;
 };
 
 } // namespace qv::engine

@@ -41,15 +41,21 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
         std::size_t n;
         ~Pop() { s.pop(mark, args, n); }
     } pop{m_stack, mark, args, n};
-    for (std::size_t i = 0; i < n; ++i)
-        args[i] = eval(*callEx.kids[first + i]);
+    RefScope refs(*this);
+    std::size_t firstRef = m_refs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (callEx.writesBack(first + i))
+            args[i] = refTarget(bindRef(*callEx.kids[first + i])); // the variable's place, found once
+        else
+            args[i] = eval(*callEx.kids[first + i]);
+    }
     HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
     const Ex* saved = m_stmt;
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
         if (callEx.writesBack(first + i))
-            assign(*callEx.kids[first + i], coerceTo(callEx.writeBackKind(first + i), args[i]));
+            storeThroughRef(firstRef++, coerceTo(callEx.writeBackKind(first + i), args[i]));
     return r;
 }
 
@@ -361,6 +367,9 @@ Variant* Interpreter::storage(const Ex& target)
         return &m_fp[target.slot];
     case Op::Outer:
         return &outerSlot(target);
+    case Op::RefLocal:
+    case Op::RefOuter:
+        return &refSlot(target);
     case Op::Global:
         return &m_globals[static_cast<std::size_t>(target.slot)];
     case Op::Index:
@@ -411,9 +420,14 @@ const Variant* Interpreter::place(const Ex& e)
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
-    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global)
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global || target.op == Op::RefLocal
+        || target.op == Op::RefOuter)
         hold(v);
     switch (target.op) {
+    case Op::RefLocal:
+    case Op::RefOuter:
+        refSlot(target) = std::move(v);
+        return;
     case Op::Local:
         m_fp[target.slot] = std::move(v);
         return;

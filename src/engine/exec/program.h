@@ -24,6 +24,8 @@ enum class Op : std::uint8_t {
     Outer,
     Global,
     LibObject, // Outer: slot of an enclosing routine's frame, hops levels up
+    RefLocal,  // a var parameter: its frame slot names the caller's variable (see Interpreter::VarRef)
+    RefOuter,  // the same in an enclosing routine's frame, hops levels up
     Add,
     Sub,
     Mul,

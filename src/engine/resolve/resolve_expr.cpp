@@ -128,9 +128,11 @@ NameSym Resolver::findName(const Node& n)
         auto l = s->locals.find(key);
         if (l != s->locals.end()) {
             if (s == m_scope)
-                return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+                return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr, 0,
+                               l->second.byRef};
             auto hops = static_cast<std::int16_t>(m_scope->level - s->level);
-            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
+            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops,
+                           l->second.byRef};
         }
         auto c = s->consts.find(key);
         if (c != s->consts.end())
@@ -180,8 +182,8 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
     case NameSym::Kind::Global: {
         if (args)
             fail("'" + n.text + "' is not a routine", n);
-        auto e = make(s.kind == NameSym::Kind::Local   ? Op::Local
-                      : s.kind == NameSym::Kind::Outer ? Op::Outer
+        auto e = make(s.kind == NameSym::Kind::Local   ? (s.byRef ? Op::RefLocal : Op::Local)
+                      : s.kind == NameSym::Kind::Outer ? (s.byRef ? Op::RefOuter : Op::Outer)
                                                        : Op::Global,
                       n);
         e->slot = s.slot;
@@ -395,7 +397,7 @@ Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
         return {};
     Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
     auto wrap = make(Op::Block, callNode); // ExprStmt takes a Block as a statement
-    if (s.kind == NameSym::Kind::Local && s.type->kind == TypeKind::Int && step.ex->op == Op::Const
+    if (s.kind == NameSym::Kind::Local && !s.byRef && s.type->kind == TypeKind::Int && step.ex->op == Op::Const
         && step.ex->k.type() == VType::Int32) {
         auto e = make(Op::AddLocalConst, callNode);
         e->slot = s.slot;
@@ -447,7 +449,8 @@ Typed Resolver::setLength(const Node& callNode)
         return {};
     Typed target = expr(*callNode.kids[1]);
     Op op = target.ex->op;
-    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index)
+    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index && op != Op::RefLocal
+        && op != Op::RefOuter)
         return {};
     auto e = make(Op::SetLength, callNode);
     e->add(std::move(target.ex));

@@ -203,7 +203,9 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
             fail("Duplicate identifier '" + k->text + "'", *k);
         const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
         TypePtr t = resolveType(typeNode && isTypeNode(typeNode->kind) ? typeNode : nullptr, false);
-        scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
+        const auto mode = static_cast<ParamMode>(k->ival);
+        scope.locals.emplace(key,
+                             LocalSym{scope.newSlot(Variant()), t, mode == ParamMode::Var || mode == ParamMode::Out});
         ++p;
     }
     if (routine.isFunction) {
@@ -487,6 +489,8 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
     switch (t.ex->op) {
     case Op::Local:
     case Op::Outer:
+    case Op::RefLocal:
+    case Op::RefOuter:
     case Op::Global:
     case Op::Index:
     case Op::GetIndexed:
