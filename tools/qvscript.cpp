@@ -3,9 +3,10 @@
 //   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE (a syntax
 //                                      check: names are bound by the host that
 //                                      loads it, so host API scripts compile too)
-//   qvscript run FILE                  runs FILE (source or compiled form); a
-//                                      source's dialect follows its extension
-//                                      (.js JScript, .cpp C++Script, .vb BasicScript)
+//   qvscript run FILE                  runs FILE (source or compiled form)
+//
+// A source's dialect follows its extension (.js JScript, .cpp C++Script, .vb
+// BasicScript, else PascalScript) unless its first line names one ("#language JScript").
 //
 // The host is minimal: Print(s) writes one line to standard output, and the
 // object Counter (class TCounter) gives benchmarks a host method to call.
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
             return usage();
         std::ostringstream out;
         std::string error;
-        if (!TfsScript::compileText(text, out, error)) {
+        if (!TfsScript::compileText(text, out, error, dialectOf(file))) {
             std::cerr << file.filename().string() << ": " << error << '\n';
             return 1;
         }

@@ -80,8 +80,9 @@ Variant& Interpreter::refTarget(std::size_t i)
         return *r.direct;
     std::vector<Variant>& items = r.pinned->items;
     if (r.index >= items.size())
-        fail("Array index out of range: " + std::to_string(r.index) + " (the array was shortened while its item was "
-             "a var argument)",
+        fail("Array index out of range: " + std::to_string(r.index)
+                 + " (the array was shortened while its item was "
+                   "a var argument)",
              "ERangeError");
     return items[r.index];
 }
