@@ -170,8 +170,16 @@ Variant Interpreter::lateCall(const Ex& e)
         return getProperty(*m, recv);
     case MemberKind::Event:
         return Variant::null();
-    case MemberKind::IndexedProperty:
-        break;
+    case MemberKind::IndexedProperty: {
+        // Basic writes an indexed property with parentheses: obj.Prop(i).
+        if (e.kids.size() < 2)
+            break;
+        std::vector<Variant> args;
+        for (std::size_t i = 1; i < e.kids.size(); ++i)
+            args.push_back(eval(*e.kids[i]));
+        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->getName, std::span<Variant>(args)};
+        return callHandler(m->handler, call);
+    }
     }
     fail("Property '" + m->name + "' needs an index");
 }
@@ -452,6 +460,13 @@ void Interpreter::assign(const Ex& target, Variant v)
     case Op::CallLate: {
         Variant recv = eval(*target.kids[0]);
         const MemberRec* m = lateMember(recv, target);
+        if (target.kids.size() > 1) { // obj.Prop(i) = v
+            if (m->kind != MemberKind::IndexedProperty)
+                fail("Left side cannot be assigned to");
+            if (m->readOnly)
+                fail("Property is readonly: " + m->owner->name() + "." + m->name);
+            return callIndexedSetter(*m, recv, target, std::move(v));
+        }
         return setProperty(*m, recv, std::move(v));
     }
     case Op::Index:

@@ -319,8 +319,18 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         e->add(std::move(recv.ex));
         return {std::move(e), typeOfMember(*m)};
     }
-    case MemberKind::IndexedProperty:
-        fail("Property '" + memberName + "' needs an index", at);
+    case MemberKind::IndexedProperty: {
+        // Basic writes an indexed property with parentheses: obj.Prop(i).
+        if (!args || args->kids.size() < 2)
+            fail("Property '" + memberName + "' needs an index", at);
+        auto e = make(Op::GetIndexed, at);
+        e->siteRef(); // caches the receiver's class
+        e->ref = m;
+        e->add(std::move(recv.ex));
+        for (std::size_t i = 1; i < args->kids.size(); ++i)
+            e->add(expr(*args->kids[i]).ex);
+        return {std::move(e), typeOfMember(*m)};
+    }
     }
     fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
 }

@@ -513,7 +513,8 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
         const auto* m = static_cast<const MemberRec*>(t.ex->ref);
         fail("Property is readonly: " + m->owner->name() + "." + m->name, at);
     }
-    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1)
+    // obj.Prop(i) of an untyped receiver: an indexed property, known at run time.
+    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1 && !(t.ex->site && t.ex->site->parens))
         fail("Left side cannot be assigned to", at);
     return std::move(t.ex);
 }
