@@ -74,7 +74,7 @@ std::string dialectOf(const std::filesystem::path& file)
 int usage()
 {
     std::cerr
-        << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
+        << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step or time limit)\n";
     return 2;
 }
 
@@ -112,8 +112,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "run") {
-        if (argc == 5 && std::string(argv[3]) == "--steps")
+        if (argc == 5 && std::string(argv[3]) == "--steps") {
             script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
+            if (script.limits().maxSteps == 0)
+                script.limits().maxCpuMilliseconds = 0; // benchmarks run as long as they take
+        }
         else if (argc != 3)
             return usage();
         bool ok;
