@@ -73,8 +73,8 @@ std::string dialectOf(const std::filesystem::path& file)
 
 int usage()
 {
-    std::cerr
-        << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step or time limit)\n";
+    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step or "
+                 "time limit)\n";
     return 2;
 }
 
@@ -116,8 +116,7 @@ int main(int argc, char** argv)
             script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
             if (script.limits().maxSteps == 0)
                 script.limits().maxCpuMilliseconds = 0; // benchmarks run as long as they take
-        }
-        else if (argc != 3)
+        } else if (argc != 3)
             return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {

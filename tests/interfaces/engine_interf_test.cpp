@@ -51,7 +51,8 @@ TEST_F(EngineInterf, DialectPackagesWriteCompiledUnits)
          "util.vb=3\r\nFunction Twice(n)\r\n  Twice = n * 2\r\nEnd Function\r\n"},
     };
     for (const auto& [mainScript, unit] : packages) {
-        main->ParsePackage(std::string("[INTERF_BEGIN]\r\n") + mainScript + unit + "[INTERF_END]");
+        std::string text = std::string("[INTERF_BEGIN]\r\n") + mainScript + unit + "[INTERF_END]";
+        main->ParsePackage(text);
         ASSERT_TRUE(runToExecuted()) << mainScript;
         EXPECT_TRUE(host.windows.messages.empty())
             << mainScript << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);

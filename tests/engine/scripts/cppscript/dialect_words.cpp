@@ -4,11 +4,11 @@
 string s = "abcdef";
 TStringList l = new TStringList;
 Delete(s, 2, 3);
-Print(s);                       // expect: aef
+Print(s); // expect: aef
 delete l;
 l = new TStringList;
-delete(l);
+delete (l);
 int i = 0;
 i++;
 ++i;
-Print(IntToStr(i));             // expect: 2
+Print(IntToStr(i)); // expect: 2
