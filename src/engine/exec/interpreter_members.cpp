@@ -41,6 +41,15 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
         std::size_t n;
         ~Pop() { s.pop(mark, args, n); }
     } pop{m_stack, mark, args, n};
+    if (!callEx.site || !callEx.site->anyWriteBack) {
+        for (std::size_t i = 0; i < n; ++i)
+            args[i] = eval(*callEx.kids[first + i]);
+        HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
+        const Ex* saved = m_stmt;
+        Variant r = callHandler(h, call);
+        m_stmt = saved;
+        return r;
+    }
     RefScope refs(*this);
     std::size_t firstRef = m_refs.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -139,6 +139,7 @@ struct ExSite {
     std::string upperName;               // (Outer: the variable, Construct: the class, for messages)
     std::vector<std::uint8_t> writeBack; // calls: where the argument is a var parameter, 1 + TypeKind of the variable
     bool parens = false;                 // CallLate: written with parentheses
+    bool anyWriteBack = false;           // CallHost, CallMethod, Construct: some argument is a var parameter
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
 };

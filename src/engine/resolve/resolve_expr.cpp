@@ -548,6 +548,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
                 checkVarArgument(a.type, p.type ? resolveType(p.type.get(), true) : nullptr, true, i, sig.name,
                                  argNode);
                 call.site->writeBack[base + i] = writeBackCode(a.type);
+                call.site->anyWriteBack = true;
                 call.add(lvalueCheck(std::move(a), argNode));
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
