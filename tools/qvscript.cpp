@@ -3,9 +3,10 @@
 //   qvscript compile FILE -o OUT.qvs   writes the compiled form of FILE (a syntax
 //                                      check: names are bound by the host that
 //                                      loads it, so host API scripts compile too)
-//   qvscript run FILE                  runs FILE (source or compiled form); a
-//                                      source's dialect follows its extension
-//                                      (.js JScript, .cpp C++Script, .vb BasicScript)
+//   qvscript run FILE                  runs FILE (source or compiled form)
+//
+// A source's dialect follows its extension (.js JScript, .cpp C++Script, .vb
+// BasicScript, else PascalScript) unless its first line names one ("#language JScript").
 //
 // The host is minimal: Print(s) writes one line to standard output, and the
 // object Counter (class TCounter) gives benchmarks a host method to call.
@@ -72,8 +73,8 @@ std::string dialectOf(const std::filesystem::path& file)
 
 int usage()
 {
-    std::cerr
-        << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step limit)\n";
+    std::cerr << "usage: qvscript compile FILE -o OUT.qvs\n       qvscript run FILE [--steps N]   (N = 0: no step or "
+                 "time limit)\n";
     return 2;
 }
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
             return usage();
         std::ostringstream out;
         std::string error;
-        if (!TfsScript::compileText(text, out, error)) {
+        if (!TfsScript::compileText(text, out, error, dialectOf(file))) {
             std::cerr << file.filename().string() << ": " << error << '\n';
             return 1;
         }
@@ -111,9 +112,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "run") {
-        if (argc == 5 && std::string(argv[3]) == "--steps")
+        if (argc == 5 && std::string(argv[3]) == "--steps") {
             script.limits().maxSteps = std::strtoull(argv[4], nullptr, 10);
-        else if (argc != 3)
+            if (script.limits().maxSteps == 0)
+                script.limits().maxCpuMilliseconds = 0; // benchmarks run as long as they take
+        } else if (argc != 3)
             return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {

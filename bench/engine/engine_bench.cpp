@@ -128,6 +128,7 @@ void BM_Program(benchmark::State& state, const char* name)
     for (auto _ : state) {
         TfsScript script;
         script.limits().maxSteps = 0; // the programs run for about a second
+        script.limits().maxCpuMilliseconds = 0;
         qv::tools::registerQvscriptHost(script, counter, nullptr);
         script.setLines(text.str());
         if (!script.build() || !script.execute())

@@ -1,8 +1,9 @@
 #pragma once
 /// \file
 /// What one program may use. Scripts come from the network: these caps turn
-/// runaway recursion, huge strings and arrays (and, when set, endless loops)
-/// into script errors.
+/// runaway recursion, huge strings and arrays and endless loops into script
+/// errors. A spent budget (steps, processor time, memory) stops the run: the
+/// script cannot catch it.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,11 @@ struct Limits {
     // second, so a runaway script stops with an error instead of freezing qv.
     static constexpr std::uint64_t DefaultMaxSteps = 20'000'000;
     std::uint64_t maxSteps = DefaultMaxSteps;
+    // Processor time one run may take; 0 = no limit. Catches what steps do
+    // not measure well (steps that each take long); checked every few
+    // thousand steps.
+    static constexpr std::uint32_t DefaultMaxCpuMilliseconds = 2000;
+    std::uint32_t maxCpuMilliseconds = DefaultMaxCpuMilliseconds;
     // What all objects the script made may hold together (string lists, lists);
     // 0 = no limit.
     std::size_t maxObjectBytes = std::size_t{256} << 20;

@@ -220,11 +220,11 @@ bool TfsScript::compile(std::ostream& out)
     return true;
 }
 
-bool TfsScript::compileText(std::string_view source, std::ostream& out, std::string& error)
+bool TfsScript::compileText(std::string_view source, std::ostream& out, std::string& error, std::string_view dialect)
 {
     try {
-        NodePtr root = parseSource(source, "PascalScript");
-        writeCompiledForm(out, *root, "PascalScript", kCompiledFormVersion);
+        NodePtr root = parseSource(source, dialect);
+        writeCompiledForm(out, *root, std::string(dialect), kCompiledFormVersion);
         return true;
     } catch (const ScriptError& e) {
         error = std::string(e.what()) + (e.pos.valid() ? " at " + e.pos.text() : "");

@@ -79,8 +79,10 @@ public:
 
     /// True when text starts as a compiled form (of any version) rather than a source.
     static bool isCompiledForm(std::string_view text);
-    /// Syntax check and compiled form of one source text (a unit), without a program.
-    static bool compileText(std::string_view source, std::ostream& out, std::string& error);
+    /// Syntax check and compiled form of one source text (a unit), without a
+    /// program, in the dialect (a "#language" first line overrides it).
+    static bool compileText(std::string_view source, std::ostream& out, std::string& error,
+                            std::string_view dialect = "PascalScript");
 
     // --- Errors of the last failed step -----------------------------------
     const std::string& errorMessage() const;

@@ -81,6 +81,12 @@ TEST(DialectErrors, NameTheFaultAndItsPlace)
         {"JScript", "var s = \"open;", "Unterminated string at 1:9"},
         {"JScript", "if (1 == 1) { Print('a');", "Expected '}' but found end of text at 1:26"},
         {"JScript", "var x = 1 ? 2 : 3;", "Expected ';' but found '?' at 1:11"},
+        {"JScript", "var a = 1, x;\nx = a++;",
+         "'++' inside an expression is not supported: make it a statement of its own ('i++;') before or after the "
+         "one that uses the value at 2:6"},
+        {"C++Script", "int a; Print(IntToStr(--a));",
+         "'--' inside an expression is not supported: make it a statement of its own ('i--;') before or after the "
+         "one that uses the value at 1:23"},
         {"C++Script", "int i; for (i = 0; i < 3; i++) switch (i) { case 1: if (i) break; Print('x'); continue; }",
          "A switch with 'break' inside an arm cannot also 'continue' at 1:32"},
         {"C++Script", "/* never closed", "Unterminated comment at 1:1"},

@@ -16,3 +16,17 @@ execute_process(COMMAND ${QVSCRIPT} run ${SCRIPTS}/error_runtime.pas RESULT_VARI
 if(NOT rc EQUAL 1 OR NOT stderr STREQUAL "Main Unit: Division by zero at 6:3\n")
   message(FATAL_ERROR "script error: ${rc} '${stderr}'")
 endif()
+# A dialect program compiles in its dialect: by its extension, or by its
+# "#language" line whatever its extension.
+file(WRITE ${WORK}/twice.js "function Twice(n) { return n * 2; }\nPrint(IntToStr(Twice(21)));\n")
+file(WRITE ${WORK}/twice.txt "#language BasicScript\nPrint(IntToStr(6 * 7))\n")
+foreach(name twice.js twice.txt)
+  execute_process(COMMAND ${QVSCRIPT} compile ${WORK}/${name} -o ${WORK}/${name}.qvs RESULT_VARIABLE rc ERROR_VARIABLE stderr)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "compile ${name}: ${rc} '${stderr}'")
+  endif()
+  execute_process(COMMAND ${QVSCRIPT} run ${WORK}/${name}.qvs RESULT_VARIABLE rc OUTPUT_VARIABLE stdout)
+  if(NOT rc EQUAL 0 OR NOT stdout STREQUAL "42\n")
+    message(FATAL_ERROR "run ${name}.qvs: ${rc} '${stdout}'")
+  endif()
+endforeach()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 namespace qv::engine::test {
@@ -62,28 +63,57 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
         EXPECT_EQ(runSource(script, source), error) << source;
 }
 
+// With the default budgets: every kind of endless body ends with the budget's
+// error (by steps or by processor time), no handler goes on after it, finally
+// blocks still run, and the program's later events run with budgets of their own.
 TEST_F(Limited, RunawayScriptsStopAndTheProgramKeepsWorking)
 {
-    script.limits().maxSteps = 100000;
     script.setProgramName("chess");
-    const std::string stopped = "Interface \"chess\": the script ran too long (more than 100000 steps) and was stopped";
-    const char* runaways[] = {
-        "while True do ;",
-        "while True do try raise Exception.Create('again'); except end;",
-        "repeat try while True do ; except Print('caught'); end; until False;",
-        "Deep(0);",
-        "try while True do ; finally while True do ; end;",
+    const std::string stopped = "Interface \"chess\": the script ran too long (more than ";
+    const std::string routines = "procedure Deep(n: Integer); begin try Deep(n + 1); finally Deep(n + 1); end; end; "
+                                 "procedure Again; begin try Again; except Again; end; end; "
+                                 "procedure Later; begin Print('later'); end; ";
+    const std::pair<const char*, std::vector<std::string>> runaways[] = {
+        {"while True do ;", {}},
+        {"while True do try raise Exception.Create('again'); except end;", {}},
+        {"while True do try StrToInt('x'); except on E: EConvertError do ; end;", {}},
+        {"repeat try while True do ; except Print('caught'); end; until False;", {}},
+        {"while True do try try while True do ; finally Print('cleanup'); end; except end;", {"cleanup"}},
+        {"Deep(0);", {}},
+        {"Again;", {}},
+        {"try while True do ; finally while True do ; end;", {}},
     };
-    const std::string deep = "procedure Deep(n: Integer); begin try Deep(n + 1); finally Deep(n + 1); end; end; ";
-    for (const char* body : runaways) {
-        const std::string error =
-            runSource(script, deep + "procedure Later; begin Print('later'); end; begin " + body + " end.");
-        EXPECT_TRUE(error.starts_with(stopped) || error.starts_with("Stack overflow")) << body << ": " << error;
-        // A later event of the same program runs with a budget of its own.
+    for (const auto& [body, printed] : runaways) {
+        print.lines.clear();
+        const auto started = std::chrono::steady_clock::now();
+        const std::string error = runSource(script, routines + "begin " + body + " end.");
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(error.starts_with(stopped)) << body << ": " << error;
+        EXPECT_EQ(print.lines, printed) << body;
+        // Minutes before the budget held for every body; its CPU deadline is seconds.
+        EXPECT_LT(took, std::chrono::seconds(60)) << body;
         print.lines.clear();
         EXPECT_TRUE(script.callProcedure("Later", {})) << body;
         EXPECT_EQ(print.lines, std::vector<std::string>{"later"}) << body;
     }
+}
+
+TEST_F(Limited, RaisedErrorsCountAgainstMemory)
+{
+    script.limits().maxObjectBytes = 1 << 20;
+    // Handled exception objects are freed when their handler ends, as in Delphi.
+    EXPECT_EQ(runSource(script, "var i: Integer; begin for i := 1 to 2000 do try "
+                                "raise Exception.Create(StringOfChar('x', 1000)); except end; end."),
+              "");
+    EXPECT_EQ(runSource(script, "var i: Integer; e: Exception; begin try raise Exception.Create('kept'); "
+                                "except on x: Exception do e := x; end; e.Message := 'x'; end."),
+              "Object was freed: Exception.Message at 1:112");
+    // Errors handled one inside another each hold their message until their handler ends.
+    const std::string error =
+        runSource(script, "procedure Nest(n: Integer); begin try raise Exception.Create(StringOfChar('x', 100000)); "
+                          "except Nest(n + 1); end; end; begin try Nest(0); except Print('caught'); end; end.");
+    EXPECT_TRUE(error.starts_with("The script's objects would hold more than 1 MB")) << error;
+    EXPECT_TRUE(print.lines.empty());
 }
 
 TEST(ObjectMemory, ObjectsTogetherHaveABudget)

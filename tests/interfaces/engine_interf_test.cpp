@@ -39,6 +39,30 @@ TEST_F(EngineInterf, PackageWithUnitAndStringsRuns)
     EXPECT_TRUE(fs::exists(compiled / "util.qvs"));
 }
 
+// A program in another dialect: its own units are read, and their compiled
+// copies written, in that dialect.
+TEST_F(EngineInterf, DialectPackagesWriteCompiledUnits)
+{
+    const std::pair<const char*, const char*> packages[] = {
+        {"main.js=2\r\nimport \"util.js\";\r\nif (Twice(2) != 4) throw \"wrong\";\r\n",
+         "util.js=1\r\nfunction Twice(n) { return n * 2; }\r\n"},
+        {"main.vb=3\r\nImports \"util.vb\"\r\nIf Twice(2) <> 4 Then Throw \"wrong\"\r\n"
+         "\r\n",
+         "util.vb=3\r\nFunction Twice(n)\r\n  Twice = n * 2\r\nEnd Function\r\n"},
+    };
+    for (const auto& [mainScript, unit] : packages) {
+        std::string text = std::string("[INTERF_BEGIN]\r\n") + mainScript + unit + "[INTERF_END]";
+        main->ParsePackage(text);
+        ASSERT_TRUE(runToExecuted()) << mainScript;
+        EXPECT_TRUE(host.windows.messages.empty())
+            << mainScript << (host.windows.messages.empty() ? "" : host.windows.messages[0].text);
+        const fs::path compiled = fs::path(Dirs.Developer) / "mwnd" / "qv" / "interface";
+        EXPECT_TRUE(fs::exists(compiled / "main.qvs")) << mainScript;
+        EXPECT_TRUE(fs::exists(compiled / "util.qvs")) << mainScript;
+        fs::remove_all(compiled);
+    }
+}
+
 TEST_F(EngineInterf, BuiltInRunsFromItsCompiledForm)
 {
     EngineProgram compiler;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace qv::engine {
@@ -28,6 +29,7 @@ struct Interpreter::CallGuard {
         in.step();
         if (++in.m_depth > in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes) {
             --in.m_depth;
+            in.m_budget.spend(RunBudget::UnwindCost);
             in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
         }
         m_frame.base = in.m_stack.push(slots, m_mark);
@@ -63,6 +65,7 @@ Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& look
     , m_lookup(lookup)
     , m_limits(limits)
     , m_globals(program.globalInit)
+    , m_budget(limits, script.programName())
 { }
 
 void Interpreter::holdSlow(const Variant& v)
@@ -87,13 +90,6 @@ void Interpreter::fail(const std::string& message, const char* className) const
     throw e;
 }
 
-// Every later step fails as well, so no try/except of the script can go on running.
-void Interpreter::stepsSpent() const
-{
-    fail(budgetMessage(m_script.programName(), "the script ran too long (more than " + std::to_string(m_limits.maxSteps)
-                                                   + " steps) and was stopped"));
-}
-
 void Interpreter::locate(ScriptError& e) const
 {
     if (!e.pos.valid() && m_stmt) {
@@ -113,8 +109,7 @@ void Interpreter::startRun()
 {
     char probe;
     m_stackBase = &probe;
-    m_steps = 0;
-    m_stepCap = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
+    m_budget.start();
     m_maxDepth = m_limits.maxCallDepth;
     m_maxStackBytes = m_limits.maxStackBytes;
 }
@@ -141,8 +136,15 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         startRun();
     CallGuard g(*this, r, r.frameInit.size(), enclosingFrameOf(r));
     Variant* frame = g.base();
+    RefScope refs(*this);
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
-        if (i < args.size())
+        const bool byRef = i < r.paramCount && (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out);
+        if (i < args.size() && byRef) {
+            // The routine works on the caller's value itself.
+            args[i] = coerceTo(r.paramTypes[i], args[i]);
+            m_refs.push_back(VarRef{&args[i], nullptr, 0, Variant(), nullptr});
+            frame[i] = Variant(static_cast<std::int64_t>(m_refs.size() - 1));
+        } else if (i < args.size())
             frame[i] = coerceTo(r.paramTypes[i], args[i]);
         else if (i < r.paramCount && r.defaults[i])
             frame[i] = coerceTo(r.paramTypes[i], literalValue(*r.defaults[i]));
@@ -152,12 +154,9 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
             frame[i] = r.frameInit[i];
     }
     for (std::size_t i = 0; i < args.size(); ++i)
-        hold(frame[i]);
+        hold(i < r.paramCount && (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) ? args[i] : frame[i]);
     g.enter();
     exec(*r.body);
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out)
-            args[i] = frame[i];
     m_stmt = savedStmt;
     return r.resultSlot >= 0 ? frame[r.resultSlot] : Variant();
 }
@@ -223,6 +222,8 @@ Variant& Interpreter::outerSlot(const Ex& e)
 
 void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
 {
+    if (r.hasVarParams)
+        return invokeWithRefs(r, callEx, out);
     const Ex* savedStmt = m_stmt;
     const std::size_t slots = r.frameInit.size();
     CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
@@ -246,10 +247,31 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     g.enter();
     exec(*r.body);
     out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
-    if (r.hasVarParams) {
-        g.leave();
-        writeBack(callEx, frame);
+    m_stmt = savedStmt;
+}
+
+void Interpreter::invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out)
+{
+    const Ex* savedStmt = m_stmt;
+    const std::size_t slots = r.frameInit.size();
+    CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
+    RefScope refs(*this);
+    Variant* frame = g.base();
+    const std::size_t given = callEx.kids.size();
+    for (std::size_t i = 0; i < given; ++i) {
+        const Ex& arg = *callEx.kids[i];
+        if (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out)
+            frame[i] = Variant(static_cast<std::int64_t>(bindRef(arg)));
+        else
+            passArgument(frame[i], arg, r.paramTypes[i]);
     }
+    for (std::size_t i = given; i < slots; ++i)
+        frame[i] = r.frameInit[i];
+    g.enter();
+    exec(*r.body);
+    out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
+    g.leave();
+    writeBackTemps(refs.m_mark);
     m_stmt = savedStmt;
 }
 
@@ -262,14 +284,6 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
         v = coerceTo(t, v);
     hold(v);
     slot = std::move(v);
-}
-
-// Var arguments take the values the routine left in its parameters, each as its variable's type.
-void Interpreter::writeBack(const Ex& callEx, const Variant* frame)
-{
-    for (std::size_t i = 0; i < callEx.kids.size(); ++i)
-        if (callEx.writesBack(i))
-            assign(*callEx.kids[i], coerceTo(callEx.writeBackKind(i), frame[i]));
 }
 
 Flow Interpreter::exec(const Ex& first)
@@ -460,7 +474,8 @@ void Interpreter::addToLocal(Variant& v, const Variant& k)
 
 void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
 {
-    if (slot.isString() && !v.isArray() && !v.isObject()) {
+    // Text joins text (and, in JScript, anything); a number converts the text (see binaryOp).
+    if (slot.isString() && !v.isArray() && !v.isObject() && (e.joins || !v.isNumber())) {
         std::string text = v.isString() ? std::string() : v.toString();
         std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
         checkString(slot.stringView().size() + add.size());
@@ -468,7 +483,7 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         hold(slot);
         return;
     }
-    Variant r = binaryOp(Op::Add, slot, v);
+    Variant r = e.joins ? addJoining(slot, v) : binaryOp(Op::Add, slot, v);
     if (e.coerce != TypeKind::Variant)
         r = coerceTo(e.coerce, r);
     hold(r);
@@ -571,23 +586,76 @@ Flow Interpreter::execCase(const Ex& e)
 
 Flow Interpreter::execTryExcept(const Ex& e)
 {
-    std::optional<ScriptError> caught;
+    std::optional<ScriptError> caughtError;
     const Ex* saved = m_stmt;
     try {
         return exec(*e.kids[0]);
     } catch (ScriptError& err) {
-        locate(err);
-        caught = std::move(err);
+        caught(err);
+        if (err.budget || m_budget.stopping())
+            throw; // a spent budget ends the run: no handler goes on after it
+        caughtError = std::move(err);
     } catch (const std::bad_alloc&) {
-        caught = ScriptError::of("EOutOfMemory", "Out of memory");
+        if (m_budget.stopping())
+            throw;
+        caughtError = ScriptError::of("EOutOfMemory", "Out of memory");
     }
     m_stmt = saved;
-    m_exceptions.push_back(std::move(*caught));
+    // What the handled error holds counts while its handler runs.
+    const std::size_t held = std::strlen(caughtError->what()) + sizeof(ScriptError);
+    m_memory.charge(held);
+    m_exceptions.push_back(std::move(*caughtError));
     struct Pop {
         std::vector<ScriptError>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{m_exceptions};
-    return exec(*e.kids[1]);
+        ObjectMemory& memory;
+        std::size_t held;
+        ~Pop()
+        {
+            v.pop_back();
+            memory.credit(held);
+        }
+    } pop{m_exceptions, m_memory, held};
+    Flow f;
+    try {
+        f = exec(*e.kids[1]);
+    } catch (ScriptError& out) {
+        // Raised again ("raise" or "raise E"): the object goes on with it.
+        if (!(out.object.isObject() && out.object.rawCell() == m_exceptions.back().object.rawCell()))
+            dropException(m_exceptions.back());
+        throw;
+    }
+    dropException(m_exceptions.back());
+    return f;
+}
+
+// Catching costs steps (so a loop of raises spends its budget as fast as a
+// plain loop spends time), and a spent budget makes the run stop.
+void Interpreter::caught(ScriptError& err)
+{
+    locate(err);
+    if (err.budget) {
+        m_budget.stopFor(err.what());
+        return;
+    }
+    try {
+        m_budget.spend(RunBudget::UnwindCost);
+    } catch (ScriptError& spent) {
+        locate(spent);
+        err = std::move(spent);
+    }
+}
+
+// A handled exception object is freed when its handler ends, as Delphi does,
+// so a loop that raises and catches does not pile them up.
+void Interpreter::dropException(const ScriptError& err)
+{
+    const Variant& v = err.object;
+    if (!liveInstance(v) || v.rawCell()->owner != Ownership::Script || !v.rawCell()->native)
+        return;
+    const TfsClassVariable* cls = runtimeClass(*v.rawCell());
+    const TfsClassVariable* base = m_lookup.findClass("Exception");
+    if (cls && base && m_lookup.inherits(*cls, *base))
+        m_script.freeObject(v);
 }
 
 // The exception being handled as an object of its class (E in "on E: EFoo do").
@@ -618,12 +686,30 @@ Flow Interpreter::execTryFinally(const Ex& e)
     try {
         f = exec(*e.kids[0]);
     } catch (ScriptError& err) {
-        locate(err);
-        exec(*e.kids[1]);
+        caught(err);
+        finallyWhileUnwinding(*e.kids[1]);
         throw;
     }
     Flow g = exec(*e.kids[1]);
     return g != Flow::Normal ? g : f;
+}
+
+// A finally block that runs while an error passes. Once the run is stopping it
+// runs on the grace budget, and whatever it raises leaves the budget's error
+// to go on; otherwise an error it raises replaces the one passing (Delphi's rule).
+void Interpreter::finallyWhileUnwinding(const Ex& body)
+{
+    const Ex* saved = m_stmt;
+    if (!m_budget.stopping()) {
+        exec(body);
+        m_stmt = saved;
+        return;
+    }
+    try {
+        exec(body);
+    } catch (const ScriptError&) {
+    } catch (const std::bad_alloc&) { }
+    m_stmt = saved;
 }
 
 void Interpreter::execRaise(const Ex& e)
@@ -655,7 +741,7 @@ void Interpreter::execRaise(const Ex& e)
 }
 
 // "+" of anything but two small integers. A left string nobody else holds is appended to in place.
-Variant Interpreter::addValues(Variant a, const Variant& b)
+Variant Interpreter::addValues(Variant a, const Variant& b, bool joins)
 {
     if (a.isString() && b.isString()) {
         checkString(a.stringView().size() + b.stringView().size());
@@ -666,7 +752,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b)
     } else if (a.isString() || b.isString()) {
         checkString(a.stringView().size() + b.stringView().size() + 32);
     }
-    return binaryOp(Op::Add, a, b);
+    return joins ? addJoining(a, b) : binaryOp(Op::Add, a, b);
 }
 
 // Integer arithmetic over variables and constants without making Variants. Every
@@ -904,7 +990,7 @@ Variant Interpreter::eval(const Ex& e)
         double x, y;
         if (realPair(a, b, x, y))
             return Variant(x + y);
-        return addValues(&a == &sa ? std::move(sa) : a, b);
+        return addValues(&a == &sa ? std::move(sa) : a, b, e.joins);
     }
     case Op::Sub:
     case Op::Mul: {
@@ -966,6 +1052,9 @@ Variant Interpreter::evalOther(const Ex& e)
         return static_cast<const LibraryItem*>(e.ref)->value;
     case Op::Outer:
         return outerSlot(e);
+    case Op::RefLocal:
+    case Op::RefOuter:
+        return refSlot(e);
     case Op::And:
     case Op::Or: {
         Variant a = eval(*e.kids[0]);

@@ -3,10 +3,12 @@
 
 #include "engine/exec/frame_stack.h"
 #include "engine/exec/program.h"
+#include "engine/exec/run_budget.h"
 #include "engine/host/lookup.h"
 #include "engine/limits.h"
 #include "engine/value/object_memory.h"
 
+#include <deque>
 #include <span>
 
 namespace qv::engine {
@@ -76,7 +78,7 @@ private:
     bool evalNumTree(const Ex& e, Num& out);
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
-    Variant addValues(Variant a, const Variant& b);
+    Variant addValues(Variant a, const Variant& b, bool joins);
     const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
@@ -88,8 +90,35 @@ private:
     }
     // The call's result goes straight into out.
     void invokeInto(const Routine& r, const Ex& callEx, Variant& out);
+    [[gnu::noinline]] void invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);
-    [[gnu::noinline]] void writeBack(const Ex& callEx, const Variant* frame);
+
+    // Where a var parameter's variable is, found once when the call starts: a
+    // variable's slot (frames and globals never move), or an item of an array
+    // kept in memory while the call runs (its index checked at each use, so an
+    // array shortened meanwhile fails cleanly instead of pointing nowhere), or
+    // for what has no place (a character of a string, a property) a copy written
+    // back when the call returns. The frame slot of the parameter holds the
+    // index of its VarRef in m_refs.
+    struct VarRef {
+        Variant* direct = nullptr;
+        ArrayRep* pinned = nullptr;
+        std::size_t index = 0;
+        Variant temp;
+        const Ex* writeBack = nullptr; // the argument temp goes back to
+    };
+    struct RefScope;
+    std::size_t bindRef(const Ex& arg);
+    bool itemRef(const Ex& target, VarRef& r);
+    Variant& refTarget(std::size_t i);
+    Variant& refSlot(const Ex& e)
+    {
+        const Variant& slot = e.op == Op::RefLocal ? m_fp[e.slot] : outerSlot(e);
+        return refTarget(static_cast<std::size_t>(slot.rawInt()));
+    }
+    void storeThroughRef(std::size_t i, Variant v);
+    void writeBackTemps(std::size_t mark);
+    void dropRefs(std::size_t mark) noexcept;
     Variant invokeHost(const MemberRec* m, const HostHandler& h, std::string_view name, const Variant& self,
                        const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
     Variant callHandler(const HostHandler& h, HostCall& call);
@@ -189,7 +218,9 @@ private:
     Variant literalValue(const Node& d);
     void checkString(std::size_t bytes) const;
     [[noreturn]] void fail(const std::string& message) const;
-    [[noreturn]] void stepsSpent() const;
+    void caught(ScriptError& err);
+    void finallyWhileUnwinding(const Ex& body);
+    void dropException(const ScriptError& err);
     [[noreturn]] void fail(const std::string& message, const char* className) const;
 
     struct CallGuard;
@@ -224,17 +255,26 @@ private:
     const Frame* m_frame = nullptr;
     const Ex* m_stmt = nullptr;
     int m_depth = 0;
-    std::uint64_t m_steps = 0;
-    void step()
-    {
-        if (++m_steps > m_stepCap)
-            stepsSpent();
-    }
-    std::uint64_t m_stepCap = UINT64_MAX; // maxSteps of the current run, or no limit
+    RunBudget m_budget;
+    void step() { m_budget.step(); }
     const char* m_stackBase = nullptr;
     int m_maxDepth = 0; // the limits of the current run, read once
     std::size_t m_maxStackBytes = 0;
     std::vector<ScriptError> m_exceptions; // being handled, innermost last
+    std::deque<VarRef> m_refs;             // of the running calls' var parameters (a deque: elements never move)
+};
+
+// Drops the references a call made, however the call ends.
+struct Interpreter::RefScope {
+    explicit RefScope(Interpreter& in)
+        : m_in(in)
+        , m_mark(in.m_refs.size())
+    { }
+    ~RefScope() { m_in.dropRefs(m_mark); }
+    RefScope(const RefScope&) = delete;
+    RefScope& operator=(const RefScope&) = delete;
+    Interpreter& m_in;
+    std::size_t m_mark;
 };
 
 } // namespace qv::engine

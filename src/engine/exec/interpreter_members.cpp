@@ -41,15 +41,30 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
         std::size_t n;
         ~Pop() { s.pop(mark, args, n); }
     } pop{m_stack, mark, args, n};
-    for (std::size_t i = 0; i < n; ++i)
-        args[i] = eval(*callEx.kids[first + i]);
+    if (!callEx.site || !callEx.site->anyWriteBack) {
+        for (std::size_t i = 0; i < n; ++i)
+            args[i] = eval(*callEx.kids[first + i]);
+        HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
+        const Ex* saved = m_stmt;
+        Variant r = callHandler(h, call);
+        m_stmt = saved;
+        return r;
+    }
+    RefScope refs(*this);
+    std::size_t firstRef = m_refs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (callEx.writesBack(first + i))
+            args[i] = refTarget(bindRef(*callEx.kids[first + i])); // the variable's place, found once
+        else
+            args[i] = eval(*callEx.kids[first + i]);
+    }
     HostCall call{m_script, liveInstance(self), self, cls, name, std::span<Variant>(args, n)};
     const Ex* saved = m_stmt;
     Variant r = callHandler(h, call);
     m_stmt = saved;
     for (std::size_t i = 0; i < n; ++i)
         if (callEx.writesBack(first + i))
-            assign(*callEx.kids[first + i], coerceTo(callEx.writeBackKind(first + i), args[i]));
+            storeThroughRef(firstRef++, coerceTo(callEx.writeBackKind(first + i), args[i]));
     return r;
 }
 
@@ -164,8 +179,16 @@ Variant Interpreter::lateCall(const Ex& e)
         return getProperty(*m, recv);
     case MemberKind::Event:
         return Variant::null();
-    case MemberKind::IndexedProperty:
-        break;
+    case MemberKind::IndexedProperty: {
+        // Basic writes an indexed property with parentheses: obj.Prop(i).
+        if (e.kids.size() < 2)
+            break;
+        std::vector<Variant> args;
+        for (std::size_t i = 1; i < e.kids.size(); ++i)
+            args.push_back(eval(*e.kids[i]));
+        HostCall call{m_script, liveInstance(recv), recv, m->owner, m->getName, std::span<Variant>(args)};
+        return callHandler(m->handler, call);
+    }
     }
     fail("Property '" + m->name + "' needs an index");
 }
@@ -361,6 +384,9 @@ Variant* Interpreter::storage(const Ex& target)
         return &m_fp[target.slot];
     case Op::Outer:
         return &outerSlot(target);
+    case Op::RefLocal:
+    case Op::RefOuter:
+        return &refSlot(target);
     case Op::Global:
         return &m_globals[static_cast<std::size_t>(target.slot)];
     case Op::Index:
@@ -411,9 +437,14 @@ const Variant* Interpreter::place(const Ex& e)
 
 void Interpreter::assign(const Ex& target, Variant v)
 {
-    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global)
+    if (target.op == Op::Local || target.op == Op::Outer || target.op == Op::Global || target.op == Op::RefLocal
+        || target.op == Op::RefOuter)
         hold(v);
     switch (target.op) {
+    case Op::RefLocal:
+    case Op::RefOuter:
+        refSlot(target) = std::move(v);
+        return;
     case Op::Local:
         m_fp[target.slot] = std::move(v);
         return;
@@ -438,6 +469,13 @@ void Interpreter::assign(const Ex& target, Variant v)
     case Op::CallLate: {
         Variant recv = eval(*target.kids[0]);
         const MemberRec* m = lateMember(recv, target);
+        if (target.kids.size() > 1) { // obj.Prop(i) = v
+            if (m->kind != MemberKind::IndexedProperty)
+                fail("Left side cannot be assigned to");
+            if (m->readOnly)
+                fail("Property is readonly: " + m->owner->name() + "." + m->name);
+            return callIndexedSetter(*m, recv, target, std::move(v));
+        }
         return setProperty(*m, recv, std::move(v));
     }
     case Op::Index:

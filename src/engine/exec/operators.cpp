@@ -145,7 +145,31 @@ Variant setCombine(Op op, const Variant& a, const Variant& b)
     return Variant(std::move(out));
 }
 
+Variant joinTexts(const Variant& a, const Variant& b)
+{
+    if (a.isArray() || b.isArray() || a.isObject() || b.isObject())
+        badOperands("+", a, b);
+    std::string s = a.toString();
+    s += b.toString();
+    return Variant(std::move(s));
+}
+
+Variant textAsNumber(const Variant& text)
+{
+    Variant n;
+    if (!parseNumber(text.stringView(), n))
+        throw ScriptError::of("EVariantError", "Could not convert variant of type (String) into type (Double)");
+    return n;
+}
+
 } // namespace
+
+Variant addJoining(const Variant& a, const Variant& b)
+{
+    if (a.isString() || b.isString())
+        return joinTexts(a, b);
+    return binaryOp(Op::Add, a, b);
+}
 
 int compareValues(const Variant& a, const Variant& b)
 {
@@ -247,13 +271,12 @@ Variant binaryOp(Op op, const Variant& a, const Variant& b)
     case Op::SetNe:
         return Variant(!equalValues(a, b));
     case Op::Add:
-        if (a.isString() || b.isString()) {
-            if (a.isArray() || b.isArray() || a.isObject() || b.isObject())
-                badOperands("+", a, b);
-            std::string s = a.toString();
-            s += b.toString();
-            return Variant(std::move(s));
-        }
+        if (a.isString() && b.isNumber())
+            return arithmetic(op, textAsNumber(a), b);
+        if (b.isString() && a.isNumber())
+            return arithmetic(op, a, textAsNumber(b));
+        if (a.isString() || b.isString())
+            return joinTexts(a, b);
         return arithmetic(op, a, b);
     case Op::Sub:
     case Op::Mul:

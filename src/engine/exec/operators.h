@@ -5,7 +5,10 @@
 
 namespace qv::engine {
 
+// "+" of a text and a number adds (the text converted), as Delphi's Variants do.
 Variant binaryOp(Op op, const Variant& a, const Variant& b);
+// JScript's "+": joins when either side is text.
+Variant addJoining(const Variant& a, const Variant& b);
 Variant unaryOp(Op op, const Variant& a);
 // -1, 0, 1; numbers compare as numbers, strings as bytes; throws when not comparable.
 int compareValues(const Variant& a, const Variant& b);

@@ -24,6 +24,8 @@ enum class Op : std::uint8_t {
     Outer,
     Global,
     LibObject, // Outer: slot of an enclosing routine's frame, hops levels up
+    RefLocal,  // a var parameter: its frame slot names the caller's variable (see Interpreter::VarRef)
+    RefOuter,  // the same in an enclosing routine's frame, hops levels up
     Add,
     Sub,
     Mul,
@@ -137,6 +139,7 @@ struct ExSite {
     std::string upperName;               // (Outer: the variable, Construct: the class, for messages)
     std::vector<std::uint8_t> writeBack; // calls: where the argument is a var parameter, 1 + TypeKind of the variable
     bool parens = false;                 // CallLate: written with parentheses
+    bool anyWriteBack = false;           // CallHost, CallMethod, Construct: some argument is a var parameter
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
 };
@@ -149,6 +152,7 @@ struct Ex {
     bool intTree = false;                // arithmetic over variables and integer constants only (see evalSmallInt)
     bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
                                          // constants (see evalNum)
+    bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

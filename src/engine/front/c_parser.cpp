@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace qv::engine {
 
@@ -43,6 +44,16 @@ std::string cppTypeName(const Token& t)
         if (t.lower == word)
             return std::string(type);
     return t.text;
+}
+
+// JScript's + joins when either side is text ("12" + 3 is "123"); Pascal's
+// converts the text to a number. The tree names JScript's "join+".
+void plusJoinsTexts(Node& n)
+{
+    for (auto& k : n.kids)
+        plusJoinsTexts(*k);
+    if (n.kind == NodeKind::Binary && n.text == "+")
+        n.text = "join+";
 }
 
 bool endsArm(const std::vector<NodePtr>& body)
@@ -88,8 +99,10 @@ NodePtr CParser::parseUnit()
     if (!main->kids.empty())
         unit->add(std::move(main));
     routineNamesToReferences(*unit);
-    if (m_flavor == CFlavor::JScript)
+    if (m_flavor == CFlavor::JScript) {
         inferObjectTypes(*unit);
+        plusJoinsTexts(*unit);
+    }
     return unit;
 }
 
@@ -299,6 +312,7 @@ NodePtr CParser::parseBlock()
 }
 
 // simple -> ('++'|'--') expr | expr ['=' expr | op'=' expr | '++' | '--'] | 'delete' expr
+//           | 'Delete' '(' expr ',' expr ',' expr ')'   (the string routine)
 NodePtr CParser::parseSimpleStatement()
 {
     SourcePos pos = m_tok.pos;
@@ -308,13 +322,30 @@ NodePtr CParser::parseSimpleStatement()
         return compoundAssign(parseUnary(), op, intNode(1, pos));
     }
     if (acceptWord("delete")) {
+        auto s = makeNode(NodeKind::ExprStmt, pos);
+        if (accept("(")) {
+            // Delete(s, index, count) removes characters; "delete (obj)" frees obj.
+            auto call = makeNode(NodeKind::Call, pos);
+            call->add(nameNode("Delete", pos));
+            parseArgs(*call, ")");
+            if (call->kids.size() != 2) {
+                s->add(std::move(call));
+                return s;
+            }
+            NodePtr object = std::move(call->kids[1]);
+            auto free = makeNode(NodeKind::Member, pos);
+            free->text = "Free";
+            free->add(std::move(object));
+            s->add(std::move(free));
+            return s;
+        }
         auto free = make(NodeKind::Member);
         free->text = "Free";
         free->add(parseExpr());
-        auto s = makeNode(NodeKind::ExprStmt, pos);
         s->add(std::move(free));
         return s;
     }
+    m_stepAllowed = true; // "a++;": the statement's own step
     NodePtr target = parseExpr();
     if (accept("="))
         return assignNode(std::move(target), parseExpr());
@@ -330,6 +361,16 @@ NodePtr CParser::parseSimpleStatement()
     auto s = makeNode(NodeKind::ExprStmt, pos);
     s->add(std::move(target));
     return s;
+}
+
+// "x = a++;", "f(++i)" and the like: a step inside an expression is refused
+// with what to write instead.
+void CParser::refuseInnerStep() const
+{
+    if (m_tok.is("++") || m_tok.is("--"))
+        throw SyntaxError("'" + m_tok.text + "' inside an expression is not supported: make it a statement of its own ("
+                              + "'i" + m_tok.text + ";') before or after the one that uses the value",
+                          m_tok.pos);
 }
 
 // if -> 'if' '(' expr ')' statement ['else' statement]
@@ -534,6 +575,17 @@ NodePtr CParser::parseExpr()
 NodePtr CParser::parseUnary()
 {
     DepthGuard guard(*this);
+    // Only the first operand of a statement may carry its step ("a++;").
+    const bool stepAllowed = std::exchange(m_stepAllowed, false);
+    refuseInnerStep();
+    NodePtr operand = parseOperand();
+    if (!stepAllowed)
+        refuseInnerStep();
+    return operand;
+}
+
+NodePtr CParser::parseOperand()
+{
     if (m_tok.is("!") || m_tok.is("~"))
         return parsePrefix("not");
     if (m_tok.is("-") || m_tok.is("+"))

@@ -38,6 +38,8 @@ private:
     NodePtr parseStatement();
     NodePtr parseBlock();
     NodePtr parseSimpleStatement();
+    void refuseInnerStep() const;
+    NodePtr parseOperand();
     NodePtr parseIf();
     NodePtr parseWhile();
     NodePtr parseDoWhile();
@@ -53,6 +55,7 @@ private:
 
     CLexer m_lexer;
     CFlavor m_flavor;
+    bool m_stepAllowed = false;       // the next operand may be followed by ++ or -- (see refuseInnerStep)
     DeclaredNames* m_scope = nullptr; // where declarations go: the unit or the routine being read
 };
 

@@ -72,12 +72,12 @@ protected:
     NodePtr parsePrefix(std::string op);
     virtual NodePtr parseExpr() = 0;
 
+    // Arguments up to the closer (already past the opener), each added to call.
+    void parseArgs(Node& call, std::string_view closer);
+
     TokenSource& m_tokens;
     Token m_tok;
     int m_depth = 0;
-
-private:
-    void parseArgs(Node& call, std::string_view closer);
 };
 
 } // namespace qv::engine

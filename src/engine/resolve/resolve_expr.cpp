@@ -16,9 +16,10 @@ struct OpName {
 };
 
 constexpr OpName kBinary[] = {
-    {"+", Op::Add},   {"-", Op::Sub},   {"*", Op::Mul},   {"/", Op::FDiv}, {"div", Op::IDiv}, {"mod", Op::Mod},
-    {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And}, {"or", Op::Or},  {"xor", Op::Xor},  {"=", Op::Eq},
-    {"<>", Op::Ne},   {"<", Op::Lt},    {">", Op::Gt},    {"<=", Op::Le},  {">=", Op::Ge},    {"in", Op::In},
+    {"+", Op::Add},    {"join+", Op::Add}, {"-", Op::Sub},   {"*", Op::Mul},   {"/", Op::FDiv},
+    {"div", Op::IDiv}, {"mod", Op::Mod},   {"shl", Op::Shl}, {"shr", Op::Shr}, {"and", Op::And},
+    {"or", Op::Or},    {"xor", Op::Xor},   {"=", Op::Eq},    {"<>", Op::Ne},   {"<", Op::Lt},
+    {">", Op::Gt},     {"<=", Op::Le},     {">=", Op::Ge},   {"in", Op::In},
 };
 
 // The item type of indexing t once: an array's element, a string's character.
@@ -127,9 +128,11 @@ NameSym Resolver::findName(const Node& n)
         auto l = s->locals.find(key);
         if (l != s->locals.end()) {
             if (s == m_scope)
-                return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr};
+                return NameSym{NameSym::Kind::Local, l->second.slot, l->second.type, {}, nullptr, nullptr, 0,
+                               l->second.byRef};
             auto hops = static_cast<std::int16_t>(m_scope->level - s->level);
-            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops};
+            return NameSym{NameSym::Kind::Outer, l->second.slot, l->second.type, {}, nullptr, nullptr, hops,
+                           l->second.byRef};
         }
         auto c = s->consts.find(key);
         if (c != s->consts.end())
@@ -179,8 +182,8 @@ Typed Resolver::symbolValue(const NameSym& s, const Node& n, const Node* args)
     case NameSym::Kind::Global: {
         if (args)
             fail("'" + n.text + "' is not a routine", n);
-        auto e = make(s.kind == NameSym::Kind::Local   ? Op::Local
-                      : s.kind == NameSym::Kind::Outer ? Op::Outer
+        auto e = make(s.kind == NameSym::Kind::Local   ? (s.byRef ? Op::RefLocal : Op::Local)
+                      : s.kind == NameSym::Kind::Outer ? (s.byRef ? Op::RefOuter : Op::Outer)
                                                        : Op::Global,
                       n);
         e->slot = s.slot;
@@ -316,8 +319,18 @@ Typed Resolver::memberAccess(Typed recv, const std::string& memberName, const No
         e->add(std::move(recv.ex));
         return {std::move(e), typeOfMember(*m)};
     }
-    case MemberKind::IndexedProperty:
-        fail("Property '" + memberName + "' needs an index", at);
+    case MemberKind::IndexedProperty: {
+        // Basic writes an indexed property with parentheses: obj.Prop(i).
+        if (!args || args->kids.size() < 2)
+            fail("Property '" + memberName + "' needs an index", at);
+        auto e = make(Op::GetIndexed, at);
+        e->siteRef(); // caches the receiver's class
+        e->ref = m;
+        e->add(std::move(recv.ex));
+        for (std::size_t i = 1; i < args->kids.size(); ++i)
+            e->add(expr(*args->kids[i]).ex);
+        return {std::move(e), typeOfMember(*m)};
+    }
     }
     fail("Class " + cls->name() + " has no member '" + memberName + "'", at);
 }
@@ -394,7 +407,7 @@ Typed Resolver::intrinsic(const Node& callNode, const std::string& key)
         return {};
     Typed step = callNode.kids.size() == 3 ? expr(*callNode.kids[2]) : constant(Variant(1), m_integer, callNode);
     auto wrap = make(Op::Block, callNode); // ExprStmt takes a Block as a statement
-    if (s.kind == NameSym::Kind::Local && s.type->kind == TypeKind::Int && step.ex->op == Op::Const
+    if (s.kind == NameSym::Kind::Local && !s.byRef && s.type->kind == TypeKind::Int && step.ex->op == Op::Const
         && step.ex->k.type() == VType::Int32) {
         auto e = make(Op::AddLocalConst, callNode);
         e->slot = s.slot;
@@ -446,7 +459,8 @@ Typed Resolver::setLength(const Node& callNode)
         return {};
     Typed target = expr(*callNode.kids[1]);
     Op op = target.ex->op;
-    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index)
+    if (op != Op::Local && op != Op::Outer && op != Op::Global && op != Op::Index && op != Op::RefLocal
+        && op != Op::RefOuter)
         return {};
     auto e = make(Op::SetLength, callNode);
     e->add(std::move(target.ex));
@@ -534,6 +548,7 @@ void Resolver::hostArguments(Ex& call, const Signature& sig, const Node* args, s
                 checkVarArgument(a.type, p.type ? resolveType(p.type.get(), true) : nullptr, true, i, sig.name,
                                  argNode);
                 call.site->writeBack[base + i] = writeBackCode(a.type);
+                call.site->anyWriteBack = true;
                 call.add(lvalueCheck(std::move(a), argNode));
             } else {
                 // The host receives its declared types: a text where a number is declared fails here, in the script.
@@ -875,14 +890,16 @@ Typed Resolver::binary(const Node& n)
     }
     if ((op == Op::Eq || op == Op::Ne) && (l.type->isSet || r.type->isSet))
         op = op == Op::Eq ? Op::SetEq : Op::SetNe;
+    const bool joins = n.text == "join+";
     if (l.ex->op == Op::Const && r.ex->op == Op::Const && op != Op::In) {
         try {
-            return constant(binaryOp(op, l.ex->k, r.ex->k), t, n);
+            return constant(joins ? addJoining(l.ex->k, r.ex->k) : binaryOp(op, l.ex->k, r.ex->k), t, n);
         } catch (const ScriptError& e) {
             fail(e.what(), n);
         }
     }
     auto e = make(op, n);
+    e->joins = joins;
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);

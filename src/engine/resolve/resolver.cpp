@@ -203,7 +203,9 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
             fail("Duplicate identifier '" + k->text + "'", *k);
         const Node* typeNode = k->kids.empty() || k->kids[0]->kind == NodeKind::Name ? nullptr : k->kids[0].get();
         TypePtr t = resolveType(typeNode && isTypeNode(typeNode->kind) ? typeNode : nullptr, false);
-        scope.locals.emplace(key, LocalSym{scope.newSlot(Variant()), t});
+        const auto mode = static_cast<ParamMode>(k->ival);
+        scope.locals.emplace(key,
+                             LocalSym{scope.newSlot(Variant()), t, mode == ParamMode::Var || mode == ParamMode::Out});
         ++p;
     }
     if (routine.isFunction) {
@@ -427,6 +429,7 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         && rhs.ex->kids[0]->op == l->op && rhs.ex->kids[0]->slot == l->slot) {
         auto app = make(Op::AppendTo, n);
         app->coerce = s->coerce;
+        app->joins = rhs.ex->joins;
         app->add(std::move(s->kids[0]));
         app->add(std::move(rhs.ex->kids[1]));
         return app;
@@ -486,6 +489,8 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
     switch (t.ex->op) {
     case Op::Local:
     case Op::Outer:
+    case Op::RefLocal:
+    case Op::RefOuter:
     case Op::Global:
     case Op::Index:
     case Op::GetIndexed:
@@ -508,7 +513,8 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
         const auto* m = static_cast<const MemberRec*>(t.ex->ref);
         fail("Property is readonly: " + m->owner->name() + "." + m->name, at);
     }
-    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1)
+    // obj.Prop(i) of an untyped receiver: an indexed property, known at run time.
+    if (t.ex->op == Op::CallLate && t.ex->kids.size() != 1 && !(t.ex->site && t.ex->site->parens))
         fail("Left side cannot be assigned to", at);
     return std::move(t.ex);
 }

@@ -26,6 +26,7 @@ inline bool isDynamicArray(const TypePtr& t)
 struct LocalSym {
     std::int32_t slot;
     TypePtr type;
+    bool byRef = false; // a var or out parameter: the slot holds a reference to the caller's variable
 };
 
 struct GlobalSym {
@@ -58,6 +59,7 @@ struct NameSym {
     Routine* routine = nullptr;
     const LibraryItem* item = nullptr;
     std::int16_t hops = 0; // Outer: levels up to the enclosing routine's frame
+    bool byRef = false;    // Local, Outer: a var or out parameter
 };
 
 struct ConstSym {

@@ -17,13 +17,23 @@ public:
     { }
 };
 
+// Its message counts against the program's memory, so raised errors cannot
+// hold more than the budget.
 class ExceptionObject : public NativeObject {
 public:
-    ExceptionObject(std::string className, std::string message)
+    explicit ExceptionObject(std::string className)
         : NativeObject(std::move(className))
-        , message(std::move(message))
     { }
-    std::string message;
+    const std::string& message() const { return m_message; }
+    void setMessage(std::string text)
+    {
+        charge(text.size());
+        credit(m_message.size());
+        m_message = std::move(text);
+    }
+
+private:
+    std::string m_message;
 };
 
 // The exception classes scripts catch and raise, each under its ancestor;
@@ -60,7 +70,11 @@ constexpr std::pair<std::string_view, std::string_view> kExceptionClasses[] = {
 Variant newException(HostCall& c, std::string message)
 {
     std::string cls = c.cls ? c.cls->name() : std::string("Exception");
-    return c.script.adopt(std::make_unique<ExceptionObject>(std::move(cls), std::move(message)));
+    auto object = std::make_unique<ExceptionObject>(std::move(cls));
+    ExceptionObject& made = *object;
+    Variant v = c.script.adopt(std::move(object));
+    made.setMessage(std::move(message));
+    return v;
 }
 
 class ListObject : public NativeObject {
@@ -127,9 +141,9 @@ void registerObject(Library& lib)
     lib.addFunction("procedure Abort;",
                     [](HostCall&) -> Variant { throw ScriptError::of("EAbort", "Operation aborted"); });
     ex.addProperty(
-        "Message", "string", [](HostCall& c) { return Variant(self<ExceptionObject>(c).message); },
+        "Message", "string", [](HostCall& c) { return Variant(self<ExceptionObject>(c).message()); },
         [](HostCall& c) {
-            self<ExceptionObject>(c).message = c.args[0].toString();
+            self<ExceptionObject>(c).setMessage(c.args[0].toString());
             return Variant();
         });
 }

@@ -5,6 +5,7 @@
 #include "engine/stdlib/standard_library.h"
 #include "engine/value/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -40,6 +41,57 @@ std::string withThousands(const std::string& number)
     return number.substr(0, start) + groupThousands(intPart) + (dot == std::string::npos ? "" : number.substr(dot));
 }
 
+// |v| in scientific form with intDigits digits before the point and
+// fracDigits after, from its 15 significant digits, a tie rounding away from
+// zero (as formatFixed does): 1234.5 with 1 and 2 gives "1", "23" and 3.
+struct Scientific {
+    std::string whole, fraction;
+    int exponent = 0;
+};
+
+Scientific scientific(double v, int intDigits, int fracDigits)
+{
+    Scientific out;
+    const auto n = static_cast<std::size_t>(intDigits + fracDigits);
+    std::string digits(n, '0');
+    if (v != 0 && std::isfinite(v)) {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+        std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+        std::size_t e = s.find('e');
+        std::string all = std::string(1, s[0]) + std::string(s.substr(2, e - 2));
+        int power = 0;
+        std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), power);
+        all.resize(std::max(all.size(), n + 1), '0');
+        digits = all.substr(0, n);
+        if (all[n] >= '5') {
+            int i = static_cast<int>(n) - 1;
+            for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+                digits[static_cast<std::size_t>(i)] = '0';
+            if (i >= 0) {
+                ++digits[static_cast<std::size_t>(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++power;
+            }
+        }
+        out.exponent = power - (intDigits - 1);
+    }
+    out.whole = digits.substr(0, static_cast<std::size_t>(intDigits));
+    out.fraction = digits.substr(static_cast<std::size_t>(intDigits));
+    return out;
+}
+
+// An exponent: a sign always ("E+") or only when negative ("E-"), at least minDigits digits.
+std::string exponentText(int exponent, bool alwaysSign, int minDigits)
+{
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    return (exponent < 0 ? "-" : alwaysSign ? "+" : "") + digits;
+}
+
 // One %[index:][-][width][.prec]type directive.
 std::string formatOne(char type, const Variant& v, int prec)
 {
@@ -70,12 +122,13 @@ std::string formatOne(char type, const Variant& v, int prec)
     case 'm':
         return withThousands(fixed(v.toDouble(), prec < 0 ? 2 : prec));
     case 'e': {
-        char buf[128];
-        auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::scientific,
-                               prec < 0       ? 15
-                               : prec - 1 < 0 ? 0
-                                              : prec - 1);
-        return std::string(buf, r.ptr);
+        // Delphi's form: prec digits in all (15 unless given), "E", a sign and three digits or more.
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return formatDouble(d);
+        const int digits = prec < 0 ? 15 : std::clamp(prec, 2, 18);
+        Scientific s = scientific(d, 1, digits - 1);
+        return (d < 0 ? "-" : "") + s.whole + "." + s.fraction + "E" + exponentText(s.exponent, true, 3);
     }
     case 'g':
         return formatDouble(v.toDouble());
@@ -175,18 +228,90 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
 
 namespace {
 
-// FormatFloat patterns: "0.00", "#,##0.##", "0", literal text around them; ";" sections for negative and zero.
-std::string formatFloat(std::string_view pattern, double v)
+// A FormatFloat section taken apart: the text around the number (quoted text
+// without its quotes), its digit placeholders and its exponent.
+struct FloatPattern {
+    std::string prefix, suffix;
+    int minInt = 0, placesInt = 0, minFrac = 0, maxFrac = 0;
+    bool thousands = false;
+    bool exponent = false, exponentSign = false, exponentUpper = true;
+    int exponentDigits = 0;
+};
+
+FloatPattern readFloatPattern(std::string_view p)
+{
+    FloatPattern f;
+    bool seenNumber = false, afterDot = false;
+    auto literal = [&](std::string_view text) { (seenNumber ? f.suffix : f.prefix) += text; };
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '"' || c == '\'') {
+            std::size_t end = p.find(c, i + 1);
+            if (end == std::string_view::npos)
+                end = p.size();
+            literal(p.substr(i + 1, end - i - 1));
+            i = end;
+        } else if ((c == 'E' || c == 'e') && i + 1 < p.size() && (p[i + 1] == '+' || p[i + 1] == '-') && seenNumber
+                   && !f.exponent && f.suffix.empty()) {
+            f.exponent = true;
+            f.exponentUpper = c == 'E';
+            f.exponentSign = p[i + 1] == '+';
+            i += 1;
+            while (i + 1 < p.size() && p[i + 1] == '0') {
+                ++f.exponentDigits;
+                ++i;
+            }
+        } else if ((c == '0' || c == '#') && !f.exponent && f.suffix.empty()) {
+            seenNumber = true;
+            if (afterDot) {
+                ++f.maxFrac;
+                if (c == '0')
+                    f.minFrac = f.maxFrac;
+            } else {
+                ++f.placesInt;
+                if (c == '0')
+                    ++f.minInt;
+            }
+        } else if (c == '.' && !afterDot && !f.exponent && f.suffix.empty()) {
+            seenNumber = true;
+            afterDot = true;
+        } else if (c == ',' && !afterDot && !f.exponent && f.suffix.empty()) {
+            f.thousands = true;
+        } else {
+            literal(p.substr(i, 1));
+        }
+    }
+    if (!seenNumber)
+        f.prefix = f.prefix + f.suffix, f.suffix.clear();
+    return f;
+}
+
+// The sections of a pattern, split at ";" outside quoted text.
+std::vector<std::string_view> floatSections(std::string_view pattern)
 {
     std::vector<std::string_view> sections;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t semi = pattern.find(';', at);
-        sections.push_back(pattern.substr(at, semi == std::string_view::npos ? semi : semi - at));
-        if (semi == std::string_view::npos)
-            break;
-        at = semi + 1;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (quote) {
+            if (pattern[i] == quote)
+                quote = 0;
+        } else if (pattern[i] == '"' || pattern[i] == '\'') {
+            quote = pattern[i];
+        } else if (pattern[i] == ';') {
+            sections.push_back(pattern.substr(start, i - start));
+            start = i + 1;
+        }
     }
+    sections.push_back(pattern.substr(start));
+    return sections;
+}
+
+// FormatFloat patterns: "0.00", "#,##0.##", "0.00E+00", quoted or plain text
+// around them; ";" sections for negative numbers and zero.
+std::string formatFloat(std::string_view pattern, double v)
+{
+    std::vector<std::string_view> sections = floatSections(pattern);
     std::string_view p = sections[0];
     bool negativeSection = false;
     if (v < 0 && sections.size() > 1 && !sections[1].empty()) {
@@ -195,47 +320,41 @@ std::string formatFloat(std::string_view pattern, double v)
     } else if (v == 0 && sections.size() > 2 && !sections[2].empty()) {
         p = sections[2];
     }
-    std::size_t first = p.find_first_of("0#.,");
-    if (first == std::string_view::npos)
-        return std::string(p);
-    std::size_t last = p.find_last_of("0#.,");
-    std::string_view prefix = p.substr(0, first), body = p.substr(first, last - first + 1), suffix = p.substr(last + 1);
-    std::size_t dot = body.find('.');
-    std::string_view intPart = body.substr(0, dot);
-    std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
-    int minFrac = 0, maxFrac = 0, minInt = 0;
-    for (char c : fracPart) {
-        if (c == '0')
-            minFrac = ++maxFrac;
-        else if (c == '#')
-            ++maxFrac;
+    const FloatPattern f = readFloatPattern(p);
+    if (f.placesInt == 0 && f.maxFrac == 0 && !f.exponent)
+        return f.prefix; // no placeholder: the text alone
+    std::string ip, fp, exp;
+    if (f.exponent && std::isfinite(v)) {
+        Scientific s = scientific(v, std::max(f.placesInt, 1), f.maxFrac);
+        ip = s.whole;
+        fp = s.fraction;
+        exp = std::string(1, f.exponentUpper ? 'E' : 'e') + exponentText(s.exponent, f.exponentSign, f.exponentDigits);
+        while (ip.size() > 1 && ip[0] == '0' && static_cast<int>(ip.size()) > f.minInt)
+            ip.erase(ip.begin());
+    } else {
+        std::string num = fixed(std::fabs(v), f.maxFrac);
+        std::size_t numDot = num.find('.');
+        ip = num.substr(0, numDot);
+        fp = numDot == std::string::npos ? "" : num.substr(numDot + 1);
+        if (ip == "0" && f.minInt == 0)
+            ip.clear();
+        while (static_cast<int>(ip.size()) < f.minInt)
+            ip.insert(ip.begin(), '0');
     }
-    for (char c : intPart)
-        if (c == '0')
-            ++minInt;
-    bool thousands = intPart.find(',') != std::string_view::npos;
-    std::string num = fixed(std::fabs(v), maxFrac);
-    std::size_t numDot = num.find('.');
-    std::string ip = num.substr(0, numDot);
-    std::string fp = numDot == std::string::npos ? "" : num.substr(numDot + 1);
-    while (static_cast<int>(fp.size()) > minFrac && !fp.empty() && fp.back() == '0')
+    while (static_cast<int>(fp.size()) > f.minFrac && !fp.empty() && fp.back() == '0')
         fp.pop_back();
-    if (ip == "0" && minInt == 0)
-        ip.clear();
-    while (static_cast<int>(ip.size()) < minInt)
-        ip.insert(ip.begin(), '0');
-    if (thousands)
+    if (f.thousands)
         ip = groupThousands(ip);
-    std::string out(prefix);
     bool negative =
         v < 0 && !negativeSection
         && (ip.find_first_not_of("0,") != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
-    if (negative)
-        out += '-';
+    std::string out = negative ? "-" : "";
+    out += f.prefix;
     out += ip;
     if (!fp.empty())
         out += "." + fp;
-    out += suffix;
+    out += exp;
+    out += f.suffix;
     return out;
 }
 

@@ -34,6 +34,25 @@ std::int64_t toIntStrict(const Variant& v)
     return v.toInt();
 }
 
+// For an Integer result: the text's number must fit 32 bits, as Delphi's
+// StrToInt checks (hexadecimal up to $FFFFFFFF wraps, as Delphi's does).
+std::int32_t toInt32Strict(const Variant& v)
+{
+    std::int64_t n = toIntStrict(v);
+    if (n >= INT32_MIN && n <= INT32_MAX)
+        return static_cast<std::int32_t>(n);
+    if (v.isString()) {
+        std::string_view t = v.stringView();
+        while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+            t.remove_prefix(1);
+        bool hex = t.starts_with('$') || t.starts_with("0x") || t.starts_with("0X");
+        if (hex && n > 0 && n <= static_cast<std::int64_t>(UINT32_MAX))
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+        throw ScriptError::of("EConvertError", "'" + v.toString() + "' is not a valid integer value");
+    }
+    return static_cast<std::int32_t>(n);
+}
+
 // Case mapping of ASCII, Latin-1 and Cyrillic letters: the alphabets of the users' texts.
 std::uint32_t mapCase(std::uint32_t cp, bool upper)
 {
@@ -203,10 +222,10 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function IntToStr(i: Int64): string;",
                     [](HostCall& c) { return Variant(std::to_string(c.args[0].toInt())); });
     lib.addFunction("function StrToInt(const s: string): Integer;",
-                    [](HostCall& c) { return Variant(toIntStrict(c.args[0])); });
+                    [](HostCall& c) { return Variant(toInt32Strict(c.args[0])); });
     lib.addFunction("function StrToIntDef(const s: string; def: Integer): Integer;", [](HostCall& c) {
         try {
-            return Variant(toIntStrict(c.args[0]));
+            return Variant(toInt32Strict(c.args[0]));
         } catch (const ScriptError&) {
             return c.args[1];
         }

@@ -17,8 +17,9 @@ void ObjectMemory::spent(const char* what) const
     const std::size_t limit = m_limits.maxObjectBytes;
     const std::string size =
         limit >= (1u << 20) ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
-    throw ScriptError(
-        budgetMessage(m_programName, std::string("the script's ") + what + " would hold more than " + size));
+    ScriptError e(budgetMessage(m_programName, std::string("the script's ") + what + " would hold more than " + size));
+    e.budget = true;
+    throw e;
 }
 
 void ObjectMemory::charge(std::size_t bytes)

@@ -41,6 +41,7 @@ public:
     SourcePos pos;
     std::string className = "Exception"; // the class named by "raise EFoo.Create(...)"
     Variant object;                      // the raised exception object; Empty for run-time errors until a handler asks
+    bool budget = false;                 // a budget of the run is spent: no handler catches it
 };
 
 } // namespace qv::engine

@@ -38,7 +38,7 @@ Variant::Variant(std::string&& s)
 Variant::Variant(std::vector<Variant> items)
     : m_type(VType::Array)
 {
-    m_u.a = new ArrayRep{1, false, std::move(items), nullptr, 0};
+    m_u.a = new ArrayRep{1, 0, false, std::move(items), nullptr, 0};
 }
 
 Variant::Variant(ObjCell* cell) noexcept
@@ -81,6 +81,8 @@ void Variant::freeString(StrRep* s) noexcept
 
 void Variant::freeArray(ArrayRep* a) noexcept
 {
+    if (a->pins)
+        return; // the last unpinArray frees it
     forgetHeld(a->held, a->heldBytes);
     delete a;
 }
@@ -230,7 +232,7 @@ std::vector<Variant>& Variant::mutableItems()
     if (m_type != VType::Array) {
         *this = Variant(std::vector<Variant>());
     } else if (m_u.a->refs > 1 && !m_u.a->byReference) {
-        auto* copy = new ArrayRep{1, false, m_u.a->items, nullptr, 0};
+        auto* copy = new ArrayRep{1, 0, false, m_u.a->items, nullptr, 0};
         --m_u.a->refs;
         m_u.a = copy;
     }
@@ -265,7 +267,7 @@ void Variant::shareArray()
     if (m_type != VType::Array || m_u.a->byReference)
         return;
     if (m_u.a->refs > 1) {
-        auto* copy = new ArrayRep{1, true, m_u.a->items, nullptr, 0};
+        auto* copy = new ArrayRep{1, 0, true, m_u.a->items, nullptr, 0};
         --m_u.a->refs;
         m_u.a = copy;
     }

@@ -59,6 +59,7 @@ struct StrRep {
 // writes, as Pascal's dynamic arrays behave).
 struct ArrayRep {
     std::uint32_t refs = 1;
+    std::uint32_t pins = 0; // var parameters naming one of its items: they keep it alive, holding no value
     bool byReference = false;
     std::vector<Variant> items;
     HeldMemory* held = nullptr; // as in StrRep (the items count on their own)
@@ -120,6 +121,13 @@ public:
         return v;
     }
     static Variant nil() noexcept { return Variant(static_cast<ObjCell*>(nullptr)); }
+    // Keeps an array's items in memory while a var parameter names one of them.
+    static void pinArray(ArrayRep* a) noexcept { ++a->pins; }
+    static void unpinArray(ArrayRep* a) noexcept
+    {
+        if (--a->pins == 0 && a->refs == 0)
+            freeArray(a);
+    }
     static Variant int64(std::int64_t v) noexcept
     {
         Variant r;

@@ -55,7 +55,8 @@ bool EngineProgram::compileUnit(const std::string& unitText, std::string& compil
     // A unit that does not compile is reported by the main program's compile.
     std::ostringstream out;
     std::string ignored;
-    const bool ok = engine::TfsScript::compileText(unitText, out, ignored);
+    // In the program's dialect: a JScript program's own units are JScript.
+    const bool ok = engine::TfsScript::compileText(unitText, out, ignored, m_script.syntaxType());
     compiled = ok ? out.str() : std::string();
     return ok;
 }
