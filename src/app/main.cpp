@@ -62,6 +62,9 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // From here on a request to end is an orderly close, even while the window is being made.
+    qv::TerminationListener::CatchSignals();
+
     // 3. The first instance: the application, its main window with every
     //    application-wide object, and the message loop. The services outlive the
     //    window, whose shutdown frees what they hold in its order.
