@@ -38,12 +38,16 @@ function(qv_add_subsystem name)
   endif()
 endfunction()
 
-# qv_add_test_suite(NAME [WIDGETS] [DEPS target...] [ENV VAR=value...])
+# qv_add_test_suite(NAME [WIDGETS] [TIMEOUT seconds] [DEPS target...] [ENV VAR=value...])
 # One GoogleTest program test_NAME from every *_test.cpp in the folder; each test
 # case becomes one CTest test. The shared test main runs the tests inside a
 # QCoreApplication, or a QApplication with WIDGETS (on Qt's offscreen platform).
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS;ENV" ${ARGN})
+  # Each test's limit; a busy machine makes a sanitizer build many times slower.
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -66,7 +70,7 @@ function(qv_add_test_suite name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # qv_add_fuzz_targets(PREFIX [DEPS target...] [SOURCES file...] [INCLUDES dir...])
