@@ -3,11 +3,16 @@
 # Strict warnings for our own code only (third-party headers come in as SYSTEM).
 function(qv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
-  # GCC 12's optimiser reports std::variant and std::string members as "maybe
-  # uninitialized" (and string copies as "restrict" overlaps) where they are not;
-  # keep them warnings so optimised builds pass.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  # GCC 12's optimiser reports the std::string inside a std::variant or a
+  # moved-from std::string as "maybe uninitialized" (GCC bugs 105562, 107919)
+  # and string copies as "restrict" overlaps (GCC bug 105329) where they are
+  # not: a build printed pages of these for correct code. Both checks are off
+  # for GCC 12 only; -Wuninitialized, which needs no guessing, stays an error.
+  # Unoptimised builds do not run these analyses and keep the flags they had.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Debug>:-Wno-error=maybe-uninitialized> $<$<CONFIG:Debug>:-Wno-error=restrict>
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized> $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
   endif()
 endfunction()
 

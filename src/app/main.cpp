@@ -10,6 +10,8 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QTimer>
 
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// Off by default; bench/rest turns it on with QT_LOGGING_RULES="qv.startup.debug=true".
+Q_LOGGING_CATEGORY(lcStartup, "qv.startup", QtWarningMsg)
 
 // Nothing thrown in a slot or an event handler may end the program: it is
 // logged in the application's exception form and the program goes on.
@@ -87,5 +92,7 @@ int main(int argc, char* argv[])
     QObject::connect(&termination, &qv::TerminationListener::terminationRequested, &mainForm,
                      &qv::TMainForm::aQuitExecute);
     mainForm.show();
+    // For start-up measurements: the loop's first pass, with the window shown.
+    QTimer::singleShot(0, [] { qCDebug(lcStartup, "first window shown"); });
     return app.exec();
 }
