@@ -158,6 +158,7 @@ def rest_states(bench, qv, seconds, settle):
     bench.end(proc)
 
     proc, _, _ = bench.spawn([qv], first_run=False)
+    time.sleep(settle)  # the sign-in form builds after the first window
     bench.focus_window("Nuvik")
     bench.type_text("alice")
     bench.keys("Tab")
