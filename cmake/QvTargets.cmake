@@ -3,11 +3,16 @@
 # Strict warnings for our own code only (third-party headers come in as SYSTEM).
 function(qv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
-  # GCC 12's optimiser reports std::variant and std::string members as "maybe
-  # uninitialized" (and string copies as "restrict" overlaps) where they are not;
-  # keep them warnings so optimised builds pass.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  # GCC 12's optimiser reports the std::string inside a std::variant or a
+  # moved-from std::string as "maybe uninitialized" (GCC bugs 105562, 107919)
+  # and string copies as "restrict" overlaps (GCC bug 105329) where they are
+  # not: a build printed pages of these for correct code. Both checks are off
+  # for GCC 12 only; -Wuninitialized, which needs no guessing, stays an error.
+  # Unoptimised builds do not run these analyses and keep the flags they had.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Debug>:-Wno-error=maybe-uninitialized> $<$<CONFIG:Debug>:-Wno-error=restrict>
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized> $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
   endif()
 endfunction()
 
@@ -38,12 +43,16 @@ function(qv_add_subsystem name)
   endif()
 endfunction()
 
-# qv_add_test_suite(NAME [WIDGETS] [DEPS target...] [ENV VAR=value...])
+# qv_add_test_suite(NAME [WIDGETS] [TIMEOUT seconds] [DEPS target...] [ENV VAR=value...])
 # One GoogleTest program test_NAME from every *_test.cpp in the folder; each test
 # case becomes one CTest test. The shared test main runs the tests inside a
 # QCoreApplication, or a QApplication with WIDGETS (on Qt's offscreen platform).
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS;ENV" ${ARGN})
+  # Each test's limit; a busy machine makes a sanitizer build many times slower.
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -68,7 +77,7 @@ function(qv_add_test_suite name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 300
     TEST_PREFIX "${name}."
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # qv_add_fuzz_targets(PREFIX [DEPS target...] [SOURCES file...] [INCLUDES dir...])

@@ -10,6 +10,8 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QTimer>
 
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// Off by default; bench/rest turns it on with QT_LOGGING_RULES="qv.startup.debug=true".
+Q_LOGGING_CATEGORY(lcStartup, "qv.startup", QtWarningMsg)
 
 // Nothing thrown in a slot or an event handler may end the program: it is
 // logged in the application's exception form and the program goes on.
@@ -62,6 +67,9 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // From here on a request to end is an orderly close, even while the window is being made.
+    qv::TerminationListener::CatchSignals();
+
     // 3. The first instance: the application, its main window with every
     //    application-wide object, and the message loop. The services outlive the
     //    window, whose shutdown frees what they hold in its order.
@@ -84,5 +92,7 @@ int main(int argc, char* argv[])
     QObject::connect(&termination, &qv::TerminationListener::terminationRequested, &mainForm,
                      &qv::TMainForm::aQuitExecute);
     mainForm.show();
+    // For start-up measurements: the loop's first pass, with the window shown.
+    QTimer::singleShot(0, [] { qCDebug(lcStartup, "first window shown"); });
     return app.exec();
 }

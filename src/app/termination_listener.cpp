@@ -24,21 +24,33 @@ void onSignal(int)
 
 } // namespace
 
-TerminationListener::TerminationListener(QObject* parent)
-    : QObject(parent)
+void TerminationListener::CatchSignals()
 {
+    if (g_signalFd[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalFd) != 0) {
-        writeLog("No orderly end on system signals: the signal pipe could not be made");
+        g_signalFd[0] = g_signalFd[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationListener::drain);
     struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+TerminationListener::TerminationListener(QObject* parent)
+    : QObject(parent)
+{
+    CatchSignals();
+    if (g_signalFd[0] < 0) {
+        writeLog("No orderly end on system signals: the signal pipe could not be made");
+        return;
+    }
+    // Level-triggered: a request caught before now fires as soon as the loop runs.
+    m_notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationListener::drain);
 }
 
 TerminationListener::~TerminationListener()

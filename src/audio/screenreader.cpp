@@ -258,6 +258,9 @@ void ScreenReader::Speak(const std::string& text, bool interrupt)
     Worker::Item item;
     item.text = text;
     item.interrupt = interrupt;
+    // The own voice speaks through the mixer, whose output closes at rest.
+    if (m_voiceStream && m_parts.engine)
+        m_parts.engine->wakeOutput();
     m_worker->push(std::move(item));
 }
 

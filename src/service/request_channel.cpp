@@ -83,7 +83,14 @@ void RequestChannel::open(RequestWiring wiring)
         wiring.xmpp = &m_adapter;
     m_request = std::make_unique<TRequest>(std::move(wiring));
     BindRequestChannel(*m_xmpp, *m_request);
-    m_pacer = std::make_unique<RequestPacer>([this] { return m_request->SyncStep(); });
+    m_pacer = std::make_unique<RequestPacer>([this] {
+        const std::uint32_t pause = m_request->SyncStep();
+        return pause == IdlePauseMs && m_request->atRest() ? RestPauseMs : pause;
+    });
+    m_request->setOnWork([this] {
+        if (m_pacer)
+            m_pacer->wake();
+    });
 }
 
 void RequestChannel::start()

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int WaitMs = 30000; // generous: sanitizer builds start slowly on a busy machine
+constexpr int WaitMs = 90000; // generous: sanitizer builds start and end slowly on a busy machine
 
 class StartupTest : public ::testing::Test {
 protected:

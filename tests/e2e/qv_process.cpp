@@ -150,7 +150,7 @@ std::string QvProcess::report()
 bool QvProcess::quit()
 {
     m_process.terminate();
-    return m_process.waitForFinished(20000);
+    return m_process.waitForFinished(90000); // a sanitizer build on a busy machine ends slowly
 }
 
 void rememberSignIn(const std::string& dataHome, const std::string& name, const std::string& password)

@@ -85,10 +85,11 @@ struct FakePumpHost : IPumpHost {
         return true;
     }
     void playStartSound() override { ++sounds; }
+    bool messageWaits = true; // what showNextMessage answers
     bool showNextMessage() override
     {
         ++messagesShown;
-        return true;
+        return messageWaits;
     }
     void freeInterface(IPumpInterface* i) override { freed.push_back(i); }
     void addFriend(const std::string& a) override { log.push_back("+" + a); }

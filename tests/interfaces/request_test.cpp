@@ -212,6 +212,43 @@ TEST_F(RequestTest, PausesFollowTheConnection)
     EXPECT_TRUE(xmpp.waiting);
 }
 
+TEST_F(RequestTest, AnIdleStepWithNothingToDoRestsUntilNewWorkComes)
+{
+    int woken = 0;
+    request.setOnWork([&] { ++woken; });
+    host.messageWaits = false;
+    request.SyncStep();
+    EXPECT_TRUE(request.atRest()) << "online, nothing waits, nothing was done";
+    // Each kind of new work wakes the pacer and ends the rest until it is done.
+    FakePumpInterface queued;
+    queued.st = InterfaceState::Running;
+    const std::vector<std::function<void()>> arrivals = {
+        [&] { request.AddRequest(0, {}, "m", "a", "", {}); },
+        [&] { request.QueueFriend("+bob"); },
+        [&] { request.setReconnectWanted(true); },
+        [&] { request.AddInterface(&queued); },
+        [&] { reply(99, "a reply nobody waits for"); },
+    };
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        woken = 0;
+        arrivals[i]();
+        EXPECT_GE(woken, 1) << "arrival " << i;
+        if (i + 1 < arrivals.size()) { // a reply for nobody wakes the pacer but leaves nothing to do
+            EXPECT_FALSE(request.atRest()) << "arrival " << i;
+        }
+        request.SyncStep();
+        if (!request.sentRequests().empty())
+            reply(request.sentRequests().front()->ID, "ok");
+        request.setReconnectWanted(false);
+        request.SyncStep();
+        EXPECT_TRUE(request.atRest()) << "arrival " << i << " was dealt with";
+    }
+    // A message shown may have another queued behind it: no rest after it.
+    host.messageWaits = true;
+    request.SyncStep();
+    EXPECT_FALSE(request.atRest());
+}
+
 TEST_F(RequestTest, SignInRequestAndItsResults)
 {
     struct Host : ISignInHost {

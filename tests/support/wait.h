@@ -11,8 +11,10 @@
 
 namespace qv::test {
 
+// The limit only ends a wait for something that never comes: a sanitizer build
+// beside a full load runs many times slower than alone, so it is generous.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

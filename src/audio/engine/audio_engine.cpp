@@ -79,8 +79,13 @@ struct AudioEngine::Private {
     std::deque<Retired> retired;
     std::vector<std::unique_ptr<UrlStream>> cancelledStreams;
 
+    // The capture device is chosen by recordInit but opened only while a
+    // recording runs: an open microphone shows as in use on the desktop and
+    // wakes the program many times a second.
     CaptureDevice capture;
+    bool recordChosen = false;
     int recordDevice = -1;
+    std::string recordName;
     std::atomic<bool> inputOn{true};
     Handle recording = 0;
 
@@ -94,7 +99,14 @@ struct AudioEngine::Private {
         std::erase_if(cancelledStreams, [](const auto& s) { return s->finished(); });
     }
 
-    bool post(MixerCommand c) { return mixer && mixer->post(c); }
+    bool post(MixerCommand c)
+    {
+        if (!mixer || !mixer->post(c))
+            return false;
+        if (sink)
+            sink->commandsPosted(c.op == MixerCommand::Op::Play);
+        return true;
+    }
 
     int takeVoice()
     {
@@ -127,7 +139,7 @@ struct AudioEngine::Private {
         return nullptr;
     }
 
-    int attach(const Pcm* pcm, StreamRing* ring)
+    int attach(const Pcm* pcm, StreamRing* ring, bool idleWhenStarved = false)
     {
         const int voice = takeVoice();
         if (voice < 0)
@@ -137,6 +149,7 @@ struct AudioEngine::Private {
         c.voice = static_cast<std::uint16_t>(voice);
         c.pcm = pcm;
         c.ring = ring;
+        c.idleWhenStarved = idleWhenStarved;
         if (!post(c)) {
             freeVoices.push_back(voice);
             return -1;
@@ -244,9 +257,9 @@ bool AudioEngine::init(int device)
     if (d->options.sinkFactory)
         sink = d->options.sinkFactory(device, name);
     else if (device == 0)
-        sink = makeNullSink();
+        sink = makeIdleSink(makeNullSink());
     else if (d->sdlAudio)
-        sink = makeSdlSink(name);
+        sink = makeIdleSink(makeSdlSink(name));
     if (!sink)
         return false;
     auto mixer = std::make_unique<Mixer>(d->options.outputRate);
@@ -283,9 +296,13 @@ bool AudioEngine::recordInit(int device)
             return false;
         name = *n;
     }
-    if (!d->sdlAudio || !d->capture.open(name, 44100, 1))
+    // The default device needs at least one capture device; a driver that
+    // cannot list them (-1) may still have a default one.
+    if (!d->sdlAudio || (device < 0 && SDL_GetNumAudioDevices(1) == 0))
         return false;
+    d->recordChosen = true;
     d->recordDevice = device;
+    d->recordName = name;
     d->inputOn = true;
     return true;
 }
@@ -295,26 +312,28 @@ void AudioEngine::recordFree()
     if (d->recording)
         streamFree(d->recording);
     d->capture.close();
+    d->recordChosen = false;
     d->recordDevice = -1;
+    d->recordName.clear();
 }
 
 int AudioEngine::recordDevice() const
 {
-    return d->capture.isOpen() ? d->recordDevice : -1;
+    return d->recordChosen ? d->recordDevice : -1;
 }
 
 // SDL has no inputs below a device: each device offers one, which can be
 // switched off (the recording then delivers silence).
 std::optional<std::string> AudioEngine::recordInputName(int index) const
 {
-    if (!d->capture.isOpen() || index != 0)
+    if (!d->recordChosen || index != 0)
         return std::nullopt;
     return std::string("Default input");
 }
 
 std::uint32_t AudioEngine::recordGetInput(int index, float* volume) const
 {
-    if (!d->capture.isOpen() || index != 0)
+    if (!d->recordChosen || index != 0)
         return InputError;
     if (volume)
         *volume = 1.0f;
@@ -323,7 +342,7 @@ std::uint32_t AudioEngine::recordGetInput(int index, float* volume) const
 
 bool AudioEngine::recordSetInput(int index, std::uint32_t flags, float)
 {
-    if (!d->capture.isOpen() || index != 0)
+    if (!d->recordChosen || index != 0)
         return false;
     if (flags & InputOn)
         d->inputOn = true;
@@ -334,16 +353,15 @@ bool AudioEngine::recordSetInput(int index, std::uint32_t flags, float)
 
 Handle AudioEngine::recordStart(int freq, int channels, RecordCallback callback)
 {
-    if (!d->capture.isOpen() || d->recording || freq <= 0 || channels < 1 || channels > 2 || !callback)
+    if (!d->recordChosen || d->recording || freq <= 0 || channels < 1 || channels > 2 || !callback)
         return 0;
-    if (d->capture.freq() != freq || d->capture.channels() != channels) {
-        const auto name = d->recordDevice >= 0 ? recordDeviceName(d->recordDevice).value_or("") : std::string();
-        if (!d->capture.open(name, freq, channels))
-            return 0;
-    }
+    if (!d->capture.open(d->recordName, freq, channels))
+        return 0;
     const Handle h = d->records.add(RecordRec{});
-    if (!h)
+    if (!h) {
+        d->capture.close();
         return 0;
+    }
     d->recording = h;
     std::atomic<bool>* inputOn = &d->inputOn;
     d->capture.start([h, inputOn, callback = std::move(callback)](void* data, std::size_t bytes) {
@@ -352,6 +370,11 @@ Handle AudioEngine::recordStart(int freq, int channels, RecordCallback callback)
         return callback(h, data, bytes);
     });
     return h;
+}
+
+bool AudioEngine::captureOpen() const
+{
+    return d->capture.isOpen();
 }
 
 bool AudioEngine::recordActive(Handle recording) const
@@ -566,11 +589,17 @@ Handle AudioEngine::streamCreatePush(int rate, int channels)
     StreamRec rec;
     rec.ring = std::make_shared<StreamRing>(channels, rate, 1 << 17);
     std::shared_ptr<StreamRing> ring = rec.ring;
-    rec.state.voice = d->attach(nullptr, ring.get());
+    rec.state.voice = d->attach(nullptr, ring.get(), true);
     const Handle h = rec.state.voice >= 0 ? d->streams.add(std::move(rec)) : 0;
     if (!h)
         d->releaseVoice(rec.state, ring);
     return h;
+}
+
+void AudioEngine::wakeOutput()
+{
+    if (d->sink)
+        d->sink->commandsPosted(true);
 }
 
 std::shared_ptr<StreamRing> AudioEngine::streamRing(Handle stream)
@@ -583,7 +612,7 @@ bool AudioEngine::streamFree(Handle handle)
 {
     d->reap();
     if (handle != 0 && handle == d->recording) {
-        d->capture.stop();
+        d->capture.close();
         d->records.take(handle);
         d->recording = 0;
         return true;

@@ -95,6 +95,8 @@ public:
     // Starts recording 16-bit PCM; 0 on failure. The callback never sees the
     // handle before this call has returned it.
     Handle recordStart(int freq, int channels, RecordCallback callback);
+    // The capture device is open: only while a recording runs.
+    bool captureOpen() const;
     // The recording still runs: not freed, and its device not closed under it.
     bool recordActive(Handle recording) const;
 
@@ -114,7 +116,11 @@ public:
     // Streams a URL (http and https only) while it downloads; 0 when refused.
     Handle streamCreateUrl(const std::string& url, DownloadCallback onData = {}, DownloadEndCallback onEnd = {});
     // A stream fed by the caller from one producer thread through streamRing().
+    // While it waits for data it does not keep the output open: whoever feeds
+    // it calls wakeOutput() when there is more to play.
     Handle streamCreatePush(int rate, int channels);
+    // Opens the output again if it was closed at rest.
+    void wakeOutput();
     std::shared_ptr<StreamRing> streamRing(Handle stream);
     // Frees a stream or a recording.
     bool streamFree(Handle handle);

@@ -1,5 +1,7 @@
 #include "audio/engine/capture.h"
 
+#include "audio/engine/sdl_device_lock.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -43,6 +45,7 @@ bool CaptureDevice::open(const std::string& name, int freq, int channels)
     want.callback = &Private::callback;
     want.userdata = d.get();
     SDL_AudioSpec have{};
+    std::lock_guard lock(SdlDeviceLock());
     d->device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 1, &want, &have, 0);
     if (d->device == 0)
         return false;
@@ -56,6 +59,7 @@ void CaptureDevice::close()
     if (d->device == 0)
         return;
     stop();
+    std::lock_guard lock(SdlDeviceLock());
     SDL_CloseAudioDevice(d->device);
     d->device = 0;
 }

@@ -28,6 +28,7 @@ void Mixer::apply(const MixerCommand& c)
         v = Voice{};
         v.pcm = c.pcm;
         v.ring = c.ring;
+        v.idleWhenStarved = c.idleWhenStarved;
         m_shared[c.voice].stalled.store(false, std::memory_order_release);
         break;
     case MixerCommand::Op::Detach:
@@ -182,6 +183,7 @@ void Mixer::render(float* out, std::size_t frames)
         m_processed.fetch_add(taken, std::memory_order_acq_rel);
 
     std::fill_n(out, frames * MixerOutputChannels, 0.0f);
+    bool busy = false;
     for (int i = 0; i < MixerVoices; ++i) {
         Voice& v = m_voices[i];
         if (!v.playing)
@@ -190,7 +192,9 @@ void Mixer::render(float* out, std::size_t frames)
             mixSample(v, i, out, frames);
         else if (v.ring)
             mixStream(v, i, out, frames);
+        busy = busy || (v.playing && !(v.idleWhenStarved && m_shared[i].stalled.load(std::memory_order_relaxed)));
     }
+    m_busy.store(busy, std::memory_order_release);
     for (std::size_t s = 0; s < frames * MixerOutputChannels; ++s)
         out[s] = std::clamp(out[s], -1.0f, 1.0f);
 }

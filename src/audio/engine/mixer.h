@@ -36,6 +36,9 @@ struct MixerCommand {
     float value = 0;            // Volume, Pan, Freq
     const Pcm* pcm = nullptr;   // Attach: a sample's data
     StreamRing* ring = nullptr; // Attach: a stream's ring
+    // Attach: a stream whose producer wakes the output when it has more, so
+    // the stream waiting for data does not keep the output busy.
+    bool idleWhenStarved = false;
 };
 
 class Mixer {
@@ -54,6 +57,8 @@ public:
     std::uint32_t endedSerial(int voice) const { return m_shared[voice].endedSerial.load(std::memory_order_acquire); }
     // A stream voice that waits for data.
     bool stalled(int voice) const { return m_shared[voice].stalled.load(std::memory_order_acquire); }
+    // Any thread: the last render had a voice with something to play.
+    bool busy() const { return m_busy.load(std::memory_order_acquire); }
 
     // Output thread: mixes frames stereo frames into out.
     void render(float* out, std::size_t frames);
@@ -67,6 +72,7 @@ private:
         float volume = 1;
         float pan = 0;
         bool playing = false;
+        bool idleWhenStarved = false;
         std::uint32_t serial = 0;
         // Streams: the two frames around the read position.
         std::array<float, 2> current{};
@@ -88,6 +94,7 @@ private:
     SpscQueue<MixerCommand> m_queue;
     std::uint64_t m_posted = 0;
     std::atomic<std::uint64_t> m_processed{0};
+    std::atomic<bool> m_busy{false};
     std::unique_ptr<Voice[]> m_voices;
     std::unique_ptr<SharedVoice[]> m_shared;
 };

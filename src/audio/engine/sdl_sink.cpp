@@ -1,3 +1,4 @@
+#include "audio/engine/sdl_device_lock.h"
 #include "audio/engine/sinks.h"
 
 #include <SDL.h>
@@ -25,6 +26,7 @@ public:
         want.callback = &SdlSink::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
+        std::lock_guard lock(SdlDeviceLock());
         // No changes allowed: SDL converts to whatever the device wants.
         m_device = SDL_OpenAudioDevice(m_name.empty() ? nullptr : m_name.c_str(), 0, &want, &have, 0);
         if (m_device == 0)
@@ -36,6 +38,7 @@ public:
     void stop() override
     {
         if (m_device != 0) {
+            std::lock_guard lock(SdlDeviceLock());
             SDL_CloseAudioDevice(m_device);
             m_device = 0;
         }

@@ -5,6 +5,7 @@
 
 #include "audio/engine/mixer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@ public:
     virtual bool start(Mixer& mixer) = 0;
     // Stops; after it returns the sink never calls the mixer again.
     virtual void stop() = 0;
+    // Main thread, after commands were posted to the mixer; play: one of them
+    // starts a sound (or a fed stream has more to say). A sink that closes its
+    // device at rest opens it again here.
+    virtual void commandsPosted(bool /*play*/) { }
 };
 
 // "No sound": nothing is heard but playback advances in real time, so sounds end.
@@ -26,6 +31,13 @@ std::unique_ptr<AudioSink> makeNullSink();
 
 // An SDL output device; an empty name is SDL's default device.
 std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName);
+
+// Keeps the inner sink's device open only while the mixer has something to
+// play and for `grace` after the last sound ended, so a program at rest neither
+// wakes for silence nor holds the sound device. The first start opens the
+// device once to learn that it can be had.
+std::unique_ptr<AudioSink> makeIdleSink(std::unique_ptr<AudioSink> inner,
+                                        std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 // For tests and benchmarks: the caller pulls the output frame by frame.
 class ManualSink : public AudioSink {

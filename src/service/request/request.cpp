@@ -76,6 +76,7 @@ bool TRequest::AddRequest(std::int64_t key, TReqResultEvent onResult, std::strin
     PendingRequests.push_back(std::move(request));
     if (m_wiring.xmpp)
         m_wiring.xmpp->setWaitResponde(true);
+    work();
     return true;
 }
 
@@ -97,12 +98,14 @@ void TRequest::AddInterface(IPumpInterface* interf)
 {
     if (std::find(InterfaceQueue.begin(), InterfaceQueue.end(), interf) == InterfaceQueue.end())
         InterfaceQueue.push_back(interf);
+    work();
 }
 
 void TRequest::InsertInterface(IPumpInterface* interf)
 {
     if (std::find(InterfaceQueue.begin(), InterfaceQueue.end(), interf) == InterfaceQueue.end())
         InterfaceQueue.insert(InterfaceQueue.begin(), interf);
+    work();
 }
 
 void TRequest::RemoveInterface(IPumpInterface* interf)
@@ -120,6 +123,12 @@ bool TRequest::downAndWanted() const
     const auto* xmpp = m_wiring.xmpp;
     return xmpp && xmpp->readyState() == XmppReadyState::Offline && !xmpp->socketConnected()
            && !m_wiring.host->appClosing() && !m_terminated && ReconnectWanted;
+}
+
+bool TRequest::atRest() const
+{
+    return InterfaceQueue.empty() && PendingRequests.empty() && SentRequests.empty() && FriendQueue.empty()
+           && !ReconnectWanted && !m_idlePumpActed;
 }
 
 std::uint32_t TRequest::SyncStep()
@@ -217,6 +226,7 @@ void TRequest::CheckTimeouts()
 void TRequest::XmppReqOn(const std::string& id, const std::string& from, const std::string& msg,
                          const std::string& rType)
 {
+    work();
     guarded("Request iq", [&] {
         if (msg.size() > MaxPackedMessage) {
             writeLog("Request iq from " + from + " refused: " + std::to_string(msg.size()) + " bytes");

@@ -40,6 +40,9 @@ using TReqResultEvent = std::function<void(TReqStatus status, const std::string&
 using TReqDataEvent = std::function<void(std::string& body)>;
 
 inline constexpr std::uint32_t IdlePauseMs = 100;
+// The pause at rest (see TRequest::atRest): new work wakes the pacer at once,
+// so this only bounds the wait for what comes from outside the request thread.
+inline constexpr std::uint32_t RestPauseMs = 1000;
 
 struct TReqPacked {
     std::uint64_t ID = 0;
@@ -90,7 +93,11 @@ public:
     void AddInterface(IPumpInterface* interf);
     void InsertInterface(IPumpInterface* interf);
     void RemoveInterface(IPumpInterface* interf);
-    void QueueFriend(std::string entry) { FriendQueue.push_back(std::move(entry)); }
+    void QueueFriend(std::string entry)
+    {
+        FriendQueue.push_back(std::move(entry));
+        work();
+    }
 
     // One step on the main thread; returns the pause to sleep before the next.
     std::uint32_t SyncStep();
@@ -101,7 +108,12 @@ public:
     void XmppReqOn(const std::string& id, const std::string& from, const std::string& msg, const std::string& rType);
     void ReceiveReply(std::uint64_t id, const std::string& packed);
 
-    void setReconnectWanted(bool wanted) { ReconnectWanted = wanted; }
+    void setReconnectWanted(bool wanted)
+    {
+        ReconnectWanted = wanted;
+        if (wanted)
+            work();
+    }
     bool reconnectWanted() const { return ReconnectWanted; }
     void setReconnectCount(std::uint32_t count) { ReconnectCount = count; }
     std::uint32_t reconnectCount() const { return ReconnectCount; }
@@ -113,6 +125,13 @@ public:
     const std::vector<IPumpInterface*>& interfaceQueue() const { return InterfaceQueue; }
     const RequestWiring& wiring() const { return m_wiring; }
 
+    // Nothing to do until something new comes: no interface waits, no request
+    // is pending or outstanding, no friend change or reconnection is wanted and
+    // the last idle pump found nothing to do.
+    bool atRest() const;
+    // Called whenever new work arrives, so a pacer at rest takes the next step now.
+    void setOnWork(std::function<void()> onWork) { m_onWork = std::move(onWork); }
+
 private:
     void SendPacked(TReqPacked& request);
     bool downAndWanted() const;
@@ -122,6 +141,11 @@ private:
     void pumpIdle();
     bool pumpInterface(IPumpInterface* interf);
     void removeFromQueueUnlessEvents(IPumpInterface* interf);
+    void work()
+    {
+        if (m_onWork)
+            m_onWork();
+    }
 
     RequestWiring m_wiring;
     bool m_terminated = false;
@@ -131,6 +155,8 @@ private:
     std::vector<std::unique_ptr<TReqPacked>> PendingRequests;
     std::vector<std::unique_ptr<TReqPacked>> SentRequests;
     std::vector<std::string> FriendQueue;
+    std::function<void()> m_onWork;
+    bool m_idlePumpActed = true;
 };
 
 // Packed replies and pushes above this size are refused before unpacking.

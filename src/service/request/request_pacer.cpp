@@ -50,6 +50,12 @@ void RequestPacer::setPause(std::uint32_t ms)
         m_timer.start(timerInterval(ms));
 }
 
+void RequestPacer::wake()
+{
+    if (m_running && !m_inStep && m_timer.remainingTime() != 0)
+        m_timer.start(0);
+}
+
 // A timer slot: nothing may leave it by exception.
 void RequestPacer::runStep()
 {

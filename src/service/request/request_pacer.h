@@ -2,7 +2,7 @@
 // the main thread, and each step says how long to wait before the next one: 0
 // while there is work (requests to send, replies outstanding, a connection
 // being set up or torn down), the idle pause (100 ms) when offline or online
-// with nothing outstanding. A single-shot timer of the main loop waits that
+// with nothing outstanding, a longer one at rest, which new work cuts short. A single-shot timer of the main loop waits that
 // long, so an idle program sleeps in its event loop instead of waking a thread
 // every millisecond; a pause of 0 runs the next step once the loop has served
 // what else is waiting.
@@ -32,6 +32,9 @@ public:
     // A new pause from now on (an error wants a slower retry). Inside a step
     // it changes nothing: the pause the step returns decides.
     void setPause(std::uint32_t ms);
+    // New work: a pause that is still running ends now. Inside a step it
+    // changes nothing: the step sees the work.
+    void wake();
 
 private:
     void runStep();

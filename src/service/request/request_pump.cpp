@@ -11,6 +11,7 @@ namespace qv {
 
 void TRequest::ProcessQueues()
 {
+    m_idlePumpActed = true;
     if (InterfaceQueue.empty()) {
         pumpIdle();
         return;
@@ -45,8 +46,12 @@ void TRequest::pumpIdle()
         }
         return;
     }
+    bool shown = false;
     if (!host->appClosing())
-        guardedCall("pump message", [&] { host->showNextMessage(); });
+        guardedCall("pump message", [&] { shown = host->showNextMessage(); });
+    // A start or a message may have another behind it; only a step that found
+    // nothing lets the pacer rest.
+    m_idlePumpActed = shown;
 }
 
 void TRequest::removeFromQueueUnlessEvents(IPumpInterface* interf)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <exception>
 
 namespace qv {
@@ -23,7 +25,6 @@ namespace {
 
 constexpr std::string_view StreamRootName = "stream:stream";
 constexpr std::string_view StreamEnd = "</stream:stream>";
-constexpr auto TimerInterval = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -55,9 +56,11 @@ TXmpp::TXmpp(ServiceSettings settings, SteadyClock& clock)
             OnRosterDelete(item);
     };
     IsAppClosing = [] { return AppClosing; };
-    m_timer->setInterval(TimerInterval);
+    // Armed for the next deadline only (a sign-in step, a graceful close, the
+    // keep-alive), so an idle connection does not wake the program.
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::CoarseTimer);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guardedCall("XMPP timer", [this] { checkTimers(); }); });
-    m_timer->start();
 }
 
 TXmpp::~TXmpp()
@@ -99,6 +102,30 @@ void TXmpp::resetSession()
 void TXmpp::expectNext(TimePoint deadline)
 {
     s->phaseDeadline = deadline;
+    armTimer();
+}
+
+// A deadline that went away leaves the timer armed: it fires, finds nothing
+// due and arms itself for what is left.
+void TXmpp::armTimer()
+{
+    std::optional<TimePoint> next;
+    const auto consider = [&next](TimePoint t) {
+        if (!next || t < *next)
+            next = t;
+    };
+    if (s->closeDeadline)
+        consider(*s->closeDeadline);
+    if (s->phaseDeadline)
+        consider(*s->phaseDeadline);
+    if (s->keepAlive)
+        consider(s->nextPing);
+    if (!next) {
+        m_timer->stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - m_clock.now()).count();
+    m_timer->start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, INT_MAX)));
 }
 
 std::chrono::milliseconds TXmpp::reconnectDelay() const
@@ -248,6 +275,7 @@ void TXmpp::Disconnect(bool immediate)
         SendString(std::string(StreamEnd));
         s->authenticated = false;
         s->closeDeadline = m_clock.now() + GracefulCloseLimit;
+        armTimer();
         return;
     }
     if (m_tcp->Busy()) {
@@ -263,6 +291,12 @@ void TXmpp::Disconnect(bool immediate)
 }
 
 void TXmpp::checkTimers()
+{
+    checkDeadlines();
+    armTimer();
+}
+
+void TXmpp::checkDeadlines()
 {
     const TimePoint now = m_clock.now();
     if (s->closeDeadline && now >= *s->closeDeadline) {

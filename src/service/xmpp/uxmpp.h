@@ -115,7 +115,7 @@ public:
     void SendString(const std::string& text);
 
     // Runs the time-outs and the keep-alive due at the clock's time. A timer
-    // calls it a few times a second; tests call it after moving the clock.
+    // armed for the next deadline calls it; tests call it after moving the clock.
     void checkTimers();
 
     // The socket client; exposed for tests that shorten its own waits.
@@ -143,6 +143,8 @@ private:
     void setReadyState(TXMPPReadyState state, bool fire = true);
     void resetSession();
     void expectNext(TimePoint deadline);
+    void checkDeadlines();
+    void armTimer();
     void noteDrop();
 
     // Session half.

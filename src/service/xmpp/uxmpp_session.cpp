@@ -356,6 +356,7 @@ void TXmpp::startKeepAlive()
     s->keepAlive = true;
     s->pendingPingId.clear();
     s->nextPing = m_clock.now() + PingInterval;
+    armTimer();
 }
 
 void TXmpp::pingTimer()

@@ -41,8 +41,20 @@ def _free_ports(count):
     return ports
 
 
+def patience():
+    """How many times longer than on a quiet machine answers may take now: the
+    accessibility bus, Orca and speech-dispatcher all slow down under load.
+    Waits end as soon as what they wait for is there, so this costs time only
+    when something is missing, or in the quiet spell that ends a step."""
+    try:
+        load = os.getloadavg()[0] / (os.cpu_count() or 1)
+    except OSError:
+        load = 1.0
+    return min(4.0, max(1.0, load))
+
+
 def _wait(condition, seconds, step=0.1):
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + seconds * patience()
     while time.monotonic() < deadline:
         if condition():
             return True
@@ -322,7 +334,8 @@ class Session:
 
     def heard_since(self, since, seconds=10, quiet=1.0):
         """The texts spoken after `since`, once speech has been quiet for `quiet` seconds."""
-        deadline = time.monotonic() + seconds
+        slow = patience()
+        deadline, quiet = time.monotonic() + seconds * slow, quiet * slow
         count, changed = self.mark(), time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.1)

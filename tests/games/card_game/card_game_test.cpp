@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -111,15 +113,25 @@ protected:
                 p->seat.push(push);
     }
 
+    // Carries until the condition holds. The service's pushes arrive when
+    // prosody gets round to them, so the limit is a generous time, not a count
+    // of rounds that a busy machine runs through before the first push comes.
     template <typename Condition>
-    bool carryUntil(Condition condition, int rounds = 400)
+    bool carryUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(120))
     {
-        for (int n = 0; n < rounds; ++n) {
-            if (condition())
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             carry();
         }
-        return condition();
+        return true;
+    }
+
+    void carryRounds(int rounds)
+    {
+        for (int n = 0; n < rounds; ++n)
+            carry();
     }
 
     std::string errors(const Player& p) const
@@ -173,7 +185,7 @@ protected:
         ASSERT_TRUE(alice.hasCards()) << "the script's card table is the game's";
         a.Game->Config().SetParam("shuffle_seed", dealNumber);
         a.ConfigOkClick(false);
-        carryUntil([] { return false; }, 5);
+        carryRounds(5);
         TTableGameInterf& b = bob.seat.open("highcard", {"join", std::to_string(a.ServerID)});
         ASSERT_TRUE(carryUntil([&] { return b.initialized(); })) << stuckAt("joining the table") << errors(bob);
         // The players' windows show the card tables.
@@ -311,7 +323,7 @@ TEST_F(CardGame, APlayerTakesNoCardsButTheOwnAndMakesNoDeck)
         {std::to_string(alice.table().ServerID), "2", "{tgam_highcard,[{c__,[{o__,\"" + queue + "\"}]}]}."});
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->rfind("ok=", 0), 0u) << *reply;
-    carryUntil([] { return false; }, 10);
+    carryRounds(10);
     EXPECT_EQ(alice.list("r__", "datadefault__"), aliceHand);
     EXPECT_EQ(alice.list("c__", "datadeckdefault__"), deck);
     EXPECT_EQ(bob.list("c__", "datatabledefault__"), "");

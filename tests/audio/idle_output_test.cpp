@@ -1,0 +1,124 @@
+// Quiet at rest: the output device closes when nothing plays and opens again
+// for the next sound; the microphone is open only while a recording runs.
+#include "audio/engine/mixer.h"
+#include "audio/engine/sinks.h"
+#include "disk_audio.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+using audio::MixerCommand;
+
+// A device that the test renders by hand; it counts its openings.
+struct CountingSink : audio::AudioSink {
+    std::atomic<int> starts{0};
+    std::atomic<bool> running{false};
+    bool start(audio::Mixer&) override
+    {
+        ++starts;
+        running = true;
+        return true;
+    }
+    void stop() override { running = false; }
+};
+
+struct IdleOutput : ::testing::Test {
+    audio::Mixer mixer{44100};
+    audio::Pcm tenthOfASecond{std::vector<float>(4410, 0.5f), 1, 44100};
+    CountingSink* device = nullptr;
+    std::unique_ptr<audio::AudioSink> sink;
+
+    void SetUp() override
+    {
+        auto inner = std::make_unique<CountingSink>();
+        device = inner.get();
+        sink = audio::makeIdleSink(std::move(inner), 50ms);
+        MixerCommand attach;
+        attach.op = MixerCommand::Op::Attach;
+        attach.pcm = &tenthOfASecond;
+        mixer.post(attach);
+        sink->commandsPosted(false);
+    }
+    void TearDown() override { sink->stop(); }
+
+    void play()
+    {
+        MixerCommand c;
+        c.op = MixerCommand::Op::Play;
+        c.restart = true;
+        mixer.post(c);
+        sink->commandsPosted(true);
+    }
+    // What the device thread does while open: renders the whole sound.
+    void renderToTheEnd()
+    {
+        std::vector<float> out(2 * 512);
+        for (int i = 0; i < 10 && device->running; ++i)
+            mixer.render(out.data(), 512);
+    }
+};
+
+TEST_F(IdleOutput, TheDeviceClosesAfterTheLastSoundAndOpensForTheNext)
+{
+    ASSERT_TRUE(sink->start(mixer));
+    EXPECT_EQ(device->starts, 1) << "the first start learns that the device can be had";
+    ASSERT_TRUE(waitUntil([&] { return !device->running; })) << "nothing plays: the device closes";
+
+    play();
+    ASSERT_TRUE(waitUntil([&] { return device->running.load(); })) << "a sound opens it again";
+    EXPECT_EQ(device->starts, 2);
+    // While the sound plays the device stays open, however long that takes.
+    std::vector<float> out(2 * 64);
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) {
+        MixerCommand c;
+        c.op = MixerCommand::Op::Play; // from where it stands: it never ends here
+        mixer.post(c);
+        mixer.render(out.data(), 1);
+        ASSERT_TRUE(device->running) << "closed under a playing sound";
+        std::this_thread::sleep_for(5ms);
+    }
+    renderToTheEnd();
+    ASSERT_TRUE(waitUntil([&] { return !device->running; })) << "the sound ended: the device closes";
+    EXPECT_EQ(device->starts, 2);
+}
+
+TEST_F(IdleOutput, CommandsPostedWhileClosedAreTakenWithoutOpening)
+{
+    ASSERT_TRUE(sink->start(mixer));
+    ASSERT_TRUE(waitUntil([&] { return !device->running; }));
+    MixerCommand volume;
+    volume.op = MixerCommand::Op::Volume;
+    volume.value = 0.5f;
+    mixer.post(volume);
+    sink->commandsPosted(false);
+    ASSERT_TRUE(waitUntil([&] { return mixer.processed() == mixer.posted(); }))
+        << "freed sounds are let go of at rest too";
+    EXPECT_EQ(device->starts, 1);
+}
+
+TEST(Microphone, OpenOnlyWhileRecording)
+{
+    DiskAudio disk;
+    audio::AudioEngine& engine = disk.output->engine();
+    ASSERT_TRUE(disk.output->RecordDeviceReady());
+    EXPECT_FALSE(engine.captureOpen()) << "a chosen device is not an open one";
+    const audio::Handle recording = engine.recordStart(44100, 1, [](audio::Handle, const void*, std::size_t) {
+        return true;
+    });
+    ASSERT_NE(recording, 0u);
+    EXPECT_TRUE(engine.captureOpen());
+    EXPECT_TRUE(engine.streamFree(recording));
+    EXPECT_FALSE(engine.captureOpen());
+}
+
+} // namespace
+} // namespace qv::test
