@@ -131,5 +131,34 @@ TEST_F(TableChat, ComingsAndGoingsAreSpokenByTheChatOnly)
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), joined), 1) << "the chat speaks it";
 }
 
+// A pushed message longer than any the service relays is kept (and spoken)
+// cut to 4096 bytes, never in the middle of a character; a voice message's
+// address that long is refused whole.
+TEST_F(TableChat, AnOverlongPushedMessageIsCutAndAnOverlongAddressRefused)
+{
+    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
+    service.settle();
+    a.ConfigOkClick(false);
+    service.settle();
+    TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
+    service.settle();
+    TChatPanel* bobChat = chatOf(b);
+    ASSERT_NE(bobChat, nullptr);
+    std::string text = "a";
+    while (text.size() < 100000)
+        text += "\xC3\xA9"; // é: the 4096th byte falls inside one
+    bob.push("msgtxt=42/alice/\r" + text);
+    service.settle(2);
+    ASSERT_GT(bobChat->entryCount(), 0);
+    const std::string kept = bobChat->entry(bobChat->entryCount() - 1).text;
+    EXPECT_EQ(kept, text.substr(0, 4095));
+    EXPECT_LE(bob.host.speech.spoken.back().size(), 4096u + 100u);
+
+    const int entries = bobChat->entryCount();
+    bob.push("msgvc=42/alice/\rhttp://127.0.0.1/" + std::string(5000, 'v'));
+    service.settle(2);
+    EXPECT_EQ(bobChat->entryCount(), entries);
+}
+
 } // namespace
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "table_world.h"
 
 #include "core/funcs_values.h"
+#include "scripthost/api/script_services.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,121 @@ TEST_F(TableWorld, HostilePushLinesAreDroppedWithoutEffect)
     }
     EXPECT_NE(bob.table(), nullptr);
 }
+
+// Pushes whose numbers are out of bounds, or which do not match the table's
+// state, change nothing; the same pushes in bounds, or in their state, do.
+TEST_F(TableWorld, PushesOutOfBoundsOrOutOfStateAreIgnored)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    for (TableSeat* s : {&alice, &bob}) {
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    }
+    service.settle(5);
+    const char* ignored[] = {
+        "tgamwait=42/x#alice/99999999999", // 1,666,666,667 minutes
+        "tgamwait=42/x#alice/-5",
+        "tgamwait=42/x#alice/86401",
+        "tgamwait=42/x#alice/1e3",
+        "noagreedraw=42/alice",       // nobody offered a draw
+        "tgam_user_offline=42/2/bob", // the own user leaves by closing
+    };
+    for (const char* line : ignored) {
+        const std::string before = snapshot(b);
+        const std::size_t spoken = bob.host.speech.spoken.size();
+        bob.push(line);
+        service.settle(2);
+        EXPECT_EQ(snapshot(b), before) << line;
+        EXPECT_EQ(bob.host.speech.spoken.size(), spoken) << line;
+    }
+    ASSERT_NE(b.myTableUser(), nullptr);
+
+    const auto changes = [&](const std::string& line) {
+        const std::string before = b.statusBar();
+        bob.push(line);
+        service.settle(2);
+        return b.statusBar() != before;
+    };
+    EXPECT_TRUE(changes("tgamwait=42/x#alice/86400"));
+    bob.push("tgam_changeconf=42\r\n" + config("{p__1,[{draw,true}]}"));
+    bob.push("tgam_changeconf=42\r\n" + config("{p__1,[{draw,false}]}"));
+    service.settle(2);
+    EXPECT_TRUE(changes("noagreedraw=42/alice")) << "alice had offered a draw";
+    bob.push("tgamwait=42/x#alice/60");
+    service.settle(2);
+    EXPECT_FALSE(changes("noagreedraw=42/alice")) << "one refusal per offer";
+}
+
+// The signed-in user's record of a client, wearing the cap or not; the rest of
+// the application is not there.
+struct CapServices : IScriptServices {
+    TUserInfo user{"en"};
+    TNotifications* notifications() override { return nullptr; }
+    TConfigManager* appConfig() override { return nullptr; }
+    TSpeech* speech() override { return nullptr; }
+    TLang* language() override { return nullptr; }
+    TUserInfo* user() override { return &user; }
+    AudioOutput* audioOutput() override { return nullptr; }
+    TAudioRecorder* recorder() override { return nullptr; }
+    TPainter* painter() override { return nullptr; }
+    void refreshTexts() override { }
+    void beep() override { }
+    std::string webHost() const override { return {}; }
+    bool openUrl(TCustomInterf&, const std::string&) override { return false; }
+};
+
+// Where the own user puts the cap on, each open table asks it of its own
+// table user; the table refuses it for the manager and for a player of a
+// running game, and the others learn of it (the user leaves their view).
+struct CapCase {
+    const char* state;
+    const char* game; // the game's state pushed to both before the cap goes on
+    bool manager;     // alice, the manager, puts it on; else bob
+    bool allowed;
+};
+
+struct TableCap : TableWorld, ::testing::WithParamInterface<CapCase> { };
+
+TEST_P(TableCap, TheOwnTableUserFollowsTheCapUnlessTheTableRefusesIt)
+{
+    const CapCase c = GetParam();
+    CapServices aliceServices, bobServices;
+    alice.context.services = &aliceServices;
+    bob.context.services = &bobServices;
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    for (const std::string& text : Explode("|", c.game))
+        for (TableSeat* seat : {&alice, &bob})
+            if (!text.empty())
+                seat->push("tgam_changeconf=42\r\n" + text);
+    service.settle(5);
+    TTableGameInterf& own = c.manager ? a : b;
+    TTableGameInterf& other = c.manager ? b : a;
+    CapServices& services = c.manager ? aliceServices : bobServices;
+    const std::uint32_t ownId = c.manager ? AliceId : BobId;
+    const std::size_t requests = service.log.size();
+
+    services.user.SetInvisibleSilent(true);
+    own.followInvisibilityCap(true);
+    service.settle(5);
+    EXPECT_EQ(own.myTableUser()->Invisible(), c.allowed) << c.state;
+    std::vector<std::string> sent;
+    for (std::size_t i = requests; i < service.log.size(); ++i)
+        sent.push_back(service.log[i].second.action);
+    EXPECT_EQ(sent, c.allowed ? std::vector<std::string>{"changeuser"} : std::vector<std::string>{}) << c.state;
+    ASSERT_NE(other.FindUser(ownId), nullptr);
+    EXPECT_EQ(other.FindUser(ownId)->Invisible(), c.allowed) << c.state;
+}
+
+const std::string Started = TwoSeats + "|" + config("{m__,[{started,true},{ready,true}]}");
+const std::string AfterTheGame = Started + "|" + config("{m__,[{stopped,true}]}");
+
+INSTANTIATE_TEST_SUITE_P(States, TableCap,
+                         ::testing::Values(CapCase{"a viewer", "", false, true},
+                                           CapCase{"the manager", "", true, false},
+                                           CapCase{"a player of a running game", Started.c_str(), false, false},
+                                           CapCase{"a player after the game", AfterTheGame.c_str(), false, true}));
 
 } // namespace
 } // namespace qv
