@@ -126,7 +126,7 @@ protected:
         EXPECT_TRUE(hears(b, dealt, bobMark)) << stuckAt("bob waiting for his cards") << b.report();
     }
 
-    Seat alice{"Alice", {}}, bob{"Bob", {}};
+    Seat alice{"Alice", {}, 0, {}}, bob{"Bob", {}, 0, {}};
 };
 
 } // namespace

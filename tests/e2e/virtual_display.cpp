@@ -142,7 +142,7 @@ bool VirtualDisplay::closeWindowOf(qint64 pid, const std::string& titleStart)
             xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
                 connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                 nullptr);
-            const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
             std::free(reply);
             return found;
         };

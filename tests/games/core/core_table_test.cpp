@@ -607,15 +607,57 @@ TEST_F(TableWorld, PushesOutOfBoundsOrOutOfStateAreIgnored)
     EXPECT_FALSE(changes("noagreedraw=42/alice")) << "one refusal per offer";
 }
 
+// Hiding the table (Shift+Esc in the chat) leaves the user on the page where
+// the same key undoes it; the step after the settings moves on.
+TEST_F(TableWorld, OnlyTheModeAfterTheSettingsChangesThePage)
+{
+    TTableGameInterf& a = aliceCreates();
+    EXPECT_EQ(a.windowController().GetTab(), TablePage::Prepare);
+    a.SetTab(TablePage::Chat);
+    service.settle(3);
+    ASSERT_EQ(a.windowController().GetTab(), TablePage::Chat);
+    a.hideTable();
+    service.settle(3);
+    EXPECT_EQ(a.ServerMode, gsmHidden);
+    EXPECT_EQ(a.windowController().GetTab(), TablePage::Chat);
+    // A mode the table does not know keeps the one it has.
+    service.answers["tgsm"] = "ok=9|1|Chess|Waiting";
+    a.showTable();
+    service.settle(3);
+    EXPECT_EQ(a.ServerMode, gsmHidden);
+}
+
+// A table the service removed says so in its title, not that a game runs.
+TEST_F(TableWorld, ATableTheServiceRemovedIsNoLongerTitledAsPlaying)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    bob.push("tgam_changeconf=42\r\n" + TwoSeats);
+    bob.push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    bob.push("tgsm=42/4");
+    service.settle(3);
+    const auto caption = [&] { return b.windowController().window()->windowTitle().toStdString(); };
+    ASSERT_NE(caption().find("<_app_server_status_playing>"), std::string::npos) << caption();
+    b.GetRequestResult(TReqStatus::rsReply, "tgam/chess/updtgamconn", "42|server-removed");
+    EXPECT_EQ(caption().find("<_app_server_status_playing>"), std::string::npos) << caption();
+    EXPECT_NE(caption().find("<_app_server_status_closed>"), std::string::npos) << caption();
+}
+
 // The signed-in user's record of a client, wearing the cap or not; the rest of
 // the application is not there.
 struct CapServices : IScriptServices {
-    TUserInfo user{"en"};
+    TUserInfo record{"en"};
+    CapServices(std::uint32_t id, const std::string& name)
+    {
+        record.ID = id;
+        record.name = name;
+        record.NickName = name;
+    }
     TNotifications* notifications() override { return nullptr; }
     TConfigManager* appConfig() override { return nullptr; }
     TSpeech* speech() override { return nullptr; }
     TLang* language() override { return nullptr; }
-    TUserInfo* user() override { return &user; }
+    TUserInfo* user() override { return &record; }
     AudioOutput* audioOutput() override { return nullptr; }
     TAudioRecorder* recorder() override { return nullptr; }
     TPainter* painter() override { return nullptr; }
@@ -635,12 +677,16 @@ struct CapCase {
     bool allowed;
 };
 
-struct TableCap : TableWorld, ::testing::WithParamInterface<CapCase> { };
+// The services outlive the tables that use them.
+struct CapHolder {
+    CapServices aliceServices{AliceId, "alice"}, bobServices{BobId, "bob"};
+};
+
+struct TableCap : CapHolder, TableWorld, ::testing::WithParamInterface<CapCase> { };
 
 TEST_P(TableCap, TheOwnTableUserFollowsTheCapUnlessTheTableRefusesIt)
 {
     const CapCase c = GetParam();
-    CapServices aliceServices, bobServices;
     alice.context.services = &aliceServices;
     bob.context.services = &bobServices;
     TTableGameInterf& a = aliceCreates();
@@ -656,7 +702,7 @@ TEST_P(TableCap, TheOwnTableUserFollowsTheCapUnlessTheTableRefusesIt)
     const std::uint32_t ownId = c.manager ? AliceId : BobId;
     const std::size_t requests = service.log.size();
 
-    services.user.SetInvisibleSilent(true);
+    services.record.SetInvisibleSilent(true);
     own.followInvisibilityCap(true);
     service.settle(5);
     EXPECT_EQ(own.myTableUser()->Invisible(), c.allowed) << c.state;
