@@ -33,18 +33,25 @@ inline bool windowTitled(VirtualDisplay& display, QvProcess& qv, const std::stri
         StepLimit);
 }
 
-// The user closed a table window: qv still runs, its main window (titled
-// `mainTitle`) is the one window shown and the focus came back to it after the
-// first `focusMark` focus changes.
+// The user closed a table window: qv still runs, its main window (whose title
+// starts like `mainTitle` up to the user's presence in brackets) is the one
+// window shown and the focus came back to it after the first `focusMark`
+// focus changes.
 inline ::testing::AssertionResult backAtTheMainWindow(VirtualDisplay& display, QvProcess& qv,
                                                       const std::string& mainTitle, std::size_t focusMark)
 {
-    const bool alone =
-        waitUntil([&] { return display.windowTitlesOf(qv.pid()) == std::vector<std::string>{mainTitle}; }, StepLimit);
+    const std::string start = mainTitle.substr(0, mainTitle.rfind(" ("));
+    const auto isMain = [&start](const std::string& title) { return title.rfind(start, 0) == 0; };
+    const bool alone = waitUntil(
+        [&] {
+            const std::vector<std::string> titles = display.windowTitlesOf(qv.pid());
+            return titles.size() == 1 && isMain(titles.front());
+        },
+        StepLimit);
     const bool focused = waitUntil(
         [&] {
             const std::optional<Focus> now = qv.focusSince(focusMark);
-            return now && now->title == mainTitle;
+            return now && isMain(now->title);
         },
         StepLimit);
     if (!qv.running())

@@ -129,23 +129,24 @@ std::vector<std::string> VirtualDisplay::windowTitlesOf(qint64 pid)
 
 bool VirtualDisplay::closeWindowOf(qint64 pid, const std::string& titleStart)
 {
+    xcb_connection_t* connection = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    };
+    bool sent = false;
+    // Every window so titled: a toolkit may keep more than one X window per top level.
     for (const std::string& window : windowsOf(pid)) {
         std::string title;
         if (!xdotool({"getwindowname", QString::fromStdString(window)}, &title) || title.rfind(titleStart, 0) != 0)
             continue;
-        xcb_connection_t* connection = xcb_connect(m_name.c_str(), nullptr);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return false;
-        }
-        const auto atom = [connection](const char* name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                nullptr);
-            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-            std::free(reply);
-            return found;
-        };
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -154,11 +155,11 @@ bool VirtualDisplay::closeWindowOf(qint64 pid, const std::string& titleStart)
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        const bool sent = xcb_flush(connection) > 0;
-        xcb_disconnect(connection);
-        return sent;
+        sent = true;
     }
-    return false;
+    sent = xcb_flush(connection) > 0 && sent;
+    xcb_disconnect(connection);
+    return sent;
 }
 
 bool VirtualDisplay::keys(const std::vector<std::string>& names)
