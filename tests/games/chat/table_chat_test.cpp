@@ -60,6 +60,22 @@ struct TableChat : ::testing::Test {
     }
     void TearDown() override { Dirs = TDirs{}; }
 
+    // Alice opens a table with its chat and confirms the settings.
+    TTableGameInterf& aliceOpens()
+    {
+        TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
+        service.settle();
+        a.ConfigOkClick(false);
+        service.settle();
+        return a;
+    }
+    TTableGameInterf& bobJoins()
+    {
+        TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
+        service.settle();
+        return b;
+    }
+
     // The last "msgtxt" the service received from a user, passed on as the
     // service passes it: to everybody else, or to the recipient alone.
     test::ServiceRequest relayLast(const std::string& from, TableSeat& to)
@@ -80,12 +96,8 @@ struct TableChat : ::testing::Test {
 
 TEST_F(TableChat, TwoUsersAtATableExchangePublicAndPrivateMessages)
 {
-    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
-    service.settle();
-    a.ConfigOkClick(false);
-    service.settle();
-    TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
-    service.settle();
+    TTableGameInterf& a = aliceOpens();
+    TTableGameInterf& b = bobJoins();
     TChatPanel* aliceChat = chatOf(a);
     TChatPanel* bobChat = chatOf(b);
     ASSERT_TRUE(aliceChat && bobChat) << "each table's window has its chat";
@@ -116,13 +128,9 @@ TEST_F(TableChat, TwoUsersAtATableExchangePublicAndPrivateMessages)
 
 TEST_F(TableChat, ComingsAndGoingsAreSpokenByTheChatOnly)
 {
-    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
-    service.settle();
-    a.ConfigOkClick(false);
-    service.settle();
+    TTableGameInterf& a = aliceOpens();
     alice.host.speech.spoken.clear();
-    bob.open("chess", {"open", "42"}, WithChat());
-    service.settle();
+    bobJoins();
     const auto& spoken = alice.host.speech.spoken;
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "bob <_app_user_joins>"), 0)
         << "the announcer leaves the join to the chat";
@@ -136,13 +144,8 @@ TEST_F(TableChat, ComingsAndGoingsAreSpokenByTheChatOnly)
 // address that long is refused whole.
 TEST_F(TableChat, AnOverlongPushedMessageIsCutAndAnOverlongAddressRefused)
 {
-    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
-    service.settle();
-    a.ConfigOkClick(false);
-    service.settle();
-    TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
-    service.settle();
-    TChatPanel* bobChat = chatOf(b);
+    aliceOpens();
+    TChatPanel* bobChat = chatOf(bobJoins());
     ASSERT_NE(bobChat, nullptr);
     std::string text = "a";
     while (text.size() < 100000)
