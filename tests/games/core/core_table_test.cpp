@@ -627,6 +627,22 @@ TEST_F(TableWorld, OnlyTheModeAfterTheSettingsChangesThePage)
     EXPECT_EQ(a.ServerMode, gsmHidden);
 }
 
+// A page applied while a message box shows leaves the focus in the box.
+TEST_F(TableWorld, APageAppliedUnderAMessageBoxLeavesItTheFocus)
+{
+    RecordingViews* views = nullptr;
+    TTableGameInterf& a = aliceCreates(&views);
+    for (const bool boxShows : {true, false}) {
+        alice.host.windows.showing = boxShows;
+        a.SetTab(TablePage::Chat);
+        service.settle(3);
+        const int before = views->selection.focused;
+        a.SetTab(TablePage::Prepare);
+        service.settle(3);
+        EXPECT_EQ(views->selection.focused, boxShows ? before : before + 1) << boxShows;
+    }
+}
+
 // A table the service removed says so in its title, not that a game runs.
 TEST_F(TableWorld, ATableTheServiceRemovedIsNoLongerTitledAsPlaying)
 {
