@@ -518,6 +518,8 @@ commands.overtgame = function(self, tab, username)
 end
 
 -- "outplrstgame": lines of "index|win" for the players who leave the game.
+-- The request text separates its parameters by the same CR that joins these
+-- lines, so every parameter after the server id holds lines of the list.
 commands.outplrstgame = function(self, tab, username, params)
 	if username ~= tab.manager or not tab:started() then
 		return { "ok=" .. tab.id };
@@ -526,11 +528,12 @@ commands.outplrstgame = function(self, tab, username, params)
 	for seat in pairs(tab:seats()) do
 		by_index[number(tab.config:get("p__" .. seat, "index")) or seat] = seat;
 	end
-	local seats = {};
-	for line in (params[1] or ""):gmatch("[^\r\n]+") do
+	local seats, listed = {}, {};
+	for line in table.concat(params, "\r"):gmatch("[^\r\n]+") do
 		local index, win = line:match("^(%d+)|(%d+)$");
 		local seat = index and by_index[number(index)];
-		if seat and number(win) then
+		if seat and number(win) and not listed[seat] then
+			listed[seat] = true;
 			seats[#seats + 1] = seat;
 			self:announce(tab, "p__" .. seat, { { name = "win", value = tostring(number(win)) } });
 		end
@@ -690,7 +693,8 @@ commands.drawtgame = function(self, tab, username, params)
 		for _, other in ipairs(offers) do
 			self:announce(tab, "p__" .. other, { { name = "draw", value = "false" } });
 		end
-		for _, name in ipairs(tab.order) do
+		-- A refusal of nothing offered is no news.
+		for _, name in ipairs(#offers > 0 and tab.order or {}) do
 			self:send(name, { "noagreedraw=" .. tab.id .. "/" .. username });
 		end
 		return { "ok=" .. tab.id };

@@ -20,6 +20,8 @@
 #include "core/resources.h"
 #include "core/userinfo.h"
 #include "scripthost/controls/crosscontrols_basic.h"
+#include "scripthost/interfaces/cap_table.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/interfaces/main_interf.h"
 
 #include <exception>
@@ -284,6 +286,11 @@ void AppServices::createUser()
     ports.updateTitle = [this] {
         if (m_form)
             m_form->UpdateTitle();
+    };
+    ports.followAtTables = [this](bool invisible) {
+        for (std::size_t i = 1; m_interfaces && i < m_interfaces->size(); ++i)
+            if (auto* table = dynamic_cast<ICapTable*>(m_interfaces->at(i)))
+                table->followInvisibilityCap(invisible);
     };
     ports.storeState = [this](bool invisible) {
         if (!m_config)

@@ -83,6 +83,8 @@ void InvisibilityCap::announce()
         m_ports.requestCap();
     if (m_ports.updateTitle)
         m_ports.updateTitle();
+    if (m_ports.followAtTables)
+        m_ports.followAtTables(on);
     if (m_user.Role > ROLE_USER && m_ports.storeState)
         m_ports.storeState(on);
 }

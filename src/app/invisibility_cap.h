@@ -25,6 +25,8 @@ struct InvisibilityCapPorts {
     std::function<void()> requestCap;
     std::function<void()> resendPresence;
     std::function<void()> updateTitle;
+    // Every open table where the own user sits follows the cap.
+    std::function<void(bool invisible)> followAtTables;
     // Keeps the state in init/"invisible" and saves the configuration.
     std::function<void(bool invisible)> storeState;
 };

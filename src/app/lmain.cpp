@@ -407,16 +407,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
         }
         if (!m_signOutTimer->isActive())
             m_signOutTimer->start();
-        m_waitedForSignOut = true;
         return;
     }
     m_signOutTimer->stop();
     Shutdown();
     event->accept();
-    // The window was hidden by the first close, and closing a hidden window
-    // does not end the application by itself.
-    if (m_waitedForSignOut)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    // The application ends here and nowhere else: no other window's close
+    // (the last table's, say) may end it.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TMainForm::Shutdown()

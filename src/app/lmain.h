@@ -244,8 +244,6 @@ private:
     bool m_appClosing = false;
     bool m_hotKeyRegistered = false;
     bool m_signOutOverdue = false;
-    // A close waited for the sign-out: the second close ends the application.
-    bool m_waitedForSignOut = false;
     QTimer* m_signOutTimer = nullptr;
 };
 

@@ -77,6 +77,10 @@ int main(int argc, char* argv[])
     // which must reach the orderly close below.
     qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     GuardedApplication app(argc, argv);
+    // The main window's close (or a termination signal, through it) ends
+    // qv; the last visible window closing, a table's while the main window
+    // steps back, must not.
+    app.setQuitOnLastWindowClosed(false);
     qv::AppServices services;
     qv::TMainForm mainForm(services.formHost());
     // The log exists once the window has set the folders up.

@@ -32,6 +32,7 @@ protected:
         ports.resendPresence = [this] { ++presences; };
         ports.updateTitle = [this] { ++titles; };
         ports.storeState = [this](bool on) { stored.push_back(on); };
+        ports.followAtTables = [this](bool on) { tables.push_back(on); };
         cap = std::make_unique<InvisibilityCap>(user, lang, sounds, speech, std::move(ports));
         user.OnInvisibleChanging = [this](TUserInfo&, bool& allow) { cap->UserInvisibleChanging(allow); };
     }
@@ -49,6 +50,7 @@ protected:
     std::unique_ptr<InvisibilityCap> cap;
     std::vector<Box> boxes;
     std::vector<bool> stored;
+    std::vector<bool> tables; // what the open tables were asked to follow
     int capRequests = 0, presences = 0, titles = 0;
 };
 
@@ -67,6 +69,7 @@ TEST_F(CapTest, APlainUserIsAskedFirstAndNoLeavesTheCapOff)
     EXPECT_FALSE(user.Invisible());
     EXPECT_EQ(presences, 0);
     EXPECT_EQ(capRequests, 0);
+    EXPECT_TRUE(tables.empty());
 }
 
 TEST_F(CapTest, YesPutsTheCapOnAndResendsThePresence)
@@ -78,6 +81,7 @@ TEST_F(CapTest, YesPutsTheCapOnAndResendsThePresence)
     EXPECT_EQ(sounds.played, std::vector<std::string>{"cap_on.ogg"});
     EXPECT_EQ(speech.spoken, std::vector<std::string>{"_app_you _app_cap_invisible_on…"});
     EXPECT_EQ(capRequests, 1);
+    EXPECT_EQ(tables, std::vector<bool>{true}) << "the open tables follow the cap";
     EXPECT_EQ(presences, 1);
     EXPECT_TRUE(stored.empty()) << "a plain user's cap is the service's to keep";
 }

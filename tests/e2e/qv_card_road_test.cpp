@@ -21,6 +21,7 @@ struct Seat {
     std::string nickname;
     std::unique_ptr<QvProcess> qv;
     std::size_t asked = 0; // spoken texts before the last ask to play was answered
+    std::string mainTitle; // the main window's
 };
 
 class CardRoad : public TableRoad {
@@ -58,70 +59,84 @@ protected:
         FAIL() << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
     }
 
-    Seat alice{"Alice", {}}, bob{"Bob", {}};
+    // Both sign in; alice opens a table of High Card, bob joins and becomes a
+    // player, alice starts the game. The marks are the spoken texts before the
+    // start.
+    void startTheGame(std::size_t& aliceMark, std::size_t& bobMark)
+    {
+        alice.qv = signIn("alice", "Welcome, Alice");
+        bob.qv = signIn("bob", "Welcome, Bob");
+        ASSERT_FALSE(HasFatalFailure());
+        QvProcess& a = *alice.qv;
+        QvProcess& b = *bob.qv;
+        alice.mainTitle = display.windowTitleOf(a.pid());
+        bob.mainTitle = display.windowTitleOf(b.pid());
+
+        // Alice: Ctrl+H opens a table of High Card on its settings; Enter confirms
+        // them and the table waits for players.
+        aliceMark = a.spoken().size();
+        ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+h"}));
+        ASSERT_TRUE(windowTitled(display, a, "High Card"))
+            << stuckAt("alice opening a table with Ctrl+H") << a.report();
+        ASSERT_TRUE(display.focusWindowOf(a.pid()));
+        ASSERT_TRUE(focusReaches(a, 0, "Rounds")) << stuckAt("alice finding the first setting") << a.report();
+        ASSERT_TRUE(display.keys({"Return"}));
+        EXPECT_TRUE(hears(a, "Waiting for players", aliceMark))
+            << stuckAt("alice confirming the table's settings") << a.report();
+
+        // Bob: Ctrl+J joins the newest table as a viewer. He lands in the chat,
+        // hears that he joined and how to become a player.
+        aliceMark = a.spoken().size();
+        bobMark = b.spoken().size();
+        ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
+        ASSERT_TRUE(windowTitled(display, b, "High Card — [viewer only]"))
+            << stuckAt("bob joining the newest table with Ctrl+J") << b.report();
+        EXPECT_TRUE(hears(a, "Bob [en] joined the table (viewer only)…", aliceMark))
+            << stuckAt("alice hearing bob arrive") << a.report();
+        std::size_t bobFocus = b.focuses().size();
+        ASSERT_TRUE(display.focusWindowOf(b.pid()));
+        ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
+        EXPECT_TRUE(hears(b, "You joined the table…", bobMark)) << stuckAt("bob learning he joined") << b.report();
+        EXPECT_TRUE(hears(b, "You are viewer only. Viewer only on or off: Shift+Return", bobMark))
+            << stuckAt("bob learning how to play") << b.report();
+
+        // Shift+Enter in the chat history makes him a player-to-be.
+        aliceMark = a.spoken().size();
+        bobMark = b.spoken().size();
+        ASSERT_TRUE(display.keys({"shift+Return"}));
+        EXPECT_TRUE(hears(b, "You are no longer viewer only…", bobMark))
+            << stuckAt("bob leaving the viewers") << b.report();
+        EXPECT_TRUE(hears(a, "Bob is no longer viewer only…", aliceMark))
+            << stuckAt("alice hearing bob wants to play") << a.report();
+
+        // Alice: Ctrl+A in the player list picks everybody and moves to Start;
+        // Enter starts the game. Bob hears he was picked.
+        std::size_t aliceFocus = a.focuses().size();
+        ASSERT_TRUE(display.focusWindowOf(a.pid()));
+        ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
+        ASSERT_TRUE(display.keys({"ctrl+a"}));
+        ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)"))
+            << stuckAt("alice picking the players") << a.report();
+        EXPECT_TRUE(hears(b, "You player", bobMark)) << stuckAt("bob learning he plays") << b.report();
+        aliceMark = a.spoken().size();
+        bobMark = b.spoken().size();
+        ASSERT_TRUE(display.keys({"Return"}));
+        const std::string dealt = "Each player gets " + std::to_string(Rounds) + " cards";
+        EXPECT_TRUE(hears(a, dealt, aliceMark)) << stuckAt("alice starting the game") << a.report();
+        EXPECT_TRUE(hears(b, dealt, bobMark)) << stuckAt("bob waiting for his cards") << b.report();
+    }
+
+    Seat alice{"Alice", {}, 0, {}}, bob{"Bob", {}, 0, {}};
 };
 
 } // namespace
 
 TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
 {
-    alice.qv = signIn("alice", "Welcome, Alice");
-    bob.qv = signIn("bob", "Welcome, Bob");
-    ASSERT_FALSE(HasFatalFailure());
+    std::size_t aliceMark = 0, bobMark = 0;
+    ASSERT_NO_FATAL_FAILURE(startTheGame(aliceMark, bobMark));
     QvProcess& a = *alice.qv;
     QvProcess& b = *bob.qv;
-
-    // Alice: Ctrl+H opens a table of High Card on its settings; Enter confirms
-    // them and the table waits for players.
-    std::size_t aliceMark = a.spoken().size();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+h"}));
-    ASSERT_TRUE(windowTitled(display, a, "High Card")) << stuckAt("alice opening a table with Ctrl+H") << a.report();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()));
-    ASSERT_TRUE(focusReaches(a, 0, "Rounds")) << stuckAt("alice finding the first setting") << a.report();
-    ASSERT_TRUE(display.keys({"Return"}));
-    EXPECT_TRUE(hears(a, "Waiting for players", aliceMark))
-        << stuckAt("alice confirming the table's settings") << a.report();
-
-    // Bob: Ctrl+J joins the newest table as a viewer. He lands in the chat,
-    // hears that he joined and how to become a player.
-    aliceMark = a.spoken().size();
-    std::size_t bobMark = b.spoken().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
-    ASSERT_TRUE(windowTitled(display, b, "High Card — [viewer only]"))
-        << stuckAt("bob joining the newest table with Ctrl+J") << b.report();
-    EXPECT_TRUE(hears(a, "Bob [en] joined the table (viewer only)…", aliceMark))
-        << stuckAt("alice hearing bob arrive") << a.report();
-    std::size_t bobFocus = b.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()));
-    ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
-    EXPECT_TRUE(hears(b, "You joined the table…", bobMark)) << stuckAt("bob learning he joined") << b.report();
-    EXPECT_TRUE(hears(b, "You are viewer only. Viewer only on or off: Shift+Return", bobMark))
-        << stuckAt("bob learning how to play") << b.report();
-
-    // Shift+Enter in the chat history makes him a player-to-be.
-    aliceMark = a.spoken().size();
-    bobMark = b.spoken().size();
-    ASSERT_TRUE(display.keys({"shift+Return"}));
-    EXPECT_TRUE(hears(b, "You are no longer viewer only…", bobMark))
-        << stuckAt("bob leaving the viewers") << b.report();
-    EXPECT_TRUE(hears(a, "Bob is no longer viewer only…", aliceMark))
-        << stuckAt("alice hearing bob wants to play") << a.report();
-
-    // Alice: Ctrl+A in the player list picks everybody and moves to Start;
-    // Enter starts the game. Bob hears he was picked.
-    std::size_t aliceFocus = a.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()));
-    ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
-    ASSERT_TRUE(display.keys({"ctrl+a"}));
-    ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)"))
-        << stuckAt("alice picking the players") << a.report();
-    EXPECT_TRUE(hears(b, "You player", bobMark)) << stuckAt("bob learning he plays") << b.report();
-    aliceMark = a.spoken().size();
-    bobMark = b.spoken().size();
-    ASSERT_TRUE(display.keys({"Return"}));
-    const std::string dealt = "Each player gets " + std::to_string(Rounds) + " cards";
-    EXPECT_TRUE(hears(a, dealt, aliceMark)) << stuckAt("alice starting the game") << a.report();
-    EXPECT_TRUE(hears(b, dealt, bobMark)) << stuckAt("bob waiting for his cards") << b.report();
     ASSERT_FALSE(HasFatalFailure());
 
     // Whoever is asked plays; both hear each card played.
@@ -156,6 +171,36 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
         EXPECT_TRUE(seat->qv->played("game_over.ogg"));
     }
 
+    // After the game the tables close without a question, and each user is
+    // back at the main window.
+    for (Seat* seat : {&bob, &alice}) {
+        const std::size_t focused = seat->qv->focuses().size();
+        ASSERT_TRUE(display.closeWindowOf(seat->qv->pid(), "High Card"));
+        EXPECT_TRUE(backAtTheMainWindow(display, *seat->qv, seat->mainTitle, focused))
+            << stuckAt(seat->nickname + " closing the table after the game");
+        EXPECT_FALSE(saysStarting(*seat->qv, "The game is not over yet", 0));
+    }
+
     EXPECT_TRUE(b.quit()) << b.report();
     EXPECT_TRUE(a.quit()) << a.report();
+}
+
+// A player who closes the table window during the game is asked first; giving
+// up leaves the table and brings the main window back, qv still running.
+TEST_F(CardRoad, APlayerWhoClosesTheTableDuringTheGameIsAskedAndIsBackAtTheMainWindow)
+{
+    std::size_t aliceMark = 0, bobMark = 0;
+    ASSERT_NO_FATAL_FAILURE(startTheGame(aliceMark, bobMark));
+    QvProcess& b = *bob.qv;
+
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.closeWindowOf(b.pid(), "High Card"));
+    ASSERT_TRUE(hearsContaining(b, "The game is not over yet", bobMark))
+        << stuckAt("bob hearing the question to give up") << b.report();
+    const std::size_t focused = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"Return"}));
+    EXPECT_TRUE(backAtTheMainWindow(display, b, bob.mainTitle, focused)) << stuckAt("bob giving up the game");
+
+    EXPECT_TRUE(b.quit()) << b.report();
+    EXPECT_TRUE(alice.qv->quit()) << alice.qv->report();
 }

@@ -58,3 +58,37 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
     EXPECT_TRUE(bob->quit()) << bob->report();
     EXPECT_TRUE(alice->quit()) << alice->report();
 }
+
+// Closing a table window ends the table, never qv: a viewer's and a waiting
+// manager's windows close without a question, and each user is back at the
+// main window, shown and focused.
+TEST_F(QvTableRoad, ClosingTheTableWindowOfAViewerOrAWaitingManagerLeavesQvAtItsMainWindow)
+{
+    std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
+    std::unique_ptr<QvProcess> bob = signIn("bob", "Welcome, Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string aliceMain = display.windowTitleOf(alice->pid());
+    const std::string bobMain = display.windowTitleOf(bob->pid());
+
+    std::size_t heard = alice->spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(alice->pid()) && display.keys({"ctrl+t"}));
+    ASSERT_TRUE(windowTitled(display, *alice, "Stones")) << stuckAt("alice opening a table") << alice->report();
+    ASSERT_TRUE(display.focusWindowOf(alice->pid()));
+    ASSERT_TRUE(focusReaches(*alice, 0, "Stones in the pile")) << stuckAt("alice finding the first setting");
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(hears(*alice, "Waiting for players", heard)) << stuckAt("alice confirming the settings");
+    ASSERT_TRUE(display.focusWindowOf(bob->pid()) && display.keys({"ctrl+j"}));
+    ASSERT_TRUE(windowTitled(display, *bob, "Stones — [viewer only]")) << stuckAt("bob joining") << bob->report();
+
+    std::size_t focused = bob->focuses().size();
+    ASSERT_TRUE(display.closeWindowOf(bob->pid(), "Stones"));
+    EXPECT_TRUE(backAtTheMainWindow(display, *bob, bobMain, focused)) << stuckAt("bob closing his table as a viewer");
+
+    focused = alice->focuses().size();
+    ASSERT_TRUE(display.closeWindowOf(alice->pid(), "Stones"));
+    EXPECT_TRUE(backAtTheMainWindow(display, *alice, aliceMain, focused)) << stuckAt("alice closing her waiting table");
+    EXPECT_FALSE(alice->said("The game is not over yet. Do you want to give up and leave the table?"));
+
+    EXPECT_TRUE(bob->quit()) << bob->report();
+    EXPECT_TRUE(alice->quit()) << alice->report();
+}

@@ -14,7 +14,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -29,6 +31,40 @@ inline bool windowTitled(VirtualDisplay& display, QvProcess& qv, const std::stri
             return false;
         },
         StepLimit);
+}
+
+// The user closed a table window: qv still runs, its main window (whose title
+// starts like `mainTitle` up to the user's presence in brackets) is the one
+// window shown and the focus came back to it after the first `focusMark`
+// focus changes.
+inline ::testing::AssertionResult backAtTheMainWindow(VirtualDisplay& display, QvProcess& qv,
+                                                      const std::string& mainTitle, std::size_t focusMark)
+{
+    const std::string start = mainTitle.substr(0, mainTitle.rfind(" ("));
+    const auto isMain = [&start](const std::string& title) { return title.rfind(start, 0) == 0; };
+    const bool alone = waitUntil(
+        [&] {
+            const std::vector<std::string> titles = display.windowTitlesOf(qv.pid());
+            return titles.size() == 1 && isMain(titles.front());
+        },
+        StepLimit);
+    const bool focused = waitUntil(
+        [&] {
+            const std::optional<Focus> now = qv.focusSince(focusMark);
+            return now && isMain(now->title);
+        },
+        StepLimit);
+    if (!qv.running())
+        return ::testing::AssertionFailure() << "qv ended\n" << qv.report();
+    if (!alone) {
+        std::string titles;
+        for (const std::string& title : display.windowTitlesOf(qv.pid()))
+            titles += " \"" + title + "\"";
+        return ::testing::AssertionFailure() << "the windows shown are" << titles;
+    }
+    if (!focused)
+        return ::testing::AssertionFailure() << "the main window has no focus: " << describe(qv.focusSince(focusMark));
+    return ::testing::AssertionSuccess();
 }
 
 class TableRoad : public ::testing::Test {

@@ -316,3 +316,38 @@ TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), id}), std::vector<std::string>{id + "|server-removed"});
     EXPECT_EQ(ask(*bob, "updtgamconn", {bobRecord(), "open", id}), std::vector<std::string>{id + "|server-removed"});
 }
+
+// The manager's list of players who leave, one "index|win" line each, reaches
+// the service whole (its lines travel as the request's last parameters): every
+// client learns each seat's win and the whole list of seats.
+TEST_F(TableService, PlayersOutOfSeveralSeatsReachesEveryClientWithEverySeat)
+{
+    const std::string id = openTable();
+    joinTable(id);
+    ASSERT_EQ(ask(*bob, "changeuser", {id, bobRecord(false)}), std::vector<std::string>{"ok=" + id});
+    push(*alice, "seeing bob become a player");
+    const std::string start = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
+                              "{p__1,[{id,101},{username,\"alice\"},{index,1}]},"
+                              "{p__2,[{id,102},{username,\"bob\"},{index,2}]}]}.";
+    ASSERT_EQ(ask(*alice, "starttgame", {id, start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
+    for (const char* step : {"seeing the game start", "seeing the table play"})
+        push(*alice, step);
+    for (const char* step :
+         {"receiving the seats", "seeing the game start", "seeing the game start", "seeing the table play"})
+        push(*bob, step);
+
+    // As the table sends it: "2|1", CR, "1|0" in one parameter; a repeated seat counts once.
+    ASSERT_EQ(ask(*alice, "outplrstgame", {id, "2|1\r1|0\r2|1"}), std::vector<std::string>{"ok=" + id});
+    for (DemoUser* user : {alice.get(), bob.get()}) {
+        Replica replica;
+        for (const char* step : {"seeing the first seat's win", "seeing the second seat's win"}) {
+            const std::vector<std::string> lines = push(*user, step);
+            ASSERT_EQ(lines.size(), 2u) << stuckAt(step);
+            EXPECT_EQ(lines[0], "tgam_changeconf=" + id);
+            EXPECT_TRUE(replica.apply(lines[1])) << lines[1];
+        }
+        EXPECT_EQ(replica.value("p__2", "win"), TConfigValue(1u));
+        EXPECT_EQ(replica.value("p__1", "win"), TConfigValue(0u));
+        EXPECT_EQ(push(*user, "seeing the players leave"), std::vector<std::string>{"outplrstgame=" + id + "/2,1"});
+    }
+}

@@ -6,6 +6,12 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 namespace qv::test {
 
 VirtualDisplay::VirtualDisplay()
@@ -119,6 +125,41 @@ std::vector<std::string> VirtualDisplay::windowTitlesOf(qint64 pid)
             titles.push_back(title);
     }
     return titles;
+}
+
+bool VirtualDisplay::closeWindowOf(qint64 pid, const std::string& titleStart)
+{
+    xcb_connection_t* connection = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    };
+    bool sent = false;
+    // Every window so titled: a toolkit may keep more than one X window per top level.
+    for (const std::string& window : windowsOf(pid)) {
+        std::string title;
+        if (!xdotool({"getwindowname", QString::fromStdString(window)}, &title) || title.rfind(titleStart, 0) != 0)
+            continue;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(std::stoul(window));
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        sent = true;
+    }
+    sent = xcb_flush(connection) > 0 && sent;
+    xcb_disconnect(connection);
+    return sent;
 }
 
 bool VirtualDisplay::keys(const std::vector<std::string>& names)

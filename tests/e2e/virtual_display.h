@@ -32,6 +32,9 @@ public:
     std::string windowTitleOf(qint64 pid);
     // The titles of every visible window of the process, oldest first.
     std::vector<std::string> windowTitlesOf(qint64 pid);
+    // Asks the visible window of the process whose title starts so to close,
+    // as a window manager does for Alt+F4 (WM_DELETE_WINDOW).
+    bool closeWindowOf(qint64 pid, const std::string& titleStart);
     // Key names as xdotool knows them ("Return", "Tab", "shift+Tab").
     bool keys(const std::vector<std::string>& names);
     bool type(const std::string& text);

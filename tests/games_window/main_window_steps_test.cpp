@@ -65,6 +65,18 @@ TEST_F(MainWindowSteps, HidesOnceAndReturnsAfterTheLastTable)
     EXPECT_EQ(actions.shows, 1) << "a shown window is left alone";
 }
 
+TEST_F(MainWindowSteps, ReturnsBeforeTheLastTableGoes)
+{
+    TCustomInterf& first = openTable("tgam_poker");
+    TCustomInterf& second = openTable("tgam_chess");
+    StepMainWindowBack(actions);
+    BringMainWindowBack(actions, list, &first);
+    EXPECT_EQ(actions.shows, 0) << "another table still shows";
+    list.free(&first);
+    BringMainWindowBack(actions, list, &second);
+    EXPECT_EQ(actions.shows, 1) << "the last table, still open, is leaving";
+}
+
 TEST_F(MainWindowSteps, StaysHiddenWhileTheApplicationCloses)
 {
     StepMainWindowBack(actions);

@@ -78,27 +78,36 @@ TEST(PushRouter, TableLinesWithoutATableOrUnconsumedAreDropped)
 TEST(PendingStarts, StartsOneWellFormedEntryPerCall)
 {
     PendingStarts pending;
-    pending.setFromReply("  durak#17|broken|../evil#1|poker#x#y|chess#42 ");
+    pending.setFromReply("  tgam/durak#17|broken|tgam/../evil#1|tgam/poker#x#y|durak#5|tgam/chess#42 ");
     auto first = pending.takeNext();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->name, "durak");
+    EXPECT_EQ(first->name, "tgam/durak");
     EXPECT_EQ(first->argument, "17");
     auto second = pending.takeNext();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->name, "chess");
+    EXPECT_EQ(second->name, "tgam/chess");
     EXPECT_EQ(second->argument, "42");
     EXPECT_FALSE(pending.takeNext());
     EXPECT_TRUE(pending.empty());
 }
 
-TEST(PendingStarts, OnlyMalformedEntriesStartNothing)
+TEST(PendingStarts, MalformedEntriesStartNothing)
+{
+    // A start name is "kind/name" with both parts plain names; the argument is
+    // one request parameter.
+    for (const char* entry : {"broken", "durak#17", "tgam/durak", "/durak#1", "tgam/#1", "tgam/a/b#1", "tgam/.hidden#1",
+                              "tg am/durak#1", "tgam/durak#", "tgam/durak#1\r2", "tgam/durak#1#2", "../tgam/x#1"}) {
+        PendingStarts pending;
+        pending.setFromReply(entry);
+        EXPECT_FALSE(pending.empty()) << entry;
+        EXPECT_FALSE(pending.takeNext()) << entry;
+        EXPECT_TRUE(pending.empty()) << entry;
+    }
+}
+
+TEST(PendingStarts, NoneOrAnEmptyReplyLeavesNothingToStart)
 {
     PendingStarts pending;
-    pending.setFromReply("broken|a/b#1");
-    EXPECT_FALSE(pending.empty());
-    EXPECT_FALSE(pending.takeNext());
-    EXPECT_TRUE(pending.empty());
-
     pending.setFromReply(" no ");
     EXPECT_TRUE(pending.empty());
     pending.setFromReply("");

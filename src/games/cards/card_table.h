@@ -93,7 +93,7 @@ public:
     bool loadingVirtualPlayer = false;
 
     std::string ValueAndSuitToStr(std::uint8_t valueAndSuit) const;
-    std::string DebugText() const;
+    std::string DebugText() const override;
     bool surfaceSized() const { return m_sized; }
     bool destroyingTable() const { return m_destroyingTable; }
 

@@ -144,11 +144,16 @@ std::optional<LayoutVariant> ChooseLayoutVariant(const LayoutRequest& request)
     constexpr std::int64_t floor = 10;
     std::optional<LayoutVariant> best;
     std::int64_t bestPass = 0;
+    // A minimum already below the floor ends the search after its first try.
+    const bool firstOnly = request.minWidth < floor || request.minHeight < floor;
     for (const LayoutVariant& variant : GroupLayoutVariants(request.decks, request.groups)) {
         const int rows = LayoutRows(variant);
-        if (rows < 1 || roundedQuotient(request.tableHeight, rows) < request.minHeight)
-            continue;
+        const bool tallEnough = rows >= 1 && roundedQuotient(request.tableHeight, rows) >= request.minHeight;
         const std::int64_t shortfall = request.minWidth - narrowestCell(variant, request.tableWidth);
+        if (firstOnly)
+            return tallEnough && shortfall <= 0 ? std::optional<LayoutVariant>(variant) : std::nullopt;
+        if (!tallEnough)
+            continue;
         const std::int64_t pass = shortfall <= 0 ? 0 : (shortfall + step - 1) / step;
         if (pass > 0 && request.minWidth - pass * step < floor)
             continue;

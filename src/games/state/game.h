@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -151,6 +152,10 @@ public:
     void PlayerConnected(std::uint32_t userId);
     void PlayerDisconnected(std::uint32_t userId);
 
+    // Whether a seat offered a draw since the last refusal (or the game's
+    // readiness changed); taking it clears it. A refusal means nothing without.
+    bool TakeDrawOffer() { return std::exchange(m_drawOffered, false); }
+
     // Seat parameters read as numbers, texts and flags (0, "" or false for none).
     static std::int64_t SeatInt(const TPlayer* seat, std::string_view name);
     static std::string SeatText(const TPlayer* seat, std::string_view name);
@@ -185,6 +190,7 @@ private:
     std::vector<std::unique_ptr<TConfigSection>> m_retired;
     int m_handlerDepth = 0;
     int m_applyDepth = 0;
+    bool m_drawOffered = false;
 };
 
 // The first "%s" of text replaced by value.

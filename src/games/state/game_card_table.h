@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace qv {
 
@@ -33,6 +34,8 @@ public:
     // A bot's move: the table may prepare the seat's hand from the bot's private
     // part ("v__") before fireEvent runs the script's move, and store it after.
     virtual void botMove(TConfigSection& seat, const std::function<void()>& fireEvent) { (void)seat, fireEvent(); }
+    // The last clicked card and its place, for the scripts' diagnostic.
+    virtual std::string DebugText() const { return "nil"; }
 };
 
 } // namespace qv

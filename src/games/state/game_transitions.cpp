@@ -54,6 +54,7 @@ void TGame::startedChanged(const TConfigParam& param)
 void TGame::readyChanged(const TConfigParam& param)
 {
     Owner.resetLastDrawOffer();
+    m_drawOffered = false;
     if (param.AsBool() && OnReady) {
         Owner.setMyIndex(ownSeatIndex());
         OnReady(*this);
@@ -108,6 +109,8 @@ void TGame::playerDrawChanged(TPlayer& seat)
         }
         return;
     }
+    if (SeatFlag(&seat, "draw"))
+        m_drawOffered = true;
     const TPlayer* mine = GetMyPlayer();
     if (!mine)
         return;

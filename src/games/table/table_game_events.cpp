@@ -4,6 +4,7 @@
 
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
+#include "core/log.h"
 #include "games/state/game_card_table.h"
 
 namespace qv {
@@ -90,6 +91,10 @@ void TTableGameInterf::playerWait(const std::string& text, std::int64_t seconds)
 
 void TTableGameInterf::noAgreeDraw(const std::string& userName)
 {
+    if (!Game->TakeDrawOffer()) {
+        writeLog(name() + ": a refused draw was ignored: nobody offered one");
+        return;
+    }
     for (std::int32_t i = 1; i <= Game->GetCountPlayers(); ++i) {
         const TPlayer* seat = Game->GetPlayer(i);
         if (!seat || TGame::SeatText(seat, "username") != userName)

@@ -37,6 +37,9 @@ void TTableGameInterf::GetRequestResult(TReqStatus status, const std::string& na
 void TTableGameInterf::closeWithError(const std::string& text)
 {
     markClosing();
+    // The table is gone: its title must not still say that a game runs.
+    ServerMode = gsmClosed;
+    SetTitle(title());
     windows().queueMessage(
         {this, text, {speech().lang("_app_close")}, TMessageType::mtError, {}, [this](int) { CloseInterface(); }});
 }

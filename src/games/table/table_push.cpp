@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "service/request/request_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qv {
@@ -66,6 +67,25 @@ void dropLine(std::string_view line, std::string_view why)
     writeLog("A table event was dropped (" + std::string(why) + "): " + std::string(line.substr(0, 200)));
 }
 
+// The longest text of a push that is kept and spoken (a chat message, a
+// name); the local service relays no longer chat text.
+constexpr std::size_t MaxPushText = 4096;
+
+// The longest wait a service may announce: a day.
+constexpr std::int64_t MaxWaitSeconds = 24 * 60 * 60;
+
+// Cuts a text to MaxPushText bytes at the start of a character.
+void capText(std::string& text)
+{
+    if (text.size() <= MaxPushText)
+        return;
+    std::size_t end = MaxPushText;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    writeLog("A table message of " + std::to_string(text.size()) + " bytes was cut to " + std::to_string(end));
+    text.resize(end);
+}
+
 } // namespace
 
 void TTableGameInterf::handleTablePush(std::deque<std::string>& lines)
@@ -101,6 +121,10 @@ void TTableGameInterf::handleTablePush(std::deque<std::string>& lines)
         dropLine(line, "too few fields");
         return;
     }
+    if (std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return f.size() > MaxPushText; })) {
+        dropLine(line, "a field too long");
+        return;
+    }
     try {
         if (!takePush(rule->keyword, fields, follow))
             dropLine(line, "bad value");
@@ -121,6 +145,9 @@ bool TTableGameInterf::takePush(std::string_view keyword, const std::vector<std:
     } else if (keyword == "tgam_user_offline") {
         event.kind = TableEventKind::UserOffline;
         event.number = TextToInt(Trim(field(1)), 0);
+        // The own user leaves by closing the table, never by a push.
+        if (event.number == userIdAtCreation())
+            return false;
     } else if (keyword == "updtmngr") {
         event.kind = TableEventKind::Manager;
         event.text = field(1);
@@ -157,8 +184,11 @@ bool TTableGameInterf::takePush(std::string_view keyword, const std::vector<std:
             virtualPlayerMove(*seat, follow);
         return true;
     } else if (keyword == "tgamwait") {
+        const auto seconds = strictNumber(Trim(field(2)));
+        if (!seconds || *seconds < 0 || *seconds > MaxWaitSeconds)
+            return false;
         if (initialized() && !paused())
-            playerWait(field(1), TextToInt64(Trim(field(2))));
+            playerWait(field(1), *seconds);
         return true;
     } else if (keyword == "noagreedraw") {
         event.kind = TableEventKind::DrawRefused;
@@ -170,6 +200,10 @@ bool TTableGameInterf::takePush(std::string_view keyword, const std::vector<std:
         event.text = who.empty() ? std::string() : who[0];
         event.recipient = who.size() > 1 ? who[1] : std::string();
         event.body = std::move(follow);
+        // A cut address would lead elsewhere; a cut text still reads.
+        if (event.kind == TableEventKind::VoiceMessage && event.body.size() > MaxPushText)
+            return false;
+        capText(event.body);
     }
     applyOrQueue(std::move(event));
     return true;

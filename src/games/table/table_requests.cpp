@@ -86,21 +86,38 @@ void TTableGameInterf::plainResult(TReqStatus status, const std::string& reply, 
 
 void TTableGameInterf::serverModeResult(TReqStatus status, const std::string& reply)
 {
+    takeServerModeReply(status, reply, true);
+}
+
+void TTableGameInterf::visibilityResult(TReqStatus status, const std::string& reply)
+{
+    takeServerModeReply(status, reply, false);
+}
+
+void TTableGameInterf::takeServerModeReply(TReqStatus status, const std::string& reply, bool movePage)
+{
     if (status != TReqStatus::rsReply)
         return;
     const auto fields = checkReply(reply, 4, 3, 4, false, false);
     if (!fields)
         return;
     const std::int32_t mode = TextToInt(Trim((*fields)[0]), 0);
-    if (mode == gsmWaiting && ServerMode != gsmWaiting)
-        playSound("friend_wait.ogg");
-    ServerMode = static_cast<std::uint8_t>(std::clamp(mode, 0, 255));
+    if (mode < gsmNew || mode > gsmError) {
+        writeLog(name() + ": a server mode out of range was ignored: " + (*fields)[0].substr(0, 40));
+    } else {
+        if (mode == gsmWaiting && ServerMode != gsmWaiting)
+            playSound("friend_wait.ogg");
+        ServerMode = static_cast<std::uint8_t>(mode);
+    }
     ConfigNumber = static_cast<std::uint32_t>(
         TextToInt64((*fields)[1]) != 0 || Trim((*fields)[1]) == "0" ? TextToInt64(Trim((*fields)[1])) : ConfigNumber);
     rememberTitle(Trim((*fields)[2]));
     SetStatusText(Trim((*fields)[3]));
+    // Only the step after the settings moves on; hiding the table from the
+    // chat (Shift+Esc) leaves the user where the same key can undo it.
     const bool outsideGame = !Game->GetStarted() || Game->GetStopped();
-    SetTab(outsideGame ? (IsManager ? TablePage::Prepare : TablePage::Chat) : TablePage::Game);
+    if (movePage)
+        SetTab(outsideGame ? (IsManager ? TablePage::Prepare : TablePage::Chat) : TablePage::Game);
     if (m_views)
         m_views->hideSettingsPage();
     UpdateMyPresence();

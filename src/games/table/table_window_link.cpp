@@ -91,7 +91,8 @@ void TTableGameInterf::showCaption(const std::string& caption)
 
 bool TTableGameInterf::mustAskBeforeLeaving() const
 {
-    return !isClosing() && isOnline() && Game->GetStarted() && Game->GetMyPlayer();
+    // Only while the game runs: after its end there is nothing to give up.
+    return !isClosing() && isOnline() && gameRunning() && Game->GetMyPlayer();
 }
 
 void TTableGameInterf::askToLeaveGame()

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
+#include "games/state/game_card_table.h"
 #include "games/window/ltablegame.h"
 #include "games/window/main_window_steps.h"
 #include "scripthost/api/notifications.h"
@@ -115,11 +116,12 @@ TTableGameInterf::~TTableGameInterf()
     // The script's objects go before the game and the window they use.
     FreeControls();
     Unload();
+    // The main window shows before the table's goes: the user always has one.
+    BringMainWindowBack(windows(), interfaceList(), this);
     CloseWindow();
     Game.reset();
     if (request && serverId != 0)
         request->AddRequest(-1, {}, module, "goout", "", {std::to_string(serverId)});
-    BringMainWindowBack(windows(), interfaceList());
 }
 
 const TUserInfo& TTableGameInterf::ownRecord() const
@@ -263,6 +265,14 @@ void TTableGameInterf::createPanels()
     }
 }
 
+void TTableGameInterf::closeTable()
+{
+    // The window goes now, the table later (through the request pump): the
+    // main window comes back first.
+    BringMainWindowBack(windows(), interfaceList(), this);
+    CloseInterface();
+}
+
 void TTableGameInterf::CloseWindow()
 {
     FreeControls();
@@ -356,6 +366,12 @@ void TTableGameInterf::becomeViewerForBet()
         me->SetViewerOnly(true);
 }
 
+void TTableGameInterf::followInvisibilityCap(bool invisible)
+{
+    if (TUserInfo* me = myTableUser(); me && me->Invisible() != invisible)
+        me->SetInvisible(invisible);
+}
+
 bool TTableGameInterf::IsPlayer() const
 {
     if (!Game)
@@ -434,6 +450,8 @@ void TTableGameInterf::applyPending()
 bool TTableGameInterf::ApplyConfig(const std::string& text)
 {
     const bool applied = Game->ApplyText(text);
+    if (!applied)
+        writeLog(name() + ": a configuration text was refused: " + text.substr(0, 200));
     if (!Game->PrivateOnly && Game->OnConfigLoaded)
         Game->OnConfigLoaded(*Game);
     return applied;
@@ -510,7 +528,7 @@ void TTableGameInterf::hideTable()
 {
     if (!IsManager || !SettingsConfirmed)
         return;
-    if (SendRequest("tgsm", result(&TTableGameInterf::serverModeResult),
+    if (SendRequest("tgsm", result(&TTableGameInterf::visibilityResult),
                     {std::to_string(gsmHidden), std::to_string(ConfigNumber), std::to_string(bet())})) {
         playSound("request.ogg");
         speak(speech().lang("_app_server_status_hidden"));
@@ -523,7 +541,7 @@ void TTableGameInterf::showTable()
         return;
     const bool playing = gameRunning();
     const int mode = playing ? gsmPlaying : gsmWaiting;
-    if (SendRequest("tgsm", result(&TTableGameInterf::serverModeResult),
+    if (SendRequest("tgsm", result(&TTableGameInterf::visibilityResult),
                     {std::to_string(mode), std::to_string(ConfigNumber), std::to_string(bet())})) {
         playSound("request.ogg");
         speak(speech().lang(playing ? "_app_server_status_playing" : "_app_server_status_waiting"));
@@ -623,6 +641,13 @@ void TTableGameInterf::WhenIdle()
         ManagerChanged();
     else if (chat() && (!myTableUser() || myTableUser()->ChatEnabled()))
         SetTab(TablePage::Chat);
+}
+
+std::string TTableGameInterf::Test() const
+{
+    const TGameCardTable* cards = Game ? Game->CardTable() : nullptr;
+    speech().speak(cards ? cards->DebugText() : std::string("cardtable nil"));
+    return {};
 }
 
 bool TTableGameInterf::rulesExist() const

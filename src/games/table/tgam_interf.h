@@ -17,6 +17,7 @@
 #include "games/window/table_announcer.h"
 #include "games/window/table_window_controller.h"
 #include "scripthost/interfaces/bet_table.h"
+#include "scripthost/interfaces/cap_table.h"
 #include "scripthost/interfaces/custom_interf.h"
 
 #include <cstdint>
@@ -73,7 +74,8 @@ class TTableGameInterf : public TCustomInterf,
                          public TGameOwner,
                          public ITableWindowTable,
                          public ITableScriptHost,
-                         public IBetTable {
+                         public IBetTable,
+                         public ICapTable {
 public:
     // name is the game's name; params the open parameters ("new" first for a
     // new table). Sends the open request at once. The panels of the window
@@ -104,12 +106,16 @@ public:
     // The table's share of the host API, after the base registration.
     void RegisterSelf() override;
     bool isTableGame() const override { return true; }
+    // A table's diagnostic speaks its card table's state instead of the dump.
+    std::string Test() const override;
     std::int32_t tableServerId() const override { return ServerID; }
     void handleTablePush(std::deque<std::string>& lines) override;
     std::optional<TableGameStatus> tableGameStatus() const override;
     // IBetTable: the main interface's re-check of the bets.
     std::optional<BetSeat> betSeat() const override;
     void becomeViewerForBet() override;
+    // ICapTable: the own table user follows the signed-in user's cap.
+    void followInvisibilityCap(bool invisible) override;
     bool hasQueuedEvents() const override { return !EventQueue.empty(); }
     bool hasPendingTab() const override { return m_windowCtl.PendingTab(); }
     void applyTab() override { m_windowCtl.ApplyTab(); }
@@ -168,7 +174,7 @@ public:
     TableFacts tableFacts() const override;
     TableTexts tableTexts() const override;
     void enterPumpQueue() override;
-    bool messageWindowShowing() const override { return false; }
+    bool messageWindowShowing() const override { return windows().messageShowing(); }
     bool focusPlayerSelection() override;
     bool focusChat() override;
     void stopChatRecording() override;
@@ -177,7 +183,7 @@ public:
     const std::string& plainTitle() const override { return title(); }
     bool mustAskBeforeLeaving() const override;
     void askToLeaveGame() override;
-    void closeTable() override { CloseInterface(); }
+    void closeTable() override;
 
     // ITableScriptHost: what the table's scripts reach of it.
     std::int32_t serverId() const override { return ServerID; }
@@ -264,6 +270,9 @@ private:
     std::optional<std::vector<std::string>> checkReply(const std::string& reply, int badPrefix, int mismatch,
                                                        std::size_t fieldsNeeded, bool allowNo, bool checkServerId);
     void serverModeResult(TReqStatus status, const std::string& reply);
+    // The reply to hiding or publishing the table: the page stays.
+    void visibilityResult(TReqStatus status, const std::string& reply);
+    void takeServerModeReply(TReqStatus status, const std::string& reply, bool movePage);
     void configResult(TReqStatus status, const std::string& reply);
     void plainResult(TReqStatus status, const std::string& reply, int badPrefix, int mismatch);
     void updateManagerResult(TReqStatus status, const std::string& reply);

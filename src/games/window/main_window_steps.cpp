@@ -25,10 +25,13 @@ void StepMainWindowBack(IWindowHost& windows)
     triggerOffered(windows, "aHide");
 }
 
-void BringMainWindowBack(IWindowHost& windows, const InterfaceList& list)
+void BringMainWindowBack(IWindowHost& windows, const InterfaceList& list, const TCustomInterf* leaving)
 {
-    if (AppClosing || list.size() != 1)
+    if (AppClosing)
         return;
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (list.at(i) != leaving)
+            return;
     triggerOffered(windows, "aShow");
 }
 

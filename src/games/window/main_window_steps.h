@@ -8,13 +8,15 @@ namespace qv {
 
 class IWindowHost;
 class InterfaceList;
+class TCustomInterf;
 
 // Runs the main window's hide action when it is offered (the window shows).
 void StepMainWindowBack(IWindowHost& windows);
 
-// After an interface left the list: when only the main interface is left and
-// the application is not closing, runs the show action when it is offered
-// (the window was hidden).
-void BringMainWindowBack(IWindowHost& windows, const InterfaceList& list);
+// When only the main interface is left besides `leaving` (an interface about
+// to go, or none) and the application is not closing, runs the show action
+// when it is offered (the window was hidden). Called before the leaving
+// table's window goes, so that the user is never left without a window.
+void BringMainWindowBack(IWindowHost& windows, const InterfaceList& list, const TCustomInterf* leaving = nullptr);
 
 } // namespace qv

@@ -153,7 +153,7 @@ public:
     // Derives the user's own presence from the open table games.
     void UpdateMyPresence();
     // The compiled form of the program, a CR before it (script function Test).
-    std::string Test() const;
+    virtual std::string Test() const;
     // Some interface of the list has neither run nor is closing.
     bool IsInterfaceLoading() const;
     // The table game's state for the own presence; none for other interfaces.

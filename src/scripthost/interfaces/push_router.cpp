@@ -7,6 +7,7 @@
 #include "core/outside_names.h"
 #include "service/request/request_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -136,6 +137,25 @@ void RoutePush(std::string_view text, const PushHandlers& handlers)
     }
 }
 
+namespace {
+
+// "kind/name", both plain names.
+bool isStartName(std::string_view name)
+{
+    const std::size_t slash = name.find('/');
+    return slash != std::string_view::npos && isPlainName(name.substr(0, slash)) && isPlainName(name.substr(slash + 1));
+}
+
+// The argument travels as a request parameter: a line break would start another.
+bool isPlainArgument(std::string_view argument)
+{
+    return !argument.empty() && std::none_of(argument.begin(), argument.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
+} // namespace
+
 void PendingStarts::setFromReply(std::string_view reply)
 {
     const std::string trimmed = Trim(reply);
@@ -149,7 +169,7 @@ std::optional<PendingStart> PendingStarts::takeNext()
     m_list.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TStringArray parts = Explode("#", entries[i]);
-        if (parts.size() != 2 || !isPlainName(parts[0])) {
+        if (parts.size() != 2 || !isStartName(parts[0]) || !isPlainArgument(parts[1])) {
             writeLog("A pending start was dropped: " + entries[i].substr(0, 200));
             continue;
         }

@@ -35,7 +35,8 @@ std::optional<std::int32_t> TablePushServerId(std::string_view line);
 void RoutePush(std::string_view text, const PushHandlers& handlers);
 
 // The table games the service says are still running for the user: entries
-// "name#argument" separated by "|", started one at a time.
+// "kind/name#argument" ("tgam/durak#17") separated by "|", started one at a
+// time.
 struct PendingStart {
     std::string name;
     std::string argument;
@@ -46,8 +47,9 @@ public:
     // The reply to the request for the user's running games; "no" means none.
     void setFromReply(std::string_view reply);
     bool empty() const { return m_list.empty(); }
-    // The first well-formed entry, taken off the list; malformed entries and
-    // names that are not plain names are dropped on the way.
+    // The first well-formed entry, taken off the list; malformed entries (a
+    // start name that is not two plain names joined by "/", an argument that
+    // is empty or holds a line break) are dropped on the way.
     std::optional<PendingStart> takeNext();
 
 private:

@@ -9,17 +9,20 @@
 namespace qv::cards {
 namespace {
 
-// The search as a loop over passes, each lowering the minimum width by 10:
-// the closed form must agree with it wherever the loop is short enough to run.
+// The search as the loop it is: variant after variant, the minimum width 10
+// lower after each pass over them, and the end after any try once a minimum
+// is below 10. The closed form must agree with it wherever it is short enough
+// to run.
 std::optional<LayoutVariant> steppedSearch(const LayoutRequest& r)
 {
     const auto& variants = GroupLayoutVariants(r.decks, r.groups);
-    if (variants.empty())
-        return std::nullopt;
-    for (std::int64_t minWidth = r.minWidth;; minWidth -= 10) {
-        if (minWidth != r.minWidth && minWidth < 10)
-            return std::nullopt;
-        for (const LayoutVariant& variant : variants) {
+    std::int64_t minWidth = r.minWidth;
+    for (std::size_t n = 1;; ++n) {
+        if (n > variants.size()) {
+            minWidth -= 10;
+            n = 0;
+        } else {
+            const LayoutVariant& variant = variants[n - 1];
             const int rows = LayoutRows(variant);
             bool fits = std::nearbyint(double(r.tableHeight) / rows) >= r.minHeight;
             for (const int v : variant)
@@ -27,6 +30,8 @@ std::optional<LayoutVariant> steppedSearch(const LayoutRequest& r)
             if (fits)
                 return variant;
         }
+        if (minWidth < 10 || r.minHeight < 10)
+            return std::nullopt;
     }
 }
 
@@ -67,6 +72,11 @@ TEST(GroupLayout, ChoosesTheFirstVariantThatFits)
         // A huge minimum width ends at the widest cells rather than never.
         {0, 4, 1000, 500, 2147483647, 150, LayoutVariant{2, 2, 2, 2}},
         {0, 4, 1000, 800, 2147483647, 150, LayoutVariant{1, 1, 1, 1}},
+        // A minimum below 10 gives the first variant one try.
+        {1, 3, 1200, 600, 300, 5, LayoutVariant{4, 4, 4, 4}},
+        {1, 3, 1000, 600, 300, 5, std::nullopt},
+        {1, 3, 1000, 600, 5, 150, LayoutVariant{4, 4, 4, 4}},
+        {1, 3, 1000, 100, 5, 150, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.decks << "+" << c.groups << " on " << c.width << "x" << c.height);
@@ -80,11 +90,13 @@ TEST(GroupLayout, AgreesWithTheSteppedSearch)
         for (int groups = 1; groups <= 10; ++groups)
             for (const int width : {90, 333, 640, 1001, 1366})
                 for (const int height : {100, 480, 1080})
-                    for (const std::int64_t minWidth : {5, 300, 1500}) {
-                        const LayoutRequest request{decks, groups, width, height, minWidth, 150};
-                        ASSERT_EQ(ChooseLayoutVariant(request), steppedSearch(request))
-                            << decks << "+" << groups << " " << width << "x" << height << " min " << minWidth;
-                    }
+                    for (const std::int64_t minWidth : {5, 300, 1500})
+                        for (const std::int64_t minHeight : {5, 150}) {
+                            const LayoutRequest request{decks, groups, width, height, minWidth, minHeight};
+                            ASSERT_EQ(ChooseLayoutVariant(request), steppedSearch(request))
+                                << decks << "+" << groups << " " << width << "x" << height << " min " << minWidth << "x"
+                                << minHeight;
+                        }
 }
 
 TEST(GroupLayout, RowsCloseAfterTheirGroupsWhateverTheWidth)

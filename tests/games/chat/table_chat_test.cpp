@@ -60,6 +60,22 @@ struct TableChat : ::testing::Test {
     }
     void TearDown() override { Dirs = TDirs{}; }
 
+    // Alice opens a table with its chat and confirms the settings.
+    TTableGameInterf& aliceOpens()
+    {
+        TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
+        service.settle();
+        a.ConfigOkClick(false);
+        service.settle();
+        return a;
+    }
+    TTableGameInterf& bobJoins()
+    {
+        TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
+        service.settle();
+        return b;
+    }
+
     // The last "msgtxt" the service received from a user, passed on as the
     // service passes it: to everybody else, or to the recipient alone.
     test::ServiceRequest relayLast(const std::string& from, TableSeat& to)
@@ -80,12 +96,8 @@ struct TableChat : ::testing::Test {
 
 TEST_F(TableChat, TwoUsersAtATableExchangePublicAndPrivateMessages)
 {
-    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
-    service.settle();
-    a.ConfigOkClick(false);
-    service.settle();
-    TTableGameInterf& b = bob.open("chess", {"open", "42"}, WithChat());
-    service.settle();
+    TTableGameInterf& a = aliceOpens();
+    TTableGameInterf& b = bobJoins();
     TChatPanel* aliceChat = chatOf(a);
     TChatPanel* bobChat = chatOf(b);
     ASSERT_TRUE(aliceChat && bobChat) << "each table's window has its chat";
@@ -116,19 +128,39 @@ TEST_F(TableChat, TwoUsersAtATableExchangePublicAndPrivateMessages)
 
 TEST_F(TableChat, ComingsAndGoingsAreSpokenByTheChatOnly)
 {
-    TTableGameInterf& a = alice.open("chess", {"new"}, WithChat());
-    service.settle();
-    a.ConfigOkClick(false);
-    service.settle();
+    TTableGameInterf& a = aliceOpens();
     alice.host.speech.spoken.clear();
-    bob.open("chess", {"open", "42"}, WithChat());
-    service.settle();
+    bobJoins();
     const auto& spoken = alice.host.speech.spoken;
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "bob <_app_user_joins>"), 0)
         << "the announcer leaves the join to the chat";
     const std::string joined = "bob [en] <_app_user_joins> (<_app_viewer_only>)\xE2\x80\xA6";
     EXPECT_EQ(lastLine(*chatOf(a)), joined);
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), joined), 1) << "the chat speaks it";
+}
+
+// A pushed message longer than any the service relays is kept (and spoken)
+// cut to 4096 bytes, never in the middle of a character; a voice message's
+// address that long is refused whole.
+TEST_F(TableChat, AnOverlongPushedMessageIsCutAndAnOverlongAddressRefused)
+{
+    aliceOpens();
+    TChatPanel* bobChat = chatOf(bobJoins());
+    ASSERT_NE(bobChat, nullptr);
+    std::string text = "a";
+    while (text.size() < 100000)
+        text += "\xC3\xA9"; // é: the 4096th byte falls inside one
+    bob.push("msgtxt=42/alice/\r" + text);
+    service.settle(2);
+    ASSERT_GT(bobChat->entryCount(), 0);
+    const std::string kept = bobChat->entry(bobChat->entryCount() - 1).text;
+    EXPECT_EQ(kept, text.substr(0, 4095));
+    EXPECT_LE(bob.host.speech.spoken.back().size(), 4096u + 100u);
+
+    const int entries = bobChat->entryCount();
+    bob.push("msgvc=42/alice/\rhttp://127.0.0.1/" + std::string(5000, 'v'));
+    service.settle(2);
+    EXPECT_EQ(bobChat->entryCount(), entries);
 }
 
 } // namespace

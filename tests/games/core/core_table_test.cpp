@@ -6,6 +6,7 @@
 #include "table_world.h"
 
 #include "core/funcs_values.h"
+#include "scripthost/api/script_services.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,183 @@ TEST_F(TableWorld, HostilePushLinesAreDroppedWithoutEffect)
     }
     EXPECT_NE(bob.table(), nullptr);
 }
+
+// Pushes whose numbers are out of bounds, or which do not match the table's
+// state, change nothing; the same pushes in bounds, or in their state, do.
+TEST_F(TableWorld, PushesOutOfBoundsOrOutOfStateAreIgnored)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    for (TableSeat* s : {&alice, &bob}) {
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    }
+    service.settle(5);
+    const char* ignored[] = {
+        "tgamwait=42/x#alice/99999999999", // 1,666,666,667 minutes
+        "tgamwait=42/x#alice/-5",
+        "tgamwait=42/x#alice/86401",
+        "tgamwait=42/x#alice/1e3",
+        "noagreedraw=42/alice",       // nobody offered a draw
+        "tgam_user_offline=42/2/bob", // the own user leaves by closing
+    };
+    for (const char* line : ignored) {
+        const std::string before = snapshot(b);
+        const std::size_t spoken = bob.host.speech.spoken.size();
+        bob.push(line);
+        service.settle(2);
+        EXPECT_EQ(snapshot(b), before) << line;
+        EXPECT_EQ(bob.host.speech.spoken.size(), spoken) << line;
+    }
+    ASSERT_NE(b.myTableUser(), nullptr);
+
+    const auto changes = [&](const std::string& line) {
+        const std::string before = b.statusBar();
+        bob.push(line);
+        service.settle(2);
+        return b.statusBar() != before;
+    };
+    EXPECT_TRUE(changes("tgamwait=42/x#alice/86400"));
+    bob.push("tgam_changeconf=42\r\n" + config("{p__1,[{draw,true}]}"));
+    bob.push("tgam_changeconf=42\r\n" + config("{p__1,[{draw,false}]}"));
+    service.settle(2);
+    EXPECT_TRUE(changes("noagreedraw=42/alice")) << "alice had offered a draw";
+    bob.push("tgamwait=42/x#alice/60");
+    service.settle(2);
+    EXPECT_FALSE(changes("noagreedraw=42/alice")) << "one refusal per offer";
+}
+
+// Hiding the table (Shift+Esc in the chat) leaves the user on the page where
+// the same key undoes it; the step after the settings moves on.
+TEST_F(TableWorld, OnlyTheModeAfterTheSettingsChangesThePage)
+{
+    TTableGameInterf& a = aliceCreates();
+    EXPECT_EQ(a.windowController().GetTab(), TablePage::Prepare);
+    a.SetTab(TablePage::Chat);
+    service.settle(3);
+    ASSERT_EQ(a.windowController().GetTab(), TablePage::Chat);
+    a.hideTable();
+    service.settle(3);
+    EXPECT_EQ(a.ServerMode, gsmHidden);
+    EXPECT_EQ(a.windowController().GetTab(), TablePage::Chat);
+    // A mode the table does not know keeps the one it has.
+    service.answers["tgsm"] = "ok=9|1|Chess|Waiting";
+    a.showTable();
+    service.settle(3);
+    EXPECT_EQ(a.ServerMode, gsmHidden);
+}
+
+// A page applied while a message box shows leaves the focus in the box.
+TEST_F(TableWorld, APageAppliedUnderAMessageBoxLeavesItTheFocus)
+{
+    RecordingViews* views = nullptr;
+    TTableGameInterf& a = aliceCreates(&views);
+    for (const bool boxShows : {true, false}) {
+        alice.host.windows.showing = boxShows;
+        a.SetTab(TablePage::Chat);
+        service.settle(3);
+        const int before = views->selection.focused;
+        a.SetTab(TablePage::Prepare);
+        service.settle(3);
+        EXPECT_EQ(views->selection.focused, boxShows ? before : before + 1) << boxShows;
+    }
+}
+
+// A table the service removed says so in its title, not that a game runs.
+TEST_F(TableWorld, ATableTheServiceRemovedIsNoLongerTitledAsPlaying)
+{
+    aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    bob.push("tgam_changeconf=42\r\n" + TwoSeats);
+    bob.push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    bob.push("tgsm=42/4");
+    service.settle(3);
+    const auto caption = [&] { return b.windowController().window()->windowTitle().toStdString(); };
+    ASSERT_NE(caption().find("<_app_server_status_playing>"), std::string::npos) << caption();
+    b.GetRequestResult(TReqStatus::rsReply, "tgam/chess/updtgamconn", "42|server-removed");
+    EXPECT_EQ(caption().find("<_app_server_status_playing>"), std::string::npos) << caption();
+    EXPECT_NE(caption().find("<_app_server_status_closed>"), std::string::npos) << caption();
+}
+
+// The signed-in user's record of a client, wearing the cap or not; the rest of
+// the application is not there.
+struct CapServices : IScriptServices {
+    TUserInfo record{"en"};
+    CapServices(std::uint32_t id, const std::string& name)
+    {
+        record.ID = id;
+        record.name = name;
+        record.NickName = name;
+    }
+    TNotifications* notifications() override { return nullptr; }
+    TConfigManager* appConfig() override { return nullptr; }
+    TSpeech* speech() override { return nullptr; }
+    TLang* language() override { return nullptr; }
+    TUserInfo* user() override { return &record; }
+    AudioOutput* audioOutput() override { return nullptr; }
+    TAudioRecorder* recorder() override { return nullptr; }
+    TPainter* painter() override { return nullptr; }
+    void refreshTexts() override { }
+    void beep() override { }
+    std::string webHost() const override { return {}; }
+    bool openUrl(TCustomInterf&, const std::string&) override { return false; }
+};
+
+// Where the own user puts the cap on, each open table asks it of its own
+// table user; the table refuses it for the manager and for a player of a
+// running game, and the others learn of it (the user leaves their view).
+struct CapCase {
+    const char* state;
+    const char* game; // the game's state pushed to both before the cap goes on
+    bool manager;     // alice, the manager, puts it on; else bob
+    bool allowed;
+};
+
+// The services outlive the tables that use them.
+struct CapHolder {
+    CapServices aliceServices{AliceId, "alice"}, bobServices{BobId, "bob"};
+};
+
+struct TableCap : CapHolder, TableWorld, ::testing::WithParamInterface<CapCase> { };
+
+TEST_P(TableCap, TheOwnTableUserFollowsTheCapUnlessTheTableRefusesIt)
+{
+    const CapCase c = GetParam();
+    alice.context.services = &aliceServices;
+    bob.context.services = &bobServices;
+    TTableGameInterf& a = aliceCreates();
+    TTableGameInterf& b = bobJoins();
+    for (const std::string& text : Explode("|", c.game))
+        for (TableSeat* seat : {&alice, &bob})
+            if (!text.empty())
+                seat->push("tgam_changeconf=42\r\n" + text);
+    service.settle(5);
+    TTableGameInterf& own = c.manager ? a : b;
+    TTableGameInterf& other = c.manager ? b : a;
+    CapServices& services = c.manager ? aliceServices : bobServices;
+    const std::uint32_t ownId = c.manager ? AliceId : BobId;
+    const std::size_t requests = service.log.size();
+
+    services.record.SetInvisibleSilent(true);
+    own.followInvisibilityCap(true);
+    service.settle(5);
+    EXPECT_EQ(own.myTableUser()->Invisible(), c.allowed) << c.state;
+    std::vector<std::string> sent;
+    for (std::size_t i = requests; i < service.log.size(); ++i)
+        sent.push_back(service.log[i].second.action);
+    EXPECT_EQ(sent, c.allowed ? std::vector<std::string>{"changeuser"} : std::vector<std::string>{}) << c.state;
+    ASSERT_NE(other.FindUser(ownId), nullptr);
+    EXPECT_EQ(other.FindUser(ownId)->Invisible(), c.allowed) << c.state;
+}
+
+const std::string Started = TwoSeats + "|" + config("{m__,[{started,true},{ready,true}]}");
+const std::string AfterTheGame = Started + "|" + config("{m__,[{stopped,true}]}");
+
+INSTANTIATE_TEST_SUITE_P(States, TableCap,
+                         ::testing::Values(CapCase{"a viewer", "", false, true},
+                                           CapCase{"the manager", "", true, false},
+                                           CapCase{"a player of a running game", Started.c_str(), false, false},
+                                           CapCase{"a player after the game", AfterTheGame.c_str(), false, true}));
 
 } // namespace
 } // namespace qv

@@ -83,6 +83,7 @@ struct TableSeat {
 struct RecordingUserPanel : ITableUserPanel {
     std::vector<std::uint32_t> users;
     std::vector<std::uint32_t> managers;
+    int focused = 0; // times the table gave the list the focus
     void addUser(TUserInfo& u) override
     {
         if (std::find(users.begin(), users.end(), u.ID) == users.end())
@@ -91,7 +92,11 @@ struct RecordingUserPanel : ITableUserPanel {
     void removeUser(const TUserInfo& u) override { std::erase(users, u.ID); }
     void userChanged(TUserInfo&) override { }
     void setManager(std::uint32_t id) override { managers.push_back(id); }
-    bool focus() override { return true; }
+    bool focus() override
+    {
+        ++focused;
+        return true;
+    }
 };
 
 struct RecordingViews : ITableViews {
