@@ -101,8 +101,8 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
     heard = qv.spoken().size();
     ASSERT_TRUE(display.keys({"End", "space", "Tab"}) && display.type(service.accounts()["alice"])
                 && display.keys({"Return"}));
-    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard)) << stuckAt("signing in with a blank after the name")
-                                                        << qv.report();
+    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard))
+        << stuckAt("signing in with a blank after the name") << qv.report();
     ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
         << stuckAt("seeing the second error message") << qv.report();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()));

@@ -256,11 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Server, GracefulEnd, ::testing::Values(true, false),
 // handler returns, instead of being read inside the read in progress.
 TEST_F(Session, DataArrivingWhileAHandlerRunsAModalLoopWaitsForIt)
 {
-    signIn([&] {
-        fake.send("<iq from='qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>first</reqqv></iq>")
-            .delay(std::chrono::milliseconds(50))
-            .send("<iq from='qv.test' type='set' id='p2'><reqqv xmlns='urn:xmpp:reqqv'>second</reqqv></iq>");
-    });
     bool inModalLoop = false;
     std::size_t seenInModalLoop = 0;
     xmpp->OnReqOn = [&](const std::string& id, const std::string&, const std::string& msg, const std::string&,
@@ -275,6 +270,11 @@ TEST_F(Session, DataArrivingWhileAHandlerRunsAModalLoopWaitsForIt)
         seenInModalLoop = replies.size();
         inModalLoop = false;
     };
+    signIn([&] {
+        fake.send("<iq from='qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>first</reqqv></iq>")
+            .delay(std::chrono::milliseconds(50))
+            .send("<iq from='qv.test' type='set' id='p2'><reqqv xmlns='urn:xmpp:reqqv'>second</reqqv></iq>");
+    });
     ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2 && !inModalLoop; })) << serverReport();
     EXPECT_EQ(seenInModalLoop, 1u);
     EXPECT_EQ(replies, (std::vector<std::string>{"p1 first", "p2 second"}));
