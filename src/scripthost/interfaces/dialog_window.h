@@ -8,6 +8,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QStatusBar;
 
 namespace qv {
@@ -32,8 +33,10 @@ public:
     TDlgsInterf* interf() const { return m_interf; }
     void setInterf(TDlgsInterf* interf) { m_interf = interf; }
 
-    // The panel the interface's root panel fills.
+    // The panel the interface's root panel fills. It grows with what the
+    // script built in it, and the window scrolls when that is larger.
     QWidget* mainPanel() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -49,6 +52,7 @@ protected:
 
 private:
     TDlgsInterf* m_interf = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QFrame* m_mainPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
