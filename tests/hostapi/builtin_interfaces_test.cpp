@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -463,6 +464,29 @@ TEST_F(BuiltInForms, ActivationSendsTheTrimmedNumberAndAsksForAnEmptyField)
         }
         for (auto& box : host.windows.messages)
             box.result(0);
+    }
+}
+
+
+// The interface's own sounds play at the volume chosen for qv's sounds, and a
+// built-in interface other than "activate" plays none of the package's sounds
+// that its interface's content folder holds.
+TEST_F(BuiltInForms, SoundsStartAtTheChosenVolumeAndBuiltInsUseNoPackageFolder)
+{
+    const std::filesystem::path sounds = std::filesystem::path(main->ContentFolder()) / "snd";
+    std::filesystem::create_directories(sounds);
+    init().FindParam("audiodevice_out_volume")->SetValue(TConfigValue(0.35));
+    struct Case {
+        const char* name;
+        bool packageSounds;
+    };
+    for (const Case& c : {Case{"init", false}, Case{"activate", true}, Case{"register", false}}) {
+        SCOPED_TRACE(c.name);
+        host.session.online = std::string(c.name) == "activate";
+        start(c.name);
+        ASSERT_NE(main->audioManager(), nullptr);
+        EXPECT_FLOAT_EQ(main->audioManager()->Volume(), 0.35f);
+        EXPECT_EQ(main->audioManager()->Folder(), c.packageSounds ? sounds.string() : std::string());
     }
 }
 

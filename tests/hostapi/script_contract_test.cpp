@@ -58,13 +58,25 @@ procedure ItemOutOfRange; begin lv := TListView.Create(self, 'list'); Say(VarToS
 procedure SetOfNonsense; var v: Variant; begin v := 'x'; b.PosRelativeToAnchor := [v]; end;
 procedure FreeTheRoot; begin self.Free; end;
 procedure AskNow; begin ShowMessage('now'); end;
+procedure MainMenu(Sender: TObject);
 begin
+  TMenu(Sender).AddItemA(nil, 'quit');
+  TMenu(Sender).AddItemA(nil, 'fresh~menu');
+end;
+begin
+  self.OnMainMenu := @MainMenu;
 end.)";
 
 struct ScriptContract : test::ScriptWorld {
+    // The main window's menu bar and one of its own actions.
+    QMenuBar menuBar;
+    QAction quitAction{"Quit"};
+
     void SetUp() override
     {
         ScriptWorld::SetUp();
+        host.windows.menuBarWidget = &menuBar;
+        host.windows.actions["aquit"] = &quitAction;
         runMain(ContractScript);
     }
     // Runs a procedure; what it said and the error reports it brought.
@@ -158,6 +170,20 @@ TEST_F(ScriptContract, AScriptsMessageAsksToShowAtOnce)
     EXPECT_EQ(host.windows.shownAtOnce, 1);
     call("ColourPastTheLast");
     EXPECT_EQ(host.windows.shownAtOnce, 1) << "an error report waits its turn";
+}
+
+
+// An action item with the default click (nil, read as "0") and a caption key
+// the main window has an action for runs that action; another name gets an
+// action of its own.
+TEST_F(ScriptContract, AnActionItemWithoutAClickRunsTheWindowsOwnAction)
+{
+    const QList<QAction*> items = menuBar.actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0], &quitAction);
+    EXPECT_NE(items[1], &quitAction);
+    EXPECT_EQ(items[1]->objectName(), "afresh_menu");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 } // namespace
