@@ -21,6 +21,8 @@ using namespace qv::test;
 namespace {
 
 constexpr const char* WrongNameOrPassword = "Wrong user name or password";
+// The message window's title begins with its countdown.
+constexpr const char* MessageTitle = "Nuvik Vuvav [";
 
 std::size_t countOf(const std::string& text, const std::string& part)
 {
@@ -84,30 +86,37 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
 
     // The password left empty: the service refuses it ("malformed-request").
     std::size_t heard = qv.spoken().size();
-    ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard)) << stuckAt("signing in without a password") << qv.report();
-    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
-        << stuckAt("seeing the error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
     std::size_t focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(focusReaches(qv, focused, "Password"))
-        << stuckAt("coming back to the form after the empty password") << describe(qv.focusSince(focused));
+    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard)) << stuckAt("signing in without a password") << qv.report();
+    // The message has the focus; Enter closes it.
+    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, focused, "Password")) << stuckAt("coming back to the form after the empty password")
+                                                       << describe(qv.focusSince(focused)) << qv.report();
 
     // A blank after the name: refused by qv itself, told the same way.
     focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"shift+Tab"}));
     ASSERT_TRUE(focusReaches(qv, focused, "User name")) << describe(qv.focusSince(focused));
     heard = qv.spoken().size();
+    focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"End", "space", "Tab"}) && display.type(service.accounts()["alice"])
                 && display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard))
         << stuckAt("signing in with a blank after the name") << qv.report();
-    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
-        << stuckAt("seeing the second error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the second error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
     focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
     ASSERT_TRUE(focusReaches(qv, focused, "Password"))
         << stuckAt("coming back to the form after the blank") << describe(qv.focusSince(focused));
 

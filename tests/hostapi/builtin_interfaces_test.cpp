@@ -467,7 +467,6 @@ TEST_F(BuiltInForms, ActivationSendsTheTrimmedNumberAndAsksForAnEmptyField)
     }
 }
 
-
 // The interface's own sounds play at the volume chosen for qv's sounds, and a
 // built-in interface other than "activate" plays none of the package's sounds
 // that its interface's content folder holds.

@@ -172,7 +172,6 @@ TEST_F(ScriptContract, AScriptsMessageAsksToShowAtOnce)
     EXPECT_EQ(host.windows.shownAtOnce, 1) << "an error report waits its turn";
 }
 
-
 // An action item with the default click (nil, read as "0") and a caption key
 // the main window has an action for runs that action; another name gets an
 // action of its own.
