@@ -13,8 +13,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include <future>
 
@@ -215,30 +213,6 @@ TEST_F(DialogTest, UserClosingTheWindowEndsTheDialogThroughThePump)
     request->ProcessQueues();
     AppClosing = false;
     EXPECT_EQ(shown, 1);
-}
-
-// A form larger than its window scrolls: the panel grows with what the script
-// placed on the root panel, and shrinks back with it.
-TEST(DialogWindow, ScrollsToAFormLargerThanTheWindow)
-{
-    TdlgsForm form(nullptr);
-    auto* root = new QWidget(form.mainPanel());
-    root->setGeometry(form.mainPanel()->rect());
-    auto* control = new QWidget(root);
-    control->setGeometry(10, 10, 200, 100);
-    form.show();
-    QScrollBar* down = form.scrollArea()->verticalScrollBar();
-    QScrollBar* across = form.scrollArea()->horizontalScrollBar();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(down->maximum(), 0);
-    EXPECT_EQ(across->maximum(), 0);
-
-    control->setGeometry(10, 10, 700, 900);
-    EXPECT_TRUE(test::waitUntil([&] { return down->maximum() > 0 && across->maximum() > 0; }));
-    EXPECT_GE(form.mainPanel()->height(), 910);
-
-    control->setGeometry(10, 10, 100, 50);
-    EXPECT_TRUE(test::waitUntil([&] { return down->maximum() == 0 && across->maximum() == 0; }));
 }
 
 } // namespace

@@ -3,12 +3,10 @@
 #include "scripthost/interfaces/dialog_interf.h"
 
 #include <QAccessibleWidget>
-#include <QChildEvent>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -26,63 +24,6 @@ QAccessibleInterface* makeAccessibleDialogWindow(const QString& className, QObje
     return new QAccessibleWidget(static_cast<TdlgsForm*>(object), QAccessible::Dialog);
 }
 
-// The dialog's main panel: as large as the window, and at least as large as
-// the controls the script placed on the root panel in it, so that the scroll
-// area around it scrolls to a form larger than the window.
-class ContentPanel final : public QFrame {
-public:
-    explicit ContentPanel(QWidget* parent)
-        : QFrame(parent)
-    { }
-
-    QSize minimumSizeHint() const override
-    {
-        QSize need(0, 0);
-        for (const QWidget* root : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            for (const QWidget* control : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (control->isHidden())
-                    continue;
-                const QRect r = control->geometry();
-                // A control centred in a root smaller than itself needs its own size.
-                need = need.expandedTo(QSize(std::max(r.right() + 1, r.width()), std::max(r.bottom() + 1, r.height())));
-            }
-        const int frame = 2 * frameWidth();
-        return need.isEmpty() ? QSize(0, 0) : need + QSize(frame, frame);
-    }
-
-protected:
-    // Whatever is added to the root panel, and every move or new size of it,
-    // asks the scroll area to size the panel again.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-                child->installEventFilter(this);
-            updateGeometry();
-            break;
-        case QEvent::ChildRemoved:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (watched != this)
-                updateGeometry();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-    void childEvent(QChildEvent* event) override
-    {
-        if (event->added())
-            if (auto* root = qobject_cast<QWidget*>(event->child()))
-                root->installEventFilter(this);
-        QFrame::childEvent(event);
-    }
-};
-
 } // namespace
 
 TdlgsForm::TdlgsForm(TDlgsInterf* interf)
@@ -95,15 +36,10 @@ TdlgsForm::TdlgsForm(TDlgsInterf* interf)
     }();
     (void)accessibleInstalled;
     setObjectName(QStringLiteral("dlgsForm"));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFocusPolicy(Qt::NoFocus); // no Tab stop of its own; the focused control is scrolled to
-    m_mainPanel = new ContentPanel(m_scroll);
+    m_mainPanel = new QFrame(this);
     m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
     m_mainPanel->setFrameShape(QFrame::Box);
-    m_scroll->setWidget(m_mainPanel);
-    setCentralWidget(m_scroll);
+    setCentralWidget(m_mainPanel);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -8,7 +8,6 @@
 
 class QFrame;
 class QLabel;
-class QScrollArea;
 class QStatusBar;
 
 namespace qv {
@@ -33,10 +32,8 @@ public:
     TDlgsInterf* interf() const { return m_interf; }
     void setInterf(TDlgsInterf* interf) { m_interf = interf; }
 
-    // The panel the interface's root panel fills. It grows with what the
-    // script built in it, and the window scrolls when that is larger.
+    // The panel the interface's root panel fills.
     QWidget* mainPanel() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -52,7 +49,6 @@ protected:
 
 private:
     TDlgsInterf* m_interf = nullptr;
-    QScrollArea* m_scroll = nullptr;
     QFrame* m_mainPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
