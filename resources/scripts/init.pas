@@ -111,7 +111,7 @@ end;
 procedure BuildSignInForm;
 var
   Param: Integer;
-  WaitLabel: TLabel;
+  WaitLabel, NameLabel, PassLabel: TLabel;
 begin
   Param := StartParam;
   WaitPanel := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterInParent], nil, nil, False);
@@ -119,11 +119,17 @@ begin
   // As wide as its widest row (the three buttons); the edits take that width.
   FormPanel := TPanel.Create(self, lpWrapContent, lpWrapContent, [rpCenterInParent]);
 
-  NameEdit := TEdit.Create(FormPanel, 'username', lpMatchParent, lp24px, [rpTop]);
+  // Each edit has a visible label above it that also names it (the same text
+  // as its hint, so a screen reader hears one name).
+  NameLabel := TLabel.Create(FormPanel, '_app_username', lpWrapContent, lpWrapContent, [rpTop, rpLeft]);
+  NameEdit := TEdit.Create(FormPanel, 'username', lpMatchParent, lp24px, nil, [raBelow], NameLabel);
   NameEdit.Hint := Lang.get('_app_username');
   NameEdit.Text := Sec['username'];
-  PassEdit := TEdit.Create(FormPanel, 'password', lpMatchParent, lp24px, nil, [raBelow], NameEdit);
+  NameLabel.FocusControl := NameEdit;
+  PassLabel := TLabel.Create(FormPanel, '_app_password', lpWrapContent, lpWrapContent, [rpLeft], [raBelow], NameEdit);
+  PassEdit := TEdit.Create(FormPanel, 'password', lpMatchParent, lp24px, nil, [raBelow], PassLabel);
   PassEdit.Hint := Lang.get('_app_password');
+  PassLabel.FocusControl := PassEdit;
   PassEdit.Password := True;
   // An edit starts with its caption as its text.
   PassEdit.Text := '';

@@ -8,12 +8,6 @@ var
   DontShowBox: TCheckBox;
   UpdateButton: TButton;
 
-procedure Initialized(Sender: TObject);
-begin
-  if UpdateButton <> nil then
-    UpdateButton.SetFocus;
-end;
-
 procedure RunUpdate(ByUser: Boolean);
 begin
   if self.UpdateClient then
@@ -35,6 +29,19 @@ end;
 procedure UpdateClicked(Sender: TObject);
 begin
   RunUpdate(True);
+end;
+
+// With "don't show" remembered the update starts once the form is up: a
+// restart (nothing to install) is only possible after the main block ran.
+procedure Initialized(Sender: TObject);
+begin
+  if Sec['updater_dont_show_checked'] and (self.CountParams = 0) then
+    RunUpdate(False)
+  else if UpdateButton <> nil then
+  begin
+    UpdateButton.SetFocus;
+    Speech.Text(InfoLabel.Caption);
+  end;
 end;
 
 var
@@ -60,12 +67,4 @@ begin
   UpdateButton := TButton.Create(Panel, '_app_update', lpWrapContent, lpWrapContent,
     [rpCenterHorizontal], [raBelow], DontShowBox, True, True, 'UpdateClicked');
   self.Init;
-
-  if Sec['updater_dont_show_checked'] and (self.CountParams = 0) then
-    RunUpdate(False)
-  else
-  begin
-    UpdateButton.SetFocus;
-    Speech.Text(InfoLabel.Caption);
-  end;
 end.

@@ -277,7 +277,12 @@ void AppServices::createUser()
     };
     ports.requestCap = [this] {
         if (m_main)
-            m_main->SendRequest("invcapwear", nullptr, {});
+            m_main->SendRequest("invcapwear",
+                                [this](TReqStatus status, const std::string&, const std::string& reply) {
+                                    if (m_cap)
+                                        m_cap->CapWearResult(status, reply);
+                                },
+                                {});
     };
     ports.resendPresence = [this] {
         if (m_bridge)

@@ -22,6 +22,7 @@ public:
 
     void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
     std::uint32_t queueMessage(MessageBoxRequest box) override;
+    std::uint32_t showMessage(MessageBoxRequest box) override;
     bool messageShowing() const override;
     void dropMessagesOf(const TCustomInterf* owner) override;
     void openUrl(const QUrl& url) override;

@@ -60,7 +60,10 @@ void ConnectionStatus::XmppLogin(UserPresence clientPresence)
 
 bool ConnectionStatus::stopsReconnecting(int code, const std::string& text)
 {
-    return text == "conflict" || text == "not-authorized" || text == "connection-timeout" || code == TlsFailureCode;
+    // Every refusal of the sign-in ends it: trying the same name and password
+    // again cannot go better ("malformed-request" for an empty password too).
+    return text == "conflict" || text == "not-authorized" || text == "connection-timeout" || code == TlsFailureCode
+           || code == SaslFailureCode;
 }
 
 bool ConnectionStatus::isSilent(int code, const std::string& text)
@@ -77,7 +80,7 @@ bool ConnectionStatus::isSilent(int code, const std::string& text)
 
 std::string ConnectionStatus::errorMessage(int code, const std::string& text) const
 {
-    if (text == "not-authorized")
+    if (text == "not-authorized" || code == SaslFailureCode)
         return m_lang.get("_app_error_invalid_username_or_password");
     // The client names some errors by their language key rather than in words.
     const bool isKey = text.starts_with("_app_");

@@ -28,7 +28,8 @@ enum class UserPresence : int {
 };
 
 // Error numbers of the connection that are not socket errors.
-inline constexpr int TlsFailureCode = 1; // certificate, host name or handshake
+inline constexpr int TlsFailureCode = 1;  // certificate, host name or handshake
+inline constexpr int SaslFailureCode = 4; // the service refused the sign-in, whatever its reason
 
 // What the connection status acts on; the main window and the request channel provide it.
 class ConnectionHost {

@@ -1,5 +1,6 @@
 #include "app/invisibility_cap.h"
 
+#include "core/funcs_text.h"
 #include "core/userinfo.h"
 
 namespace qv {
@@ -70,6 +71,16 @@ bool InvisibilityCap::ApplyInvisibilityCap(bool force)
         m_user.SetInvisibleSilent(true);
     announce();
     return true;
+}
+
+void InvisibilityCap::CapWearResult(TReqStatus status, const std::string& reply)
+{
+    if (status == TReqStatus::rsSend)
+        return;
+    if (status == TReqStatus::rsReply && Trim(reply) == "ok")
+        return;
+    if (m_user.Invisible())
+        m_user.SetInvisible(false);
 }
 
 void InvisibilityCap::announce()

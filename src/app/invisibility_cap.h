@@ -7,6 +7,7 @@
 
 #include "app/app_ports.h"
 #include "app/message_types.h"
+#include "service/request/request.h"
 
 #include <functional>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // Applies the user's state (force: put the cap on first); false, with a
     // message, when the user cannot wear it.
     bool ApplyInvisibilityCap(bool force);
+    // The service's answer to "invcapwear": unless it says "ok", the cap comes
+    // off again, so the user's state follows the service.
+    void CapWearResult(TReqStatus status, const std::string& reply);
 
 private:
     bool mayWear() const;

@@ -15,6 +15,7 @@
 #include "service/request/request_text.h"
 
 #include <QTableView>
+#include <QTimer>
 
 #include <exception>
 
@@ -188,6 +189,13 @@ void RequestBridge::Login(const std::string& account, const std::string& passwor
     m_status->signInRequested();
     m_channel->request().setReconnectCount(0);
     m_channel->request().setReconnectWanted(true);
+}
+
+void RequestBridge::RefuseLogin()
+{
+    m_status->signInRequested();
+    m_channel->request().setReconnectWanted(false);
+    QTimer::singleShot(0, &m_turns, [this] { xmppError(xeSasl, "not-authorized"); });
 }
 
 void RequestBridge::SignOut()

@@ -8,6 +8,8 @@
 #include "app/friends_list.h"
 #include "service/request_channel.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ public:
 
     // A sign-in asked for by the user: account name (without domain) and password.
     void Login(const std::string& account, const std::string& password);
+    // A sign-in that cannot even be tried (a name the service would take for
+    // another address): it ends on the next turn of the event loop as a wrong
+    // name or password does, so the script's form comes back.
+    void RefuseLogin();
     // Signs out: no reconnection, the connection ends.
     void SignOut();
     void Disconnect();
@@ -125,6 +131,8 @@ private:
     std::unique_ptr<XmppPort> m_port;
     std::unique_ptr<ConnectionStatus> m_status;
     std::unique_ptr<FriendsList> m_friends;
+    // What waits for the next turn of the event loop dies with the bridge.
+    QObject m_turns;
 };
 
 } // namespace qv

@@ -90,12 +90,15 @@ bool AppScriptServices::openUrl(TCustomInterf& caller, const std::string& url)
 
 void AppScriptServices::login(const std::string& account, const std::string& password)
 {
+    RequestBridge* bridge = m_app.bridge();
+    if (!bridge)
+        return;
     if (!isAccountName(account)) {
         writeLog("Sign-in refused: the account name is not a plain name");
+        bridge->RefuseLogin();
         return;
     }
-    if (RequestBridge* bridge = m_app.bridge())
-        bridge->Login(account, password);
+    bridge->Login(account, password);
 }
 
 void AppScriptServices::authorize()

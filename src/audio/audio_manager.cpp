@@ -250,8 +250,18 @@ void TAudioManager::Clear()
 void TAudioManager::SetFolder(const std::string& folder)
 {
     std::error_code ec;
-    if (fs::is_directory(folder, ec))
-        m_folder = folder;
+    if (!fs::is_directory(folder, ec) || folder == m_folder)
+        return;
+    m_folder = folder;
+    Clear();
+}
+
+void TAudioManager::ClearFolder()
+{
+    if (m_folder.empty())
+        return;
+    m_folder.clear();
+    Clear();
 }
 
 void TAudioManager::SetVolume(double volume)

@@ -83,8 +83,11 @@ public:
     int count() const { return static_cast<int>(m_sounds.size()); }
 
     const std::string& Folder() const { return m_folder; }
-    // Taken only when the folder exists.
+    // Taken only when the folder exists. Sounds found in the folder before
+    // are dropped, so that a name finds the new folder's sound.
     void SetFolder(const std::string& folder);
+    // No folder of its own: only the installation's and the built-in sounds.
+    void ClearFolder();
     float Volume() const { return m_volume; }
     float Pan() const { return m_pan; }
     void SetVolume(double volume); // 0..1, other values ignored

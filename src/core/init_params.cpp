@@ -60,7 +60,7 @@ bool RegisterInitParams(TConfigManager& config, const TLang& lang, std::string_v
     registerValue(init, "speech_volume", cpFloat, 0.2, false, handlers.SpeechVolume);
     registerValue(init, "speech_rate", cpFloat, 1.0, false, handlers.SpeechRate);
     registerDevices(init, "audiodevice_out", devices.OutputDevices, handlers.AudioDeviceOut);
-    registerValue(init, "audiodevice_out_volume", cpFloat, 0.2, false, handlers.AudioVolumeOut);
+    registerValue(init, "audiodevice_out_volume", cpFloat, DefaultOutputVolume, false, handlers.AudioVolumeOut);
     registerDevices(init, "audiodevice_in", devices.InputDevices, handlers.AudioDeviceIn);
     registerDevices(init, "audiochannel_in", devices.InputSources, handlers.AudioChannelIn);
     registerValue(init, "audiodevice_in_volume", cpFloat, 1.0, false, handlers.AudioVolumeIn);

@@ -13,6 +13,8 @@
 namespace qv {
 
 inline constexpr std::string_view InitSectionName = "init";
+// "audiodevice_out_volume" before the user chose one.
+inline constexpr double DefaultOutputVolume = 0.2;
 // The setting that names the pass phrase of the remembered password; its default
 // is the phrase existing installations used.
 inline constexpr std::string_view PasswordPassPhraseKey = "userpw_phrase";

@@ -96,6 +96,9 @@ TEST_F(ConnectionStatusTest, ErrorsDecideReconnectionAndMessages)
     };
     const Case cases[] = {
         {"wrong password", 0, "not-authorized", false, "_app_error_invalid_username_or_password"},
+        {"empty password", SaslFailureCode, "malformed-request", false, "_app_error_invalid_username_or_password"},
+        {"locked account", SaslFailureCode, "account-disabled", false, "_app_error_invalid_username_or_password"},
+        {"refusal without a reason", SaslFailureCode, "", false, "_app_error_invalid_username_or_password"},
         {"signed in elsewhere", 0, "conflict", false, "_app_error_conflict_authorization"},
         {"stream time-out", 0, "connection-timeout", false, "connection-timeout"},
         {"invalid xml", 0, "invalid-xml", true, ""},
@@ -132,6 +135,21 @@ TEST_F(ConnectionStatusTest, FirstFailureOfASignInIsToldOnceThenRetriesAreQuiet)
     status.XmppError(0, "host-unknown");
     EXPECT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.controls.back(), "Q-C-");
+}
+
+// A refusal in the middle of a sign-in's retries (the first attempts were
+// lost connections) is told even though retries are otherwise quiet.
+TEST_F(ConnectionStatusTest, AnyRefusedSignInIsToldOnceAndEndsTheRetries)
+{
+    signIn();
+    status.XmppError(ECONNREFUSED, "Connection refused");
+    status.attemptStarted();
+    status.attemptStarted();
+    status.XmppError(SaslFailureCode, "temporary-auth-failure");
+    EXPECT_FALSE(status.reconnectWanted());
+    EXPECT_EQ(host.failures, 1);
+    EXPECT_EQ(host.errors.back(), "_app_error_invalid_username_or_password");
+    EXPECT_EQ(host.controls.back(), "Q--E");
 }
 
 TEST_F(ConnectionStatusTest, NoMessageWhileTheMainInterfaceIsHidden)

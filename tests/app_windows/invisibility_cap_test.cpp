@@ -122,3 +122,36 @@ TEST_F(CapTest, AModeratorWearsItAtOnceAndKeepsTheState)
     EXPECT_EQ(stored, (std::vector<bool>{true, false}));
     EXPECT_EQ(presences, 2);
 }
+
+// The service's answer to "invcapwear" decides: anything but "ok" (after
+// trimming) and a failed request take the cap off again, with its sound.
+TEST_F(CapTest, TheCapComesOffUnlessTheServiceSaysOk)
+{
+    struct Case {
+        const char* name;
+        TReqStatus status;
+        std::string reply;
+        bool stillOn;
+    };
+    const Case cases[] = {
+        {"ok", TReqStatus::rsReply, "ok", true},          {"ok with blanks", TReqStatus::rsReply, " ok\r\n", true},
+        {"sent only", TReqStatus::rsSend, "", true},      {"refused", TReqStatus::rsReply, "no runits", false},
+        {"other case", TReqStatus::rsReply, "OK", false}, {"failed", TReqStatus::rsFail, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUser(ROLE_MODER, 500);
+        user.SetInvisible(true);
+        ASSERT_TRUE(user.Invisible());
+        sounds.played.clear();
+        cap->CapWearResult(c.status, c.reply);
+        EXPECT_EQ(user.Invisible(), c.stillOn);
+        EXPECT_EQ(sounds.played, c.stillOn ? std::vector<std::string>{} : std::vector<std::string>{"cap_off.ogg"});
+        user.SetInvisible(false);
+    }
+    // Without the cap on, a refusal changes nothing.
+    sounds.played.clear();
+    cap->CapWearResult(TReqStatus::rsFail, "");
+    EXPECT_FALSE(user.Invisible());
+    EXPECT_TRUE(sounds.played.empty());
+}

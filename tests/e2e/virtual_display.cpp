@@ -107,6 +107,16 @@ bool VirtualDisplay::focusFirstWindowOf(qint64 pid)
     return !windows.empty() && xdotool({"windowfocus", "--sync", QString::fromStdString(windows.front())});
 }
 
+bool VirtualDisplay::focusWindowTitled(qint64 pid, const std::string& start)
+{
+    for (const std::string& window : windowsOf(pid)) {
+        std::string name;
+        if (xdotool({"getwindowname", QString::fromStdString(window)}, &name) && name.starts_with(start))
+            return xdotool({"windowfocus", "--sync", QString::fromStdString(window)});
+    }
+    return false;
+}
+
 std::string VirtualDisplay::windowTitleOf(qint64 pid)
 {
     const std::string window = windowOf(pid);

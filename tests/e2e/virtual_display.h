@@ -28,6 +28,8 @@ public:
     // (the newest), or to its first (the main window).
     bool focusWindowOf(qint64 pid);
     bool focusFirstWindowOf(qint64 pid);
+    // Focuses the program's window whose title starts so (a message box beside the main window).
+    bool focusWindowTitled(qint64 pid, const std::string& start);
     // The title of that window; empty when it has none.
     std::string windowTitleOf(qint64 pid);
     // The titles of every visible window of the process, oldest first.

@@ -258,7 +258,7 @@ TEST_F(HostApiTest, EveryDeclarationBuildsAndGetsItsDefaults)
     // The list is the host's whole API: a shorter list would prove less.
     EXPECT_EQ(host.counts["class"], 43);
     EXPECT_EQ(host.counts["function"], 19);
-    EXPECT_EQ(host.routines.size(), 218u);
+    EXPECT_EQ(host.routines.size(), 219u);
     // Call each routine with its required arguments only, so that every
     // default of every declaration is resolved and handed to the handler.
     script.addFunction("function Obj(const cls: string): TObject;",

@@ -143,6 +143,13 @@ struct FakeWindows : IWindowHost {
         messages.push_back(std::move(box));
         return static_cast<std::uint32_t>(messages.size());
     }
+    // Boxes asked to show at once when the window is free (a script's own).
+    int shownAtOnce = 0;
+    std::uint32_t showMessage(MessageBoxRequest box) override
+    {
+        ++shownAtOnce;
+        return queueMessage(std::move(box));
+    }
     bool messageShowing() const override { return showing; }
     void dropMessagesOf(const TCustomInterf* owner) override
     {

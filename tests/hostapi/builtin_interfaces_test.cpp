@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -334,6 +337,155 @@ TEST_F(BuiltInForms, ShowingTheMainInterfacePutsTheStoredCapOnForStaff)
         init().FindParam("invisible")->SetValue(TConfigValue(c.setting));
         shown.ShowInterface();
         EXPECT_EQ(user.Invisible(), c.expected);
+    }
+}
+
+// A sighted helper tells the fields apart: each edit has a visible label above
+// it, with the text a screen reader already names it by.
+TEST_F(BuiltInForms, TheSignInFormsEditsHaveVisibleLabelsThatNameThem)
+{
+    panel.resize(QSize(700, 500));
+    panel.show();
+    init().FindParam("init")->SetValue(TConfigValue(std::int32_t{2}));
+    start("init");
+    for (const auto& [labelName, editName] : {std::pair{"_app_username", "username"}, {"_app_password", "password"}}) {
+        SCOPED_TRACE(editName);
+        auto* label = widget<QLabel>(labelName);
+        QLineEdit* field = edit(editName);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(label->isVisibleTo(&panel));
+        EXPECT_FALSE(label->text().isEmpty());
+        EXPECT_EQ(label->buddy(), field);
+        EXPECT_LE(label->mapTo(&panel, QPoint(0, label->height())).y(), field->mapTo(&panel, QPoint(0, 0)).y());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), label->text());
+    }
+}
+
+// "updater": asked first, or at once when the user said not to ask again; an
+// update that starts hands the sign-in to the next start; none announced
+// rebuilds the form and waits for the user.
+TEST_F(BuiltInForms, TheUpdaterAsksOrUpdatesAtOnceAndHandsTheSignInToTheNextStart)
+{
+    init().RegisterLocalParam("updater_dont_show_checked", cpBool, TConfigValue(false));
+    init().RegisterLocalParam("after_restart", cpBool, TConfigValue(false));
+    init().RegisterLocalParam("userpw", cpStr, TConfigValue(std::string()));
+    const std::string phrase = PasswordPassPhrase(services.config);
+    struct Case {
+        const char* name;
+        bool dontShow, announced;
+        int updatesAtStart; // before any button
+        bool afterRestart;
+    };
+    for (const Case& c : {Case{"asks first", false, true, 0, true}, Case{"updates at once", true, true, 1, true},
+                          Case{"nothing announced", true, false, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        services.updates = 0;
+        services.updateAnnounced = c.announced;
+        init().FindParam("updater_dont_show_checked")->SetValue(TConfigValue(c.dontShow));
+        init().FindParam("after_restart")->SetValue(TConfigValue(false));
+        init().FindParam("userpw")->SetValue(TConfigValue(std::string()));
+        const std::size_t spoken = services.spoken().size();
+        start("updater");
+        EXPECT_EQ(services.updates, c.updatesAtStart);
+        const std::vector<std::string> all = services.spoken();
+        const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(spoken), all.end());
+        auto* info = widget<QLabel>("_app_update_exists");
+        ASSERT_NE(info, nullptr);
+        const bool toldTheText = std::ranges::find(said, info->text().toStdString()) != said.end();
+        EXPECT_EQ(toldTheText, !c.dontShow);
+        auto* box = widget<QCheckBox>("_app_dont_show");
+        ASSERT_NE(box, nullptr);
+        if (!c.dontShow) {
+            box->setChecked(true);
+            button("_app_update")->click();
+            EXPECT_EQ(services.updates, 1);
+            EXPECT_TRUE(init().FindParam("updater_dont_show_checked")->AsBool());
+            EXPECT_FALSE(box->isEnabled());
+        }
+        EXPECT_EQ(init().FindParam("after_restart")->AsBool(), c.afterRestart);
+        EXPECT_EQ(DecryptPassword(init().FindParam("userpw")->AsString(), phrase), c.afterRestart ? "secret" : "");
+        if (!c.announced) { // rebuilt to wait for the user, not trying again
+            EXPECT_NE(button("_app_update"), nullptr);
+        }
+    }
+}
+
+// After a client update the sign-in runs once by itself, even with the
+// password not remembered, and the stored one goes right afterwards.
+TEST_F(BuiltInForms, AfterAClientUpdateTheSignInRunsOnceAndTheStoredPasswordGoes)
+{
+    remember("anna", "pw");
+    init().RegisterLocalParam("remember_password", cpBool, TConfigValue(true));
+    init().FindParam("remember_password")->SetValue(TConfigValue(false));
+    init().RegisterLocalParam("after_restart", cpBool, TConfigValue(false));
+    init().FindParam("after_restart")->SetValue(TConfigValue(true));
+    start("init");
+    EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
+    EXPECT_FALSE(init().FindParam("after_restart")->AsBool());
+    EXPECT_EQ(init().FindParam("userpw")->AsString(), "");
+    services.config.Load();
+    EXPECT_FALSE(init().FindParam("after_restart")->AsBool());
+    EXPECT_EQ(init().FindParam("userpw")->AsString(), "");
+
+    // The next start (the user signed out) asks for the password.
+    services.logins.clear();
+    start("init", {"0"});
+    EXPECT_TRUE(services.logins.empty());
+}
+
+// "activate" sends what was typed, trimmed, and the accepted number (none yet):
+// "+" alone goes out; blanks alone send nothing and ask for the field.
+TEST_F(BuiltInForms, ActivationSendsTheTrimmedNumberAndAsksForAnEmptyField)
+{
+    host.session.online = true;
+    start("activate");
+    ASSERT_NE(edit("phone"), nullptr);
+    struct Case {
+        const char* typed;
+        const char* sentEnd; // the request's text ends so; "" for nothing sent
+    };
+    for (const Case& c :
+         {Case{"  +  ", "\rphone\r+\r"}, Case{"+4712345678", "\rphone\r+4712345678\r"}, Case{"   ", ""}}) {
+        SCOPED_TRACE(c.typed);
+        host.windows.messages.clear();
+        const std::size_t before = request->pendingRequests().size();
+        edit("phone")->setText(QString::fromUtf8(c.typed));
+        button("_app_continue")->click();
+        if (*c.sentEnd) {
+            ASSERT_EQ(request->pendingRequests().size(), before + 1);
+            const std::string text = request->pendingRequests().back()->Text;
+            EXPECT_TRUE(text.ends_with(c.sentEnd)) << testing::PrintToString(text);
+            request->pendingRequests().back()->OnResult(TReqStatus::rsReply, "", "Phone number incorrect");
+        } else {
+            EXPECT_EQ(request->pendingRequests().size(), before);
+            ASSERT_EQ(host.windows.messages.size(), 1u);
+            EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtError);
+        }
+        for (auto& box : host.windows.messages)
+            box.result(0);
+    }
+}
+
+// The interface's own sounds play at the volume chosen for qv's sounds, and a
+// built-in interface other than "activate" plays none of the package's sounds
+// that its interface's content folder holds.
+TEST_F(BuiltInForms, SoundsStartAtTheChosenVolumeAndBuiltInsUseNoPackageFolder)
+{
+    const std::filesystem::path sounds = std::filesystem::path(main->ContentFolder()) / "snd";
+    std::filesystem::create_directories(sounds);
+    init().FindParam("audiodevice_out_volume")->SetValue(TConfigValue(0.35));
+    struct Case {
+        const char* name;
+        bool packageSounds;
+    };
+    for (const Case& c : {Case{"init", false}, Case{"activate", true}, Case{"register", false}}) {
+        SCOPED_TRACE(c.name);
+        host.session.online = std::string(c.name) == "activate";
+        start(c.name);
+        ASSERT_NE(main->audioManager(), nullptr);
+        EXPECT_FLOAT_EQ(main->audioManager()->Volume(), 0.35f);
+        EXPECT_EQ(main->audioManager()->Folder(), c.packageSounds ? sounds.string() : std::string());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,72 @@ TEST(XmlTagParser, SinkGetsElementsInOrderAndCanStop)
     EXPECT_EQ(seen.front(), "0");
     EXPECT_EQ(seen.back(), "1499");
     EXPECT_EQ(parser.pending(), 0u);
+}
+
+// A new stream asked for by a sink (the server accepted the password) starts
+// when the sink returns: the stream headers that follow, one per sign-in step
+// and reconnection, each open a document of their own and never pile up.
+TEST(XmlTagParser, ResetFromASinkStartsTheRestAsANewStream)
+{
+    TXMLTagParser parser;
+    std::vector<std::string> seen;
+    auto resetOnSuccess = [&](std::unique_ptr<TXMLTag> tag) {
+        seen.push_back(std::string(tag->Name()) + tag->GetAttribute("id"));
+        if (tag->Name() == "success" || tag->Name() == "stream:stream")
+            parser.Reset();
+        return true;
+    };
+    struct Case {
+        const char* text;
+        std::vector<std::string> elements;
+    };
+    const Case cases[] = {
+        // What follows in the same text reads as the new stream: a declaration may open it.
+        {"<success/><?xml version='1.0'?><stream:stream id='s2'><m id='1'/>", {"success", "stream:streams2", "m1"}},
+        {"<m id='2'/><success/>", {"m2", "success"}},
+        {"<?xml version='1.0'?><stream:stream id='s3'>", {"stream:streams3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        seen.clear();
+        EXPECT_EQ(parser.ParseString(c.text, "stream:stream", resetOnSuccess), TXMLTagParser::Outcome::Ok);
+        EXPECT_EQ(seen, c.elements);
+    }
+    // Far more headers than elements may nest in one document.
+    for (int i = 0; i < 3 * TXMLTagParser::MaxDepth; ++i) {
+        seen.clear();
+        ASSERT_EQ(parser.ParseString("<stream:stream id='n'>", "stream:stream", resetOnSuccess),
+                  TXMLTagParser::Outcome::Ok)
+            << "header " << i;
+        ASSERT_EQ(seen, std::vector<std::string>{"stream:streamn"}) << "header " << i;
+    }
+}
+
+// A sink that reads again (a handler's modal loop receiving more) is refused
+// rather than scanning inside the suspended scan; the outer scan goes on.
+TEST(XmlTagParser, ASinkCannotReenterTheParser)
+{
+    TXMLTagParser parser;
+    std::vector<std::string> seen;
+    TXMLTagParser::Outcome inner = TXMLTagParser::Outcome::Ok;
+    const auto outcome = parser.ParseString("<a/><b/>", "r", [&](std::unique_ptr<TXMLTag> tag) {
+        seen.emplace_back(tag->Name());
+        if (seen.size() == 1)
+            inner = parser.ParseString("<x/>", "r", [&](std::unique_ptr<TXMLTag> t) {
+                seen.emplace_back(t->Name());
+                return true;
+            });
+        return true;
+    });
+    EXPECT_EQ(inner, TXMLTagParser::Outcome::Refused);
+    EXPECT_EQ(outcome, TXMLTagParser::Outcome::Ok);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    // A sink that throws leaves the parser fit for the next text.
+    EXPECT_THROW(
+        parser.ParseString("<a/>", "r", [](std::unique_ptr<TXMLTag>) -> bool { throw std::runtime_error("x"); }),
+        std::runtime_error);
+    EXPECT_EQ(parser.ParseString("<c/>", "r"), TXMLTagParser::Outcome::Ok);
+    EXPECT_EQ(parser.pending(), 1u);
 }
 
 } // namespace

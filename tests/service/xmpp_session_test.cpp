@@ -4,6 +4,9 @@
 
 #include "service/xmpp/xmltag.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 
 using namespace qv;
@@ -247,3 +250,33 @@ TEST_P(GracefulEnd, WaitsForTheServerBriefly)
 
 INSTANTIATE_TEST_SUITE_P(Server, GracefulEnd, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Answers" : "StaysSilent"; });
+
+// A handler that opens a modal loop (a message box) while the server goes on
+// sending: what arrives meanwhile waits and is handled, in order, once the
+// handler returns, instead of being read inside the read in progress.
+TEST_F(Session, DataArrivingWhileAHandlerRunsAModalLoopWaitsForIt)
+{
+    bool inModalLoop = false;
+    std::size_t seenInModalLoop = 0;
+    xmpp->OnReqOn = [&](const std::string& id, const std::string&, const std::string& msg, const std::string&,
+                        SteadyClock::TimePoint) {
+        replies.push_back(id + " " + msg);
+        if (replies.size() != 1)
+            return;
+        inModalLoop = true;
+        QEventLoop modal;
+        QTimer::singleShot(std::chrono::milliseconds(500), &modal, &QEventLoop::quit);
+        modal.exec();
+        seenInModalLoop = replies.size();
+        inModalLoop = false;
+    };
+    signIn([&] {
+        fake.send("<iq from='qv.test' type='set' id='p1'><reqqv xmlns='urn:xmpp:reqqv'>first</reqqv></iq>")
+            .delay(std::chrono::milliseconds(50))
+            .send("<iq from='qv.test' type='set' id='p2'><reqqv xmlns='urn:xmpp:reqqv'>second</reqqv></iq>");
+    });
+    ASSERT_TRUE(waitUntil([&] { return replies.size() >= 2 && !inModalLoop; })) << serverReport();
+    EXPECT_EQ(seenInModalLoop, 1u);
+    EXPECT_EQ(replies, (std::vector<std::string>{"p1 first", "p2 second"}));
+    EXPECT_TRUE(errors.empty());
+}

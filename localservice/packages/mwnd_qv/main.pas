@@ -1,12 +1,14 @@
 // The main interface of the local service. It greets the user, shows the
 // runits and the unread notifications, opens the demo dialog and the settings
 // dialog, and fills the main menu and the friends menu. The service's pushes
-// reach it as the events OnNotification and OnRunits; friends coming and going
-// are announced by the host itself.
+// reach it as the events OnNotification and OnRunits; friends coming and going,
+// and the runits change, are announced by the host itself.
 var
   Sec: TConfigSection;
   WelcomeLabel, RunitsLabel, NotifyLabel: TLabel;
   DialogButton, SettingsButton, NotifyButton, SignOutButton: TButton;
+  // Notifications fetched from the service and not yet read by the user.
+  Unread: array of String;
 
 procedure RegisterSettings;
 begin
@@ -29,8 +31,8 @@ end;
 
 procedure ShowUnread;
 begin
-  if UnreadCount > 0 then
-    NotifyLabel.Caption := Lang.get('demo_notifications_unread') + ': ' + IntToStr(UnreadCount)
+  if Length(Unread) > 0 then
+    NotifyLabel.Caption := Lang.get('demo_notifications_unread') + ': ' + IntToStr(Length(Unread))
   else
     NotifyLabel.Caption := Lang.get('demo_notifications_none');
 end;
@@ -59,52 +61,76 @@ begin
   self.Start('dlgs/demo', ['notification', TNotification(Sender).Message]);
 end;
 
-// The service's answer to "notifications": the unread texts, newest first.
+procedure SayNotification(Text: String);
+begin
+  Speech.Text(Lang.get('demo_notification_title') + ': ' + Text);
+end;
+
+// The service's answer to "notifications": the texts it had not handed out,
+// newest first. They stay unread here until the user reads them.
 procedure NotificationsReply(rs: TReqStatus; id, reply: String);
 var
   Items: array of String;
-  I: Integer;
-  Title: String;
+  I, N: Integer;
 begin
   if rs <> rsReply then
     Exit;
+  if Trim(reply) <> 'none' then
+  begin
+    Items := Explode(#13#10, reply);
+    for I := 0 to Length(Items) - 1 do
+      if Trim(Items[I]) <> '' then
+      begin
+        N := Length(Unread);
+        SetLength(Unread, N + 1);
+        Unread[N] := Trim(Items[I]);
+        Notifications['service'].Show('NotificationClicked', Unread[N], Lang.get('demo_notification_title'));
+        if Sec['speak_notifications'] then
+          SayNotification(Unread[N]);
+      end;
+  end;
   ShowUnread;
-  if Trim(reply) = 'none' then
-    Exit;
-  Title := Lang.get('demo_notification_title');
-  Items := Explode(#13#10, reply);
-  for I := 0 to Length(Items) - 1 do
-    if Trim(Items[I]) <> '' then
-    begin
-      Notifications['service'].Show('NotificationClicked', Items[I], Title);
-      if Sec['speak_notifications'] then
-        Speech.Text(Title + ': ' + Items[I]);
-    end;
-  // Read now: the count goes back to 0, which fires OnNotification again.
-  Config['init']['count_unread_notifications'] := 0;
 end;
 
-procedure ReadNotifications(Sender: TObject);
+procedure FetchNotifications;
 begin
   self.SendRequest('notifications', 'NotificationsReply');
 end;
 
-// The count of unread notifications changed (a push, or the sign-in reply).
+// The read command: the count, then every unread text; or that there is none.
+procedure ReadNotifications(Sender: TObject);
+var
+  I: Integer;
+begin
+  if Length(Unread) = 0 then
+  begin
+    Speech.Text(Lang.get('demo_notifications_none'));
+    Exit;
+  end;
+  Speech.Text(NotifyLabel.Caption);
+  for I := 0 to Length(Unread) - 1 do
+    SayNotification(Unread[I]);
+  SetLength(Unread, 0);
+  // Read: the count goes back to 0, which fires OnNotification again.
+  Config['init']['count_unread_notifications'] := 0;
+  ShowUnread;
+end;
+
+// The service's count of new notifications changed (a push, or the sign-in
+// reply): a new count above 0 means texts to fetch.
 procedure NotificationArrived(Sender: TObject);
 begin
-  ShowUnread;
   if UnreadCount > 0 then
   begin
     Audio[SND_NOTIFICATION].Play;
-    ReadNotifications(Sender);
+    FetchNotifications;
   end;
 end;
 
+// The host says the change and plays its sound; the label follows.
 procedure RunitsChanged(Sender: TObject);
 begin
   ShowRunits;
-  Audio[SND_RUNITS_PLUS].Play;
-  Speech.Text(RunitsLabel.Caption);
 end;
 
 // ---- Game tables -----------------------------------------------------------
@@ -245,5 +271,5 @@ begin
   Speech.Text(WelcomeLabel.Caption);
   // Notifications that came while the user was away.
   if UnreadCount > 0 then
-    ReadNotifications(nil);
+    FetchNotifications;
 end.

@@ -2,6 +2,7 @@
 
 #include "core/funcs_text.h"
 #include "engine/script.h"
+#include "scripthost/api/script_object.h"
 
 #include <array>
 #include <charconv>
@@ -43,9 +44,19 @@ Variant constantValue(const std::string& text)
     return Variant(number);
 }
 
-HostHandler nothing()
+HostHandler nothing(Variant result = Variant::null())
 {
-    return [](HostCall&) { return Variant::null(); };
+    return [result](HostCall&) { return result; };
+}
+
+// The set properties of controls name their accessors in their reports.
+bool namesItsAccessors(std::string_view owner, std::string_view word, std::string_view property)
+{
+    const std::string cls = LowerCase(owner);
+    if (cls == "tself" || cls == "tgame")
+        return true;
+    const std::string name = LowerCase(property);
+    return word == "TControl." && (name == "posrelativetoanchor" || name == "posrelativetoparent");
 }
 
 } // namespace
@@ -149,11 +160,14 @@ ApiRegistrar::ApiRegistrar(engine::TfsScript& script, ApiErrorReport report)
     , m_report(std::move(report))
 { }
 
-HostHandler ApiRegistrar::guarded(std::string place, HostHandler handler) const
+HostHandler ApiRegistrar::guarded(std::string place, HostHandler handler, Variant fallback) const
 {
-    return [report = m_report, place = std::move(place), handler = std::move(handler)](HostCall& c) -> Variant {
+    return [report = m_report, place = std::move(place), handler = std::move(handler),
+            fallback = std::move(fallback)](HostCall& c) -> Variant {
         try {
             return handler(c);
+        } catch (const TScriptRaise&) {
+            throw;
         } catch (const std::exception& e) {
             if (report)
                 report(place + std::string(c.name), e.what());
@@ -161,7 +175,7 @@ HostHandler ApiRegistrar::guarded(std::string place, HostHandler handler) const
             if (report)
                 report(place + std::string(c.name), "Unknown error");
         }
-        return Variant::null();
+        return fallback;
     };
 }
 
@@ -221,29 +235,33 @@ void ApiRegistrar::registerMember(const ApiItem& item, const ApiBinding* binding
     if (!m_class)
         throw std::invalid_argument("A member without its class: " + item.name);
     const std::string word = ApiPlaceWord(item.owner);
-    const HostHandler handler = binding && binding->handler ? binding->handler : nothing();
+    // The controls' dispatcher answers 0 where it fails or knows no member.
+    const Variant fallback = word == "TControl." ? Variant(std::int64_t{0}) : Variant::null();
+    const HostHandler handler = binding && binding->handler ? binding->handler : nothing(fallback);
     switch (item.kind) {
     case ApiItemKind::Constructor:
-        m_class->addConstructor(item.text, guarded(word, handler));
+        m_class->addConstructor(item.text, guarded(word, handler, fallback));
         break;
     case ApiItemKind::Method:
-        m_class->addMethod(item.text, guarded(word, handler));
+        m_class->addMethod(item.text, guarded(word, handler, fallback));
         break;
     case ApiItemKind::Property: {
-        // The interface panel and the game name their accessors in their reports.
-        const std::string owner = LowerCase(item.owner);
-        const bool self = owner == "tself" || owner == "tgame";
+        const bool accessors = namesItsAccessors(item.owner, word, item.name);
         HostHandler setter;
         if (!item.readOnly)
-            setter = guarded(self ? word + "set." : word, binding && binding->setter ? binding->setter : nothing());
-        m_class->addProperty(item.name, item.type, guarded(self ? word + "get." : word, handler), std::move(setter));
+            setter = guarded(accessors ? word + "set." : word,
+                             binding && binding->setter ? binding->setter : nothing(fallback), fallback);
+        m_class->addProperty(item.name, item.type, guarded(accessors ? word + "get." : word, handler, fallback),
+                             std::move(setter));
         break;
     }
     case ApiItemKind::Index:
-        m_class->addIndexProperty(item.name, item.indexType, item.type, guarded(word, handler), item.readOnly);
+        m_class->addIndexProperty(item.name, item.indexType, item.type, guarded(word, handler, fallback),
+                                  item.readOnly);
         break;
     case ApiItemKind::Default:
-        m_class->addDefaultProperty(item.name, item.indexType, item.type, guarded(word, handler), item.readOnly);
+        m_class->addDefaultProperty(item.name, item.indexType, item.type, guarded(word, handler, fallback),
+                                    item.readOnly);
         break;
     case ApiItemKind::Event: {
         engine::EventBinder binder = binding && binding->binder ? binding->binder : engine::EventBinder{};

@@ -66,7 +66,10 @@ public:
     void registerPart(std::string_view name, const ApiBindings& bindings);
 
     // A handler inside the guard; place is put before the member's upper-case name.
-    engine::HostHandler guarded(std::string place, engine::HostHandler handler) const;
+    // Runs the handler; an error is reported with the place and the member's
+    // name and the call answers the fallback (a TScriptRaise fails the call).
+    engine::HostHandler guarded(std::string place, engine::HostHandler handler,
+                                engine::Variant fallback = engine::Variant::null()) const;
 
 private:
     void registerItem(const ApiItem& item, const ApiBindings& bindings);

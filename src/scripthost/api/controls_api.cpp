@@ -27,10 +27,14 @@ T& obj(HostCall& c)
     return ObjectOfCall<T>(c);
 }
 
-// An event argument: the procedure's name; any other value names none.
+// An event argument: the procedure's name. nil reads as "0", as the event
+// type always read it (an action item looks for the window's own action then);
+// any other value names none.
 std::string procedureArg(const Variant& v)
 {
-    return v.isString() ? v.toString() : std::string();
+    if (v.isString())
+        return v.toString();
+    return v.isNullish() || (v.isObject() && !v.rawCell()) ? std::string("0") : std::string();
 }
 
 PositionSet setArg(const Variant& v, int count)
@@ -211,6 +215,19 @@ void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) con
             obj<C>(c).setAnchor(ScriptObjectOf<TControl>(c.script, c.args[0]));
             return Variant();
         });
+    b.property(
+        cls, "Data",
+        [](HostCall& c) {
+            const Variant& data = obj<C>(c).data();
+            return data.isObject() ? data : Variant::nil();
+        },
+        [](HostCall& c) {
+            const Variant& value = c.args[0];
+            if (!value.isObject() && !value.isNullish())
+                throw TScriptError("Data holds an object or nil");
+            obj<C>(c).setData(value);
+            return Variant();
+        });
     prop<C>(
         b, cls, "LParamWidth", [](C& x) { return static_cast<int>(x.lParamWidth()); },
         [](C& x, const Variant& v) { x.setLParamWidth(ruleArg(v)); });
@@ -231,9 +248,9 @@ void ControlsApi::bindControlMembers(ApiBindings& b, const std::string& cls) con
             obj<C>(c).setPosRelativeToParent(setArg(c.args[0], ParentPositionCount));
             return Variant();
         });
+    b.method(cls, "Free", freeMethod<C>());
     if (cls != "TControl")
         return;
-    b.method(cls, "Free", freeMethod<C>());
     b.method(cls, "UpdateLayout", [](HostCall& c) {
         obj<C>(c).UpdateLayout();
         return Variant();

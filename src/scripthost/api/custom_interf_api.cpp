@@ -1,6 +1,7 @@
 // The interface's side of the host API: the registration steps in their
 // order, the interface's own sounds and images, and the script's message box.
 #include "audio/audio_manager.h"
+#include "core/init_params.h"
 #include "core/log.h"
 #include "engine/script.h"
 #include "scripthost/api/functions_api.h"
@@ -15,13 +16,31 @@
 
 namespace qv {
 
+// The interface's sounds play at the volume the user chose for qv's own.
+double TCustomInterf::outputVolume() const
+{
+    TConfigManager* config = m_context.services ? m_context.services->appConfig() : nullptr;
+    const TConfigSection* init = config ? config->FindSection(InitSectionName) : nullptr;
+    const TConfigParam* volume = init ? init->FindParam("audiodevice_out_volume") : nullptr;
+    return volume ? volume->AsFloat() : DefaultOutputVolume;
+}
+
+// A downloaded interface (and "activate") finds its sounds and images in its
+// content folder; the other built-in ones play no package's sounds.
 void TCustomInterf::prepareMedia()
 {
     AudioOutput* output = m_context.services ? m_context.services->audioOutput() : nullptr;
-    if (!m_audio && output)
+    if (!m_audio && output) {
         m_audio = std::make_unique<TAudioManager>(*output);
+        m_audio->SetVolume(outputVolume());
+    }
     if (!m_images)
         m_images = std::make_unique<TImageManager>(ticks());
+    if (!m_online) {
+        if (m_audio)
+            m_audio->ClearFolder();
+        return;
+    }
     const std::filesystem::path content = ContentFolder();
     // Each takes its folder only when it exists.
     if (m_audio)
@@ -70,7 +89,12 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
     request.type = static_cast<TMessageType>(box.type >= 0 && box.type <= 2 ? box.type : 0);
     request.title = std::move(box.title);
     if (engine::TfsScript* script = m_script->engineScript()) {
-        EventHandler handler = BindScriptEvent(*script, box.resultProcedure, "Sender: TObject; Button: Byte");
+        EventHandler handler;
+        try {
+            handler = BindScriptEvent(*script, box.resultProcedure, "Sender: TObject; Button: Byte");
+        } catch (const TScriptError& e) {
+            throw TScriptRaise(e.what()); // before any box: the script's call fails
+        }
         if (handler)
             request.result = [handler](int button) {
                 EventArgs args{static_cast<TScriptObject*>(nullptr), static_cast<std::int32_t>(button)};
@@ -81,7 +105,7 @@ std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
                 }
             };
     }
-    return windows().queueMessage(std::move(request));
+    return windows().showMessage(std::move(request));
 }
 
 } // namespace qv

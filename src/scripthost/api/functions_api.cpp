@@ -15,9 +15,6 @@ namespace {
 using engine::HostCall;
 using engine::Variant;
 
-// TColor has this many values; a number gives the colour of its low 8 bits.
-constexpr std::int64_t ColorCount = 146;
-
 Variant textArray(const std::vector<std::string>& texts)
 {
     std::vector<Variant> items;
@@ -32,11 +29,9 @@ void bindValueHelpers(ApiBindings& b)
     b.function("Assigned", [](HostCall& c) { return Variant(c.args[0].isObject() && c.args[0].rawCell()); });
     b.function("BoolToByte", [](HostCall& c) { return Variant(c.args[0].toBool() ? 1 : 0); });
     b.function("ByteToBool", [](HostCall& c) { return Variant(c.args[0].toInt() != 0); });
-    b.function("IntToClr", [](HostCall& c) {
-        const std::int64_t ordinal = c.args[0].toInt() & 0xFF;
-        // Ordinals past the last colour have no name: they read as the first.
-        return Variant(ordinal < ColorCount ? ordinal : std::int64_t{0});
-    });
+    // The low 8 bits, whatever they are: an ordinal past the last colour names
+    // none, and a control refuses it as a colour.
+    b.function("IntToClr", [](HostCall& c) { return Variant(c.args[0].toInt() & 0xFF); });
     b.function("ClrToInt", [](HostCall& c) { return Variant(static_cast<std::int32_t>(c.args[0].toInt())); });
     b.function("arrayValueExists", [](HostCall& c) {
         return Variant(arrayValueExists(ToCoreValue(c.args[0]), ToCoreValue(c.args[1]).is<ValueArray>()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/value/object.h"
+#include "engine/value/script_error.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,13 @@ inline constexpr char NativeClassProperty[] = "qvClass";
 class TScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An error the script's own call fails with, which try/except catches: the
+// guard passes it on instead of reporting it and going on.
+class TScriptRaise : public engine::ScriptError {
+public:
+    using engine::ScriptError::ScriptError;
 };
 
 // One argument of a script event. Objects travel as references; an argument the

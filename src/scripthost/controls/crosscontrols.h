@@ -87,8 +87,10 @@ public:
     void setEnabled(bool enabled);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-    QObject* data() const { return m_data.data(); }
-    void setData(QObject* data) { m_data = data; }
+    // What the script keeps with the control: any script object (its own
+    // TStringList too) or nil, held by a weak handle.
+    const engine::Variant& data() const { return m_data; }
+    void setData(engine::Variant data) { m_data = std::move(data); }
 
     Margins margins() const { return m_margins; }
     void setMargins(Margins margins) { m_margins = margins; }
@@ -147,7 +149,7 @@ private:
     QPointer<QLabel> m_namingLabel;
     QString m_keyText; // the language text of the caption key, when there is one
     QPointer<QWidget> m_ownerNative;
-    QPointer<QObject> m_data;
+    engine::Variant m_data;
     QPointer<TControl> m_anchor;
     QPointer<TControl> m_listedIn; // the control whose child list holds this one
     std::vector<QPointer<TControl>> m_children;

@@ -349,6 +349,7 @@ private:
     void forgetEverywhere();
     // The interface's sounds and images for the content folder of this start.
     void prepareMedia();
+    double outputVolume() const;
     // The report of a script error raised outside the program's own run.
     void showReport(const std::string& report);
 

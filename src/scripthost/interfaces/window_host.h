@@ -38,6 +38,8 @@ public:
     virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) = 0;
     // Queues a box; its identifier, 0 when it was dropped as a duplicate.
     virtual std::uint32_t queueMessage(MessageBoxRequest box) = 0;
+    // Shows a box at once when the message window is free, else queues it.
+    virtual std::uint32_t showMessage(MessageBoxRequest box) { return queueMessage(std::move(box)); }
     // The message window shows a box now.
     virtual bool messageShowing() const = 0;
     virtual void dropMessagesOf(const TCustomInterf* owner) = 0;

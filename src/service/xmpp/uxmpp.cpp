@@ -320,6 +320,19 @@ void TXmpp::checkDeadlines()
 // Receiving: cut complete elements out of the buffer and dispatch them in order.
 void TXmpp::processData()
 {
+    if (m_processing)
+        return; // the pass on the stack reads it when the handler returns
+    struct Pass {
+        bool& running;
+        explicit Pass(bool& flag)
+            : running(flag)
+        {
+            running = true;
+        }
+        ~Pass() { running = false; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    } pass(m_processing);
     for (;;) {
         std::string element;
         const bool cut = extractElement(element);

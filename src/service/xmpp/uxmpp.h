@@ -177,6 +177,9 @@ private:
     std::string m_resource{DefaultResource};
     std::string m_fullJid;
     bool m_waitResponde = false;
+    // A pass over the buffer runs; data arriving meanwhile (a handler's modal
+    // loop) waits in the buffer for that pass.
+    bool m_processing = false;
     TXMPPReadyState m_readyState = TXMPPReadyState::rsOffline;
     TXMPPPresence m_presence = TXMPPPresence::psOffline;
 

@@ -187,13 +187,14 @@ public:
     TXMLTagParser& operator=(const TXMLTagParser&) = delete;
 
     // A new stream starts (a connection, after STARTTLS, after authentication):
-    // the scanner's hash tables get a fresh random salt.
+    // the scanner's hash tables get a fresh random salt. Called from a sink, it
+    // takes effect when the sink returns: the rest of the text is the new stream.
     void Reset();
 
     // Queues every finished top-level element. An element named rootName at the
     // top level counts as finished at its start tag (the stream's opening tag).
     // Malformed input drops the element it is in; refused input (DOCTYPE, too
-    // deep, too large) stops the scan.
+    // deep, too large) stops the scan. A call from inside a sink is refused.
     Outcome ParseString(std::string_view text, std::string_view rootName);
     // The same, handing each finished element to sink at once instead of
     // queueing it; the scan ends early when sink returns false.

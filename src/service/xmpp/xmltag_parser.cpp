@@ -41,12 +41,17 @@ public:
         std::random_device random;
         m_salt = (static_cast<unsigned long>(random()) << 16 << 16) ^ random();
     }
-    // The next text starts a new document with the new salt.
+    // The next text starts a new document with the new salt. Asked for by a
+    // sink in the middle of a text, it takes effect when the sink returns: the
+    // rest of that text starts the new document.
     void newStream()
     {
         renewSalt();
         m_clean = false;
+        if (m_scanning)
+            m_renewPending = true;
     }
+    bool scanning() const { return m_scanning; }
 
     Outcome scan(std::string_view text, std::string_view rootName, const ElementSink& sink);
 
@@ -59,6 +64,8 @@ private:
 
     static Scanner& self(void* data) { return *static_cast<Scanner*>(data); }
 
+    // One document's worth of a text: up to its end, or to a sink's new stream.
+    Outcome scanDocument(std::string_view text, std::string_view rootName, const ElementSink& sink);
     bool begin();
     XML_Status feed(std::string_view bytes);
     bool deliver();
@@ -98,7 +105,10 @@ private:
     std::size_t m_fed = 0;     // bytes of the document handed to expat so far
     std::size_t m_lastEnd = 0; // where the last finished element ended in them
     bool m_refused = false;
-    bool m_clean = false; // the last text left the document fit to go on
+    bool m_clean = false;        // the last text left the document fit to go on
+    bool m_scanning = false;     // a text is being read (a sink may be running)
+    bool m_renewPending = false; // a sink asked for a new document
+    std::size_t m_restAt = 0;    // where in the text the new document starts
 };
 
 bool TXMLTagParser::Scanner::begin()
@@ -154,20 +164,60 @@ XML_Status TXMLTagParser::Scanner::feed(std::string_view bytes)
     return status;
 }
 
+// A sink that wants no more of the text, or that asked for a new stream, ends
+// the reading of this document.
 bool TXMLTagParser::Scanner::deliver()
 {
     for (auto& element : m_finished) {
-        if (!(*m_sink)(std::move(element))) {
+        const bool more = (*m_sink)(std::move(element));
+        if (!more)
             m_sinkDone = true;
-            break;
+        if (!more || m_renewPending) {
+            m_finished.clear();
+            return false;
         }
     }
     m_finished.clear();
-    return !m_sinkDone;
+    return true;
 }
 
 TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::string_view rootName,
                                                     const ElementSink& sink)
+{
+    // A sink may throw (a handler's error travels back to the receiver): the
+    // next text must still be read, and in a document of its own.
+    struct Scanning {
+        Scanner& s;
+        explicit Scanning(Scanner& scanner)
+            : s(scanner)
+        {
+            s.m_scanning = true;
+        }
+        ~Scanning()
+        {
+            if (s.m_renewPending)
+                s.m_clean = false;
+            s.m_renewPending = false;
+            s.m_scanning = false;
+        }
+        Scanning(const Scanning&) = delete;
+        Scanning& operator=(const Scanning&) = delete;
+    } scanning(*this);
+    Outcome outcome = scanDocument(text, rootName, sink);
+    // A sink started a new stream: what follows its element is the new stream's.
+    while (m_renewPending && !m_sinkDone && outcome == Outcome::Ok) {
+        m_renewPending = false;
+        m_clean = false;
+        text.remove_prefix(std::min(m_restAt, text.size()));
+        if (trimmedView(text).empty())
+            break;
+        outcome = scanDocument(text, rootName, sink);
+    }
+    return outcome;
+}
+
+TXMLTagParser::Outcome TXMLTagParser::Scanner::scanDocument(std::string_view text, std::string_view rootName,
+                                                            const ElementSink& sink)
 {
     // The declaration may only open a document; the wrapper comes after it.
     std::string_view body = text;
@@ -197,12 +247,16 @@ TXMLTagParser::Outcome TXMLTagParser::Scanner::scan(std::string_view text, std::
     if (trimmedView(body).starts_with("<!DOCTYPE"))
         return Outcome::Refused;
     XML_Status status = goOn ? XML_STATUS_OK : feed(Wrapper);
+    const std::size_t bodyInText = text.size() - body.size();
+    const std::size_t bodyInDocument = m_fed;
     if (status == XML_STATUS_OK && !m_sinkDone)
         status = feed(body);
+    if (m_renewPending)
+        m_restAt = bodyInText + (m_lastEnd - bodyInDocument);
     // Still inside the wrapper, nothing of ours open, every byte read up to the
     // end of the last element, and nothing left unread.
-    m_clean =
-        status == XML_STATUS_OK && !m_refused && !m_sinkDone && !m_top && m_scannerDepth >= 1 && m_lastEnd == m_fed;
+    m_clean = status == XML_STATUS_OK && !m_refused && !m_sinkDone && !m_renewPending && !m_top && m_scannerDepth >= 1
+              && m_lastEnd == m_fed;
     m_sink = nullptr;
     m_top.reset(); // an element still open when the text ends is not handed on
     m_finished.clear();
@@ -347,6 +401,10 @@ TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::st
 TXMLTagParser::Outcome TXMLTagParser::ParseString(std::string_view text, std::string_view rootName,
                                                   const ElementSink& sink)
 {
+    // A sink that reads again (a modal loop that receives more data) would
+    // scan inside a suspended scan: its caller must queue the text instead.
+    if (m_scanner->scanning())
+        return Outcome::Refused;
     // expat takes an int length; anything near that is far beyond one element anyway.
     if (text.size() > static_cast<std::size_t>(INT32_MAX / 2))
         return Outcome::Refused;

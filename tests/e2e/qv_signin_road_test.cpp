@@ -1,0 +1,134 @@
+// Sign-ins that cannot succeed, with the real qv against the local service: a
+// name the service would read as another address, an empty name, an empty
+// password. Each must end like a wrong password (told once, the form back, no
+// retry), never leave the user at "Please wait" for good.
+#include "local_service.h"
+#include "qv_process.h"
+#include "road_steps.h"
+#include "virtual_display.h"
+
+#include "support/qt_scratch_dir.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr const char* WrongNameOrPassword = "Wrong user name or password";
+// The message window's title begins with its countdown.
+constexpr const char* MessageTitle = "Nuvik Vuvav [";
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class SignInRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string problem = service.start();
+        ASSERT_TRUE(problem.empty()) << stuckAt("starting the local service") << problem;
+    }
+    QvOptions options(const std::string& instance, const std::string& display = "")
+    {
+        return {"qv-signin-" + instance + "-" + service.settings().port, display, {}};
+    }
+    // Settings confirmed for good and an account name, no remembered password.
+    static void nameOnly(const std::string& home, const std::string& name)
+    {
+        const std::string folder = home + "/Nuvik.Vuvav/config";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/app.ini") << "[init]\r\ninit=2\r\nusername=" << name << "\r\nremember_password=1\r\n";
+    }
+
+    LocalService service;
+};
+
+} // namespace
+
+// A remembered name the host refuses used to lock the user out at every start.
+TEST_F(SignInRoad, ARememberedNameTheServiceCannotTakeFailsLikeAWrongPassword)
+{
+    for (const std::string name : {"al ice", "@", "alice/home"}) {
+        SCOPED_TRACE(name);
+        qv::test::QtScratchDir home;
+        rememberSignIn(home.path().toStdString(), name, service.accounts()["alice"]);
+        QvProcess qv(service, home.path().toStdString(), options("remembered"));
+        ASSERT_TRUE(hears(qv, WrongNameOrPassword)) << stuckAt("hearing why the sign-in failed") << qv.report();
+        EXPECT_TRUE(qv.logHas("Signing in has stopped")) << qv.report();
+        EXPECT_FALSE(qv.logHas("Authorization by")) << qv.report();
+        EXPECT_TRUE(qv.quit()) << qv.report();
+    }
+}
+
+TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    qv::test::QtScratchDir home;
+    nameOnly(home.path().toStdString(), "alice");
+    QvProcess qv(service, home.path().toStdString(), options("keys", display.name()));
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
+        << stuckAt("seeing qv's window") << qv.report();
+    ASSERT_TRUE(hears(qv, "Password")) << stuckAt("the sign-in form") << qv.report();
+
+    // The password left empty: the service refuses it ("malformed-request").
+    std::size_t heard = qv.spoken().size();
+    std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard)) << stuckAt("signing in without a password") << qv.report();
+    // The message has the focus; Enter closes it.
+    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, focused, "Password")) << stuckAt("coming back to the form after the empty password")
+                                                       << describe(qv.focusSince(focused)) << qv.report();
+
+    // A blank after the name: refused by qv itself, told the same way.
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"shift+Tab"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "User name")) << describe(qv.focusSince(focused));
+    heard = qv.spoken().size();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"End", "space", "Tab"}) && display.type(service.accounts()["alice"])
+                && display.keys({"Return"}));
+    ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard))
+        << stuckAt("signing in with a blank after the name") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the second error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, focused, "Password"))
+        << stuckAt("coming back to the form after the blank") << describe(qv.focusSince(focused));
+
+    // Two failures, each told once and never tried again; then the right name signs in.
+    EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"shift+Tab"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "User name")) << describe(qv.focusSince(focused));
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}) && display.type(service.accounts()["alice"])
+                && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the failures") << qv.report();
+    EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
