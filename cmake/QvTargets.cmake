@@ -1,5 +1,10 @@
 # Helpers shared by every subsystem's CMakeLists.txt.
 
+# Leaks inside outside libraries (glibc, libdbus through Qt) are not ours to
+# fix: every sanitizer run of the tests reads their suppressions.
+set(QV_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+set(QV_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=${QV_LSAN_SUPPRESSIONS}")
+
 # Strict warnings for our own code only (third-party headers come in as SYSTEM).
 function(qv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
@@ -71,7 +76,7 @@ function(qv_add_test_suite name)
   file(MAKE_DIRECTORY ${runtime_dir})
   file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;${ARG_ENV}")
+    "env;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${runtime_dir};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};${QV_LSAN_OPTIONS};${ARG_ENV}")
   # Listing a sanitizer build's tests takes well over CMake's 5 s default on a busy machine.
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST

@@ -21,6 +21,9 @@ if [ -n "$(ls -A "$suite_tmp")" ]; then
   exit 1
 fi
 
+# The whole tree must also compile with Debian 12's clang (the fuzz build's compiler).
+bash scripts/compile-with-clang.sh build-clang
+
 fuzz_seconds=${QV_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ] && bash fuzz/run.sh --available; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -15,6 +15,7 @@ ConnectionStatus::ConnectionStatus(ConnectionHost& host, const LangSource& lang,
 void ConnectionStatus::signInRequested()
 {
     m_reconnectWanted = true;
+    m_offlineTold = false;
     m_onlineSinceSignIn = false;
     m_failureReported = false;
     m_reconnectCount = 0;
@@ -31,17 +32,23 @@ void ConnectionStatus::XmppReadyState(ReadyState state, UserPresence clientPrese
         }
         break;
     case ReadyState::Online:
+        m_offlineTold = false;
         if (m_lastState != ReadyState::Online && showing) {
             m_speech.speak(m_lang.get("_app_authorize"), false);
             m_host.setEnabledControls(false, false, true, false);
         }
         break;
     case ReadyState::Offline:
-        if (m_host.userSignedIn() && !m_host.appClosing() && !m_reconnectWanted && m_lastState != ReadyState::Offline
-            && showing) {
+        // The end of a signed-in session is told once, whatever ended it and
+        // whichever window is in front: a lost connection (a frozen or killed
+        // service, told when it is noticed) as much as a sign-out. The
+        // reconnection that may follow goes on without further words.
+        if (m_host.userSignedIn() && !m_host.appClosing() && m_lastState != ReadyState::Offline && !m_offlineTold) {
+            m_offlineTold = true;
             m_sounds.play("friend_offline.ogg");
             m_speech.speak(m_lang.get("_app_userstatus_offline"), false);
-            m_host.setEnabledControls(true, false, false, false);
+            if (!m_reconnectWanted)
+                m_host.setEnabledControls(true, false, false, false);
         }
         break;
     default:

@@ -96,6 +96,7 @@ private:
     UserPresence m_status = UserPresence::Offline;
     bool m_reconnectWanted = false;
     bool m_onlineSinceSignIn = false;
+    bool m_offlineTold = false; // the end of this session was spoken
     bool m_failureReported = false;
     int m_reconnectCount = 0;
     int m_pause = 0;

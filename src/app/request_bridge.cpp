@@ -244,7 +244,9 @@ void RequestBridge::setOwnPresence(TUserPresence presence)
 
 void RequestBridge::xmppError(int code, const std::string& text)
 {
-    writeLog("Connection error " + std::to_string(code) + ": " + text);
+    // The client names some errors by their language key: the log gets the words.
+    writeLog("Connection error " + std::to_string(code) + ": "
+             + (text.starts_with("_app_") ? m_app.voice().lang().get(text) : text));
     m_status->XmppError(code, text);
     m_channel->request().setReconnectWanted(m_status->reconnectWanted());
     setPause(static_cast<std::uint32_t>(m_status->pause()));

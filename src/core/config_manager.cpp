@@ -96,7 +96,7 @@ std::string readWholeFile(const fs::path& path)
     try {
         return ReadRegularFile(path.string(), MaxSettingsFileBytes);
     } catch (const std::runtime_error& e) {
-        throw EConfigError(std::string("The configuration file cannot be read: ") + e.what());
+        throw EConfigFileError(std::string("The configuration file cannot be read: ") + e.what());
     }
 }
 
@@ -117,18 +117,26 @@ void TConfigManager::Save()
 {
     const fs::path path = IniFilePath();
     const fs::path folder = path.parent_path();
-    if (!fs::exists(folder)) {
-        fs::create_directories(folder);
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            throw EConfigFileError("Cannot create " + folder.string() + ": " + ec.message());
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    IniDocument ini = fs::exists(path) ? IniDocument::Parse(readWholeFile(path)) : IniDocument();
+    IniDocument ini = fs::exists(path, ec) ? IniDocument::Parse(readWholeFile(path)) : IniDocument();
     for (const auto& section : m_sections)
         section->SaveToIni(ini);
     try {
         WriteFileAtomically(path, ini.Text());
     } catch (const std::runtime_error& e) {
-        throw EConfigError(e.what());
+        throw EConfigFileError(e.what());
     }
+    markSaved();
+}
+
+void TConfigManager::markSaved()
+{
     // Only now are the values stored: a failed write keeps them marked as changed.
     for (const auto& section : m_sections) {
         for (int i = 0; i < section->Count(); ++i) {

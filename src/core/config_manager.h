@@ -172,6 +172,8 @@ public:
     bool StatusChangedEventSerialized() const;
 
 private:
+    // The stored values are no longer changes.
+    void markSaved();
     bool applySections(std::string_view list);
 
     std::vector<std::unique_ptr<TConfigSection>> m_sections;

@@ -31,6 +31,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The settings file could not be read or written (a full or read-only disk, a
+// damaged file); the message holds the technical details for the log.
+class EConfigFileError : public EConfigError {
+public:
+    using EConfigError::EConfigError;
+};
+
 // v converted to the C++ type of the parameter type; a text that is no number
 // raises the conversion error ("'x' is not a valid integer value").
 TConfigValue CoerceConfigValue(TConfigParamType type, const TConfigValue& v);

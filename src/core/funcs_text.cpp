@@ -193,6 +193,34 @@ std::string ComposeUserName(std::string_view nick, std::string_view first, std::
     return name.empty() ? std::string(defaultName) : name;
 }
 
+std::string StripBidiControls(std::string_view s)
+{
+    // Each mark is one UTF-8 sequence: D8 9C, E2 80 8E-8F, E2 80 AA-AE, E2 81 A6-A9.
+    const auto markLength = [&s](std::size_t i) -> std::size_t {
+        const auto byte = [&s](std::size_t at) { return static_cast<unsigned char>(s[at]); };
+        if (byte(i) == 0xD8 && i + 1 < s.size() && byte(i + 1) == 0x9C)
+            return 2;
+        if (byte(i) != 0xE2 || i + 2 >= s.size())
+            return 0;
+        const unsigned char second = byte(i + 1), third = byte(i + 2);
+        if (second == 0x80 && ((third >= 0x8E && third <= 0x8F) || (third >= 0xAA && third <= 0xAE)))
+            return 3;
+        if (second == 0x81 && third >= 0xA6 && third <= 0xA9)
+            return 3;
+        return 0;
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = markLength(i)) {
+            i += n;
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
 bool IsIdentName(std::string_view s)
 {
     const std::string name = LowerCase(Trim(s));

@@ -41,6 +41,11 @@ std::string TranslitText(std::string_view s);
 std::string ComposeUserName(std::string_view nick, std::string_view first, std::string_view last,
                             std::string_view defaultName, bool transliterate);
 
+// Without the invisible marks that reorder text for display (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069): a name from outside holding them
+// would be shown in another order than it is spoken, or hide what follows it.
+std::string StripBidiControls(std::string_view s);
+
 // True when the lower-cased trimmed text is not empty and holds only 0-9, a-z, "_".
 bool IsIdentName(std::string_view s);
 // Every run of underscores becomes one.

@@ -22,18 +22,23 @@ std::mutex& logMutex()
     return mutex;
 }
 
-// A message's own line breaks must not start lines that read like new entries.
+// A message's own line breaks must not start lines that read like new
+// entries: its lines are joined by " | " (a script error report is place,
+// message and position on lines of their own), empty ones left out.
 std::string oneLine(std::string_view message)
 {
     std::string line;
     line.reserve(message.size());
+    bool broken = false;
     for (char c : message) {
-        if (c == '\r')
-            line += "\\r";
-        else if (c == '\n')
-            line += "\\n";
-        else
-            line += c;
+        if (c == '\r' || c == '\n') {
+            broken = !line.empty();
+            continue;
+        }
+        if (broken)
+            line += " | ";
+        broken = false;
+        line += c;
     }
     return line;
 }

@@ -1,5 +1,6 @@
 #include "core/userinfo.h"
 
+#include "core/funcs_text.h"
 #include "core/glob.h"
 #include "core/packing.h"
 #include "core/text_lines.h"
@@ -272,9 +273,9 @@ bool TUserInfo::LoadFromString(std::string_view text)
     PlatformText = std::move(f.platform);
     ml = std::move(f.ml);
     bd = std::move(f.bd);
-    NickName = std::move(f.nick);
-    FirstName = std::move(f.first);
-    LastName = std::move(f.last);
+    NickName = StripBidiControls(f.nick);
+    FirstName = StripBidiControls(f.first);
+    LastName = StripBidiControls(f.last);
     ct = std::move(f.ct);
     ip = std::move(f.ip);
     cg.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace qv;
@@ -171,6 +172,41 @@ TEST_F(ConnectionStatusTest, LostSessionWithoutReconnectionIsAnnounced)
     EXPECT_EQ(sounds.played, std::vector<std::string>{"friend_offline.ogg"});
     EXPECT_EQ(speech.spoken.back(), "_app_userstatus_offline");
     EXPECT_EQ(host.controls.back(), "Q---");
+}
+
+// A frozen or killed service: the loss is told when it is noticed, also with
+// a table's window in front, once however the socket's states follow; the
+// attempts to sign in again are quiet; a later loss is told again.
+TEST_F(ConnectionStatusTest, ALostConnectionIsToldOnceWhenNoticed)
+{
+    const auto told = [this] {
+        return std::count(speech.spoken.begin(), speech.spoken.end(), "_app_userstatus_offline");
+    };
+    signIn();
+    online();
+    host.showing = false;
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    status.XmppReadyState(ReadyState::Disconnecting, UserPresence::Offline);
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    status.XmppError(114, "ping-timeout");
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"friend_offline.ogg"});
+    EXPECT_TRUE(status.reconnectWanted());
+    EXPECT_TRUE(host.errors.empty()) << "the lost line itself is no error to show";
+
+    host.signedIn = false; // the user record is cleared until signed in again
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status.attemptStarted();
+        status.XmppReadyState(ReadyState::Connecting, UserPresence::Offline);
+        status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+        status.XmppError(ECONNREFUSED, "Connection refused");
+    }
+    EXPECT_EQ(told(), 1);
+
+    host.signedIn = true;
+    online();
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    EXPECT_EQ(told(), 2);
 }
 
 TEST_F(ConnectionStatusTest, ErrorsTheClientNamesByKeyAreShownInWords)

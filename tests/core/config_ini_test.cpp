@@ -8,9 +8,12 @@
 
 #include <csignal>
 #include <functional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -250,6 +253,45 @@ TEST_F(ConfigIniTest, FailedRenameLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(entries, 1);
     WriteFileAtomically(file(), "new content");
     EXPECT_EQ(readFile(file()), "new content");
+}
+
+// A disk that takes no more bytes (here: a file size limit of a few bytes, in a
+// child process): the save fails as a settings-file error and leaves what was
+// there, no file at the first start, the old file later, and no temporary.
+TEST_F(ConfigIniTest, AFullDiskLeavesTheOldStateAndSaysSo)
+{
+    for (const bool firstStart : {true, false}) {
+        std::filesystem::remove_all(folder());
+        std::filesystem::create_directories(folder());
+        if (!firstStart)
+            writeFile(file(), "[init]\r\ni=1\r\n");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8, 8};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                auto config = manager();
+                registerAll(*config);
+                config->Sections("init").SetParam("s", std::string(100, 'x'));
+                config->Save();
+            } catch (const EConfigFileError&) {
+                ::_exit(0);
+            } catch (...) { }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as a file error";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, firstStart ? std::vector<std::string>{} : std::vector<std::string>{"app.ini"});
+        if (!firstStart) {
+            EXPECT_EQ(readFile(file()), "[init]\r\ni=1\r\n");
+        }
+    }
 }
 
 // A writer killed at an arbitrary moment leaves either the old or the new file.

@@ -139,3 +139,19 @@ TEST(Streams, ShortOrHostileCountsFail)
     std::stringstream shortCount(std::string("\x01\0", 2));
     EXPECT_THROW(ReadStrFromStream(shortCount), std::runtime_error);
 }
+
+TEST(Names, MarksThatReorderTextAreStripped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u202Egnp.exe", "gnp.exe"},                                     // right-to-left override
+        {"Bob\u202A\u202B\u202C\u202D", "Bob"},                           // embeddings and the pop
+        {"\u2066A\u2067B\u2068C\u2069", "ABC"},                           // isolates
+        {"\u200Eleft\u200Fright\u061C", "leftright"},                     // marks
+        {"Аня \u05E9\u05DC\u05D5\u05DD", "Аня \u05E9\u05DC\u05D5\u05DD"}, // letters of any script stay
+        {"\u2028\u2010\u2070", "\u2028\u2010\u2070"},                     // neighbours of the marks stay
+        {"\xE2\x80", "\xE2\x80"},                                         // a cut sequence stays as it is
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(StripBidiControls(name), expected) << name;
+}

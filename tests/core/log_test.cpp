@@ -54,7 +54,7 @@ TEST_F(LogTest, LineBreaksInAMessageCannotForgeEntries)
     writeLog("bad\r\n01.01.2020 10:00:00\r\nforged\n\rend");
     const TStringArray log = lines();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[1], "bad\\r\\n01.01.2020 10:00:00\\r\\nforged\\n\\rend");
+    EXPECT_EQ(log[1], "bad | 01.01.2020 10:00:00 | forged | end");
 }
 
 TEST_F(LogTest, ConcurrentWritersKeepEntriesWhole)

@@ -66,6 +66,20 @@ TEST(UserInfo, RoundTripGivesEqualFields)
     EXPECT_FALSE(copy.ViewerOnly());
 }
 
+TEST(UserInfo, NamesFromARecordLoseMarksThatReorderThem)
+{
+    TUserInfo user("en");
+    user.name = "bob";
+    user.NickName = "\u202EboB";
+    user.FirstName = "Bo\u2066b";
+    user.LastName = "\u200FK";
+    TUserInfo copy("en");
+    ASSERT_TRUE(copy.LoadFromString(user.SaveToString()));
+    EXPECT_EQ(copy.NickName, "boB");
+    EXPECT_EQ(copy.FirstName, "Bob");
+    EXPECT_EQ(copy.LastName, "K");
+}
+
 TEST(UserInfo, DamagedRecordsAreRefusedWhole)
 {
     TUserInfo source("en");

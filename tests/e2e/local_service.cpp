@@ -4,6 +4,8 @@
 #include <QProcessEnvironment>
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -95,7 +97,19 @@ std::string LocalService::start()
 
 CommandResult LocalService::stop()
 {
+    // A frozen service would not hear the request to stop.
+    signal(SIGCONT);
     return run({"stop"});
+}
+
+bool LocalService::signal(int number) const
+{
+    const std::string text = readTextFile(folder() + "/prosody.pid");
+    const pid_t pid = static_cast<pid_t>(std::atoi(text.c_str()));
+    // A pid left from a service that ended may now be another program's.
+    if (pid <= 0 || readTextFile("/proc/" + std::to_string(pid) + "/cmdline").find("prosody") == std::string::npos)
+        return false;
+    return ::kill(pid, number) == 0;
 }
 
 std::string LocalService::certifyAnotherName(const std::string& name) const

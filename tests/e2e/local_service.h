@@ -35,6 +35,9 @@ public:
     // Runs "start"; the empty text, or what went wrong with the script's output.
     std::string start();
     CommandResult stop();
+    // Sends the running service a signal (SIGSTOP freezes it, SIGKILL ends it
+    // without a word); false when it is not running.
+    bool signal(int number) const;
     // The start script with these arguments, in this service's folder.
     CommandResult run(const std::vector<std::string>& arguments) const;
 

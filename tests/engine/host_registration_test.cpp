@@ -36,7 +36,7 @@ protected:
             created.back()->caption = c.args[0].toString();
             return created.back()->anchor.value();
         });
-        w.addMethod("Procedure Click;", [this, record](HostCall& c) {
+        w.addMethod("Procedure Click;", [record](HostCall& c) {
             record(c);
             auto* self = static_cast<Widget*>(c.instance);
             if (self->onClick) {

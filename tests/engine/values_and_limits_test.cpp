@@ -173,8 +173,9 @@ TEST_F(Limited, StringsAndArraysInVariablesShareTheBudget)
     const char* modest[] = {
         "var s: string; i: Integer; begin for i := 1 to 50 do s := StringOfChar('x', 100000); end.",
         "var a: array of Integer; i: Integer; begin for i := 1 to 50 do begin SetLength(a, 20000); a := nil; end; end.",
-        "function F(n: Integer): Integer; var t: string; begin t := StringOfChar('x', 100000); "
-        "if n > 0 then Result := F(n - 1) else Result := 0; end; var i: Integer; begin for i := 1 to 10 do F(4); end.",
+        ("function F(n: Integer): Integer; var t: string; begin t := StringOfChar('x', 100000); "
+         "if n > 0 then Result := F(n - 1) else Result := 0; end; var i: Integer; begin for i := 1 to 10 do F(4); "
+         "end."),
     };
     for (const char* source : modest)
         EXPECT_EQ(runSource(script, source), "") << source;

@@ -65,6 +65,21 @@ struct ScriptAtTable : ::testing::Test {
     }
 };
 
+// The table closes, but the user still gets the error: it is the main
+// interface's message now, so it is not freed with the table.
+TEST_F(ScriptAtTable, AMainBlockThatFailsIsShownAndTheTableCloses)
+{
+    service.package = Package("begin\n  raise Exception.Create('broken');\nend.\n", "[init]\r\n");
+    alice.open("chess", {"new"});
+    service.settle();
+    EXPECT_EQ(alice.table(), nullptr) << "freed by the pump";
+    const auto& messages = alice.host.windows.messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.starts_with("InterfaceRun: Main Unit\rbroken\r")) << messages[0].text;
+    EXPECT_EQ(messages[0].owner, alice.main);
+    EXPECT_EQ(messages[0].type, TMessageType::mtError);
+}
+
 TEST_F(ScriptAtTable, TheScriptSetsTheGameFromACommandAndThePlayerHearsTheTable)
 {
     service.package = Package(GameScript, "[init]\r\n");

@@ -219,8 +219,12 @@ TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
     ASSERT_TRUE(pumpUntil(dlg, S::Closing));
     EXPECT_FALSE(fs::exists(cache));
     request->ProcessQueues();
-    EXPECT_EQ(list.size(), 1u);                 // freed by the pump
-    EXPECT_TRUE(host.windows.messages.empty()); // its error box went with it
+    EXPECT_EQ(list.size(), 1u); // freed by the pump
+    // Its error box outlives it, held by the main interface: the user learns why it closed.
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
+    EXPECT_EQ(host.windows.messages[0].owner, main);
+    EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtError);
 }
 
 TEST_F(InterfTest, CacheWrittenAfterRunAndReused)

@@ -84,9 +84,12 @@ TEST_F(MainInterfTest, RunitsPushReachesTheWindowThenTheScript)
 {
     ASSERT_TRUE(runMainScript()) << firstMessage();
     main->SetTitle({});
+    // Of several runits lines in one push only the last counts.
     mainInterf->DoServerMessage("service", "runits=150/-10\nnonsense\nrunits=x/1\nrunits=160/10");
-    EXPECT_EQ(runits, (std::vector<std::string>{"150/-10", "160/10"}));
-    EXPECT_EQ(main->title(), " runits runits");
+    EXPECT_EQ(runits, (std::vector<std::string>{"160/10"}));
+    EXPECT_EQ(main->title(), " runits");
+    mainInterf->DoServerMessage("service", "runits=150/-10\nnonsense");
+    EXPECT_EQ(runits, (std::vector<std::string>{"160/10", "150/-10"}));
 }
 
 // The items sit in a sub-menu nobody has opened: the short cut must reach the

@@ -54,6 +54,10 @@ TEST(PushRouter, LinesReachTheirHandlersInOrder)
         {"tgsm=12;hello\nrunits=5/1", {"table tgsm=12;hello", "runits 5 1"}},
         {"remfriend", {"rem "}},
         {"", {}},
+        // Only the latest count and runits matter, where they stand in the push.
+        {"runits=10/1\nremfriend=a\nrunits=12/2\nremfriend=b", {"rem a", "runits 12 2", "rem b"}},
+        {"newnotifications=1\nnewnotifications=3\naddfriend=x", {"notif 0", "notif 3", "add x"}},
+        {"runits=10/1\nrunits=bad", {}},
     };
     for (const PushCase& c : cases) {
         Trace trace;
@@ -73,6 +77,19 @@ TEST(PushRouter, TableLinesWithoutATableOrUnconsumedAreDropped)
     h.tablePush = nullptr;
     RoutePush("starttgame=3\nremfriend=ann", h);
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"rem bob", "rem ann"}));
+}
+
+TEST(PushRouter, AFloodIsCutToItsFirstLinesAndRepeatedValuesToTheLast)
+{
+    std::string flood;
+    for (int i = 0; i < 200000; ++i)
+        flood += "remfriend=u" + std::to_string(i) + "\rrunits=" + std::to_string(i) + "/1\r";
+    Trace trace;
+    RoutePush(flood, trace.handlers());
+    ASSERT_EQ(trace.calls.size(), MaxPushLines / 2 + 1);
+    EXPECT_EQ(trace.calls.front(), "rem u0");
+    EXPECT_EQ(trace.calls[MaxPushLines / 2 - 1], "rem u499");
+    EXPECT_EQ(trace.calls.back(), "runits 499 1");
 }
 
 TEST(PendingStarts, StartsOneWellFormedEntryPerCall)

@@ -166,6 +166,13 @@ TEST(ReplyHeaders, AppliedToTheUserRecord)
     EXPECT_EQ(user.Gender, g_female); // an unknown gender is dropped
     EXPECT_FALSE(user.Invisible());
 
+    // Names lose the marks that would show them in another order than they are spoken.
+    std::string names = "$ni$=\u202Eevil\r\n$fi$=An\u2066na\r\n$li$=K\u200F";
+    ApplyReplyHeaders(parseReplyHeaders(names), user, updater, admins, {});
+    EXPECT_EQ(user.NickName, "evil");
+    EXPECT_EQ(user.FirstName, "Anna");
+    EXPECT_EQ(user.LastName, "K");
+
     // The 16-bit field is signed: -1 is what hides administrators.
     for (const auto& [line, value] : {std::pair{"$qv$=-1", -1}, {"$qv$=7", 7}, {"$qv$=65535", -1}}) {
         std::string text = line;

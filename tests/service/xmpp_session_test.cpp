@@ -128,6 +128,16 @@ TEST_F(Session, ForgedSendersAreIgnored)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(Session, RosterNamesLoseMarksThatReorderThem)
+{
+    signIn([&] {
+        fake.send("<iq type='set' id='r3'><query xmlns='jabber:iq:roster'>"
+                  "<item jid='carol@qv.test' name='&#x202E;lorac &#x2066;K' subscription='both'/></query></iq>");
+    });
+    ASSERT_TRUE(waitUntil([&] { return xmpp->RosterList().Find("carol@qv.test") != nullptr; })) << serverReport();
+    EXPECT_EQ(xmpp->RosterList().Find("carol@qv.test")->Name(), "lorac K");
+}
+
 // A large reply arrives in many reads (its closing tag split among them, its
 // body full of "/"): it is cut once, whole, and what follows it still comes.
 TEST_F(Session, LargeReplyInManyReadsIsCutOnceWhole)
@@ -182,6 +192,30 @@ TEST_F(Session, PresencesAndRosterPushesUpdateTheRoster)
     const TRoster* dave = xmpp->RosterList().Find("dave");
     ASSERT_NE(dave, nullptr);
     EXPECT_EQ(dave->Subscription(), subFrom);
+}
+
+// A friend may be connected more than once (qv and another client): one
+// connection ending leaves the friend online while qv is still there, and the
+// last qv leaving is the friend going offline.
+TEST_F(Session, PresenceIsKeptPerConnection)
+{
+    signIn([&] {
+        fake.send("<presence from='bob@qv.test/nuvikspace'><show>chat</show></presence>")
+            .send("<presence from='bob@qv.test/web'><show>away</show></presence>")
+            .send("<presence from='bob@qv.test/web' type='unavailable'/>")
+            .send("<presence from='bob@qv.test/web'><show>away</show></presence>")
+            .send("<presence from='bob@qv.test/nuvikspace' type='unavailable'/>")
+            .send("<presence from='bob@qv.test/web'><show>away</show></presence>")
+            .send("<presence from='bob@qv.test' type='unavailable'/>");
+    });
+    ASSERT_TRUE(waitUntil([&] { return changes.size() >= 7; })) << serverReport();
+    const std::vector<std::string> expected = {
+        "bob:2:2", "bob:2:0", "bob:2:0", "bob:2:0", // qv stays while the other comes and goes
+        "bob:0:2",                                  // qv leaves
+        "bob:1:2", "bob:0:2",                       // the other alone, then the whole account leaves
+    };
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(xmpp->RosterList().Find("bob")->Resource(), "web");
 }
 
 class OverLimit : public Session, public ::testing::WithParamInterface<bool> { };

@@ -302,8 +302,9 @@ void TableGameApi::bindSelf(ApiBindings& b)
         {"GoToChat", &ITableScriptHost::goToChat},
         {"StartOrStopRecordVoiceMessage", &ITableScriptHost::startOrStopRecordVoiceMessage},
     };
+    // "step = step": clang before 16 cannot capture a structured binding itself.
     for (const auto& [name, step] : steps) {
-        b.method(Self, name, [s, step](HostCall&) {
+        b.method(Self, name, [s, step = step](HostCall&) {
             (s->host().*step)();
             return done();
         });
@@ -335,7 +336,7 @@ void TableGameApi::bindPlayer(ApiBindings& b)
     const std::pair<const char*, const char*> numbers[] = {
         {"ID", "id"}, {"Index", "index"}, {"StartIndex", "startingindex"}};
     for (const auto& [member, param] : numbers)
-        b.method(Player, member, [seat, param](HostCall& c) { return Variant(seatUint(seat(c), param)); });
+        b.method(Player, member, [seat, param = param](HostCall& c) { return Variant(seatUint(seat(c), param)); });
     b.method(Player, "Nickname", [seat](HostCall& c) { return Variant(TGame::SeatText(seat(c), "nickname")); });
     b.method(Player, "Username", [seat](HostCall& c) { return Variant(TGame::SeatText(seat(c), "username")); });
     b.method(Player, "Gender",
@@ -432,7 +433,7 @@ void TableGameApi::bindGameMethods(ApiBindings& b)
     const std::pair<const char*, void (TGame::*)()> steps[] = {
         {"Hide", &TGame::Hide}, {"Show", &TGame::Show}, {"Over", &TGame::Over}, {"OfferDraw", &TGame::OfferDraw}};
     for (const auto& [name, step] : steps) {
-        b.method(Game, name, [g, step](HostCall&) {
+        b.method(Game, name, [g, step = step](HostCall&) {
             (g().*step)();
             return done();
         });

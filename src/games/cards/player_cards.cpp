@@ -189,7 +189,7 @@ void TPlayerCards::showParamRows()
             item->RepaintWhenRefresh();
         }
         QPointer<TPlayerCards> self(this);
-        item->onFocus = EventHandler([self, row = static_cast<int>(i), name](EventArgs& args) {
+        item->onFocus = EventHandler([self, row = static_cast<int>(i), name = name](EventArgs& args) {
             if (self && args.size() >= 2 && std::holds_alternative<std::string>(args[1]))
                 self->focusRow(row, name, std::get<std::string>(args[1]));
         });

@@ -2,6 +2,7 @@
 
 #include "core/config_manager.h"
 #include "core/funcs_text.h"
+#include "core/log.h"
 #include "engine/script.h"
 #include "scripthost/api/functions_api.h"
 #include "scripthost/api/host_objects.h"
@@ -57,6 +58,13 @@ ConfigApi::ConfigApi(TConfigManager* manager)
 {
     if (manager)
         m_served.push_back({manager, m_anchor->value(), {}, {}});
+}
+
+void ConfigApi::fileFailed(std::string_view messageKey, const std::string& detail) const
+{
+    writeLog(std::string("Settings file: ") + detail);
+    if (m_fileFailed)
+        m_fileFailed(messageKey);
 }
 
 void ConfigApi::serve(TConfigManager& manager, Variant managerValue, std::string sectionClass,
@@ -343,12 +351,23 @@ void ConfigApi::bindManager(ApiBindings& b)
             m(c).StatusChangedEventWhenSerialized = c.args[0].toBool();
             return Variant();
         });
-    b.method("TConfigManager", "Load", [m](HostCall& c) {
-        m(c).Load(c.args[0].toBool());
+    // A settings file that cannot be read or written is no fault of the
+    // script: the user hears a sentence, the log gets the details, and the
+    // script goes on (unsaved values stay marked as changed).
+    b.method("TConfigManager", "Load", [this, m](HostCall& c) {
+        try {
+            m(c).Load(c.args[0].toBool());
+        } catch (const EConfigFileError& e) {
+            fileFailed("_app_error_settings_not_read", e.what());
+        }
         return Variant();
     });
-    b.method("TConfigManager", "Save", [m](HostCall& c) {
-        m(c).Save();
+    b.method("TConfigManager", "Save", [this, m](HostCall& c) {
+        try {
+            m(c).Save();
+        } catch (const EConfigFileError& e) {
+            fileFailed("_app_error_settings_not_saved", e.what());
+        }
         return Variant();
     });
     b.indexed("TConfigManager", "Sections", [this, m](HostCall& c) {

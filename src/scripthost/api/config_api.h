@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     ConfigApi& operator=(const ConfigApi&) = delete;
 
     void bind(ApiBindings& bindings);
+    // Tells the user, by the language key of a sentence, that the settings
+    // file could not be read or written.
+    void setFileFailureNotice(std::function<void(std::string_view messageKey)> notice)
+    {
+        m_fileFailed = std::move(notice);
+    }
 
     engine::Variant managerValue() const;
     // A section's handle; seats travel under a class descending from TConfigSection.
@@ -65,6 +72,7 @@ private:
     TConfigManager& managerOf(const engine::HostCall& c) const;
     engine::Variant ownerValue(const TConfigSection& section) const;
     bool isSection(const void* object) const;
+    void fileFailed(std::string_view messageKey, const std::string& detail) const;
     TConfigParam* liveParam(const void* object) const;
 
     struct Served {
@@ -81,6 +89,7 @@ private:
     std::vector<std::string> m_sectionClasses;
     std::map<std::pair<const void*, std::string>, std::unique_ptr<engine::ObjectAnchor>> m_handles;
     std::map<const void*, std::unique_ptr<HostStringList>> m_enumLists;
+    std::function<void(std::string_view)> m_fileFailed;
 };
 
 } // namespace qv

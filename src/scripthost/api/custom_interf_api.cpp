@@ -80,6 +80,14 @@ void TCustomInterf::RegisterSelf()
     m_api->registerSelf();
 }
 
+void TCustomInterf::ShowErrorText(std::string_view key, const std::string& detail)
+{
+    std::string text = speech().lang(key);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, detail);
+    windows().queueMessage({this, std::move(text), {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+}
+
 std::uint32_t TCustomInterf::ShowScriptMessage(ScriptMessageBox box)
 {
     MessageBoxRequest request;

@@ -294,8 +294,10 @@ void SelfApi::bindMainMembers(ApiBindings& b) const
         {"OnNotification", SelfEvent::Notification},
         {"OnRunits", SelfEvent::Runits},
     }};
-    for (const auto& [name, which] : events) {
-        b.event(self, name, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+    // Not a structured binding: clang before 16 cannot capture one.
+    for (const auto& event : events) {
+        const SelfEvent which = event.second;
+        b.event(self, event.first, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
             panel(c).setEvent(which, ScriptEventHandler(std::move(adapter)));
         });
     }
@@ -329,8 +331,10 @@ void SelfApi::bindEvents(ApiBindings& b) const
         {"OnReply", SelfEvent::Reply},
         {"OnEnableChanged", SelfEvent::EnableChanged},
     }};
-    for (const auto& [name, which] : events) {
-        b.event(self, name, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+    // Not a structured binding: clang before 16 cannot capture one.
+    for (const auto& event : events) {
+        const SelfEvent which = event.second;
+        b.event(self, event.first, [which](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
             panel(c).setEvent(which, ScriptEventHandler(std::move(adapter)));
         });
     }

@@ -7,6 +7,9 @@
 
 #include <fstream>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace qv {
 
 namespace fs = std::filesystem;
@@ -39,6 +42,24 @@ std::string UnzipContent(const fs::path& zipFile, const fs::path& folder, const 
     std::error_code ec;
     fs::remove_all(folder, ec);
     return failure.empty() ? std::string("the archive cannot be unpacked") : failure;
+}
+
+bool CanWriteBelow(const fs::path& root)
+{
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec)
+        return false;
+    std::string pattern = (root / ".write-probe.XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    // A full disk may still take an empty file: one block must fit.
+    const std::string block(4096, '\0');
+    const bool written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return written;
 }
 
 std::optional<std::string> ReadContentHashFile(const fs::path& contentRoot, std::string_view folderName)

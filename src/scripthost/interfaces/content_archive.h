@@ -26,6 +26,10 @@ bool RemoveContentFolder(const std::filesystem::path& folder, const std::filesys
 std::string UnzipContent(const std::filesystem::path& zipFile, const std::filesystem::path& folder,
                          const std::filesystem::path& contentRoot, const ArchiveLimits& limits = {});
 
+// Whether files can be made below root (created when missing): a read-only or
+// full disk says no. Tells a refused archive from a folder that takes nothing.
+bool CanWriteBelow(const std::filesystem::path& root);
+
 // The file name of the download target: the URL's last path element without
 // query, when it is a safe name; empty otherwise.
 std::string ArchiveFileName(std::string_view url);

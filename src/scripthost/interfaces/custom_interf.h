@@ -129,6 +129,9 @@ public:
     // A script's message box: the result procedure by name ("Method event not
     // found: " for a name the program does not have); the box's identifier.
     std::uint32_t ShowScriptMessage(ScriptMessageBox box);
+    // An error box with one "_app_close" button: the language text of key,
+    // "%s" replaced by detail.
+    void ShowErrorText(std::string_view key, const std::string& detail = {});
     // The interface's own sounds and images, from its content's "snd" and
     // "img" folders; none while the interface has no program.
     TAudioManager* audioManager() const { return m_audio.get(); }
@@ -336,13 +339,17 @@ protected:
 
 private:
     void processContentDownload();
+    // The content could not be installed: logged with the details, the
+    // interface fails, and the user is told why in plain words (reasonKey).
+    void contentNotInstalled(std::string_view reasonKey, const std::string& detail);
     void processContentReady();
     void startCompiler();
     // The folder of the compiled copies for developers; empty for none.
     std::string compiledFolder() const;
     void compilerDone(const CompileResult& result, const std::string& error);
     // Runs the main block; false, with the error reported, when it raised.
-    bool runMainBlock();
+    // closesOnError: the interface closes right after a failure.
+    bool runMainBlock(bool closesOnError = false);
     void registerLngConstants();
     bool startNamed(const std::string& name);
     // Leaves the pump queue, drops its requests and its messages.
@@ -350,8 +357,9 @@ private:
     // The interface's sounds and images for the content folder of this start.
     void prepareMedia();
     double outputVolume() const;
-    // The report of a script error raised outside the program's own run.
-    void showReport(const std::string& report);
+    // The report of a script error: logged and shown. Closing the message
+    // closes the interface, unless another interface (keeper) holds the message.
+    void showReport(const std::string& report, TCustomInterf* keeper = nullptr);
 
     InterfaceContext& m_context;
     const std::int32_t m_id;

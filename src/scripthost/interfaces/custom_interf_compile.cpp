@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "scripthost/interfaces/custom_interf.h"
 #include "scripthost/interfaces/interface_cache.h"
+#include "scripthost/interfaces/interface_list.h"
 #include "scripthost/interfaces/script_error.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ void TCustomInterf::AfterCompile(bool success)
 {
     if (success) {
         windows().setEnabledControls(true, m_online, false, true);
-        if (!runMainBlock()) {
+        if (!runMainBlock(true)) {
             DeleteCacheFiles();
             m_texts.Clear();
             if (isMainInterface()) {
@@ -133,7 +134,7 @@ void TCustomInterf::AfterCompile(bool success)
     move(InterfEvent::Compiled);
 }
 
-bool TCustomInterf::runMainBlock()
+bool TCustomInterf::runMainBlock(bool closesOnError)
 {
     // A fault of the engine itself is an error of the run like any other.
     std::string fault;
@@ -143,7 +144,15 @@ bool TCustomInterf::runMainBlock()
     } catch (const std::exception& e) {
         fault = e.what();
     }
-    ShowScriptError("InterfaceRun", fault.empty() ? m_script->errorMessage() : fault);
+    const std::string report =
+        ScriptErrorReport("InterfaceRun", m_script->errorUnit(), fault.empty() ? m_script->errorMessage() : fault,
+                          m_script->errorPosition());
+    // An interface that closes at once would take its own message with it
+    // unseen: the main interface keeps it.
+    if (closesOnError && !isMainInterface() && interfaceList().size() > 0 && interfaceList().at(0) != this)
+        showReport(report, interfaceList().at(0));
+    else
+        showReport(report);
     return false;
 }
 

@@ -293,11 +293,15 @@ std::string TCustomInterf::Test() const
     return "\r" + (m_script ? m_script->compiledText() : std::string("No program"));
 }
 
-void TCustomInterf::showReport(const std::string& report)
+void TCustomInterf::showReport(const std::string& report, TCustomInterf* keeper)
 {
     writeLog(report);
     if (m_updating)
         return;
+    if (keeper) {
+        windows().queueMessage({keeper, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+        return;
+    }
     windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, [this](int button) {
                                 ScriptErrorClosed(button);
                             }});

@@ -161,26 +161,43 @@ void TCustomInterf::processContentDownload()
     RemoveContentFolder(ContentFolder(), root);
     const std::string file = ArchiveFileName(m_content.url);
     if (file.empty() || Dirs.Temp.empty()) {
-        writeLog(m_name + ": refused content archive " + m_content.url);
-        move(InterfEvent::DownloadFailed);
+        contentNotInstalled("_app_error_content_refused", "refused content archive " + m_content.url);
         return;
     }
     const std::string target = (fs::path(Dirs.Temp) / file).string();
-    if (downloads().download(m_content.url, target, m_content.size) != DownloadResult::Ok) {
+    if (const DownloadResult got = downloads().download(m_content.url, target, m_content.size);
+        got != DownloadResult::Ok) {
         removeFile(target);
-        move(InterfEvent::DownloadFailed);
+        if (got == DownloadResult::Cancelled)
+            move(InterfEvent::DownloadFailed); // the user's own choice: nothing to explain
+        else
+            contentNotInstalled("_app_error_content_download", "content archive " + m_content.url + " not downloaded");
         return;
     }
     const std::string failure = UnzipContent(target, ContentFolder(), root);
     removeFile(target);
     if (!failure.empty()) {
-        writeLog(m_name + ": content archive: " + failure);
-        move(InterfEvent::DownloadFailed);
+        contentNotInstalled(CanWriteBelow(root) ? "_app_error_content_refused" : "_app_error_content_not_written",
+                            "content archive: " + failure);
         return;
     }
-    writeFileAtomic(fs::path(ContentFolder()) / ".hsh",
-                    ContentHashText(m_content.size, m_content.count, m_content.stamp));
+    if (!writeFileAtomic(fs::path(ContentFolder()) / ".hsh",
+                         ContentHashText(m_content.size, m_content.count, m_content.stamp))) {
+        RemoveContentFolder(ContentFolder(), root);
+        contentNotInstalled("_app_error_content_not_written", "content hash file not written");
+        return;
+    }
     move(InterfEvent::DownloadOk);
+}
+
+void TCustomInterf::contentNotInstalled(std::string_view reasonKey, const std::string& detail)
+{
+    writeLog(m_name + ": " + detail);
+    move(InterfEvent::DownloadFailed);
+    std::string reason = speech().lang(reasonKey);
+    if (const auto at = reason.find("%s"); at != std::string::npos)
+        reason.replace(at, 2, Dirs.Data);
+    ShowErrorText("_app_error_interface_not_installed", reason);
 }
 
 } // namespace qv

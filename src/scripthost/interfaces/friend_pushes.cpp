@@ -52,7 +52,7 @@ void FriendAdded(const FriendPushPorts& p, std::string_view text)
     if (!item)
         return;
     item->setName(name);
-    announce(p, user, kind.sound, name + " " + langText(p, kind.textKey));
+    announce(p, user, kind.sound, item->Name() + " " + langText(p, kind.textKey));
     if (kind.state == subBoth)
         item->setPresenceOnly(TXMPPPresence::psOffline);
     p.session->sendSubscription(user, kind.answer);

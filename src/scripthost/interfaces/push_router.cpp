@@ -117,12 +117,39 @@ std::optional<std::int32_t> TablePushServerId(std::string_view line)
 void RoutePush(std::string_view text, const PushHandlers& handlers)
 {
     // The service separates a push's lines with CR, other senders with LF or
-    // CR LF: each is a line break.
+    // CR LF: each is a line break. Every line may sound and speak, so a flood
+    // is cut to its first lines.
     std::deque<std::string> lines;
-    forEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
+    std::size_t over = 0;
+    forEachLine(text, [&lines, &over](std::string_view line) {
+        if (lines.size() < MaxPushLines)
+            lines.emplace_back(line);
+        else
+            ++over;
+    });
+    if (over > 0)
+        writeLog("A push of " + std::to_string(lines.size() + over) + " lines: the last " + std::to_string(over)
+                 + " were dropped");
+    // Only the last of these lines counts: the earlier ones would each sound
+    // and speak a value that is already out of date.
+    const std::size_t total = lines.size();
+    std::size_t lastRunits = total, lastNotifications = total;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (lines[i].starts_with("runits="))
+            lastRunits = i;
+        else if (lines[i].starts_with("newnotifications="))
+            lastNotifications = i;
+    }
     while (!lines.empty()) {
         const std::string& first = lines.front();
         const std::string keyword = first.substr(0, first.find('='));
+        // Table handlers take lines from the front only, so this is the line's place in the push.
+        const std::size_t index = total - lines.size();
+        if ((keyword == "runits" && index != lastRunits)
+            || (keyword == "newnotifications" && index != lastNotifications)) {
+            lines.pop_front();
+            continue;
+        }
         if (IsTablePushKeyword(keyword) && handlers.tablePush) {
             const std::size_t before = lines.size();
             handlers.tablePush(lines);

@@ -4,6 +4,7 @@
 // dropped, so one bad line never stops the lines after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,6 +33,11 @@ bool IsTablePushKeyword(std::string_view keyword);
 // value); none when it is not a whole number.
 std::optional<std::int32_t> TablePushServerId(std::string_view line);
 
+// The lines of one push that are acted on; the rest are dropped with one log line.
+inline constexpr std::size_t MaxPushLines = 1000;
+
+// Of several "runits" or "newnotifications" lines in one push only the last is
+// acted on: only the latest value matters.
 void RoutePush(std::string_view text, const PushHandlers& handlers);
 
 // The table games the service says are still running for the user: entries

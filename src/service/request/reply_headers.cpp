@@ -1,5 +1,6 @@
 #include "service/request/reply_headers.h"
 
+#include "core/funcs_text.h"
 #include "core/log.h"
 #include "service/request/request_text.h"
 
@@ -219,9 +220,13 @@ void ApplyUserHeaders(const ReplyHeaders& h, TUserInfo& user, const std::functio
     set(h.nm, user.name);
     set(h.ml, user.ml);
     set(h.bd, user.bd);
-    set(h.ni, user.NickName);
-    set(h.fi, user.FirstName);
-    set(h.li, user.LastName);
+    const auto setName = [](const std::optional<std::string>& value, std::string& field) {
+        if (value)
+            field = StripBidiControls(*value);
+    };
+    setName(h.ni, user.NickName);
+    setName(h.fi, user.FirstName);
+    setName(h.li, user.LastName);
     set(h.aa, user.aa);
     set(h.su, user.su);
     set(h.tt, user.tt);

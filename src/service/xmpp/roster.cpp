@@ -11,7 +11,7 @@ using service_detail::trimmedView;
 
 TRoster::TRoster(std::string_view group, std::string_view name, std::string_view address, std::string_view subscription)
     : m_group(Trim(group))
-    , m_name(Trim(name))
+    , m_name(Trim(StripBidiControls(name)))
     , m_subscription(SubscriptionFromString(subscription))
 {
     setAddress(address);
@@ -19,7 +19,7 @@ TRoster::TRoster(std::string_view group, std::string_view name, std::string_view
 
 void TRoster::setName(std::string_view name)
 {
-    m_name = Trim(name);
+    m_name = Trim(StripBidiControls(name));
 }
 
 void TRoster::setAddress(std::string_view address)
@@ -37,6 +37,42 @@ void TRoster::setAddress(std::string_view address)
         rest = rest.substr(0, at);
     }
     m_jid = std::string(rest);
+}
+
+void TRoster::setResourcePresence(const std::string& resource, TXMPPPresence presence,
+                                  const std::optional<std::string>& status)
+{
+    // A friend has a few connections at most; a flood of resources must not grow the item.
+    constexpr std::size_t MaxConnections = 16;
+    const auto same = [&resource](const Connection& c) { return c.resource == resource; };
+    const auto found = std::find_if(m_connections.begin(), m_connections.end(), same);
+    std::string connectionStatus = status.value_or(found != m_connections.end() ? found->status : m_status);
+    if (found != m_connections.end())
+        m_connections.erase(found);
+    if (presence != TXMPPPresence::psOffline) {
+        m_connections.push_back({resource, presence, std::move(connectionStatus)});
+        if (m_connections.size() > MaxConnections)
+            m_connections.erase(m_connections.begin());
+    } else if (resource.empty()) {
+        m_connections.clear();
+    }
+    const auto isQv = [](const std::string& r) { return r.starts_with(DefaultResource); };
+    const auto qv = std::find_if(m_connections.rbegin(), m_connections.rend(),
+                                 [&isQv](const Connection& c) { return isQv(c.resource); });
+    // The friend's last qv going away is the friend leaving, whatever else stays connected.
+    const bool qvLeft = presence == TXMPPPresence::psOffline && isQv(resource) && qv == m_connections.rend();
+    if (qv != m_connections.rend() || (!m_connections.empty() && !qvLeft)) {
+        const Connection& shown = qv != m_connections.rend() ? *qv : m_connections.back();
+        m_resource = shown.resource;
+        m_presence = shown.presence;
+        m_status = shown.status;
+        return;
+    }
+    if (!resource.empty())
+        m_resource = resource;
+    if (status)
+        m_status = *status;
+    m_presence = TXMPPPresence::psOffline;
 }
 
 void TRoster::SetPresence(TXMPPPresence presence, SteadyClock::TimePoint now)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     void SetPresence(TXMPPPresence presence, SteadyClock::TimePoint now);
     // Sets the presence without a time stamp (as a received presence does).
     void setPresenceOnly(TXMPPPresence presence) { m_presence = presence; }
+    // A presence received from one of the friend's connections (its resource;
+    // empty for the bare address, whose going offline ends them all). The item
+    // shows the friend's latest qv connection while one is available, else the
+    // latest other one; it goes offline when the last qv connection or the last
+    // connection at all ends. Without a status the connection keeps the one it had.
+    void setResourcePresence(const std::string& resource, TXMPPPresence presence,
+                             const std::optional<std::string>& status);
     SteadyClock::TimePoint presenceTime() const { return m_presenceTime; }
 
     std::uint8_t Subscription() const { return m_subscription; }
@@ -53,6 +61,12 @@ private:
     TXMPPPresence m_presence = TXMPPPresence::psOffline;
     std::uint8_t m_subscription = subNone;
     SteadyClock::TimePoint m_presenceTime{};
+    struct Connection {
+        std::string resource;
+        TXMPPPresence presence;
+        std::string status;
+    };
+    std::vector<Connection> m_connections; // the available ones, latest last
 };
 
 class TRosterList {

@@ -288,13 +288,16 @@ void TXmpp::handlePresence(const TXMLTag& presence)
     case 7:
         return;
     default: {
+        std::optional<std::string> status;
         if (presence.TagExists("status"))
-            item->setStatus(presence.GetBasicText("status"));
+            status = presence.GetBasicText("status");
         const TXMPPPresence next = (type == 1 || !presence.TagExists("show"))
                                        ? TXMPPPresence::psOffline
                                        : ShowFromString(presence.GetBasicText("show"));
-        change = next != item->Presence() ? TXMPPRosterChangeType::rctPresence : TXMPPRosterChangeType::rctNone;
-        item->setPresenceOnly(next);
+        const TXMPPPresence before = item->Presence();
+        // One of several connections ending leaves the friend online.
+        item->setResourcePresence(resource, next, status);
+        change = item->Presence() != before ? TXMPPRosterChangeType::rctPresence : TXMPPRosterChangeType::rctNone;
     }
     }
     if (OnRosterChange)
