@@ -235,6 +235,14 @@ void TAppMonitor::hookTree(QTreeView* tree)
         m_treeConnections.push_back(connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                                             [this] { guardedCall("focus: TreeChange", [this] { TreeChange(); }); }));
     }
+    // A tick set or taken at the current row (Space) is said with its new state.
+    if (tree->model()) {
+        m_treeConnections.push_back(
+            connect(tree->model(), &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                        guardedCall("focus: TreeCheck", [&] { TreeCheckChanged(first, last, roles); });
+                    }));
+    }
     m_treeConnections.push_back(connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         guardedCall("focus: TreeCollapsed", [this, &i] { TreeCollapsed(i); });
     }));
@@ -254,7 +262,34 @@ void TAppMonitor::unhookTree()
 
 std::string TAppMonitor::nodeText(const QModelIndex& index) const
 {
-    return index.data(Qt::DisplayRole).toString().toStdString();
+    const std::string text = index.data(Qt::DisplayRole).toString().toStdString();
+    const std::string state = checkText(index);
+    return state.empty() ? text : text + ", " + state;
+}
+
+// "checked" or "not checked" for a row with a check box; empty for others.
+std::string TAppMonitor::checkText(const QModelIndex& index) const
+{
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (!check.isValid() || !(index.flags() & Qt::ItemIsUserCheckable))
+        return {};
+    return m_lang(check.toInt() == Qt::Checked ? "_app_checked" : "_app_not_checked");
+}
+
+void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles)
+{
+    if (!m_hookedTree || !roles.contains(Qt::CheckStateRole))
+        return;
+    const QModelIndex current = m_hookedTree->currentIndex();
+    if (!current.isValid() || current.parent() != first.parent() || current.row() < first.row()
+        || current.row() > last.row())
+        return;
+    // A screen reader hears the row's state change by itself.
+    if (m_readerRunning && m_readerRunning())
+        return;
+    const std::string state = checkText(current.siblingAtColumn(0));
+    if (!state.empty())
+        speak(state);
 }
 
 std::string TAppMonitor::expandedOf(int children) const

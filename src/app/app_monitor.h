@@ -81,7 +81,9 @@ private:
     void TreeChange();
     void TreeCollapsed(const QModelIndex& index);
     void TreeExpanded(const QModelIndex& index);
+    void TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
     std::string nodeText(const QModelIndex& index) const;
+    std::string checkText(const QModelIndex& index) const;
     std::string expandedOf(int children) const;
 
     ScreenReader& m_reader;

@@ -23,6 +23,8 @@ std::string lang(const std::string& key)
         return "collapsed";
     if (key == "_app_expanded_of")
         return "expanded, %d items";
+    if (key == "_app_checked" || key == "_app_not_checked")
+        return key == "_app_checked" ? "checked" : "not checked";
     return key;
 }
 
@@ -215,6 +217,28 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().size(), count);
     EXPECT_EQ(t.ownExpanded, 2);
+}
+
+// A list of players with check boxes: each row says its tick, and the tick
+// the user changes under the focus is said with its new state.
+TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
+{
+    Monitor m;
+    TreeForm t;
+    for (const char* name : {"Alice", "Bob"}) {
+        auto* row = new QStandardItem(name);
+        row->setCheckable(true);
+        row->setCheckState(name[0] == 'A' ? Qt::Checked : Qt::Unchecked);
+        t.model.appendRow(row);
+    }
+    t.tree->setCurrentIndex(t.model.index(2, 0));
+    EXPECT_EQ(m.focus(t.tree), Texts{"Alice, checked"});
+    t.tree->setCurrentIndex(t.model.index(3, 0));
+    t.model.item(3)->setCheckState(Qt::Checked);
+    t.model.item(2)->setText("Alice!"); // no tick of the current row: nothing
+    m.r.sr->waitIdle();
+    const Texts spoken = m.spoken();
+    EXPECT_EQ(Texts(spoken.end() - 2, spoken.end()), (Texts{"Bob, not checked", "checked"}));
 }
 
 TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)

@@ -3,6 +3,8 @@
 #include "scripthost/api/host_strings.h"
 #include "scripthost/controls/accessible_combo_box.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/controls/current_item_focus.h"
+#include "scripthost/controls/menu_popup.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/drawing/image_manager.h"
 
@@ -140,10 +142,11 @@ TListView::TListView(ControlOwner owner, std::string_view name, const ControlLay
     connect(l, &QTreeWidget::itemSelectionChanged, this, &TListView::selectionChanged);
     connect(l, &QTreeWidget::itemClicked, this, [this] { fire(this->onClick()); });
     connect(l, &QTreeWidget::itemChanged, this, &TListView::itemChanged);
+    AnnounceCurrentItemOnFocus(l);
     // A double click opens the context menu at the pointer, when there is one.
     connect(l, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (contextMenu() && contextMenu()->nativeMenu())
-            static_cast<QMenu*>(contextMenu()->nativeMenu())->popup(QCursor::pos());
+            PopUpMenu(*static_cast<QMenu*>(contextMenu()->nativeMenu()), QCursor::pos());
     });
 }
 
@@ -338,6 +341,7 @@ void TListView::itemChanged(QTreeWidgetItem* item, int column)
     item->setData(0, Qt::UserRole + 1, state);
     if (previous.isNull())
         return; // the first check state is set when the row is added
+    AnnounceItemCheckChanged(list(), list()->model()->index(list()->indexOfTopLevelItem(item), 0));
     list()->setCurrentItem(item);
     item->setSelected(true);
     fire(m_onChecked);
