@@ -283,8 +283,6 @@ begin
   SpeechLabel.FocusControl := SpeechCombo;
   SpeechTestButton := TButton.Create(Panel, '_app_test', lpWrapContent, lpWrapContent,
     nil, [raToRightOf, raAlignTop], SpeechCombo, True, Sec['spec_mode'], 'SpeechTestClicked');
-  // Both buttons read "Test": the hint says what each one tests.
-  SpeechTestButton.Hint := Lang.get('_app_test_speech');
 
   DeviceLabel := FieldLabel(Panel, '_app_audiodevice_out', SpeechTestButton);
   DeviceCombo := TComboBox.Create(Panel, '_combobox_audiodevice_out', lpWrapContent, lpWrapContent,
@@ -294,7 +292,6 @@ begin
   SoundTestButton := TButton.Create(Panel, '_app_test1', lpWrapContent, lpWrapContent,
     nil, [raToRightOf, raAlignTop], DeviceCombo, True, True, 'SoundTestClicked');
   SoundTestButton.Caption := Lang.get('_app_test');
-  SoundTestButton.Hint := Lang.get('_app_test_sound');
 
   // The slider is named by its label for screen readers.
   VolumeLabel := FieldLabel(Panel, '_app_audiodevice_out_volume', SoundTestButton);

@@ -234,11 +234,15 @@ TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
     t.tree->setCurrentIndex(t.model.index(2, 0));
     EXPECT_EQ(m.focus(t.tree), Texts{"Alice, checked"});
     t.tree->setCurrentIndex(t.model.index(3, 0));
-    t.model.item(3)->setCheckState(Qt::Checked);
-    t.model.item(2)->setText("Alice!"); // no tick of the current row: nothing
     m.r.sr->waitIdle();
-    const Texts spoken = m.spoken();
-    EXPECT_EQ(Texts(spoken.end() - 2, spoken.end()), (Texts{"Bob, not checked", "checked"}));
+    EXPECT_EQ(m.spoken().back(), "Bob, not checked");
+    t.model.item(3)->setCheckState(Qt::Checked);
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().back(), "checked");
+    const auto count = m.spoken().size();
+    t.model.item(3)->setText("Bob!"); // a new text is no tick
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().size(), count);
 }
 
 TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)

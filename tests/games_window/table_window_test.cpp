@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -128,7 +129,10 @@ TEST_F(TableWindow, TabStaysOnThePageAndThePageKeysAskTheTable)
     second->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), first) << "Tab wraps round the page";
-    QTest::mouseClick(&statusPanel(), Qt::LeftButton);
+    const QPointF inside(statusPanel().rect().center());
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, statusPanel().mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&statusPanel(), &release);
     QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(first, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);

@@ -93,12 +93,12 @@ private:
 };
 
 // The board's widget: its children are the parts that have the focus now.
-// It is a group named by the board's caption, so that the way into it is
-// heard before a region takes the focus.
+// It is a canvas named by the board's caption (no unnamed "filler"), so that
+// the way into it is heard before a region takes the focus.
 class BoardAccessible final : public QAccessibleWidget {
 public:
     explicit BoardAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Grouping)
+        : QAccessibleWidget(widget, QAccessible::Canvas)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             m_parts[i] = new BoardPartAccessible(widget, i == 0 ? BoardPart::Region : BoardPart::Item);

@@ -57,13 +57,20 @@ void AnnounceCurrentItemOnFocus(QAbstractItemView* view)
     new CurrentItemFocus(view);
 }
 
-void AnnounceItemCheckChanged(QAbstractItemView* view, const QModelIndex& index)
+QAccessibleInterface* ItemCell(QAbstractItemView* view, const QModelIndex& index)
 {
-    if (!view || !index.isValid() || !QAccessible::isActive())
-        return;
+    if (!view || !index.isValid())
+        return nullptr;
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view);
     QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
-    QAccessibleInterface* cell = table ? table->cellAt(index.row(), index.column()) : nullptr;
+    return table ? table->cellAt(index.row(), index.column()) : nullptr;
+}
+
+void AnnounceItemCheckChanged(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* cell = ItemCell(view, index);
     if (!cell)
         return;
     QAccessible::State changed;

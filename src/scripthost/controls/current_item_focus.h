@@ -7,11 +7,14 @@
 #pragma once
 
 class QAbstractItemView;
+class QAccessibleInterface;
 class QModelIndex;
 
 namespace qv {
 
 void AnnounceCurrentItemOnFocus(QAbstractItemView* view);
 void AnnounceItemCheckChanged(QAbstractItemView* view, const QModelIndex& index);
+// The item's cell as screen readers see it, once the view has laid it out.
+QAccessibleInterface* ItemCell(QAbstractItemView* view, const QModelIndex& index);
 
 } // namespace qv
