@@ -309,12 +309,15 @@ void TAppMonitor::TreeChange()
     if (!node.isValid())
         return;
     const int children = m_hookedTree->model()->rowCount(node);
-    if (children == 0)
-        speak(nodeText(node));
-    else if (m_hookedTree->isExpanded(node))
+    if (children == 0) {
+        // A screen reader reads the row itself; only the expanded state is its to miss.
+        if (!(m_readerRunning && m_readerRunning()))
+            speak(nodeText(node));
+    } else if (m_hookedTree->isExpanded(node)) {
         speak(nodeText(node) + " " + expandedOf(children));
-    else
+    } else {
         speak(nodeText(node) + " " + m_lang("_app_collapsed"));
+    }
 }
 
 void TAppMonitor::TreeCollapsed(const QModelIndex& index)

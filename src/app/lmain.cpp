@@ -286,10 +286,9 @@ void TMainForm::UpdateStatusBar(int runits)
     const auto texts = StatusBarTexts(m_host.voice.lang(), m_host.session.statusUser(), runits);
     for (std::size_t i = 0; i < 3; ++i) {
         m_panels[i]->setText(QString::fromStdString(texts[i]));
-        m_panels[i]->setAccessibleName(m_panels[i]->text());
         // A "-" only fills an empty panel: a screen reader reading the status
-        // bar would say it aloud.
-        m_panels[i]->setVisible(texts[i] != "-");
+        // bar would say it aloud, so it is known by a blank.
+        m_panels[i]->setAccessibleName(texts[i] == "-" ? QStringLiteral(" ") : m_panels[i]->text());
     }
 }
 

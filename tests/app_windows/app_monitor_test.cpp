@@ -243,6 +243,18 @@ TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
     t.model.item(3)->setText("Bob!"); // a new text is no tick
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().size(), count);
+
+    // A screen reader reads the row and its tick itself; a folder's state is
+    // still the monitor's to say.
+    Monitor withReader{1};
+    withReader.monitor.setReaderRunning([] { return true; });
+    EXPECT_EQ(withReader.focus(t.tree), Texts{});
+    t.model.item(3)->setCheckState(Qt::Unchecked);
+    withReader.r.sr->waitIdle();
+    EXPECT_EQ(withReader.spoken(), Texts{});
+    t.tree->setCurrentIndex(t.model.index(0, 0));
+    withReader.r.sr->waitIdle();
+    EXPECT_EQ(withReader.spoken(), Texts{"Folder collapsed"});
 }
 
 TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)

@@ -46,7 +46,11 @@ protected:
     void SetUp() override
     {
         root = host.adopt(std::make_unique<TSelf>(&host.window, &host));
-        host.captions = {{"_app_username", "User name"}, {"_app_mode", "Mode"}, {"_app_login", "&Login"}};
+        host.captions = {{"_app_username", "User name"},
+                         {"_app_mode", "Mode"},
+                         {"_app_login", "&Login"},
+                         {"_app_checked", "<checked>"},
+                         {"_app_not_checked", "<not checked>"}};
     }
     static QString nameOf(const TControl* c) { return c->native()->accessibleName(); }
     FakeHost host;
@@ -179,10 +183,15 @@ TEST_F(FieldNames, ListViewRowsCarryTheirTickForReaders)
     for (const auto& [row, checked] : {std::pair{0, true}, std::pair{1, false}}) {
         QAccessibleInterface* cell = ItemCell(list->list(), model->index(row, 0));
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->text(QAccessible::Name), row == 0 ? "ann" : "bob");
+        // Readers read a row's tick only with its name.
+        EXPECT_EQ(cell->text(QAccessible::Name), row == 0 ? "ann, <checked>" : "bob, <not checked>");
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(bool(cell->state().checked), checked) << row;
     }
     list->setChecked(1, true);
     EXPECT_TRUE(ItemCell(list->list(), model->index(1, 0))->state().checked);
+    EXPECT_EQ(ItemCell(list->list(), model->index(1, 0))->text(QAccessible::Name), "bob, <checked>");
+    EXPECT_EQ(list->item(1), "bob");
+    list->setCheckboxes(false);
+    EXPECT_EQ(ItemCell(list->list(), model->index(1, 0))->text(QAccessible::Name), "bob");
 }

@@ -185,6 +185,7 @@ int TListView::Add(const std::vector<std::string>& texts, QObject* data, TBitMap
     if (bitmap)
         item->setIcon(0, QIcon(QPixmap::fromImage(bitmap->image())));
     list()->addTopLevelItem(item);
+    nameForReaders(item);
     return list()->topLevelItemCount() - 1;
 }
 
@@ -308,7 +309,23 @@ void TListView::setCheckboxes(bool on)
             row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
             row->setData(0, Qt::CheckStateRole, QVariant());
         }
+        nameForReaders(row);
     }
+}
+
+// A screen reader reads a row's tick only when the row offers a "toggle"
+// action, which this toolkit's rows do not: the tick is part of the name a
+// reader reads ("Bob, checked"), and it is read again when it changes.
+void TListView::nameForReaders(QTreeWidgetItem* item)
+{
+    QString name;
+    if (m_checkboxes && (item->flags() & Qt::ItemIsUserCheckable) && host()) {
+        const bool ticked = item->checkState(0) == Qt::Checked;
+        name = item->text(0) + QStringLiteral(", ")
+               + QString::fromStdString(host()->lookupCaption(ticked ? "_app_checked" : "_app_not_checked"));
+    }
+    if (item->data(0, Qt::AccessibleTextRole).toString() != name)
+        item->setData(0, Qt::AccessibleTextRole, name.isEmpty() ? QVariant() : QVariant(name));
 }
 
 void TListView::SetFocus()
@@ -332,7 +349,10 @@ void TListView::selectionChanged()
 
 void TListView::itemChanged(QTreeWidgetItem* item, int column)
 {
-    if (column != 0 || !m_checkboxes || !(item->flags() & Qt::ItemIsUserCheckable))
+    if (column != 0)
+        return;
+    nameForReaders(item);
+    if (!m_checkboxes || !(item->flags() & Qt::ItemIsUserCheckable))
         return;
     const QVariant state = item->data(0, Qt::CheckStateRole);
     const QVariant previous = item->data(0, Qt::UserRole + 1);

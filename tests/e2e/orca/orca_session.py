@@ -292,8 +292,8 @@ class Session:
         self.partners[name] = proc
         return proc
 
-    def partner_window(self, name, title_pattern, seconds=30):
-        """Gives the keyboard focus to a window of the second qv."""
+    def partner_has_window(self, name, title_pattern, seconds=30):
+        """The second qv's window titled so, once it shows; None when none did."""
         proc = self.partners[name]
 
         def find():
@@ -302,9 +302,15 @@ class Session:
                 if re.search(title_pattern, self.xdotool("getwindowname", window).stdout):
                     return window
             return None
-        if not _wait(lambda: find() is not None, seconds):
+        _wait(lambda: find() is not None, seconds)
+        return find()
+
+    def partner_window(self, name, title_pattern, seconds=30):
+        """Gives the keyboard focus to a window of the second qv."""
+        window = self.partner_has_window(name, title_pattern, seconds)
+        if window is None:
             raise Failure(f"no window of {name}'s qv titled like {title_pattern!r} showed")
-        self.xdotool("windowfocus", "--sync", find())
+        self.xdotool("windowfocus", "--sync", window)
 
     def orca_ended(self):
         """Orca's exit code once it has ended (a crash, or killed by something else), else None."""

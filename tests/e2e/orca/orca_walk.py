@@ -270,10 +270,16 @@ class Walk:
         s = self.s
         tab = lambda: s.keys("Tab")  # noqa: E731
         s.start_partner("bob")
-        # Ctrl+J in his main window joins the newest table as a viewer, and
+        # Ctrl+J in his main window joins the newest table as a viewer (once
+        # his main interface has come, which he cannot be heard to say), and
         # Shift+Enter in its chat makes him a player-to-be.
-        self.step("Bob joins the table", lambda: (s.partner_window("bob", r"\(Online\)", 90), s.keys("ctrl+j")),
-                  [r"Bob \[en\] joined the table\b.*"], seconds=60)
+        def join():
+            for _ in range(4):
+                s.partner_window("bob", r"\(Online\)", 90)
+                s.keys("ctrl+j")
+                if s.partner_has_window("bob", r"^Stones", 15):
+                    return
+        self.step("Bob joins the table", join, [r"Bob \[en\] joined the table\b.*"], seconds=30)
         self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
         self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice\b.*\bchecked\b.*"])
