@@ -284,9 +284,8 @@ void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& 
     if (!current.isValid() || current.parent() != first.parent() || current.row() < first.row()
         || current.row() > last.row())
         return;
-    // A screen reader hears the row's state change by itself.
-    if (m_readerRunning && m_readerRunning())
-        return;
+    // Said with a screen reader too: Orca reads a row's new tick only when the
+    // row offers a "toggle" action, which this toolkit's rows do not.
     const std::string state = checkText(current.siblingAtColumn(0));
     if (!state.empty())
         speak(state);

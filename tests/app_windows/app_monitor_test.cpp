@@ -244,17 +244,17 @@ TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().size(), count);
 
-    // A screen reader reads the row and its tick itself; a folder's state is
-    // still the monitor's to say.
+    // A screen reader reads the row and its tick itself, but not the tick's
+    // change; a folder's state is still the monitor's to say.
     Monitor withReader{1};
     withReader.monitor.setReaderRunning([] { return true; });
     EXPECT_EQ(withReader.focus(t.tree), Texts{});
     t.model.item(3)->setCheckState(Qt::Unchecked);
     withReader.r.sr->waitIdle();
-    EXPECT_EQ(withReader.spoken(), Texts{});
+    EXPECT_EQ(withReader.spoken(), Texts{"not checked"});
     t.tree->setCurrentIndex(t.model.index(0, 0));
     withReader.r.sr->waitIdle();
-    EXPECT_EQ(withReader.spoken(), Texts{"Folder collapsed"});
+    EXPECT_EQ(withReader.spoken(), (Texts{"not checked", "Folder collapsed"}));
 }
 
 TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)

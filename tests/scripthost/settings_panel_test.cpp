@@ -165,6 +165,14 @@ TEST_F(SettingsPanelTest, TabIntoANumberSelectsNothingAndReadsNameAndWholeValue)
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Stones in the pile"));
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("15"));
     EXPECT_EQ(a->role(), QAccessible::EditableText);
+    // The field's line is its whole value: one attribute run from end to end.
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = -1, end = -1;
+    text->attributes(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 2));
+    EXPECT_EQ(text->text(start, end), QStringLiteral("15"));
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("15"));
 }
 
 TEST_F(SettingsPanelTest, ReadOnlyParameterRefusesTheEditAndSaysSo)

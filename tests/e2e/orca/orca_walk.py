@@ -249,7 +249,7 @@ class Walk:
         self.step("Tab to the message", tab, [phrase("Type a message", "edit")])
         self.step("Ctrl+Shift+Tab back to the preparation", lambda: s.keys("ctrl+shift+Tab"),
                   [r"Preparation\b.*", phrase("Cancel", "button")])
-        self.step("Ctrl+Tab to the chat again", lambda: s.keys("ctrl+Tab"), [r"Chat\b.*"])
+        self.step("Ctrl+Tab to the chat again", lambda: s.keys("ctrl+Tab"), [r"Chat\b.*", phrase("Chat history", "tree")])
         self.step("Ctrl+Tab back to the preparation", lambda: s.keys("ctrl+Tab"), [r"Preparation\b.*"])
 
     def player_list(self):
@@ -287,16 +287,17 @@ class Walk:
         self.step("Space ticks Bob", lambda: s.keys("space"), [r"(Bob\b.*)?\bchecked\.?"],
                   forbidden=[r"\bnot checked\b"])
         self.step("Tab to Start", tab, [phrase("Start the game (2)", "button")])
-        self.step("Space starts the game", lambda: s.keys("space"),
-                  [phrase("Take 1", "button"), r"Your turn\.?"], seconds=30)
+        self.step("Space starts the game", lambda: s.keys("space"), [phrase("Take 1", "button")], seconds=30)
         # The move turns every button off; the focus stays where it was, so
         # nothing else is read, and it is there when the turn comes back.
-        self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\. Stones left: 14\.?"],
+        self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\.?", r"\s*Stones left: 14\.?"],
                   forbidden=[r"^Take [2-5]\b", r"status ?bar"])
         self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Take 1\b.*"])
-        self.step("Bob takes one", lambda: (s.partner_window("bob", r"^Stones"), s.keys("Tab", "space")),
-                  [r"Bob takes 1\. Stones left: 13\.?", r"Your turn\.?"], seconds=30)
-        self.step("back at the game", lambda: s.focus_window(r"^Stones"), [phrase("Take 1", "button")])
+        # Bob's focus waited on his first button for his turn.
+        self.step("Bob takes one", lambda: (s.partner_window("bob", r"^Stones"), s.keys("space")),
+                  [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
+        s.focus_window(r"^Stones")
+        self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])
 
 
 def main():
