@@ -284,9 +284,17 @@ void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& 
     if (!current.isValid() || current.parent() != first.parent() || current.row() < first.row()
         || current.row() > last.row())
         return;
+    // A tick put back at once (the manager's own row) changes nothing: the
+    // row is told only when its tick differs from what was told last.
+    const QModelIndex row = current.siblingAtColumn(0);
+    const int tick = row.data(Qt::CheckStateRole).toInt();
+    if (QModelIndex(m_toldRow) == row && m_toldTick == tick)
+        return;
+    m_toldRow = row;
+    m_toldTick = tick;
     // Said with a screen reader too: Orca reads a row's new tick only when the
     // row offers a "toggle" action, which this toolkit's rows do not.
-    const std::string state = checkText(current.siblingAtColumn(0));
+    const std::string state = checkText(row);
     if (!state.empty())
         speak(state);
 }
@@ -307,6 +315,8 @@ void TAppMonitor::TreeChange()
     const QModelIndex node = m_hookedTree->currentIndex();
     if (!node.isValid())
         return;
+    m_toldRow = node.siblingAtColumn(0);
+    m_toldTick = m_toldRow.data(Qt::CheckStateRole).toInt();
     const int children = m_hookedTree->model()->rowCount(node);
     if (children == 0) {
         // A screen reader reads the row itself; only the expanded state is its to miss.

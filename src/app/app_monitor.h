@@ -92,6 +92,9 @@ private:
     std::string m_pendingText;
     bool m_pendingInterrupt = false;
     QPointer<QTreeView> m_hookedTree;
+    // The row whose tick was told last, and that tick.
+    QPersistentModelIndex m_toldRow;
+    int m_toldTick = -1;
     std::vector<QMetaObject::Connection> m_treeConnections;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_comboConnection;

@@ -239,6 +239,11 @@ TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
     t.model.item(3)->setCheckState(Qt::Checked);
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().back(), "checked");
+    // Unticked and ticked again: the last word is the tick.
+    t.model.item(3)->setCheckState(Qt::Unchecked);
+    t.model.item(3)->setCheckState(Qt::Checked);
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().back(), "checked");
     const auto count = m.spoken().size();
     t.model.item(3)->setText("Bob!"); // a new text is no tick
     m.r.sr->waitIdle();
