@@ -273,7 +273,7 @@ std::string TAppMonitor::checkText(const QModelIndex& index) const
     const QVariant check = index.data(Qt::CheckStateRole);
     if (!check.isValid() || !(index.flags() & Qt::ItemIsUserCheckable))
         return {};
-    return m_lang(check.toInt() == Qt::Checked ? "_app_checked" : "_app_not_checked");
+    return m_lang(check.toInt() == Qt::Checked ? "_app_selected" : "_app_unselected");
 }
 
 void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles)

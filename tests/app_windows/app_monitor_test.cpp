@@ -23,8 +23,8 @@ std::string lang(const std::string& key)
         return "collapsed";
     if (key == "_app_expanded_of")
         return "expanded, %d items";
-    if (key == "_app_checked" || key == "_app_not_checked")
-        return key == "_app_checked" ? "checked" : "not checked";
+    if (key == "_app_selected" || key == "_app_unselected")
+        return key == "_app_selected" ? "checked" : "not checked";
     return key;
 }
 

@@ -178,7 +178,7 @@ TEST_F(TableWindowControl, APageKeyThatCannotMoveSaysSo)
     EXPECT_TRUE(table.log.empty());
     controller.nextPageAsked();
     controller.priorPageAsked();
-    EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_no_other_page>", "say <_app_no_other_page>"}));
+    EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_game>", "say <_app_game>"}));
     EXPECT_EQ(window.Mode(), TablePage::Game);
 }
 

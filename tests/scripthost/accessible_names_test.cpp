@@ -49,8 +49,8 @@ protected:
         host.captions = {{"_app_username", "User name"},
                          {"_app_mode", "Mode"},
                          {"_app_login", "&Login"},
-                         {"_app_checked", "<checked>"},
-                         {"_app_not_checked", "<not checked>"}};
+                         {"_app_selected", "<checked>"},
+                         {"_app_unselected", "<not checked>"}};
     }
     static QString nameOf(const TControl* c) { return c->native()->accessibleName(); }
     FakeHost host;

@@ -309,7 +309,8 @@ void TPreparePanel::tickChanged()
             sendPlayerCommand(entry, ticked);
         } else {
             setTicked(index, true);
-            m_table.speak(m_table.langText("_app_manager_always_plays"));
+            // Why it stays ticked: "You control the gaming table".
+            m_table.speak(m_table.langText("_app_you") + " " + m_table.langText("_app_manager_changed", 2));
         }
     } else if (!ticked) {
         // The row is still inside the list's own change signal: it goes once
@@ -337,9 +338,7 @@ void TPreparePanel::tellTicks(std::string_view key, const std::vector<std::strin
     std::string list;
     for (const std::string& name : names)
         list += (list.empty() ? "" : ", ") + name;
-    std::string text = m_table.langText(key);
-    const auto at = text.find("%s");
-    m_table.speak(at == std::string::npos ? text + " " + list : text.replace(at, 2, list));
+    m_table.speak(m_table.langText(key) + ": " + list);
 }
 
 void TPreparePanel::focusStart()
@@ -362,7 +361,7 @@ void TPreparePanel::SelectAll()
         changed.push_back(m_list->item(row));
     }
     UpdateButtons();
-    tellTicks("_app_now_playing", changed);
+    tellTicks("_app_users_select_all", changed);
     focusStart();
 }
 
@@ -386,7 +385,7 @@ void TPreparePanel::UnselectAll()
     if (m_list->itemIndex() < 0)
         selectNear(0);
     // Told before the list takes the focus, which a screen reader reads after it.
-    tellTicks("_app_not_playing", changed);
+    tellTicks("_app_users_unselect_all", changed);
     m_list->SetFocus();
     UpdateButtons();
 }

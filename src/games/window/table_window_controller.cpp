@@ -111,9 +111,9 @@ bool TableWindowController::moveTo(TablePage page)
 void TableWindowController::pageKey(bool next)
 {
     const TableFacts facts = m_table.tableFacts();
-    // A key that cannot move says so, rather than nothing.
+    // A key that cannot move says so, rather than nothing: the page it stays on.
     if (!moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
-        m_table.speak(m_table.tableTexts().text("_app_no_other_page", 0));
+        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
 }
 
 void TableWindowController::NextTab()

@@ -322,7 +322,7 @@ void TListView::nameForReaders(QTreeWidgetItem* item)
     if (m_checkboxes && (item->flags() & Qt::ItemIsUserCheckable) && host()) {
         const bool ticked = item->checkState(0) == Qt::Checked;
         name = item->text(0) + QStringLiteral(", ")
-               + QString::fromStdString(host()->lookupCaption(ticked ? "_app_checked" : "_app_not_checked"));
+               + QString::fromStdString(host()->lookupCaption(ticked ? "_app_selected" : "_app_unselected"));
     }
     if (item->data(0, Qt::AccessibleTextRole).toString() != name)
         item->setData(0, Qt::AccessibleTextRole, name.isEmpty() ? QVariant() : QVariant(name));

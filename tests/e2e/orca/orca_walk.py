@@ -262,7 +262,7 @@ class Walk:
                   forbidden=[r"\bnot checked\b"])
         # The manager always plays: unticking the own entry says why it stays ticked.
         self.step("Space on the own entry", lambda: s.keys("space"),
-                  [r"You manage this table, so you always play\.?"])
+                  [r"You control the gaming table\.?"])
 
     def game_with_bob(self):
         """Bob, in a second qv that Orca does not hear, joins and plays: the

@@ -31,7 +31,7 @@ TEST_F(PreparePanel, TheManagerIsTickedAndStaysTickedWhenUnticked)
     tick(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice"}));
     EXPECT_TRUE(commands().empty()) << "the manager always plays and is told nothing";
-    EXPECT_EQ(alice.host.speech.spoken, std::vector<std::string>{"<_app_manager_always_plays>"})
+    EXPECT_EQ(alice.host.speech.spoken, std::vector<std::string>{"<_app_you> <_app_manager_changed>"})
         << "and hears why the tick stays";
 }
 
@@ -111,8 +111,8 @@ TEST_F(PreparePanel, SelectAllAndUnselectAllTellOnlyTheUsersWhoseTickChanged)
                                                     "bob __unsetplayer"}));
     // Each step says whose tick it changed, the bot that went included.
     const auto& spoken = alice.host.speech.spoken;
-    const std::string bot = "<_app_not_playing> bob, carol, ";
-    EXPECT_EQ(spoken.front(), "<_app_now_playing> bob");
+    const std::string bot = "<_app_users_unselect_all>: bob, carol, ";
+    EXPECT_EQ(spoken.front(), "<_app_users_select_all>: bob");
     EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
                             [&bot](const std::string& line) { return line.rfind(bot, 0) == 0; }),
               1)
