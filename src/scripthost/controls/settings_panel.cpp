@@ -73,31 +73,18 @@ RowNames rowNames(const TConfigParam& param)
 // A line edit selects its whole text when Tab brings the focus, and a screen
 // reader then reads the selection before the field's name ("3 selected") and
 // "unselected" when the focus leaves. The settings' fields take the focus as
-// from a click: nothing is selected. The caret waits at the start, where a
-// reader reads the whole value as the field's line (at the end it reads a
-// part of it, or nothing).
+// from a click: the caret stays where it was and nothing is selected.
 class PlainFocusIn final : public QObject {
 public:
     explicit PlainFocusIn(QLineEdit* edit)
         : QObject(edit)
     {
-        edit->setCursorPosition(0);
         edit->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut) {
-            QMetaObject::invokeMethod(
-                watched,
-                [edit = static_cast<QLineEdit*>(watched)] {
-                    if (!edit->hasFocus())
-                        edit->setCursorPosition(0);
-                },
-                Qt::QueuedConnection);
-            return false;
-        }
         if (event->type() != QEvent::FocusIn)
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

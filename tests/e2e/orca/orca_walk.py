@@ -258,8 +258,7 @@ class Walk:
         self.step("Shift+Tab to OK", lambda: s.keys("shift+Tab"), [phrase("OK", "button")])
         # The player list takes the focus and tells who is ticked.
         self.step("OK confirms the settings", lambda: s.keys("space"),
-                  [r"Waiting for players\.?", r"Alice\b.*\bchecked\b.*"], seconds=20,
-                  forbidden=[r"\bnot checked\b"])
+                  [r"Waiting for players\.?", r"Alice, Selected\.?"], seconds=20, forbidden=[r"Not selected"])
         # The manager always plays: unticking the own entry says why it stays ticked.
         self.step("Space on the own entry", lambda: s.keys("space"),
                   [r"You control the gaming table\.?"])
@@ -294,10 +293,9 @@ class Walk:
             self.step("Bob's arrival is told", lambda: None, [r"Bob \[en\] joined the table\b.*"], seconds=30)
         self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
-        self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice\b.*\bchecked\b.*"])
-        self.step("Down to Bob", lambda: s.keys("Down"), [r"Bob\b.*\bnot checked\b.*"])
-        self.step("Space ticks Bob", lambda: s.keys("space"), [r"(Bob\b.*)?\bchecked\.?"],
-                  forbidden=[r"\bnot checked\b"])
+        self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice, Selected\.?"])
+        self.step("Down to Bob", lambda: s.keys("Down"), [r"Bob, Not selected\.?"])
+        self.step("Space ticks Bob", lambda: s.keys("space"), [r"(Bob, )?Selected\.?"], forbidden=[r"Not selected"])
         self.step("Tab to Start", tab, [phrase("Start the game (2)", "button")])
         self.step("Space starts the game", lambda: s.keys("space"), [phrase("Take 1", "button")], seconds=30)
         # The move turns every button off; the focus stays where it was, so
