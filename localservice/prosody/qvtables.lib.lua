@@ -10,6 +10,7 @@
 local configtext = module:require("qvconfigtext");
 local userrecord = module:require("qvuserrecord");
 local cardplay = module:require("qvcards");
+local seating = module:require("qvseats");
 
 local tables = {};
 
@@ -73,17 +74,9 @@ function Table:started()
 end
 
 -- The seats of the running game: seat number → user name (lower case), as
--- the manager wrote them at the start.
+-- the manager gave them at the start.
 function Table:seats()
-	local seats = {};
-	local count = number(self.config:get("m__", "realCountPlayers")) or 0;
-	for seat = 1, math.min(count, 64) do
-		local name = self.config:get("p__" .. seat, "username");
-		if name then
-			seats[seat] = name:gsub('^"', ""):gsub('"$', ""):lower();
-		end
-	end
-	return seats;
+	return self.seated or {};
 end
 
 function Table:seat_of(username)
@@ -438,7 +431,12 @@ commands.changeconf = function(self, tab, username, params)
 		return config_reply(tab, false, "Only the players change a running game.");
 	end
 	local parsed, why = public_text(tab, params[2]);
+	if parsed and username ~= tab.manager then
+		why = seating.refusal(tab.config, parsed);
+		parsed = not why and parsed;
+	end
 	if not parsed then
+		self:log("info", "A change of %s at table %d was refused: %s", username, tab.id, why);
 		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
 	end
 	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[2]);
@@ -493,6 +491,7 @@ commands.starttgame = function(self, tab, username, params)
 	for name in pairs(tab.private) do
 		tab.private[name] = nil;
 	end
+	tab.seated = seating.from_start(params);
 	self:log("info", "Table %d starts with %d seat(s)", tab.id, #params - 1);
 	for _, other in ipairs(tab:others(username)) do
 		self:send(other, { "tgam_changeconf=" .. tab.id, relayed });
