@@ -126,9 +126,11 @@ handlers["mwnd/qv get"] = function(username, account, request)
 	return lines;
 end
 
--- Table games still open for the user: none on this service.
-handlers["mwnd/qv checkmytabgams"] = function()
-	return { "no" };
+-- Table games the user may come back to, but for those the client has open
+-- (their numbers are the parameters): "tgam/<game>#<table>" joined with "|".
+handlers["mwnd/qv checkmytabgams"] = function(username, _, request)
+	local entries = game_tables:running_for(username, request.params);
+	return { entries ~= "" and entries or "no" };
 end
 
 handlers["mwnd/qv invcapwear"] = function()
@@ -251,6 +253,8 @@ end
 game_tables = tables_lib.new({
 	push = push,
 	title_of = game_title,
+	grace = module:get_option_number("qvservice_table_grace", 60),
+	now = require "util.time".now,
 	log = function(level, format, ...)
 		module:log(level, format, ...);
 	end,
@@ -379,6 +383,11 @@ end
 module:add_timer(0.2, function()
 	drain_spool();
 	return 0.2;
+end);
+
+module:add_timer(1, function()
+	game_tables:expire();
+	return 1;
 end);
 
 -- ---- Content archives --------------------------------------------------------

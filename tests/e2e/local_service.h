@@ -35,6 +35,8 @@ public:
     // Runs "start"; the empty text, or what went wrong with the script's output.
     std::string start();
     CommandResult stop();
+    // An environment variable for every later run of the start script.
+    void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
     // The start script with these arguments, in this service's folder.
     CommandResult run(const std::vector<std::string>& arguments) const;
 
@@ -53,6 +55,7 @@ private:
     qv::test::QtScratchDir m_dir;
     int m_port = 0;
     int m_httpPort = 0;
+    std::map<std::string, std::string> m_environment;
 };
 
 } // namespace qv::test

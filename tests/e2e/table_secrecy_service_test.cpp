@@ -163,7 +163,8 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
         bobGot.insert(bobGot.end(), pushed.begin(), pushed.end());
         EXPECT_EQ(secretFacesIn(bobGot), std::vector<std::string>{}) << "bob " << attempt.what;
         for (const std::string& line : pushed)
-            EXPECT_EQ(line.find("datadeckdefault__"), std::string::npos) << "the deck changed when bob " << attempt.what;
+            EXPECT_EQ(line.find("datadeckdefault__"), std::string::npos)
+                << "the deck changed when bob " << attempt.what;
         for (const std::string& line : pushesUntilMarker(*alice, "alice")) {
             EXPECT_EQ(line.find("r__"), std::string::npos) << "alice's hand changed when bob " << attempt.what;
             EXPECT_EQ(line.find("stopped,true"), std::string::npos) << "bob " << attempt.what;
