@@ -175,6 +175,10 @@ end
 
 function tables:seat_user(tab, record)
 	tab.away[record.name], tab.quit[record.name] = nil, nil;
+	local seat = tab:seat_of(record.name);
+	if seat then
+		tab.config:set("p__" .. seat, "connected", "true");
+	end
 	if not tab.records[tab.manager] then
 		-- Back at a table that everybody had left: the role is the first comer's.
 		tab.manager = record.name;
