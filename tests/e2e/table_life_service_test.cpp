@@ -52,8 +52,8 @@ protected:
         replyLines(*bob, Game, "get", {bobRecord, "join", id});
         const std::string both = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
                                  "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
-        const std::vector<std::string> seats =
-            seatAlice ? std::vector<std::string>{both, "101#alice", "102#bob"} : std::vector<std::string>{Start, "102#bob"};
+        const std::vector<std::string> seats = seatAlice ? std::vector<std::string>{both, "101#alice", "102#bob"}
+                                                         : std::vector<std::string>{Start, "102#bob"};
         ASSERT_EQ(ask(*alice, "starttgame", seats), std::vector<std::string>{"ok=" + id});
         alice->takePushes();
         bob->takePushes();
