@@ -45,7 +45,8 @@ void addAccounts(const LocalService& service, int count)
     for (int i = 0; i < count; ++i) {
         std::ofstream(folder + "bench" + std::to_string(i) + ".dat")
             << "return { [\"password\"] = \"bench\"; [\"id\"] = " << 1000 + i << "; [\"nickname\"] = \"Bench" << i
-            << "\"; [\"firstname\"] = \"\"; [\"lastname\"] = \"\"; [\"gender\"] = 0; [\"runits\"] = 0; [\"level\"] = 0; };\n";
+            << "\"; [\"firstname\"] = \"\"; [\"lastname\"] = \"\"; [\"gender\"] = 0; [\"runits\"] = 0; [\"level\"] = "
+               "0; };\n";
     }
 }
 
@@ -125,8 +126,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const std::string opened =
-            table.players[0]->request(Game, "get", {recordOf(2 * t), "new"}).value_or("0|");
+        const std::string opened = table.players[0]->request(Game, "get", {recordOf(2 * t), "new"}).value_or("0|");
         ContentDescriptor content;
         const std::string reply = ParsePackageText(opened, content).reply;
         table.id = reply.substr(0, reply.find('|'));
