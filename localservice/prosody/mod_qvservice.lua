@@ -22,6 +22,20 @@ local spool = module:get_option_path("qvservice_spool");
 local content_url = module:get_option_string("qvservice_content_url", "");
 
 local accounts = module:open_store("accounts");
+
+-- The accounts of signed-in users, read from the store once per sign-in
+-- rather than at every request (a file read and parse each); this module
+-- writes them through.
+local account_cache = {};
+
+local function account_of(username)
+	local account = account_cache[username];
+	if not account then
+		account = accounts:get(username);
+		account_cache[username] = account;
+	end
+	return account;
+end
 local notifications = module:open_store("qvnotifications");
 
 -- The open game tables and their voice messages; made once the push function exists (below).
@@ -126,9 +140,11 @@ handlers["mwnd/qv get"] = function(username, account, request)
 	return lines;
 end
 
--- Table games still open for the user: none on this service.
-handlers["mwnd/qv checkmytabgams"] = function()
-	return { "no" };
+-- Table games the user may come back to, but for those the client has open
+-- (their numbers are the parameters): "tgam/<game>#<table>" joined with "|".
+handlers["mwnd/qv checkmytabgams"] = function(username, _, request)
+	local entries = game_tables:running_for(username, request.params);
+	return { entries ~= "" and entries or "no" };
 end
 
 handlers["mwnd/qv invcapwear"] = function()
@@ -198,7 +214,7 @@ end
 module:hook("iq-get/host/" .. NS .. ":reqqv", function(event)
 	local origin, stanza = event.origin, event.stanza;
 	local username = origin.type == "c2s" and origin.username;
-	local account = username and accounts:get(username);
+	local account = username and account_of(username);
 	if not account then
 		origin.send(st.error_reply(stanza, "auth", "forbidden"));
 		return true;
@@ -251,6 +267,8 @@ end
 game_tables = tables_lib.new({
 	push = push,
 	title_of = game_title,
+	grace = module:get_option_number("qvservice_table_grace", 60),
+	now = require "util.time".now,
 	log = function(level, format, ...)
 		module:log(level, format, ...);
 	end,
@@ -270,6 +288,7 @@ voice_messages:serve();
 module:hook("resource-unbind", function(event)
 	local session = event.session;
 	if session.username and not prosody.bare_sessions[session.username .. "@" .. host] then
+		account_cache[session.username] = nil;
 		game_tables:leave_all(session.username);
 	end
 end);
@@ -301,6 +320,7 @@ local order_lines = {
 		local change = total - (account.runits or 0);
 		account.runits = total;
 		accounts:set(username, account);
+		account_cache[username] = account;
 		return ("runits=%d/%d"):format(total, change);
 	end,
 	line = function(_, value)
@@ -379,6 +399,11 @@ end
 module:add_timer(0.2, function()
 	drain_spool();
 	return 0.2;
+end);
+
+module:add_timer(1, function()
+	game_tables:expire();
+	return 1;
 end);
 
 -- ---- Content archives --------------------------------------------------------

@@ -208,6 +208,11 @@ play.move = function(tab, state, fields, touched, sender)
 	if is_hand(source) and not may_take_from(tab, sender, source) then
 		return false;
 	end
+	-- The manager deals; anybody else draws from a deck into the own hand only,
+	-- so no card of a deck is turned face up but by the manager.
+	if state.decks[source] and sender ~= tab.manager and (not is_hand(receiver) or hand_owner(tab, receiver) ~= sender) then
+		return false;
+	end
 	local from, to = group(state, source), group(state, receiver);
 	for item in (fields[3] or ""):gmatch("[^|]+") do
 		local id = number(item);
@@ -231,10 +236,12 @@ local orders = {
 	[3] = function(code) return -(suit_of(code) * 16 + value_of(code)); end,
 };
 
--- "sort#": table, group, order. A hand is its player's (or the manager's) to sort.
+-- "sort#": table, group, order. A hand is its player's (or the manager's) to
+-- sort; a deck the manager's, as sorting it would tell its order.
 play.sort = function(tab, state, fields, touched, sender)
 	local name, key = fields[2], orders[tonumber(fields[3] or "")];
-	if not plain(name) or not key or not state.groups[name] or (is_hand(name) and not may_take_from(tab, sender, name)) then
+	if not plain(name) or not key or not state.groups[name] or (is_hand(name) and not may_take_from(tab, sender, name))
+		or (state.decks[name] and sender ~= tab.manager) then
 		return false;
 	end
 	local list = state.groups[name];

@@ -12,7 +12,31 @@ packing.max_text = 1024 * 1024;
 -- Compressed input is fed in pieces so the inflated size is checked as it grows.
 local feed_size = 1024;
 
+-- Texts up to this size travel in stored blocks: a zlib stream any reader
+-- takes, made without the compressor, whose fresh state for each message
+-- (some hundred kilobytes) costs more than the whole relay of a move.
+packing.max_stored = 4096;
+
+local STORED_BLOCK = 65535;
+
+-- The text as a zlib stream of uncompressed blocks.
+local function stored_stream(text)
+	local parts = { "\120\1" };
+	local at = 1;
+	repeat
+		local piece = text:sub(at, at + STORED_BLOCK - 1);
+		at = at + #piece;
+		local final = at > #text and 1 or 0;
+		parts[#parts + 1] = string.pack("<I1I2I2", final, #piece, ~#piece & 0xFFFF) .. piece;
+	until final == 1;
+	parts[#parts + 1] = string.pack(">I4", math.tointeger(zlib.adler32()(text)));
+	return table.concat(parts);
+end
+
 function packing.pack(text)
+	if #text <= packing.max_stored then
+		return base64.encode(stored_stream(text));
+	end
 	return base64.encode(zlib.deflate(6)(text, "finish"));
 end
 

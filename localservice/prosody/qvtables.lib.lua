@@ -10,6 +10,10 @@
 local configtext = module:require("qvconfigtext");
 local userrecord = module:require("qvuserrecord");
 local cardplay = module:require("qvcards");
+local seating = module:require("qvseats");
+local tablechat = module:require("qvtablechat");
+local ratelimit = module:require("qvratelimit");
+local tablelife = module:require("qvtablelife");
 
 local tables = {};
 
@@ -20,11 +24,20 @@ local MAX_TABLES_PER_USER, MAX_USERS_PER_TABLE = 16, 64;
 local MODE_NEW, MODE_HIDDEN, MODE_WAITING, MODE_PLAYING = 0, 1, 2, 4;
 
 -- A service's tables. options: push(username, lines) sends one push;
--- title_of(game) gives a game's display name; log(level, format, ...).
+-- title_of(game) gives a game's display name; log(level, format, ...);
+-- grace: seconds a table waits for users whose connection went (60);
+-- now(): the clock in seconds.
 function tables.new(options)
-	local service = setmetatable({ tables = {}, next_id = 1, options = options }, { __index = tables });
+	local now = options.now or os.time;
+	local service = setmetatable({
+		tables = {}, next_id = 1, options = options, now = now, grace = options.grace or 60,
+		-- A chat line a second and a burst of ten; a voice message in ten seconds and a burst of four.
+		limits = ratelimit.new({ chat = { burst = 10, every = 1 }, voice = { burst = 4, every = 10 } }, now),
+	}, { __index = tables });
 	return service;
 end
+
+tablelife.install(tables);
 
 -- ---- Small helpers -------------------------------------------------------------
 
@@ -73,17 +86,9 @@ function Table:started()
 end
 
 -- The seats of the running game: seat number → user name (lower case), as
--- the manager wrote them at the start.
+-- the manager gave them at the start.
 function Table:seats()
-	local seats = {};
-	local count = number(self.config:get("m__", "realCountPlayers")) or 0;
-	for seat = 1, math.min(count, 64) do
-		local name = self.config:get("p__" .. seat, "username");
-		if name then
-			seats[seat] = name:gsub('^"', ""):gsub('"$', ""):lower();
-		end
-	end
-	return seats;
+	return self.seated or {};
 end
 
 function Table:seat_of(username)
@@ -161,7 +166,7 @@ function tables:create(user, game, record)
 		id = id, game = game, mode = MODE_NEW, config_number = 0, bet = 0,
 		title = (self.options.title_of and self.options.title_of(game) or game) .. ", table " .. id,
 		description = "Opened by " .. nickname,
-		manager = user.name, order = {}, records = {}, private = {},
+		manager = user.name, order = {}, records = {}, private = {}, away = {}, quit = {},
 		config = configtext.new_state("tgam_" .. game),
 	}, Table);
 	self.tables[id] = created;
@@ -169,6 +174,15 @@ function tables:create(user, game, record)
 end
 
 function tables:seat_user(tab, record)
+	tab.away[record.name], tab.quit[record.name] = nil, nil;
+	local seat = tab:seat_of(record.name);
+	if seat then
+		tab.config:set("p__" .. seat, "connected", "true");
+	end
+	if not tab.records[tab.manager] then
+		-- Back at a table that everybody had left: the role is the first comer's.
+		tab.manager = record.name;
+	end
 	if not tab.records[record.name] then
 		tab.order[#tab.order + 1] = record.name;
 		for _, other in ipairs(tab:others(record.name)) do
@@ -193,13 +207,14 @@ local function next_manager(tab)
 	return tab.order[1];
 end
 
-function tables:remove_user(tab, username)
+-- A user leaves the table: by choice, or (lost) because the connection went,
+-- when the table waits the grace period for the user to come back.
+function tables:remove_user(tab, username, lost)
 	local record = tab.records[username];
 	if not record then
 		return;
 	end
 	tab.records[username] = nil;
-	tab.private[username] = nil;
 	for index, name in ipairs(tab.order) do
 		if name == username then
 			table.remove(tab.order, index);
@@ -209,21 +224,22 @@ function tables:remove_user(tab, username)
 	local seat = tab:seat_of(username);
 	if seat then
 		tab.config:set("p__" .. seat, "connected", "false");
+	elseif not lost then
+		-- A seated player's own cards wait for the return to the game.
+		tab.private[username] = nil;
 	end
-	if #tab.order == 0 then
-		self.tables[tab.id] = nil;
-		self:log("info", "Table %d closed: its last user left", tab.id);
-		return;
-	end
+	tab.quit[username] = not lost or nil;
+	tab.away[username] = lost and self.grace > 0 and self.now() + self.grace or nil;
 	for _, other in ipairs(tab.order) do
 		self:send(other, { ("tgam_user_offline=%d/%d/%s"):format(tab.id, record.id, username) });
 	end
-	if tab.manager == username then
+	if tab.manager == username and #tab.order > 0 then
 		tab.manager = next_manager(tab);
 		for _, other in ipairs(tab.order) do
 			self:send(other, { "updtmngr=" .. tab.id .. "/" .. tab:manager_text() });
 		end
 	end
+	self:settle(tab);
 end
 
 function tables:tables_of(username)
@@ -236,10 +252,11 @@ function tables:tables_of(username)
 	return count;
 end
 
--- A user whose last session ended leaves every table.
+-- A user whose last session ended leaves every table, which waits the grace
+-- period for the user to come back.
 function tables:leave_all(username)
 	for _, tab in pairs(self.tables) do
-		self:remove_user(tab, username);
+		self:remove_user(tab, username, true);
 	end
 end
 
@@ -438,7 +455,12 @@ commands.changeconf = function(self, tab, username, params)
 		return config_reply(tab, false, "Only the players change a running game.");
 	end
 	local parsed, why = public_text(tab, params[2]);
+	if parsed and username ~= tab.manager then
+		why = seating.refusal(tab.config, parsed);
+		parsed = not why and parsed;
+	end
 	if not parsed then
+		self:log("info", "A change of %s at table %d was refused: %s", username, tab.id, why);
 		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
 	end
 	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[2]);
@@ -493,6 +515,8 @@ commands.starttgame = function(self, tab, username, params)
 	for name in pairs(tab.private) do
 		tab.private[name] = nil;
 	end
+	tab.seated = seating.from_start(params);
+	tab.quit = {};
 	self:log("info", "Table %d starts with %d seat(s)", tab.id, #params - 1);
 	for _, other in ipairs(tab:others(username)) do
 		self:send(other, { "tgam_changeconf=" .. tab.id, relayed });
@@ -638,43 +662,7 @@ commands.sendcmd = function(self, tab, username, params)
 	return reply;
 end
 
--- ---- The table chat ---------------------------------------------------------------
-
--- The longest chat text passed on, in bytes.
-local MAX_CHAT_TEXT = 4096;
-
--- The user a chat message is for: "*" is everybody (nil), "id#name" a user at
--- the table whose id and name agree. false when it names nobody present.
-local function chat_recipient(tab, text)
-	if text == "*" then
-		return nil;
-	end
-	local id, name = (text or ""):match("^(%d+)#(.+)$");
-	local record = name and tab.records[name:lower()];
-	if not record or record.id ~= number(id) then
-		return false;
-	end
-	return record.name;
-end
-
--- "msgtxt": the message's number, the sender's and the recipient's display
--- names, the recipient ("id#name" or "*"), the time and the text. The text goes
--- to everybody else at the table, or to the recipient alone, as
--- "msgtxt=<table>/<sender>/<recipient>" with the text on the next line; the
--- sender shows its own line and gets only the reply.
-commands.msgtxt = function(self, tab, username, params)
-	local text = params[6];
-	local recipient = chat_recipient(tab, params[4]);
-	if not text or not text:find("%S") or text:find("[\r\n]") or #text > MAX_CHAT_TEXT
-		or recipient == false or recipient == username then
-		return { "no=" .. tab.id };
-	end
-	local push = { "msgtxt=" .. tab.id .. "/" .. username .. "/" .. (recipient or ""), text };
-	for _, name in ipairs(recipient and { recipient } or tab:others(username)) do
-		self:send(name, push);
-	end
-	return { "ok=" .. tab.id .. "|" .. (params[1] or "") };
-end
+commands.msgtxt = tablechat.msgtxt;
 
 -- "drawtgame": "1" agrees to a draw, "0" refuses. When every seated user
 -- agrees the game ends in a draw; a refusal withdraws every offer.
@@ -742,7 +730,7 @@ function tables:listing()
 	local lines = {};
 	local ids = {};
 	for id, tab in pairs(self.tables) do
-		if tab.mode == MODE_WAITING or tab.mode == MODE_PLAYING then
+		if (tab.mode == MODE_WAITING or tab.mode == MODE_PLAYING) and #tab.order > 0 then
 			ids[#ids + 1] = id;
 		end
 	end

@@ -14,12 +14,13 @@ local voice = {};
 voice.__index = voice;
 
 -- Bounds: one chunk inflated, one message, chunks of a message, messages being
--- recorded at once, messages kept for download, and how long an unfinished
--- message waits for its next chunk.
+-- recorded at once (by everybody, by one user), messages kept for download,
+-- and how long an unfinished message waits for its next chunk.
 local MAX_CHUNK_BYTES = 256 * 1024;
 local MAX_MESSAGE_BYTES = 8 * 1024 * 1024;
 local MAX_CHUNKS = 512;
 local MAX_OPEN = 64;
+local MAX_OPEN_PER_USER = 4;
 local MAX_STORED = 256;
 local OPEN_SECONDS = 120;
 
@@ -51,6 +52,16 @@ function voice:expire(now)
 			self.open_count = self.open_count - 1;
 		end
 	end
+end
+
+function voice:open_of(username)
+	local count = 0;
+	for _, message in pairs(self.open) do
+		if message.owner == username then
+			count = count + 1;
+		end
+	end
+	return count;
 end
 
 function voice:store(bytes)
@@ -141,10 +152,18 @@ function voice:command(user, game, params)
 	local key = user.name .. "/" .. tab.id .. "/" .. chunk.id;
 	local message = self.open[key];
 	if not message then
-		if self.open_count >= MAX_OPEN then
+		if self.open_count >= MAX_OPEN or self:open_of(user.name) >= MAX_OPEN_PER_USER then
 			return { "ok=" .. tab.id };
 		end
-		message = { key = key, chunks = {}, size = 0, recipient = chunk.recipient };
+		-- A new message takes one of the sender's voice tokens at this table.
+		local passes, first_refusal = self.options.tables.limits:take("voice", user.name, tab.id);
+		if not passes then
+			if first_refusal then
+				self:log("info", "Voice messages of %s at table %d held back: too many", user.name, tab.id);
+			end
+			return { "ok=" .. tab.id };
+		end
+		message = { key = key, owner = user.name, chunks = {}, size = 0, recipient = chunk.recipient };
 		self.open[key] = message;
 		self.open_count = self.open_count + 1;
 	end

@@ -68,6 +68,8 @@ CommandResult LocalService::run(const std::vector<std::string>& arguments) const
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QV_LOCAL_SERVICE_DIR", QString::fromStdString(folder()));
+    for (const auto& [name, value] : m_environment)
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{QString::fromStdString(startScript())};

@@ -38,6 +38,8 @@ public:
     // Sends the running service a signal (SIGSTOP freezes it, SIGKILL ends it
     // without a word); false when it is not running.
     bool signal(int number) const;
+    // An environment variable for every later run of the start script.
+    void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
     // The start script with these arguments, in this service's folder.
     CommandResult run(const std::vector<std::string>& arguments) const;
 
@@ -56,6 +58,7 @@ private:
     qv::test::QtScratchDir m_dir;
     int m_port = 0;
     int m_httpPort = 0;
+    std::map<std::string, std::string> m_environment;
 };
 
 } // namespace qv::test

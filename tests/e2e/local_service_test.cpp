@@ -69,6 +69,29 @@ TEST_F(LocalServiceRoad, TheStartScriptPrintsTwoDemoAccountsAndKeepsThem)
     EXPECT_NE(env.output.find("QV_CA_FILE="), std::string::npos) << env.output;
 }
 
+TEST_F(LocalServiceRoad, AStartOnAPortThatIsTakenOrNoPortFailsAndSaysWhy)
+{
+    // The running service holds its port: a second service asked for it must not claim to run.
+    const std::string taken = service->settings().port;
+    struct Case {
+        std::vector<std::string> options;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--port", taken}, "port " + taken + " on 127.0.0.1 is already in use by another program"},
+             {{"--http-port", taken}, "port " + taken + " on 127.0.0.1 is already in use by another program"},
+             {{"--port", "4x"}, "is not a port number"},
+             {{"--port"}, "--port needs a number"}}) {
+        LocalService other;
+        std::vector<std::string> arguments{"start"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CommandResult result = other.run(arguments);
+        EXPECT_NE(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+        EXPECT_EQ(other.run({"status"}).exitCode, 3) << "a failed start left a service running";
+    }
+}
+
 TEST_F(LocalServiceRoad, SignInBringsTheUserRecordAndTheMainInterface)
 {
     auto alice = signedIn("alice");

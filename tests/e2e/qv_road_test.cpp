@@ -307,3 +307,21 @@ TEST_F(QvRoad, ACertificateForAnotherNameIsRefusedAndNeverSignsIn)
     EXPECT_FALSE(qv.said("Welcome, Alice"));
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
+
+TEST_F(QvRoad, ThreeInARowOpensFromTheMainMenuByItsShortCut)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    remember("alice");
+    QvProcess qv(service, dataHome(), options("rows", display.name()));
+    ASSERT_TRUE(hears(qv, "Welcome, Alice")) << stuckAt("signing in") << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, 0, "Open the demo dialog")) << describe(qv.focusSince(0)) << qv.report();
+    const std::size_t heard = qv.spoken().size();
+    ASSERT_TRUE(display.keys({"ctrl+r"}));
+    EXPECT_TRUE(hearsStarting(qv, "New game. You play crosses", heard))
+        << stuckAt("opening Three in a row with Ctrl+R") << qv.report();
+    EXPECT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit)) << qv.report();
+}

@@ -71,3 +71,32 @@ TEST_F(TableChatService, TwoUsersAtATableChatPubliclyAndPrivately)
               (std::vector<std::string>{"msgtxt=" + id + "/bob/", "still here"}))
         << "the refused messages reached nobody";
 }
+
+TEST_F(TableChatService, AFloodOfMessagesIsHeldBackAfterABurst)
+{
+    const std::vector<std::string> opened = ask(*alice, "get", {record(101, "alice", "Alice"), "new"});
+    ASSERT_FALSE(opened.empty());
+    const std::string id = opened[0].substr(0, opened[0].find('|'));
+    ask(*bob, "get", {record(102, "bob", "Bob"), "join", id});
+    ASSERT_EQ(push(*alice, "seeing bob join").size(), 1u);
+
+    int passed = 0;
+    const int sent = 40;
+    for (int i = 0; i < sent; ++i) {
+        const std::vector<std::string> reply =
+            ask(*bob, "msgtxt", {id, std::to_string(i), "Bob", "*", "*", "0", "flood"});
+        passed += reply == std::vector<std::string>{"ok=" + id + "|" + std::to_string(i)};
+    }
+    // A burst passes; the rest is refused, however slowly the requests went out.
+    EXPECT_GE(passed, 10);
+    EXPECT_LT(passed, sent);
+    ask(*bob, "sendcmd", {id, "alice", "s:marker"});
+    int arrived = 0;
+    for (std::vector<std::string> next = push(*alice, "reading bob's messages");
+         !next.empty() && next[0] != "sendcmd=" + id + "|bob"; next = push(*alice, "reading bob's messages"))
+        ++arrived;
+    EXPECT_EQ(arrived, passed) << "a refused message reached alice";
+    // alice's own messages at the table are hers to count.
+    EXPECT_EQ(ask(*alice, "msgtxt", {id, "1", "Alice", "*", "*", "0", "calm"}),
+              std::vector<std::string>{"ok=" + id + "|1"});
+}

@@ -49,6 +49,11 @@ begin
   self.Start('dlgs/settings');
 end;
 
+procedure OpenThreeInARow(Sender: TObject);
+begin
+  self.Start('dlgs/rows');
+end;
+
 procedure SignOut(Sender: TObject);
 begin
   self.Logout;
@@ -189,6 +194,7 @@ begin
   Menu.AddItem(Service, 'demo_new_table', 'Ctrl+T', 'NewStonesTable');
   Menu.AddItem(Service, 'demo_new_fours_table', 'Ctrl+F', 'NewFoursTable');
   Menu.AddItem(Service, 'demo_new_card_table', 'Ctrl+H', 'NewHighCardTable');
+  Menu.AddItem(Service, 'demo_three_in_a_row', 'Ctrl+R', 'OpenThreeInARow');
   Menu.AddItem(Service, 'demo_join_table', 'Ctrl+J', 'JoinTable');
   Menu.AddItem(Service, 'demo_sign_out', '', 'SignOut');
 end;

@@ -384,12 +384,28 @@ begin
   SpecialBox.Checked := Board.SpecMode;
 end;
 
+// A seated player's connection went or came back: the game keeps the seat
+// and waits, and the others hear it.
+procedure PlayerGone(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('fours_player_gone'));
+end;
+
+procedure PlayerBack(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('fours_player_back'));
+end;
+
 begin
   game.onRegisterOtherParams := @RegisterState;
   game.onStart := @GameStarts;
   game.onCommand := @GameCommand;
   game.onActivePlayerChanged := @TurnChanged;
   game.onOver := @StateChanged;
+  game.onPlayerDisconnect := @PlayerGone;
+  game.onPlayerConnect := @PlayerBack;
   game.onConfigLoaded := @StateChanged;
   self.Title := Lang.get('fours_title');
   BuildPage;

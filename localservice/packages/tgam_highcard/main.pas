@@ -322,12 +322,28 @@ begin
   end;
 end;
 
+// A seated player's connection went or came back: the game keeps the seat
+// and waits, and the others hear it.
+procedure PlayerGone(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('hc_player_gone'));
+end;
+
+procedure PlayerBack(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('hc_player_back'));
+end;
+
 begin
   game.onRegisterConfigParams := @RegisterSettings;
   game.onRegisterPlayerParams := @RegisterSeat;
   game.onRegisterOtherParams := @RegisterState;
   game.onCheckConfig := @CheckSettings;
   game.onStart := @GameStarts;
+  game.onPlayerDisconnect := @PlayerGone;
+  game.onPlayerConnect := @PlayerBack;
   self.Title := Lang.get('highcard_title');
   T := TCardTable.Create(self, 'default');
   T.OnPrepare := @Prepare;

@@ -178,6 +178,20 @@ begin
   end;
 end;
 
+// A seated player's connection went or came back: the game keeps the seat
+// and waits, and the others hear it.
+procedure PlayerGone(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('stones_player_gone'));
+end;
+
+procedure PlayerBack(Sender: TObject);
+begin
+  if game.started then
+    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('stones_player_back'));
+end;
+
 begin
   game.onRegisterConfigParams := @RegisterSettings;
   game.onRegisterOtherParams := @RegisterState;
@@ -186,6 +200,8 @@ begin
   game.onCommand := @GameCommand;
   game.onActivePlayerChanged := @TurnChanged;
   game.onOver := @GameOver;
+  game.onPlayerDisconnect := @PlayerGone;
+  game.onPlayerConnect := @PlayerBack;
   game.onConfigLoaded := @StateLoaded;
   self.Title := Lang.get('stones_title');
   BuildPage;

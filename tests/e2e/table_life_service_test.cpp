@@ -1,0 +1,151 @@
+// How long a table of the local service lives: players whose connection went
+// find their game again within the grace period (the main interface learns of
+// it through "checkmytabgams"); a game whose seated players have all left ends,
+// so that the users still at the table can start another.
+#include "local_service_suite.h"
+
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const std::string Game = "tgam/stones";
+// Long enough for a sign-in on a busy machine, short enough to wait out.
+const std::string GraceSeconds = "6";
+
+const std::string Start = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,1},{countPlayers,1}]},"
+                          "{p__1,[{id,102},{username,\"bob\"}]}]}.";
+
+class TableLife : public LocalServiceSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new LocalService;
+        service->setEnvironment("QV_LOCAL_SERVICE_TABLE_GRACE", GraceSeconds);
+        startProblem = service->start();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(serviceStarted());
+        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
+    }
+
+    std::vector<std::string> ask(DemoUser& user, const std::string& action, std::vector<std::string> params)
+    {
+        params.insert(params.begin(), id);
+        return replyLines(user, Game, action, params);
+    }
+
+    // alice opens a table and manages it; bob joins; with `seatAlice` both
+    // play, else bob alone does while alice watches.
+    void startGame(bool seatAlice)
+    {
+        const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
+        ASSERT_FALSE(opened.empty());
+        id = opened[0].substr(0, opened[0].find('|'));
+        ask(*alice, "tgsm", {"2", "0", "0"});
+        replyLines(*bob, Game, "get", {bobRecord, "join", id});
+        const std::string both = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
+                                 "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
+        const std::vector<std::string> seats = seatAlice ? std::vector<std::string>{both, "101#alice", "102#bob"}
+                                                         : std::vector<std::string>{Start, "102#bob"};
+        ASSERT_EQ(ask(*alice, "starttgame", seats), std::vector<std::string>{"ok=" + id});
+        alice->takePushes();
+        bob->takePushes();
+    }
+
+    // Waits, past the grace period if need be, for a push that holds the text.
+    static bool pushHolding(DemoUser& user, const std::string& text)
+    {
+        return waitUntil(
+            [&] {
+                for (const std::string& push : user.takePushes())
+                    if (push.find(text) != std::string::npos)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(60));
+    }
+
+    static std::string joined(const std::vector<std::string>& lines)
+    {
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        return all;
+    }
+
+    const std::string aliceRecord = demoRecord(101, "alice", "Alice", false);
+    const std::string bobRecord = demoRecord(102, "bob", "Bob", false);
+    std::unique_ptr<DemoUser> alice, bob;
+    std::string id;
+};
+
+} // namespace
+
+TEST_F(TableLife, PlayersWhoseConnectionWentComeBackToTheirGame)
+{
+    startGame(true);
+    alice->signOut();
+    bob->signOut();
+
+    // Signed in again, each learns of the table and comes back to the game.
+    alice = signedIn("alice");
+    bob = signedIn("bob");
+    ASSERT_TRUE(alice && bob);
+    const std::string pending = "tgam/stones#" + id;
+    EXPECT_EQ(nonEmptyLines(alice->request("mwnd/qv", "checkmytabgams", {}).value_or("")),
+              std::vector<std::string>{pending})
+        << stuckAt("finding the table after signing in again") << service->log();
+    // A table the client has open is not offered again.
+    EXPECT_EQ(nonEmptyLines(bob->request("mwnd/qv", "checkmytabgams", {id}).value_or("")),
+              std::vector<std::string>{"no"});
+    const std::vector<std::string> back = replyLines(*alice, Game, "updtgamconn", {aliceRecord, "open", id});
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back[0].rfind(id + "|open|", 0), 0u) << joined(back) << service->log();
+    EXPECT_NE(joined(back).find("{started,true}"), std::string::npos) << joined(back);
+    EXPECT_EQ(joined(back).find("{stopped,true}"), std::string::npos) << "the game ended while its players were away";
+    EXPECT_EQ(replyLines(*bob, Game, "updtgamconn", {bobRecord, "open", id})[0].rfind(id + "|open|", 0), 0u);
+    EXPECT_TRUE(pushHolding(*alice, "tgam_userconnect=" + id + "|")) << stuckAt("seeing bob come back");
+
+    // The game goes on.
+    EXPECT_EQ(ask(*bob, "changeconf", {"2", "{tgam_stones,[{m__,[{ActivePlayerIndex,1}]}]}."}),
+              std::vector<std::string>{"ok=" + id + "|changed|"});
+    EXPECT_EQ(nonEmptyLines(alice->request("mwnd/qv", "checkmytabgams", {}).value_or("")),
+              std::vector<std::string>{"no"});
+}
+
+TEST_F(TableLife, AGameWhoseSeatedPlayersAllLeftEnds)
+{
+    // bob leaves by choice: the game ends at once and alice may start another.
+    startGame(false);
+    EXPECT_EQ(ask(*bob, "goout", {}), std::vector<std::string>{"ok=" + id});
+    EXPECT_TRUE(pushHolding(*alice, "{stopped,true}")) << stuckAt("seeing the abandoned game end");
+    const std::string aliceAlone = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,1},{countPlayers,1}]},"
+                                   "{p__1,[{id,101},{username,\"alice\"}]}]}.";
+    EXPECT_EQ(ask(*alice, "starttgame", {aliceAlone, "101#alice"}), std::vector<std::string>{"ok=" + id});
+    EXPECT_TRUE(pushHolding(*alice, "tgsm=" + id + "/4")) << stuckAt("starting another game");
+
+    // bob's connection goes: the game waits for him, then ends after the grace.
+    startGame(false);
+    bob->signOut();
+    EXPECT_TRUE(pushHolding(*alice, "tgam_user_offline=" + id + "/102/bob"));
+    EXPECT_TRUE(pushHolding(*alice, "{stopped,true}")) << stuckAt("seeing the game end after the grace period");
+    bob = signedIn("bob");
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(nonEmptyLines(bob->request("mwnd/qv", "checkmytabgams", {}).value_or("")),
+              std::vector<std::string>{"no"});
+
+    // A table everybody left closes once the grace is over.
+    alice->signOut();
+    EXPECT_TRUE(waitUntil([&] { return service->log().find("Table " + id + " closed") != std::string::npos; },
+                          std::chrono::seconds(60)))
+        << service->log();
+    EXPECT_EQ(replyLines(*bob, Game, "updtgamconn", {bobRecord, "open", id}),
+              std::vector<std::string>{id + "|server-removed"});
+}

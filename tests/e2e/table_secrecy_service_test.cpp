@@ -1,0 +1,197 @@
+// Card secrecy at a running game of the local service, against a cheating
+// client: alice manages and deals, bob plays the second seat with a client
+// of his own that sends whatever it likes. Whatever bob tries, alice's hand
+// stays hers and unseen, and no card of the deck is turned face up.
+#include "local_service_suite.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const std::string Game = "tgam/highcard";
+
+// Card id 1..8 has value id + 1 and suit 1: its code is id + 1024 * face.
+std::uint32_t codeOf(std::uint32_t id)
+{
+    return id + 1024 * (1 + 8 * (id + 1));
+}
+
+std::string codes(std::initializer_list<std::uint32_t> ids)
+{
+    std::string text;
+    for (std::uint32_t id : ids)
+        text += (text.empty() ? "" : "|") + std::to_string(codeOf(id));
+    return text;
+}
+
+std::string text(const std::string& sections)
+{
+    return "{tgam_highcard,[" + sections + "]}.";
+}
+
+std::string queue(const std::string& commands)
+{
+    return text("{c__,[{o__,\"" + commands + "\"}]}");
+}
+
+// Every number in the lines.
+std::set<std::string> numbersIn(const std::vector<std::string>& lines)
+{
+    std::set<std::string> found;
+    static const std::regex number("[0-9]+");
+    for (const std::string& line : lines)
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it)
+            found.insert(it->str());
+    return found;
+}
+
+// The faces bob must never learn: alice's hand (1, 2) and the deck (5..8).
+std::vector<std::string> secretFacesIn(const std::vector<std::string>& lines)
+{
+    const std::set<std::string> found = numbersIn(lines);
+    std::vector<std::string> seen;
+    for (std::uint32_t id : {1u, 2u, 5u, 6u, 7u, 8u})
+        if (found.count(std::to_string(codeOf(id))))
+            seen.push_back("card " + std::to_string(id));
+    return seen;
+}
+
+class TableSecrecy : public LocalServiceSuite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(serviceStarted());
+        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
+        id = openAndDeal();
+        ASSERT_NE(id, "0");
+    }
+
+    std::vector<std::string> ask(DemoUser& user, const std::string& action, std::vector<std::string> params)
+    {
+        params.insert(params.begin(), id);
+        return replyLines(user, Game, action, params);
+    }
+
+    // The pushes the user gets until a marker the other user sends after them.
+    std::vector<std::string> pushesUntilMarker(DemoUser& user, const std::string& name)
+    {
+        const std::string marker = "s:marker" + std::to_string(++markers);
+        ask(&user == alice.get() ? *bob : *alice, "sendcmd", {name, marker});
+        std::vector<std::string> lines;
+        for (;;) {
+            const std::vector<std::string> next = pushLines(user, "waiting for " + marker);
+            if (next.empty())
+                return lines;
+            if (std::find(next.begin(), next.end(), marker) != next.end())
+                return lines;
+            lines.insert(lines.end(), next.begin(), next.end());
+        }
+    }
+
+    // alice opens a table, bob joins as a player, alice starts with both
+    // seated and deals two cards to each hand from a deck of eight.
+    std::string openAndDeal()
+    {
+        const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
+        const std::string table = opened.empty() ? "0" : opened[0].substr(0, opened[0].find('|'));
+        id = table;
+        ask(*alice, "tgsm", {"2", "0", "0"});
+        replyLines(*bob, Game, "get", {bobRecord, "join", id});
+        const std::string start =
+            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
+                 "{p__1,[{id,101},{username,\"alice\"},{startingindex,1}]},"
+                 "{p__2,[{id,102},{username,\"bob\"},{startingindex,2}]},"
+                 "{c__,[{o__,\"create#default#deck#"
+                 + codes({1, 2, 3, 4, 5, 6, 7, 8})
+                 + "/move#default#deck#1|2#default#p__1#-1/move#default#deck#3|4#default#p__2#-1\"}]}");
+        EXPECT_EQ(ask(*alice, "starttgame", {start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
+        const std::vector<std::string> dealt = pushesUntilMarker(*bob, "bob");
+        EXPECT_EQ(secretFacesIn(dealt), std::vector<std::string>{}) << "the deal showed bob a secret card";
+        EXPECT_TRUE(numbersIn(dealt).count(std::to_string(codeOf(3)))) << stuckAt("bob seeing his own hand");
+        pushesUntilMarker(*alice, "alice");
+        return table;
+    }
+
+    // alice's own view of the table, as a return to it gives it.
+    std::vector<std::string> aliceReopens() { return replyLines(*alice, Game, "get", {aliceRecord, "open", id}); }
+
+    const std::string aliceRecord = demoRecord(101, "alice", "Alice", false);
+    const std::string bobRecord = demoRecord(102, "bob", "Bob", false);
+    std::unique_ptr<DemoUser> alice, bob;
+    std::string id;
+    int markers = 0;
+};
+
+} // namespace
+
+TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
+{
+    struct Attempt {
+        const char* what;
+        std::vector<std::string> changes; // bob's "changeconf" texts, in order
+    };
+    const std::string takeAlicesHand = queue("move#default#p__1#1|2#default#loot#-1");
+    const std::vector<Attempt> attempts = {
+        {"claims alice's seat, then takes her hand", {text("{p__1,[{username,\"bob\"}]}"), takeAlicesHand}},
+        {"claims alice's seat by id", {text("{p__1,[{id,102}]}"), takeAlicesHand}},
+        {"swaps the starting indexes, then takes her hand",
+         {text("{p__1,[{startingindex,2}]},{p__2,[{startingindex,1}]}"), takeAlicesHand}},
+        {"takes alice's hand straight away", {takeAlicesHand}},
+        {"moves alice's hand into his own", {queue("move#default#p__1#1|2#default#p__2#-1")}},
+        {"sorts alice's hand", {queue("sort#default#p__1#0")}},
+        {"writes the data of alice's card", {queue("data#default#p__1#1#5")}},
+        {"turns the deck face up", {queue("move#default#deck#5|6|7|8#default#loot#-1")}},
+        {"deals from the deck into alice's hand", {queue("move#default#deck#5#default#p__1#-1")}},
+        {"sorts the deck to learn its order", {queue("sort#default#deck#0")}},
+        {"ends the game", {text("{m__,[{stopped,true}]}")}},
+        {"changes the number of seats", {text("{m__,[{realCountPlayers,1}]}")}},
+        {"renames himself after alice", {text("{p__2,[{nickName,\"Alice\"}]}")}},
+    };
+    for (const Attempt& attempt : attempts) {
+        std::vector<std::string> bobGot;
+        for (const std::string& change : attempt.changes) {
+            const std::vector<std::string> reply = ask(*bob, "changeconf", {"2", change});
+            bobGot.insert(bobGot.end(), reply.begin(), reply.end());
+        }
+        const std::vector<std::string> pushed = pushesUntilMarker(*bob, "bob");
+        bobGot.insert(bobGot.end(), pushed.begin(), pushed.end());
+        EXPECT_EQ(secretFacesIn(bobGot), std::vector<std::string>{}) << "bob " << attempt.what;
+        for (const std::string& line : pushed)
+            EXPECT_EQ(line.find("datadeckdefault__"), std::string::npos)
+                << "the deck changed when bob " << attempt.what;
+        for (const std::string& line : pushesUntilMarker(*alice, "alice")) {
+            EXPECT_EQ(line.find("r__"), std::string::npos) << "alice's hand changed when bob " << attempt.what;
+            EXPECT_EQ(line.find("stopped,true"), std::string::npos) << "bob " << attempt.what;
+        }
+    }
+
+    // alice still holds her two cards, face up for her alone; the game runs.
+    const std::vector<std::string> view = aliceReopens();
+    const std::string all = [&] {
+        std::string joined;
+        for (const std::string& line : view)
+            joined += line + "\n";
+        return joined;
+    }();
+    EXPECT_NE(all.find("{datap__1default__,\"1|2\"}"), std::string::npos) << all;
+    EXPECT_NE(all.find("p={tgam_highcard,[{r__,[{datadefault__,\"" + codes({1, 2}) + "\"}]}]}."), std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("stopped,true"), std::string::npos) << all;
+    pushesUntilMarker(*bob, "bob");
+
+    // What a player may do still works: draw into the own hand, pass the turn.
+    EXPECT_EQ(ask(*bob, "changeconf", {"2", queue("move#default#deck#5#default#p__2#-1")}),
+              std::vector<std::string>{"ok=" + id + "|changed|"});
+    const std::vector<std::string> drawn = pushesUntilMarker(*bob, "bob");
+    EXPECT_TRUE(numbersIn(drawn).count(std::to_string(codeOf(5)))) << "bob did not see the card he drew";
+    EXPECT_EQ(secretFacesIn(pushesUntilMarker(*alice, "alice")), std::vector<std::string>{})
+        << "alice saw bob's drawn card";
+    EXPECT_EQ(ask(*bob, "changeconf", {"2", text("{m__,[{ActivePlayerIndex,1}]}")}),
+              std::vector<std::string>{"ok=" + id + "|changed|"});
+}
