@@ -111,9 +111,8 @@ TEST(Microphone, OpenOnlyWhileRecording)
     audio::AudioEngine& engine = disk.output->engine();
     ASSERT_TRUE(disk.output->RecordDeviceReady());
     EXPECT_FALSE(engine.captureOpen()) << "a chosen device is not an open one";
-    const audio::Handle recording = engine.recordStart(44100, 1, [](audio::Handle, const void*, std::size_t) {
-        return true;
-    });
+    const audio::Handle recording =
+        engine.recordStart(44100, 1, [](audio::Handle, const void*, std::size_t) { return true; });
     ASSERT_NE(recording, 0u);
     EXPECT_TRUE(engine.captureOpen());
     EXPECT_TRUE(engine.streamFree(recording));
