@@ -29,6 +29,15 @@ namespace {
 
 constexpr int WaitMs = 90000; // generous: sanitizer builds start and end slowly on a busy machine
 
+// SIGTERM to a running program. A program that has already ended has no
+// process id (0), and kill(0) would end the whole process group: the test
+// runner and everything that started it.
+bool askToEnd(QProcess& process)
+{
+    const qint64 pid = process.processId();
+    return process.state() == QProcess::Running && pid > 0 && ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -258,7 +267,7 @@ TEST_F(StartupTest, RealWiringStartsAndEndsInOrderOnTermination)
     };
     EXPECT_FALSE(tempFolders().isEmpty()) << "the running program keeps a private temporary folder";
 
-    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(askToEnd(first)) << "the program ended before it was asked to";
     ASSERT_TRUE(first.waitForFinished(WaitMs)) << "a termination request must end the program";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
@@ -287,8 +296,7 @@ TEST_F(StartupTest, EndingOneProgramLeavesTheTemporaryFolderOfAnotherRunningOne)
     ASSERT_EQ(tempFolders().size(), 2) << tempFolders().join(" ").toStdString();
 
     const auto terminate = [](QProcess& process) {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        return process.waitForFinished(WaitMs) && process.exitCode() == 0;
+        return askToEnd(process) && process.waitForFinished(WaitMs) && process.exitCode() == 0;
     };
     ASSERT_TRUE(terminate(other));
     EXPECT_EQ(tempFolders().size(), 1) << "the other instance removed its own folder only";
