@@ -26,8 +26,9 @@ constexpr const char* MainScript[] = {
     "procedure FillMenu(Sender: TObject); begin TMenu(Sender).AddItem(nil, 'chat', '', 'Clicked'); end;",
     "procedure NewTable(Sender: TObject); begin Note('table'); end;",
     "procedure FillMain(Sender: TObject); var S: TMenuItem;",
-    "begin S := TMenu(Sender).AddSubmenu(nil, 'service'); TMenu(Sender).AddItem(S, 'new_table', 'Ctrl+T', 'NewTable'); "
-    "end;",
+    ("begin S := TMenu(Sender).AddSubmenu(nil, 'service'); TMenu(Sender).AddItem(S, 'new_table', 'Ctrl+T', "
+     "'NewTable'); "
+     "end;"),
     "begin",
     "  self.OnRunits := @Runits; self.OnNotification := @Notified;",
     "  self.OnFriendClick := @Clicked; self.OnFriendSelect := @Selected;",
