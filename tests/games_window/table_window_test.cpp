@@ -155,9 +155,7 @@ TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     std::vector<QWidget*> focused;
-    // The listener goes before `focused` does: the form's teardown moves the focus too.
-    QObject listener;
-    QObject::connect(qApp, &QApplication::focusChanged, &listener,
+    QObject::connect(qApp, &QApplication::focusChanged, &form,
                      [&focused](QWidget*, QWidget* now) { focused.push_back(now); });
 
     takes[1]->setFocus();
