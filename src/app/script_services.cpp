@@ -75,9 +75,7 @@ void AppScriptServices::refreshTexts()
 
 void AppScriptServices::beep()
 {
-    // The desktop's bell is silent on most desktops and never reaches the
-    // headphones of a user of our mixer: our own short beep does.
-    m_app.voice().sounds().play("beep_short.ogg");
+    QApplication::beep();
 }
 
 std::string AppScriptServices::webHost() const

@@ -89,15 +89,13 @@ public:
     TableFacts tableFacts() const override { return m_table.tableFacts(); }
     std::string windowText(std::string_view key) const override;
     void statusBarClicked() override { StatusBarClick(); }
-    void nextPageAsked() override { pageKey(true); }
-    void priorPageAsked() override { pageKey(false); }
+    void nextPageAsked() override { NextTab(); }
+    void priorPageAsked() override { PrevTab(); }
     bool mayCloseWindow() override;
     void windowClosedByUser() override;
 
 private:
-    // False when the page would stay.
-    bool moveTo(TablePage page);
-    void pageKey(bool next);
+    void moveTo(TablePage page);
 
     ITableWindowTable& m_table;
     QPointer<TTableGameForm> m_window;
