@@ -28,6 +28,12 @@ QV_LAZY_FUNCTION(curl, CURLUcode, curl_url_set, CURLUE_OUT_OF_MEMORY,
 
 // The two variadic functions take exactly one more argument, whose type the
 // option's number range tells (as libcurl itself reads it).
+// Their last named parameter is an enum, as libcurl declares them; clang warns
+// that it is promoted, which is what libcurl's own va_start relies on too.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
 {
     using Real = CURLcode(CURL*, CURLoption, ...);
@@ -63,3 +69,6 @@ extern "C" CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
     va_end(args);
     return real(handle, info, target);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
