@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,13 @@ FocusKind qtKind(const QWidget* w)
             return FocusKind::Button;
     }
     return FocusKind::Other;
+}
+
+// The kinds named by their hint or label.
+bool isField(FocusKind kind)
+{
+    return kind == FocusKind::EditButtonPart || kind == FocusKind::Edit || kind == FocusKind::ComboBox
+           || kind == FocusKind::Memo || kind == FocusKind::TrackBar;
 }
 
 QString captionOf(const QWidget* w)
@@ -148,6 +156,10 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
     if (!control)
         return;
     m_lastFocus = control;
+    const bool enteredWindow = control->window() != m_lastWindow;
+    if (enteredWindow)
+        noteWindow(control->window());
+    m_lastWindow = control->window();
     FocusKind kind = kindOf(control);
     if (kind == FocusKind::Grid)
         return; // boards speak for themselves, and leave a hooked tree alone
@@ -159,9 +171,8 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
         sampleReadable(); // what the reader reads of this control was just read
         announceForReader(control, kind);
     } else {
-        announceSelfVoiced(control, kind);
+        announceSelfVoiced(control, kind, enteredWindow);
     }
-    m_lastWindow = control->window();
 }
 
 // What the reader would miss: the hint or label of a field the toolkit names
@@ -169,14 +180,9 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
 // new item. What it reads by itself is taken out by ReaderSaysItself.
 void TAppMonitor::announceForReader(QWidget* control, FocusKind kind)
 {
-    switch (kind) {
-    case FocusKind::EditButtonPart:
-    case FocusKind::Edit:
-    case FocusKind::ComboBox:
-    case FocusKind::Memo:
-    case FocusKind::TrackBar:
+    if (isField(kind))
         speak(editAnnouncement(control));
-        break;
+    switch (kind) {
     case FocusKind::BitButton: {
         const std::string caption = WithoutAccelerators(captionOf(control));
         speak(caption.empty() ? control->objectName().toStdString() : caption);
@@ -200,20 +206,13 @@ void TAppMonitor::announceForReader(QWidget* control, FocusKind kind)
 
 // Our own voice is the only reader: the window when the focus entered another
 // one, then the control's name, role and value or state; a tree says its item.
-void TAppMonitor::announceSelfVoiced(QWidget* control, FocusKind kind)
+void TAppMonitor::announceSelfVoiced(QWidget* control, FocusKind kind, bool enteredWindow)
 {
     std::string said;
-    if (control->window() != m_lastWindow)
+    if (enteredWindow)
         said = m_words.window(control->window());
-    std::string name;
+    std::string name = isField(kind) ? editAnnouncement(control) : std::string();
     switch (kind) {
-    case FocusKind::EditButtonPart:
-    case FocusKind::Edit:
-    case FocusKind::ComboBox:
-    case FocusKind::Memo:
-    case FocusKind::TrackBar:
-        name = editAnnouncement(control);
-        break;
     case FocusKind::BitButton:
     case FocusKind::Button: {
         const QString caption = captionOf(control).trimmed();
@@ -330,9 +329,21 @@ void addName(std::vector<std::string>& out, QAccessibleInterface* a)
 
 } // namespace
 
-// The texts a screen reader reads of the focus and of the active window; each
-// keeps the time it first appeared, so that a text asked for again later (the
-// user's key to repeat it) is still said.
+// The texts a screen reader reads of the focus and of the window it entered;
+// each keeps the time it first appeared, so that a text asked for again later
+// (the user's key to repeat it) is still said.
+// A reader reads a window's title when the focus enters it, and a dialog's
+// description (a message window's text) with it; not their later changes.
+void TAppMonitor::noteWindow(const QWidget* window)
+{
+    m_windowTexts.clear();
+    if (!window)
+        return;
+    m_windowTexts.push_back(normalised(window->windowTitle()));
+    if (qobject_cast<const QDialog*>(window))
+        m_windowTexts.push_back(normalised(window->accessibleDescription()));
+}
+
 void TAppMonitor::sampleReadable()
 {
     std::vector<std::string> now;
@@ -345,11 +356,8 @@ void TAppMonitor::sampleReadable()
         now.push_back(normalised(FieldName(focus)));
         if (kindOf(focus) == FocusKind::EditButtonPart && focus->parentWidget())
             now.push_back(normalised(FieldName(focus->parentWidget())));
-        if (QWidget* window = focus->window()) {
-            now.push_back(normalised(window->windowTitle()));
-            now.push_back(normalised(window->accessibleDescription()));
-        }
     }
+    now.insert(now.end(), m_windowTexts.begin(), m_windowTexts.end());
     std::map<std::string, SteadyClock::TimePoint> readable;
     const auto at = m_clock.now();
     for (std::string& text : now) {

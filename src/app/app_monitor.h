@@ -90,13 +90,14 @@ private:
     bool readerReads() const { return m_readerRunning && m_readerRunning(); }
     void speak(const std::string& text);
     void announceForReader(QWidget* control, FocusKind kind);
-    void announceSelfVoiced(QWidget* control, FocusKind kind);
+    void announceSelfVoiced(QWidget* control, FocusKind kind, bool enteredWindow);
     std::string editAnnouncement(const QWidget* control) const;
     void hookCombo(QComboBox* combo);
     void hookValue(QWidget* control);
     void unhookControl();
     void hookMenu(QMenu* menu);
     void sampleReadable();
+    void noteWindow(const QWidget* window);
     void hookTree(QTreeView* tree, const std::string& before = {});
     void unhookTree();
     void TreeChange(const std::string& before = {});
@@ -127,6 +128,7 @@ private:
     const SteadyClock& m_clock;
     // What the screen reader reads by itself now, each with when it appeared.
     std::map<std::string, SteadyClock::TimePoint> m_readable;
+    std::vector<std::string> m_windowTexts;
 };
 
 } // namespace qv

@@ -149,7 +149,8 @@ std::string FocusWords::menuItem(const QAction* action) const
 {
     if (!action || action->isSeparator())
         return {};
-    return joined({WithoutAccelerators(action->text()), word(action->menu() ? "_app_role_submenu" : "_app_role_menu_item"),
+    return joined({WithoutAccelerators(action->text()),
+                   word(action->menu() ? "_app_role_submenu" : "_app_role_menu_item"),
                    action->isCheckable() ? checkState(action->isChecked()) : std::string(),
                    action->isEnabled() ? std::string() : word("_app_unavailable")});
 }

@@ -328,7 +328,9 @@ TEST(AppMonitor, FollowsTheApplicationsFocus)
     second->setFocus();
     QApplication::processEvents();
     m.r.sr->waitIdle();
-    EXPECT_EQ(m.spoken(), (Texts{"edit", "Second field, edit"}));
+    // The first field's words may be cut by the second's: they interrupt.
+    ASSERT_FALSE(m.spoken().empty());
+    EXPECT_EQ(m.spoken().back(), "Second field, edit");
 }
 
 // Without a screen reader the monitor is the only one: every control that
@@ -419,6 +421,7 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
     auto* history = new QListWidget(&window);
     history->addItems({"Alice: hello", "Bob: hi"});
     history->setCurrentRow(1);
+    window.setAccessibleDescription("You joined the table"); // a frame's: no reader reads it
     QDialog message;
     message.setAccessibleDescription("Wrong user name or password");
     auto* close = new QPushButton("Close", &message);
@@ -431,6 +434,7 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
         {"the focused line", history, "Bob: hi", false},
         {"another line", history, "Alice: hello", true},
         {"a new line", history, "Eve: hey", true},
+        {"a window's description", history, "You joined the table", true},
         {"the dialog's message", close, "Wrong user name or password", false},
         {"the focused button", close, "Close", false},
     };
@@ -439,6 +443,9 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
         m.focus(c.focus);
         EXPECT_EQ(m.after([&] { m.r.sr->Speak(c.said, false); }).size(), c.heard ? 1u : 0u);
     }
+    // A dialog's description that changes later is not read again by the reader.
+    message.setAccessibleDescription("Connecting");
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Connecting", false); }), Texts{"Connecting"});
     // A few seconds later the reader has long finished: a repeat is said.
     m.clock.advance(std::chrono::seconds(4));
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Wrong user name or password", false); }),

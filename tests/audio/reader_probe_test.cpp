@@ -72,8 +72,8 @@ public:
 
     void setFlag(bool on)
     {
-        ASSERT_TRUE(send({QStringLiteral("org.freedesktop.DBus.Properties.Set"), QStringLiteral("string:org.a11y.Status"),
-                          QStringLiteral("string:ScreenReaderEnabled"),
+        ASSERT_TRUE(send({QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                          QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:ScreenReaderEnabled"),
                           on ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false")}));
     }
 
@@ -106,10 +106,10 @@ private:
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                                          QStringLiteral("--dest=org.a11y.Bus"),
-                                                          QStringLiteral("/org/a11y/bus")}
-                                                 + call);
+        p.start(QStringLiteral("dbus-send"),
+                QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                            QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")}
+                    + call);
         return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 

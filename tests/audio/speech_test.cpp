@@ -18,6 +18,25 @@
 namespace qv::test {
 namespace {
 
+// A back end that holds the worker on each text until the test lets go.
+class Gate : public speech::SpeechBackend {
+public:
+    Gate(RecordingBackend& to, std::shared_future<void> open)
+        : m_to(to)
+        , m_open(std::move(open))
+    { }
+    void speak(const std::string& t) override
+    {
+        m_to.speak(t);
+        m_open.wait();
+    }
+    void cancel() override { m_to.cancel(); }
+
+private:
+    RecordingBackend& m_to;
+    std::shared_future<void> m_open;
+};
+
 // A reader found on the accessibility bus (with the desktop's flag off) and a
 // speech-dispatcher that answers are both "a screen reader runs" for the
 // screen-reader modes; only a reader keeps "auto" off our own voice.
@@ -47,24 +66,6 @@ TEST(ScreenReader, ModesChooseTheBackEnd)
 
 TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
 {
-    // The back end holds the worker on the first text until the test lets go.
-    class Gate : public speech::SpeechBackend {
-    public:
-        Gate(RecordingBackend& to, std::shared_future<void> open)
-            : m_to(to)
-            , m_open(std::move(open))
-        { }
-        void speak(const std::string& t) override
-        {
-            m_to.speak(t);
-            m_open.wait();
-        }
-        void cancel() override { m_to.cancel(); }
-
-    private:
-        RecordingBackend& m_to;
-        std::shared_future<void> m_open;
-    };
     RecordingBackend rec;
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
@@ -188,23 +189,6 @@ TEST(ScreenReader, LinesAreNotCutByLaterEchoes)
 // A line waiting in the queue is not dropped by an echo pushed behind it.
 TEST(ScreenReader, AQueuedLineSurvivesAnEcho)
 {
-    class Gate : public speech::SpeechBackend {
-    public:
-        Gate(RecordingBackend& to, std::shared_future<void> open)
-            : m_to(to)
-            , m_open(std::move(open))
-        { }
-        void speak(const std::string& t) override
-        {
-            m_to.speak(t);
-            m_open.wait();
-        }
-        void cancel() override { m_to.cancel(); }
-
-    private:
-        RecordingBackend& m_to;
-        std::shared_future<void> m_open;
-    };
     RecordingBackend rec;
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();

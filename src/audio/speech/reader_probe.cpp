@@ -81,7 +81,8 @@ private:
         bool value = false;
     };
 
-    template <typename Ask> bool cached(Answer& answer, Ask ask)
+    template <typename Ask>
+    bool cached(Answer& answer, Ask ask)
     {
         const auto now = m_clock.now();
         if (!answer.at || now - *answer.at >= std::chrono::seconds(2)) {
@@ -103,8 +104,8 @@ private:
 
     QDBusMessage callA11yBus(const QString& interface, const QString& method, const QVariantList& args = {}) const
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                           interface, method);
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+                                                           QStringLiteral("/org/a11y/bus"), interface, method);
         call.setArguments(args);
         return session().call(call, QDBus::Block, BusTimeoutMs);
     }
