@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -156,6 +157,8 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
     if (!control)
         return;
     m_lastFocus = control;
+    if (qobject_cast<QMenu*>(control))
+        return; // a popup menu is told as it shows and by its entries; it is no window of its own
     const bool enteredWindow = control->window() != m_lastWindow;
     if (enteredWindow)
         noteWindow(control->window());
@@ -234,6 +237,13 @@ void TAppMonitor::announceSelfVoiced(QWidget* control, FocusKind kind, bool ente
             return;
         }
     }
+    if (auto* bar = qobject_cast<QMenuBar*>(control)) {
+        if (const std::string item = m_words.menuItem(bar->activeAction()); !item.empty())
+            said += (said.empty() ? "" : ", ") + item;
+        m_controlConnections.push_back(connect(bar, &QMenuBar::hovered, this, [this](QAction* action) {
+            guardedCall("focus: MenuBarItem", [this, action] { speak(m_words.menuItem(action)); });
+        }));
+    }
     speak(said);
     if (auto* combo = qobject_cast<QComboBox*>(control))
         hookCombo(combo);
@@ -296,7 +306,7 @@ bool TAppMonitor::eventFilter(QObject* watched, QEvent* event)
                 m_menuConnections.erase(hooked);
             }
             if (event->type() == QEvent::Show)
-                hookMenu(menu);
+                guardedCall("focus: MenuShown", [this, menu] { hookMenu(menu); });
         }
     }
     return QObject::eventFilter(watched, event);
@@ -304,6 +314,8 @@ bool TAppMonitor::eventFilter(QObject* watched, QEvent* event)
 
 void TAppMonitor::hookMenu(QMenu* menu)
 {
+    if (!readerReads())
+        speak(m_words.menu(menu));
     m_menuConnections[menu] = connect(menu, &QMenu::hovered, this, [this](QAction* action) {
         guardedCall("focus: MenuItem", [this, action] {
             if (!readerReads())

@@ -145,6 +145,11 @@ std::string FocusWords::window(const QWidget* window) const
                    word(qobject_cast<const QDialog*>(window) ? "_app_role_dialog" : "_app_role_window")});
 }
 
+std::string FocusWords::menu(const QMenu* menu) const
+{
+    return joined({WithoutAccelerators(menu->title()), word("_app_role_menu")});
+}
+
 std::string FocusWords::menuItem(const QAction* action) const
 {
     if (!action || action->isSeparator())

@@ -11,6 +11,7 @@
 #include <string>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace qv {
@@ -26,6 +27,8 @@ public:
     std::string control(const QWidget* widget, const std::string& name = {}) const;
     // A window's title and its role word, said when the focus enters it.
     std::string window(const QWidget* window) const;
+    // A menu that opens: its title and the role word.
+    std::string menu(const QMenu* menu) const;
     // A highlighted menu entry: its caption, the role word and its state.
     std::string menuItem(const QAction* action) const;
     // The state of a check box or radio button, or a toggling button.

@@ -401,11 +401,18 @@ TEST(AppMonitor, WithoutAReaderMenuEntriesAreTold)
     sound->setCheckable(true);
     sound->setChecked(true);
     QMenu* more = menu.addMenu("More");
-    menu.popup(QPoint(0, 0));
-    QApplication::processEvents();
+    menu.setTitle("&Service");
+    EXPECT_EQ(m.after([&] {
+        menu.popup(QPoint(0, 0));
+        QApplication::processEvents();
+    }),
+              Texts{"Service, menu"});
     EXPECT_EQ(m.after([&] { menu.setActiveAction(open); }), Texts{"Open the demo dialog, menu item"});
     EXPECT_EQ(m.after([&] { menu.setActiveAction(sound); }), Texts{"Sounds, menu item, checked"});
-    EXPECT_EQ(m.after([&] { menu.setActiveAction(more->menuAction()); }), Texts{"More, submenu"});
+    // Highlighted, a submenu may open at once, and then says so itself.
+    const Texts submenu = m.after([&] { menu.setActiveAction(more->menuAction()); });
+    ASSERT_FALSE(submenu.empty());
+    EXPECT_EQ(submenu.front(), "More, submenu");
     m.readerReads(true); // the reader reads menus by itself
     EXPECT_EQ(m.after([&] { menu.setActiveAction(open); }), Texts{});
     menu.hide();
