@@ -448,10 +448,15 @@ void TAppMonitor::TreeChange(const std::string& before)
         else
             text = nodeText(node) + " " + m_lang("_app_collapsed");
     }
-    if (!before.empty())
-        text = text.empty() ? before : before + ". " + text;
-    if (!text.empty())
+    if (before.empty()) {
         speak(text);
+        return;
+    }
+    // Entering the tree: its name first, then the item as a text of its own
+    // that follows rather than cuts it.
+    speak(before);
+    if (!text.empty())
+        m_reader.Speak(text, false);
 }
 
 void TAppMonitor::TreeCollapsed(const QModelIndex& index)

@@ -239,7 +239,7 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     Monitor m;
     TreeForm t;
     t.tree->setAccessibleName("Files");
-    EXPECT_EQ(m.focus(t.tree), Texts{"Files, tree. Folder collapsed"});
+    EXPECT_EQ(m.focus(t.tree), (Texts{"Files, tree", "Folder collapsed"}));
     EXPECT_TRUE(m.monitor.TreeHooked());
     t.tree->expand(t.model.index(0, 0));
     m.r.sr->waitIdle();

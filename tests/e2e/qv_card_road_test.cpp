@@ -157,7 +157,7 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
             EXPECT_FALSE(it->interrupts) << seat->nickname << " had this cut short by \"" << it->text << "\"";
         EXPECT_FALSE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
         EXPECT_FALSE(saysStarting(*seat->qv, "Game in progress", 0)) << seat->qv->report();
-        EXPECT_TRUE(seat->qv->played("game_over.ogg"));
+        EXPECT_TRUE(waitUntil([&] { return seat->qv->played("game_over.ogg"); }, StepLimit));
         EXPECT_FALSE(seat->qv->played("active_player_changed.ogg"));
     }
 
