@@ -6,6 +6,7 @@
 #include "scripthost/controls/accessible_name.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -363,7 +364,9 @@ void TAppMonitor::sampleReadable()
     if (focus) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(focus);
         addName(now, a);
-        if (a)
+        // A board or card table tells the reader of its focused item itself;
+        // the toolkit's lists and trees do not reliably, so their lines stay ours.
+        if (a && !qobject_cast<QAbstractItemView*>(focus))
             addName(now, a->focusChild());
         now.push_back(normalised(FieldName(focus)));
         if (kindOf(focus) == FocusKind::EditButtonPart && focus->parentWidget())

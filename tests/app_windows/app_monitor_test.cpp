@@ -438,7 +438,7 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
         const char* said;
         bool heard;
     } cases[] = {
-        {"the focused line", history, "Bob: hi", false},
+        {"a list's current line: the reader may not read it", history, "Bob: hi", true},
         {"another line", history, "Alice: hello", true},
         {"a new line", history, "Eve: hey", true},
         {"a window's description", history, "You joined the table", true},
@@ -458,8 +458,8 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Wrong user name or password", false); }),
               Texts{"Wrong user name or password"});
     m.readerReads(false); // our own voice: nothing is read by anyone else
-    m.focus(history);
-    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Bob: hi", false); }), Texts{"Bob: hi"});
+    m.focus(close);
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Close", false); }), Texts{"Close"});
 }
 
 } // namespace
