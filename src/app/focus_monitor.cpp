@@ -2,6 +2,7 @@
 
 #include "app/app_monitor.h"
 #include "app/focus_log.h"
+#include "audio/speech/speechd_backend.h"
 #include "scripthost/api/script_object.h"
 
 #include <QVariant>
@@ -23,11 +24,12 @@ FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(c
             return FocusKind::Grid;
         return std::nullopt;
     });
-    monitor->setReaderRunning([&reader] { return reader.ReaderReadsScreen(); });
+    std::shared_ptr<speech::ReaderProbe> probe = speech::makeAccessibilityBusProbe();
+    monitor->setReaderRunning([probe] { return probe->readerRunning(); });
     monitor->Start();
     LogFocusChanges(raw);
-    return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs, bool keep) {
-                raw->DelaySpeech(text, interrupt, delayMs, keep);
+    return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs) {
+                raw->DelaySpeech(text, interrupt, delayMs);
             }};
 }
 

@@ -15,16 +15,13 @@ using Event = RecordingBackend::Event;
 
 class FixedProbe : public speech::ReaderProbe {
 public:
-    explicit FixedProbe(bool running, bool serverAnswers = false)
+    explicit FixedProbe(bool running)
         : m_running(running)
-        , m_server(serverAnswers)
     { }
     bool readerRunning() override { return m_running; }
-    bool speechServerAnswers() override { return m_server; }
 
 private:
     bool m_running;
-    bool m_server;
 };
 
 // A back end that only forwards to a recording one that the test keeps.
@@ -45,12 +42,12 @@ struct Readers {
     RecordingBackend own;    // stands for espeak-ng
     std::unique_ptr<ScreenReader> sr;
 
-    explicit Readers(bool readerRunning, int mode = 1, bool serverAnswers = false)
+    explicit Readers(bool readerRunning, int mode = 1)
     {
         ScreenReaderParts parts;
         parts.makeReaderBackend = [this] { return std::make_unique<Forward>(reader); };
         parts.makeOwnVoice = [this] { return std::make_unique<Forward>(own); };
-        parts.probe = std::make_unique<FixedProbe>(readerRunning, serverAnswers);
+        parts.probe = std::make_unique<FixedProbe>(readerRunning);
         sr = std::make_unique<ScreenReader>(std::move(parts));
         sr->SetSpeechMode(mode);
     }

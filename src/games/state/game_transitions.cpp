@@ -35,6 +35,7 @@ void TGame::activePlayerIndexChanged(const TConfigParam&)
 {
     if (!GetStarted())
         return;
+    Owner.activePlayerChanged(ActivePlayer());
     if (onActivePlayerChanged)
         onActivePlayerChanged(ActivePlayer());
 }

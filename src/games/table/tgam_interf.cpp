@@ -594,6 +594,7 @@ void TTableGameInterf::GoOffline()
 
 void TTableGameInterf::gameStarted()
 {
+    m_announcer.gameStarted();
     if (ITableUserPanel* selection = playerSelection())
         selection->setManager(ManagerID);
     SetTitle(title());
@@ -603,6 +604,7 @@ void TTableGameInterf::gameStarted()
 
 void TTableGameInterf::gameStopped()
 {
+    m_announcer.gameOver();
     // The game's result may have taken runits below the bets of other tables.
     if (interfaceList().size() > 0)
         if (auto* main = dynamic_cast<TMainInterf*>(interfaceList().at(0)))
