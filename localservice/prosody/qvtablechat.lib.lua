@@ -3,13 +3,7 @@
 -- of the sender at that table.
 local chat = {};
 
-local function number(text)
-	local value = tonumber(text);
-	if value and value == math.floor(value) and value >= 0 and value < 2 ^ 31 then
-		return math.tointeger(value);
-	end
-	return nil;
-end
+local number = module:require("qvnumbers").whole;
 
 -- The longest chat text passed on, in bytes.
 local MAX_CHAT_TEXT = 4096;

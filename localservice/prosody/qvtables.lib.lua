@@ -14,6 +14,7 @@ local seating = module:require("qvseats");
 local tablechat = module:require("qvtablechat");
 local ratelimit = module:require("qvratelimit");
 local tablelife = module:require("qvtablelife");
+local number = module:require("qvnumbers").whole;
 
 local tables = {};
 
@@ -43,14 +44,6 @@ tablelife.install(tables);
 
 local function is_true(value)
 	return value == "true";
-end
-
-local function number(text)
-	local value = tonumber(text);
-	if value and value == math.floor(value) and value >= 0 and value < 2 ^ 31 then
-		return math.tointeger(value);
-	end
-	return nil;
 end
 
 function tables:log(level, format, ...)
