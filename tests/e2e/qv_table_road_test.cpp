@@ -79,14 +79,19 @@ TEST_F(QvTableRoad, ClosingTheTableWindowOfAViewerOrAWaitingManagerLeavesQvAtIts
     ASSERT_TRUE(hears(*alice, "Waiting for players", heard)) << stuckAt("alice confirming the settings");
     ASSERT_TRUE(display.focusWindowOf(bob->pid()) && display.keys({"ctrl+j"}));
     ASSERT_TRUE(windowTitled(display, *bob, "Stones — [viewer only]")) << stuckAt("bob joining") << bob->report();
-
+    // A window manager gives a new window the focus; the virtual display has none.
     std::size_t focused = bob->focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(bob->pid()));
+    ASSERT_TRUE(waitUntil([&] { return bob->focusSince(focused).has_value(); }, StepLimit))
+        << stuckAt("bob finding his table window") << bob->report();
+
+    focused = bob->focuses().size();
     ASSERT_TRUE(display.closeWindowOf(bob->pid(), "Stones"));
-    EXPECT_TRUE(backAtTheMainWindow(display, *bob, bobMain, focused)) << stuckAt("bob closing his table as a viewer");
+    EXPECT_TRUE(backAtTheMainWindow(display, *bob, bobMain, focused)) << stuckAt("bob closing his table as a viewer") << bob->report();
 
     focused = alice->focuses().size();
     ASSERT_TRUE(display.closeWindowOf(alice->pid(), "Stones"));
-    EXPECT_TRUE(backAtTheMainWindow(display, *alice, aliceMain, focused)) << stuckAt("alice closing her waiting table");
+    EXPECT_TRUE(backAtTheMainWindow(display, *alice, aliceMain, focused)) << stuckAt("alice closing her waiting table") << alice->report();
     EXPECT_FALSE(alice->said("The game is not over yet. Do you want to give up and leave the table?"));
 
     EXPECT_TRUE(bob->quit()) << bob->report();

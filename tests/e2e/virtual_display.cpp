@@ -165,6 +165,13 @@ bool VirtualDisplay::closeWindowOf(qint64 pid, const std::string& titleStart)
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        // A window manager's close follows the user's key, and more events
+        // (the grab's focus changes, the key's release) come after it. The
+        // toolkit may hold a close that arrives while it takes no input and
+        // act on it only with the next event, so one more comes here too.
+        xcb_client_message_event_t nudge = event;
+        nudge.type = atom("_QV_TEST_FOLLOW_UP");
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&nudge));
         sent = true;
     }
     sent = xcb_flush(connection) > 0 && sent;
