@@ -87,11 +87,13 @@ TEST_F(QvTableRoad, ClosingTheTableWindowOfAViewerOrAWaitingManagerLeavesQvAtIts
 
     focused = bob->focuses().size();
     ASSERT_TRUE(display.closeWindowOf(bob->pid(), "Stones"));
-    EXPECT_TRUE(backAtTheMainWindow(display, *bob, bobMain, focused)) << stuckAt("bob closing his table as a viewer") << bob->report();
+    EXPECT_TRUE(backAtTheMainWindow(display, *bob, bobMain, focused))
+        << stuckAt("bob closing his table as a viewer") << bob->report();
 
     focused = alice->focuses().size();
     ASSERT_TRUE(display.closeWindowOf(alice->pid(), "Stones"));
-    EXPECT_TRUE(backAtTheMainWindow(display, *alice, aliceMain, focused)) << stuckAt("alice closing her waiting table") << alice->report();
+    EXPECT_TRUE(backAtTheMainWindow(display, *alice, aliceMain, focused))
+        << stuckAt("alice closing her waiting table") << alice->report();
     EXPECT_FALSE(alice->said("The game is not over yet. Do you want to give up and leave the table?"));
 
     EXPECT_TRUE(bob->quit()) << bob->report();
