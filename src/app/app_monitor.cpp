@@ -235,6 +235,14 @@ void TAppMonitor::hookTree(QTreeView* tree)
         m_treeConnections.push_back(connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                                             [this] { guardedCall("focus: TreeChange", [this] { TreeChange(); }); }));
     }
+    // A tick set or taken at the current row (Space) is said with its new state.
+    if (tree->model()) {
+        m_treeConnections.push_back(
+            connect(tree->model(), &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                        guardedCall("focus: TreeCheck", [&] { TreeCheckChanged(first, last, roles); });
+                    }));
+    }
     m_treeConnections.push_back(connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         guardedCall("focus: TreeCollapsed", [this, &i] { TreeCollapsed(i); });
     }));
@@ -254,7 +262,41 @@ void TAppMonitor::unhookTree()
 
 std::string TAppMonitor::nodeText(const QModelIndex& index) const
 {
-    return index.data(Qt::DisplayRole).toString().toStdString();
+    const std::string text = index.data(Qt::DisplayRole).toString().toStdString();
+    const std::string state = checkText(index);
+    return state.empty() ? text : text + ", " + state;
+}
+
+// "checked" or "not checked" for a row with a check box; empty for others.
+std::string TAppMonitor::checkText(const QModelIndex& index) const
+{
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (!check.isValid() || !(index.flags() & Qt::ItemIsUserCheckable))
+        return {};
+    return m_lang(check.toInt() == Qt::Checked ? "_app_selected" : "_app_unselected");
+}
+
+void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles)
+{
+    if (!m_hookedTree || !roles.contains(Qt::CheckStateRole))
+        return;
+    const QModelIndex current = m_hookedTree->currentIndex();
+    if (!current.isValid() || current.parent() != first.parent() || current.row() < first.row()
+        || current.row() > last.row())
+        return;
+    // A tick put back at once (the manager's own row) changes nothing: the
+    // row is told only when its tick differs from what was told last.
+    const QModelIndex row = current.siblingAtColumn(0);
+    const int tick = row.data(Qt::CheckStateRole).toInt();
+    if (QModelIndex(m_toldRow) == row && m_toldTick == tick)
+        return;
+    m_toldRow = row;
+    m_toldTick = tick;
+    // Said with a screen reader too: Orca reads a row's new tick only when the
+    // row offers a "toggle" action, which this toolkit's rows do not.
+    const std::string state = checkText(row);
+    if (!state.empty())
+        speak(state);
 }
 
 std::string TAppMonitor::expandedOf(int children) const
@@ -273,13 +315,18 @@ void TAppMonitor::TreeChange()
     const QModelIndex node = m_hookedTree->currentIndex();
     if (!node.isValid())
         return;
+    m_toldRow = node.siblingAtColumn(0);
+    m_toldTick = m_toldRow.data(Qt::CheckStateRole).toInt();
     const int children = m_hookedTree->model()->rowCount(node);
-    if (children == 0)
-        speak(nodeText(node));
-    else if (m_hookedTree->isExpanded(node))
+    if (children == 0) {
+        // A screen reader reads the row itself; only the expanded state is its to miss.
+        if (!(m_readerRunning && m_readerRunning()))
+            speak(nodeText(node));
+    } else if (m_hookedTree->isExpanded(node)) {
         speak(nodeText(node) + " " + expandedOf(children));
-    else
+    } else {
         speak(nodeText(node) + " " + m_lang("_app_collapsed"));
+    }
 }
 
 void TAppMonitor::TreeCollapsed(const QModelIndex& index)

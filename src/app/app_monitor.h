@@ -81,7 +81,9 @@ private:
     void TreeChange();
     void TreeCollapsed(const QModelIndex& index);
     void TreeExpanded(const QModelIndex& index);
+    void TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
     std::string nodeText(const QModelIndex& index) const;
+    std::string checkText(const QModelIndex& index) const;
     std::string expandedOf(int children) const;
 
     ScreenReader& m_reader;
@@ -90,6 +92,9 @@ private:
     std::string m_pendingText;
     bool m_pendingInterrupt = false;
     QPointer<QTreeView> m_hookedTree;
+    // The row whose tick was told last, and that tick.
+    QPersistentModelIndex m_toldRow;
+    int m_toldTick = -1;
     std::vector<QMetaObject::Connection> m_treeConnections;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_comboConnection;

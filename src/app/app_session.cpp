@@ -45,6 +45,7 @@ TitleFacts AppSession::titleFacts()
         facts.signedIn = user->LoggedIn();
         facts.role = user->Role;
         facts.invisible = user->Invisible();
+        facts.displayName = statusUser().displayName;
     }
     return facts;
 }

@@ -1,9 +1,10 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
-#include "app/current_item_focus.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
+#include "scripthost/controls/current_item_focus.h"
+#include "scripthost/controls/menu_popup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,7 +191,7 @@ void TMainForm::wireFriendsList()
     connect(lvFriends, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         emit friendsMenuRequested(selectedFriend());
         if (!FriendsMenu->isEmpty())
-            FriendsMenu->popup(lvFriends->viewport()->mapToGlobal(at));
+            PopUpMenu(*FriendsMenu, lvFriends->viewport()->mapToGlobal(at));
     });
 }
 
@@ -285,7 +286,9 @@ void TMainForm::UpdateStatusBar(int runits)
     const auto texts = StatusBarTexts(m_host.voice.lang(), m_host.session.statusUser(), runits);
     for (std::size_t i = 0; i < 3; ++i) {
         m_panels[i]->setText(QString::fromStdString(texts[i]));
-        m_panels[i]->setAccessibleName(m_panels[i]->text());
+        // A "-" only fills an empty panel: a screen reader reading the status
+        // bar would say it aloud, so it is known by a blank.
+        m_panels[i]->setAccessibleName(texts[i] == "-" ? QStringLiteral(" ") : m_panels[i]->text());
     }
 }
 

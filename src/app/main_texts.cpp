@@ -11,8 +11,14 @@ std::string GetAppTitle(const LangSource& lang, const TitleFacts& f)
         title += " (" + lang.get("_app_portable") + ")";
     if (!f.channelExists)
         return title;
-    if (f.state == ReadyState::Online && f.signedIn)
-        title += " - " + lang.get(RoleKey(f.role));
+    // The signed-in user by name: the role of a plain user ("User") read in
+    // its place sounds like a name that was never filled in.
+    if (f.state == ReadyState::Online && f.signedIn) {
+        if (f.displayName.empty())
+            title += " - " + lang.get(RoleKey(f.role));
+        else
+            title += " - " + f.displayName + (f.role > 1 ? ", " + lang.get(RoleKey(f.role)) : std::string());
+    }
     title += " (";
     if (f.signedIn)
         title += f.invisible ? lang.get("_app_userstatus_invisible") : lang.get(PresenceKey(int(f.presence)));

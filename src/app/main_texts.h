@@ -19,6 +19,7 @@ struct TitleFacts {
     int role = 0;
     bool invisible = false;
     UserPresence presence = UserPresence::Offline;
+    std::string displayName; // of the signed-in user
 };
 
 std::string GetAppTitle(const LangSource& lang, const TitleFacts& facts);

@@ -75,7 +75,9 @@ void AppScriptServices::refreshTexts()
 
 void AppScriptServices::beep()
 {
-    QApplication::beep();
+    // The desktop's bell is silent on most desktops and never reaches the
+    // headphones of a user of our mixer: our own short beep does.
+    m_app.voice().sounds().play("beep_short.ogg");
 }
 
 std::string AppScriptServices::webHost() const

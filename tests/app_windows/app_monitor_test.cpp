@@ -23,6 +23,8 @@ std::string lang(const std::string& key)
         return "collapsed";
     if (key == "_app_expanded_of")
         return "expanded, %d items";
+    if (key == "_app_selected" || key == "_app_unselected")
+        return key == "_app_selected" ? "checked" : "not checked";
     return key;
 }
 
@@ -215,6 +217,49 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().size(), count);
     EXPECT_EQ(t.ownExpanded, 2);
+}
+
+// A list of players with check boxes: each row says its tick, and the tick
+// the user changes under the focus is said with its new state.
+TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
+{
+    Monitor m;
+    TreeForm t;
+    for (const char* name : {"Alice", "Bob"}) {
+        auto* row = new QStandardItem(name);
+        row->setCheckable(true);
+        row->setCheckState(name[0] == 'A' ? Qt::Checked : Qt::Unchecked);
+        t.model.appendRow(row);
+    }
+    t.tree->setCurrentIndex(t.model.index(2, 0));
+    EXPECT_EQ(m.focus(t.tree), Texts{"Alice, checked"});
+    t.tree->setCurrentIndex(t.model.index(3, 0));
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().back(), "Bob, not checked");
+    t.model.item(3)->setCheckState(Qt::Checked);
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().back(), "checked");
+    // Unticked and ticked again: the last word is the tick.
+    t.model.item(3)->setCheckState(Qt::Unchecked);
+    t.model.item(3)->setCheckState(Qt::Checked);
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().back(), "checked");
+    const auto count = m.spoken().size();
+    t.model.item(3)->setText("Bob!"); // a new text is no tick
+    m.r.sr->waitIdle();
+    EXPECT_EQ(m.spoken().size(), count);
+
+    // A screen reader reads the row and its tick itself, but not the tick's
+    // change; a folder's state is still the monitor's to say.
+    Monitor withReader{1};
+    withReader.monitor.setReaderRunning([] { return true; });
+    EXPECT_EQ(withReader.focus(t.tree), Texts{});
+    t.model.item(3)->setCheckState(Qt::Unchecked);
+    withReader.r.sr->waitIdle();
+    EXPECT_EQ(withReader.spoken(), Texts{"not checked"});
+    t.tree->setCurrentIndex(t.model.index(0, 0));
+    withReader.r.sr->waitIdle();
+    EXPECT_EQ(withReader.spoken(), (Texts{"not checked", "Folder collapsed"}));
 }
 
 TEST(AppMonitor, ATreeDestroyedWhileHookedIsReleasedSafely)

@@ -41,6 +41,16 @@ TEST(MainTexts, Title)
     };
     for (const auto& [f, expected] : cases)
         EXPECT_EQ(GetAppTitle(lang, f), expected);
+    // With the user's name: a plain user is named, a higher role follows the name.
+    const std::pair<int, std::string> named[] = {
+        {1, "Nuvik Vuvav - Ann (_app_userstatus_online)"},
+        {2, "Nuvik Vuvav - Ann, _app_userrole_moder (_app_userstatus_online)"},
+    };
+    for (const auto& [role, expected] : named) {
+        TitleFacts f = facts(true, R::Online, true, role, false, P::Online);
+        f.displayName = "Ann";
+        EXPECT_EQ(GetAppTitle(lang, f), expected);
+    }
 }
 
 TEST(MainTexts, StatusBar)

@@ -74,7 +74,7 @@ TEST_F(LangTest, QuotedTextsAreExact)
         {"_app_error_connection", "Connection error"},
         {"_app_error_please_fill_field", "Please fill the field «%s»."},
         {"_app_cap_invisible_info", "A one-time use of the invisibility cap costs %s. Do you really want to continue?"},
-        {"_app_cap_invisible_off", "took off [his|her|their] invisibility cap"},
+        {"_app_cap_invisible_off", "took off [his|her|your] invisibility cap"}, // "your": read after "You"
         {"_app_manager_changed", "control[s|s|] the gaming table"},
         {"_app_set_viewer_only", "[is|is|are] viewer only"},
         {"_app_question_close_all_games", "You have %d unfinished game[s]. Do you want to give up and quit?"},

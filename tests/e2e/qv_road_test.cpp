@@ -135,7 +135,7 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
 }
 
 // The main window as alice finds it once signed in.
-constexpr const char* AliceOnline = "Nuvik Vuvav - User (Online)";
+constexpr const char* AliceOnline = "Nuvik Vuvav - Alice (Online)";
 
 TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBack)
 {

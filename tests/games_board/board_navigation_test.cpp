@@ -116,6 +116,15 @@ TEST_F(BoardKeys, ScreenReadersSeeTheFocusedRegionAndItemNamedAsAnnounced)
     QObject::connect(board, &TBoard::accessibleEventSent, [&](QAccessible::Event type, const QString& name) {
         accessibleEvents.emplace_back(type, name.toStdString());
     });
+    // Before a region has the focus, the board is no unnamed filler: it reads
+    // its caption and the region where the arrows start.
+    board->setCaption("Four in a Row");
+    board->setDefault(hand);
+    QAccessibleInterface* boardIface = QAccessible::queryAccessibleInterface(board->native());
+    ASSERT_NE(boardIface, nullptr);
+    EXPECT_EQ(boardIface->role(), QAccessible::Canvas);
+    EXPECT_EQ(boardIface->text(QAccessible::Name), "Four in a Row, Hand");
+    board->setDefault(nullptr);
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Right);

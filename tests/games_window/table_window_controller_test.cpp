@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -115,10 +116,18 @@ TEST_F(TableWindowControl, TheGamePageTakesTheFocusFromAPageThatWentAway)
     players->setFocus();
     ASSERT_EQ(window.focusWidget(), players);
 
+    // Straight to the game's control: the focus passes no other control of
+    // the window (a screen reader would read each) on its way.
+    std::vector<QWidget*> focused;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&focused](QWidget*, QWidget* now) {
+        if (now)
+            focused.push_back(now);
+    });
     table.facts.started = true;
     controller.SetTab(TablePage::Game);
     controller.ApplyTab();
     EXPECT_EQ(window.focusWidget(), first);
+    EXPECT_EQ(focused, std::vector<QWidget*>{first});
 
     // A control of the game that has the focus keeps it.
     second->setFocus();
@@ -153,6 +162,24 @@ TEST_F(TableWindowControl, StatusBarTurnsTheOwnChatOnWhereNoPageFollows)
     controller.StatusBarClick();
     EXPECT_EQ(window.Mode(), TablePage::Chat);
     EXPECT_EQ(table.log.front(), "focus chat");
+}
+
+// The page keys say so when no other page can be shown; a script's step to the
+// next page stays silent.
+TEST_F(TableWindowControl, APageKeyThatCannotMoveSaysSo)
+{
+    TTableGameForm& window = controller.openWindow();
+    table.facts.started = true;
+    table.facts.ownChatOn = false;
+    controller.SetTab(TablePage::Game);
+    table.log.clear();
+    controller.NextTab();
+    controller.PrevTab();
+    EXPECT_TRUE(table.log.empty());
+    controller.nextPageAsked();
+    controller.priorPageAsked();
+    EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_game>", "say <_app_game>"}));
+    EXPECT_EQ(window.Mode(), TablePage::Game);
 }
 
 TEST_F(TableWindowControl, ScriptsGoToGameAndChat)

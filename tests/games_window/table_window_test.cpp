@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -48,7 +52,7 @@ struct TableWindow : ::testing::Test {
     QTabWidget& pages() { return *form.pages(); }
     QWidget* tab(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
     bool tabShown(const char* name) { return pages().isTabVisible(pages().indexOf(tab(name))); }
-    QPushButton& statusPanel() { return *form.findChild<QPushButton*>(QStringLiteral("StatusPanel")); }
+    QLabel& statusPanel() { return *form.findChild<QLabel*>(QStringLiteral("StatusPanel")); }
 };
 
 TEST_F(TableWindow, PagesCarryTheirNamesAndStartOnTheChat)
@@ -72,7 +76,16 @@ TEST_F(TableWindow, PagesCarryTheirNamesAndStartOnTheChat)
     EXPECT_EQ(form.mainMenu()->accessibleName(), QStringLiteral("<_app_menu>"));
     form.setWindowTitle(QStringLiteral("Chess — [viewer]"));
     EXPECT_EQ(pages().accessibleName(), form.windowTitle());
-    EXPECT_EQ(statusPanel().accessibleName(), form.windowTitle()) << "an empty status is known by the caption";
+    // The stack of pages is no unnamed "layered pane": a page tab named by the
+    // page shown.
+    auto* stack = pages().findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stack);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::PageTab);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("<_app_chat>"));
+    form.SetMode(TablePage::Game);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("<_app_game>"));
 }
 
 TEST_F(TableWindow, EachPageShowsItsTabs)
@@ -96,10 +109,13 @@ TEST_F(TableWindow, EachPageShowsItsTabs)
     EXPECT_FALSE(tabShown("tabPrepare"));
 }
 
-TEST_F(TableWindow, KeyboardReachesThePageThenTheStatusAndAsksForPages)
+// The focus stays on the page's controls: the status is read on request, not
+// a stop of Tab; the page keys ask the table, whatever key code the keyboard
+// gives for Ctrl+Shift+Tab.
+TEST_F(TableWindow, TabStaysOnThePageAndThePageKeysAskTheTable)
 {
-    auto* edit = new QLineEdit(form.mainPanel());
-    edit->setAccessibleName(QStringLiteral("move"));
+    auto* first = new QLineEdit(form.mainPanel());
+    auto* second = new QLineEdit(form.mainPanel());
     owner.facts.settingsConfirmed = true;
     form.SetMode(TablePage::Game);
     form.setStatusText("Anna moves");
@@ -107,15 +123,79 @@ TEST_F(TableWindow, KeyboardReachesThePageThenTheStatusAndAsksForPages)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(pages().tabBar()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(statusPanel().focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(statusPanel().text(), QStringLiteral("Anna moves"));
 
-    edit->setFocus();
+    second->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), &statusPanel());
-    EXPECT_EQ(statusPanel().accessibleName(), QStringLiteral("Anna moves"));
-    QTest::keyClick(&statusPanel(), Qt::Key_Space);
-    QTest::keyClick(&statusPanel(), Qt::Key_Tab, Qt::ControlModifier);
-    QTest::keyClick(&statusPanel(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"status", "next", "prior"}));
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab wraps round the page";
+    const QPointF inside(statusPanel().rect().center());
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, statusPanel().mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&statusPanel(), &release);
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(first, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"status", "next", "prior", "prior"}));
+    EXPECT_EQ(pages().currentWidget(), tab("tabGame")) << "the tab row changes no page by itself";
+}
+
+// A game control that the game turns off while it has the focus (the move is
+// made) keeps the focus, so that the user is on it when the turn comes back;
+// Tab moves on from it, and a control turned off again keeps it again.
+TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
+{
+    std::vector<QPushButton*> takes;
+    for (int i = 0; i < 3; ++i)
+        takes.push_back(new QPushButton(QString::number(i + 1), form.mainPanel()));
+    auto* chat = new QLineEdit(form.chatPanel());
+    owner.facts.started = true;
+    form.SetMode(TablePage::Game);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<QWidget*> focused;
+    QObject::connect(qApp, &QApplication::focusChanged, &form,
+                     [&focused](QWidget*, QWidget* now) { focused.push_back(now); });
+
+    takes[1]->setFocus();
+    focused.clear();
+    for (QPushButton* b : takes)
+        b->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), takes[1]);
+    EXPECT_TRUE(focused.empty()) << "no hop over the other controls";
+    for (QPushButton* b : takes)
+        b->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), takes[1]);
+
+    takes[1]->setEnabled(false);
+    takes[2]->setEnabled(false);
+    QTest::keyClick(takes[1], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), takes[0]) << "Tab goes to the next control that is on";
+    takes[0]->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), takes[0]);
+    EXPECT_NE(chat, QApplication::focusWidget());
+}
+
+// A game page shown while every control is off (another player's turn) gives
+// the focus to the first control that comes on.
+TEST_F(TableWindow, AGamePageWithEveryControlOffWaitsForOne)
+{
+    auto* first = new QPushButton(QStringLiteral("1"), form.mainPanel());
+    auto* second = new QPushButton(QStringLiteral("2"), form.mainPanel());
+    first->setEnabled(false);
+    second->setEnabled(false);
+    owner.facts.started = true;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.SetMode(TablePage::Game);
+    form.focusPageControls();
+    EXPECT_EQ(form.focusWidget(), nullptr);
+    second->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    first->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), second) << "once placed, the focus stays";
 }
 
 TEST_F(TableWindow, ClosingAsksTheTableAndLeavesTheWindowToIt)

@@ -4,6 +4,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/controls/current_item_focus.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,11 @@ protected:
     void SetUp() override
     {
         root = host.adopt(std::make_unique<TSelf>(&host.window, &host));
-        host.captions = {{"_app_username", "User name"}, {"_app_mode", "Mode"}, {"_app_login", "&Login"}};
+        host.captions = {{"_app_username", "User name"},
+                         {"_app_mode", "Mode"},
+                         {"_app_login", "&Login"},
+                         {"_app_selected", "<checked>"},
+                         {"_app_unselected", "<not checked>"}};
     }
     static QString nameOf(const TControl* c) { return c->native()->accessibleName(); }
     FakeHost host;
@@ -161,3 +167,31 @@ TEST(FieldName, ToolkitComboBoxIsNamedByItsLabelOrHintNotItsItem)
 }
 
 } // namespace
+
+// A list with check boxes tells readers each row's tick, and the tick that
+// changes is told for its own row (the toolkit sends no such change).
+TEST_F(FieldNames, ListViewRowsCarryTheirTickForReaders)
+{
+    auto* list = host.make<TListView>(root, "_app_friends", ControlLayout{}, "", &host);
+    list->setCheckboxes(true);
+    list->Add({"ann"});
+    list->Add({"bob"});
+    list->setChecked(0, true);
+    host.window.show();
+    list->list()->doItemsLayout(); // a tree finds its rows for readers once laid out
+    const QAbstractItemModel* model = list->list()->model();
+    for (const auto& [row, checked] : {std::pair{0, true}, std::pair{1, false}}) {
+        QAccessibleInterface* cell = ItemCell(list->list(), model->index(row, 0));
+        ASSERT_NE(cell, nullptr);
+        // Readers read a row's tick only with its name.
+        EXPECT_EQ(cell->text(QAccessible::Name), row == 0 ? "ann, <checked>" : "bob, <not checked>");
+        EXPECT_TRUE(cell->state().checkable);
+        EXPECT_EQ(bool(cell->state().checked), checked) << row;
+    }
+    list->setChecked(1, true);
+    EXPECT_TRUE(ItemCell(list->list(), model->index(1, 0))->state().checked);
+    EXPECT_EQ(ItemCell(list->list(), model->index(1, 0))->text(QAccessible::Name), "bob, <checked>");
+    EXPECT_EQ(list->item(1), "bob");
+    list->setCheckboxes(false);
+    EXPECT_EQ(ItemCell(list->list(), model->index(1, 0))->text(QAccessible::Name), "bob");
+}

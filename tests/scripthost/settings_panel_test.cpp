@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace qv {
 namespace {
@@ -132,6 +135,44 @@ TEST_F(SettingsPanelTest, EditingWritesTheParameterAtOnce)
     EXPECT_EQ(speed.AsInt(), 1);
     EXPECT_EQ(changed, (std::vector<std::string>{"sound", "rounds", "rounds", "rounds", "rounds", "speed"}));
     EXPECT_TRUE(host.errors.empty());
+}
+
+// A screen reader reads a field as its name, its role and its whole value: Tab
+// into a number neither selects it (read as "15 selected" before the name and
+// "unselected" on leaving) nor moves the caret into it.
+TEST_F(SettingsPanelTest, TabIntoANumberSelectsNothingAndReadsNameAndWholeValue)
+{
+    host.captions = {{"_stones", "Stones in the pile"}, {"_rounds", "Rounds"}};
+    TConfigSection& play = config.Sections("play");
+    play.RegisterLocalParam("stones", cpInt, 15, true);
+    play.RegisterLocalParam("rounds", cpInt, 3, true);
+    build(play, true);
+    host.window.show();
+    QApplication::setActiveWindow(&host.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    auto* stones = static_cast<QLineEdit*>(all<TEdit>()[0]->native());
+    auto* rounds = static_cast<QLineEdit*>(all<TEdit>()[1]->native());
+    stones->setFocus(Qt::OtherFocusReason);
+    for (const auto& [key, field] : {std::pair{Qt::Key_Tab, rounds}, std::pair{Qt::Key_Backtab, stones}}) {
+        const int caret = field->cursorPosition();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        EXPECT_FALSE(field->hasSelectedText()) << field->text().toStdString();
+        EXPECT_EQ(field->cursorPosition(), caret);
+    }
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stones);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Stones in the pile"));
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("15"));
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    // The field's line is its whole value: one attribute run from end to end.
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = -1, end = -1;
+    text->attributes(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 2));
+    EXPECT_EQ(text->text(start, end), QStringLiteral("15"));
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("15"));
 }
 
 TEST_F(SettingsPanelTest, ReadOnlyParameterRefusesTheEditAndSaysSo)

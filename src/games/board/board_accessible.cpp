@@ -93,10 +93,12 @@ private:
 };
 
 // The board's widget: its children are the parts that have the focus now.
+// It is a canvas named by the board's caption (no unnamed "filler"), so that
+// the way into it is heard before a region takes the focus.
 class BoardAccessible final : public QAccessibleWidget {
 public:
     explicit BoardAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Client)
+        : QAccessibleWidget(widget, QAccessible::Canvas)
     {
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             m_parts[i] = new BoardPartAccessible(widget, i == 0 ? BoardPart::Region : BoardPart::Item);
@@ -108,6 +110,25 @@ public:
     {
         for (QAccessible::Id id : m_ids)
             QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        // Script surfaces keep their caption as the widget's title.
+        QString name = widget()->accessibleName();
+        if (name.isEmpty())
+            name = widget()->windowTitle();
+        TBoard* board = boardOf(widget());
+        // With no focused region the caption alone; the default region, where
+        // the arrows start, follows it.
+        if (board && !board->focused() && board->defaultRegion()) {
+            const std::string start = board->defaultRegion()->caption();
+            if (!start.empty())
+                name += (name.isEmpty() ? "" : ", ") + QString::fromStdString(start);
+        }
+        return name;
     }
 
     int childCount() const override

@@ -337,6 +337,12 @@ std::optional<std::string> TBoardRegion::DescribeCaption()
     }
     if (isDisposed())
         return std::nullopt;
+    if (m_captionDetail) {
+        // A caption that tells it already (a hand showing its count) keeps as it is.
+        const std::string detail = m_captionDetail();
+        if (!detail.empty() && s.find(detail) == std::string::npos)
+            s += (s.empty() ? "" : ", ") + detail;
+    }
     return s;
 }
 

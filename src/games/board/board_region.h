@@ -6,6 +6,7 @@
 
 #include "games/board/board_item.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // The spoken text; a new one on the focused region renames it for screen readers.
     const std::string& caption() const { return m_caption; }
     void setCaption(std::string caption);
+    // What the host adds when the region is entered, after the caption the
+    // script gave (a card group's number of cards); empty adds nothing.
+    void setCaptionDetail(std::function<std::string()> detail) { m_captionDetail = std::move(detail); }
     bool noBeep = false;
     bool noSpeakPosition = false;
     bool canFocus = true;
@@ -102,6 +106,7 @@ private:
     TBoard& m_board;
     std::string m_name;
     std::string m_caption;
+    std::function<std::string()> m_captionDetail;
     BoardPlace m_place;
     engine::Variant m_data;
     std::vector<std::unique_ptr<TBoardItem>> m_items;

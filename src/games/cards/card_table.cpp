@@ -143,6 +143,9 @@ Group* TCardTable::addGroupOf(std::string_view regionName, Args&&... args)
     raw->setRegion(region);
     raw->renewCaption();
     QPointer<TCustomCards> weak(raw);
+    // Entering a group tells how many cards it holds.
+    region->setCaptionDetail(
+        [this, weak] { return weak ? langNumber("_app_num_of_cards", weak->count()) : std::string(); });
     region->OnRefresh = EventHandler([weak](EventArgs&) {
         if (weak)
             weak->RegionRefresh();

@@ -3,6 +3,7 @@
 #include "games/chat/chat_menus.h"
 #include "games/chat/chat_panel.h"
 #include "games/chat/chat_table.h"
+#include "games/state/game.h"
 
 #include "core/funcs_text.h"
 #include "core/userinfo.h"
@@ -11,6 +12,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/controls/menu_popup.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -111,7 +113,7 @@ void TChatPanel::popUpOn(QWidget* widget, QWidget* origin, std::function<QMenu*(
     connect(widget, &QWidget::customContextMenuRequested, this, [origin, menu = std::move(menu)](const QPoint& at) {
         QMenu* built = menu();
         if (!built->actions().isEmpty())
-            built->popup(origin->mapToGlobal(at));
+            PopUpMenu(*built, origin->mapToGlobal(at));
     });
 }
 
@@ -136,6 +138,9 @@ bool TChatPanel::focus()
     QWidget* list = m_history ? m_history->native() : nullptr;
     if (!list || !m_table.windowShowing() || !m_root->isVisible() || !list->isVisible())
         return false;
+    // The page opens on what was said last, as a chat does.
+    if (m_history->count() > 0)
+        m_history->setItemIndex(m_history->count() - 1);
     list->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -317,7 +322,11 @@ QMenu* TChatPanel::sendMenu()
     }
     for (const TUserInfo* user : recipients()) {
         const std::string name = m_table.displayName(*user);
-        QAction* item = m_sendMenu->addAction(toQ(name));
+        // "Send privately for Bob": a bare name would not say what choosing it does.
+        const std::string caption =
+            m_table.controlHost().lookupCaption("_app_send") + " "
+            + FormatFirst(m_table.text("_app_private_for", static_cast<int>(user->Gender)), name);
+        QAction* item = m_sendMenu->addAction(toQ(caption));
         item->setObjectName(toQ(name + "~tablegame_chat_message_send_menu_" + std::to_string(user->ID) + "_" + unique));
         // The user is named by id: the list may change before the choice.
         const std::uint32_t id = user->ID;

@@ -305,10 +305,13 @@ void TPreparePanel::tickChanged()
     const bool ticked = m_list->isChecked(index);
     m_entries[static_cast<std::size_t>(index)].ticked = ticked;
     if (!entry.isBot()) {
-        if (ticked || !isOwn(entry))
+        if (ticked || !isOwn(entry)) {
             sendPlayerCommand(entry, ticked);
-        else
-            setTicked(index, true); // the manager always plays
+        } else {
+            setTicked(index, true);
+            // Why it stays ticked: "You control the gaming table".
+            m_table.speak(m_table.langText("_app_you") + " " + m_table.langText("_app_manager_changed", 2));
+        }
     } else if (!ticked) {
         // The row is still inside the list's own change signal: it goes once
         // that has returned.
@@ -328,6 +331,16 @@ void TPreparePanel::dropUntickedBot(std::uint32_t serial)
     UpdateButtons();
 }
 
+void TPreparePanel::tellTicks(std::string_view key, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    m_table.speak(m_table.langText(key) + ": " + list);
+}
+
 void TPreparePanel::focusStart()
 {
     if (m_start && m_start->enabled())
@@ -338,14 +351,17 @@ void TPreparePanel::SelectAll()
 {
     if (!m_selectAll || !m_selectAll->enabled() || !m_isManager)
         return;
+    std::vector<std::string> changed;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const int row = static_cast<int>(i);
         if (m_list->isChecked(row))
             continue;
         setTicked(row, true);
         sendPlayerCommand(m_entries[i], true);
+        changed.push_back(m_list->item(row));
     }
     UpdateButtons();
+    tellTicks("_app_users_select_all", changed);
     focusStart();
 }
 
@@ -353,17 +369,23 @@ void TPreparePanel::UnselectAll()
 {
     if (!m_unselectAll || !m_unselectAll->enabled() || !m_isManager)
         return;
+    std::vector<std::string> changed;
     for (int row = static_cast<int>(m_entries.size()) - 1; row >= 0; --row) {
         const Entry entry = m_entries[static_cast<std::size_t>(row)];
+        if (!entry.isBot() && (isOwn(entry) || !m_list->isChecked(row)))
+            continue;
+        changed.insert(changed.begin(), m_list->item(row));
         if (entry.isBot()) {
             deleteEntry(row);
-        } else if (!isOwn(entry) && m_list->isChecked(row)) {
+        } else {
             setTicked(row, false);
             sendPlayerCommand(entry, false);
         }
     }
     if (m_list->itemIndex() < 0)
         selectNear(0);
+    // Told before the list takes the focus, which a screen reader reads after it.
+    tellTicks("_app_users_unselect_all", changed);
     m_list->SetFocus();
     UpdateButtons();
 }

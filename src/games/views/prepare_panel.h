@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -107,6 +108,8 @@ private:
     void setTicked(int index, bool ticked);
     void sendPlayerCommand(const Entry& entry, bool ticked);
     void focusStart();
+    // Says whose tick a step for everybody changed.
+    void tellTicks(std::string_view key, const std::vector<std::string>& names);
     void writeSeats(const std::vector<int>& ticked);
 
     TTableGameInterf& m_table;

@@ -1,18 +1,25 @@
 #include "games/window/ltablegame.h"
 
 #include "core/guarded_call.h"
+#include "games/window/page_stack_accessible.h"
 #include "games/window/table_window_owner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <algorithm>
 
@@ -32,6 +39,37 @@ QWidget* addPanel(QWidget* page, const char* objectName)
     panel->setObjectName(QLatin1String(objectName));
     page->layout()->addWidget(panel);
     return panel;
+}
+
+// The status bar's one panel: the table's last status line. A click asks for
+// the next page; the keyboard does not stop here.
+class StatusPanel final : public QLabel {
+public:
+    explicit StatusPanel(QWidget* parent, std::function<void()> clicked)
+        : QLabel(parent)
+        , m_clicked(std::move(clicked))
+    { }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_clicked();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+bool isPageKey(const QKeyEvent& key)
+{
+    return (key.modifiers() & Qt::ControlModifier) && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
+}
+
+bool takesTabFocus(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
 QWidget* newPage(const char* objectName)
@@ -56,12 +94,9 @@ TTableGameForm::TTableGameForm(ITableWindowOwner* owner)
     buildPages();
     buildStatusBar();
     buildShortcuts();
-    // The page row and an empty status are known by the table's caption.
-    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-        m_pages->setAccessibleName(title);
-        if (m_statusPanel->text().isEmpty())
-            m_statusPanel->setAccessibleName(title);
-    });
+    // The page row is known by the table's caption.
+    connect(this, &QWidget::windowTitleChanged, this,
+            [this](const QString& title) { m_pages->setAccessibleName(title); });
     SetTextControls();
     SetMode(TablePage::Chat);
 }
@@ -88,30 +123,34 @@ void TTableGameForm::buildPages()
     m_pages->addTab(m_tabChat, QString());
     m_pages->addTab(m_tabPrepare, QString());
     setCentralWidget(m_pages);
+    if (auto* stack = m_pages->findChild<QStackedWidget*>())
+        InstallPageStackAccessibility(*stack);
+    // The tab row would change pages on its own on Ctrl+Tab; the table decides.
+    m_pages->installEventFilter(this);
 }
 
 void TTableGameForm::buildStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(false);
-    m_statusPanel = new QPushButton(statusBar());
-    m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    m_statusPanel->setFlat(true);
-    m_statusPanel->setMinimumWidth(StatusPanelWidth);
-    m_statusPanel->setFocusPolicy(Qt::StrongFocus);
-    statusBar()->addWidget(m_statusPanel);
-    connect(m_statusPanel, &QPushButton::clicked, this, [this] {
+    m_statusPanel = new StatusPanel(statusBar(), [this] {
         guardedCall("TTableGameForm.StatusBarClick", [this] {
             if (m_owner)
                 m_owner->statusBarClicked();
         });
     });
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    m_statusPanel->setMinimumWidth(StatusPanelWidth);
+    m_statusPanel->setFocusPolicy(Qt::NoFocus);
+    statusBar()->addWidget(m_statusPanel);
 }
 
 void TTableGameForm::buildShortcuts()
 {
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    auto* prior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    // The toolkit matches Ctrl+Shift+Tab as Tab with Shift, whatever key the
+    // keyboard reports; the tab row below catches what gets past.
+    auto* prior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
     next->setObjectName(QStringLiteral("NextPage"));
     prior->setObjectName(QStringLiteral("PriorPage"));
     connect(next, &QShortcut::activated, this, [this] {
@@ -153,6 +192,7 @@ void TTableGameForm::SetTextControls()
 
 void TTableGameForm::SetMode(TablePage m)
 {
+    leavePage(m);
     m_mode = m;
     const TableFacts facts = m_owner ? m_owner->tableFacts() : TableFacts{};
     m_tabs = TabsForPage(m, facts, m_tabs);
@@ -174,20 +214,111 @@ void TTableGameForm::SetMode(TablePage m)
     }
 }
 
-void TTableGameForm::focusGamePage()
+QWidget* TTableGameForm::pagePanel(TablePage page) const
+{
+    switch (page) {
+    case TablePage::Config:
+        return m_configPanel;
+    case TablePage::Prepare:
+        return m_preparePanel;
+    case TablePage::Game:
+        return m_mainPanel;
+    case TablePage::Chat:
+        return m_chatPanel;
+    }
+    return m_mainPanel;
+}
+
+void TTableGameForm::leavePage(TablePage next)
+{
+    if (next != m_mode)
+        m_waitingForControl = false;
+    // Hiding the page under the focus would hand the focus to the next control
+    // the toolkit finds, and a screen reader would read that one before the
+    // page's own target: the focus leaves first and the table places it.
+    QWidget* now = focusWidget();
+    if (!now || !m_pages->isAncestorOf(now) || pagePanel(next)->isAncestorOf(now))
+        return;
+    for (const TablePage page : {TablePage::Config, TablePage::Prepare, TablePage::Game, TablePage::Chat})
+        if (pagePanel(page)->isAncestorOf(now))
+            m_lastFocus[static_cast<int>(page)] = now;
+    now->clearFocus();
+}
+
+bool TTableGameForm::focusOnPage() const
 {
     const QWidget* now = focusWidget();
-    if (now && now->isVisible() && m_mainPanel->isAncestorOf(now))
+    return now && now->isVisible() && pagePanel(m_mode)->isAncestorOf(now);
+}
+
+void TTableGameForm::focusPageControls()
+{
+    if (focusOnPage())
         return;
+    QWidget* panel = pagePanel(m_mode);
+    QWidget* last = m_lastFocus[static_cast<int>(m_mode)].data();
+    if (last && panel->isAncestorOf(last) && takesTabFocus(last)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The focus chain gives the order the Tab key would take.
-    for (QWidget* w = m_mainPanel->nextInFocusChain(); w && w != m_mainPanel; w = w->nextInFocusChain()) {
-        if (!m_mainPanel->isAncestorOf(w))
-            continue;
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+    for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && takesTabFocus(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+    // Every control is off (another player's turn): the first that comes on
+    // takes the focus, unless the user has put it somewhere by then.
+    for (QWidget* w : panel->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            w->installEventFilter(this);
+    m_waitingPage = m_mode;
+    m_waitingForControl = true;
+}
+
+bool TTableGameForm::focusNextPrevChild(bool next)
+{
+    // Called with a control that has the focus and was just turned off: the
+    // toolkit would hop over every control the game turns off after it and
+    // end on none. The control keeps the focus, so the user is where they
+    // were when the turn comes back; a Tab from it moves on as usual.
+    QWidget* now = focusWidget();
+    if (now && now != m_keptOff && !now->isEnabled() && now->isVisible() && m_mainPanel->isAncestorOf(now)) {
+        if (m_keptOff)
+            m_keptOff->removeEventFilter(this);
+        m_keptOff = now;
+        now->installEventFilter(this);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+bool TTableGameForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pages && event->type() == QEvent::KeyPress && isPageKey(*static_cast<QKeyEvent*>(event))) {
+        const bool next = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
+                          && !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier);
+        guardedCall("TTableGameForm.PageKey", [this, next] {
+            if (m_owner)
+                next ? m_owner->nextPageAsked() : m_owner->priorPageAsked();
+        });
+        return true;
+    }
+    if (m_waitingForControl && event->type() == QEvent::EnabledChange) {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control && control->isEnabled() && m_mode == m_waitingPage && !focusWidget() && isVisible()
+            && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control)) {
+            m_waitingForControl = false;
+            control->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (watched == m_keptOff.data() && m_keptOff && event->type() == QEvent::EnabledChange && m_keptOff->isEnabled()) {
+        // On again: a later turning off moves the focus on afresh.
+        m_keptOff->removeEventFilter(this);
+        m_keptOff = nullptr;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QMenuBar* TTableGameForm::mainMenu() const
@@ -204,7 +335,6 @@ void TTableGameForm::setStatusText(const std::string& text)
 {
     const QString shown = fromUtf8(text);
     m_statusPanel->setText(shown);
-    m_statusPanel->setAccessibleName(shown.isEmpty() ? windowTitle() : shown);
 }
 
 void TTableGameForm::applyStoredSize(int width, int height)

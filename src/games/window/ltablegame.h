@@ -6,18 +6,21 @@
 //
 // Everything is reachable without a mouse: the page tabs take no focus (the
 // table decides which pages may be shown), Ctrl+Tab and Ctrl+Shift+Tab ask the
-// table for the next and the prior page, and the status panel is a button in
-// the focus chain after the page's controls.
+// table for the next and the prior page. The status panel is read on request
+// (a screen reader's status bar key), not a stop of the focus chain: the focus
+// belongs to the page's own controls, and a game control that the game turns
+// off under the user (the move is made, the turn went on) keeps it.
 #pragma once
 
 #include "games/window/table_pages.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 
+class QLabel;
 class QMenuBar;
-class QPushButton;
 class QTabWidget;
 
 namespace qv {
@@ -46,9 +49,11 @@ public:
     // Shows page m with the tabs that go with it.
     void SetMode(TablePage m);
     TablePage Mode() const { return m_mode; }
-    // The game page's first control takes the keyboard focus, unless the focus
-    // is on the game page already.
-    void focusGamePage();
+    // The shown page's controls take the keyboard focus, unless they have it:
+    // the control that had it last on that page, else the page's first.
+    void focusPageControls();
+    // The keyboard focus is on a control of the shown page.
+    bool focusOnPage() const;
 
     // A width and height from the table's settings file; -1 keeps the
     // layout's. The window never grows beyond the screen it is on.
@@ -66,12 +71,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();
     void buildStatusBar();
     void buildShortcuts();
     void keepOnScreen();
+    // The panel that holds a page's controls.
+    QWidget* pagePanel(TablePage page) const;
+    void leavePage(TablePage next);
 
     ITableWindowOwner* m_owner;
     TablePage m_mode = TablePage::Chat;
@@ -84,7 +94,14 @@ private:
     QWidget* m_chatPanel = nullptr;
     QWidget* m_preparePanel = nullptr;
     QWidget* m_configPanel = nullptr;
-    QPushButton* m_statusPanel = nullptr;
+    QLabel* m_statusPanel = nullptr;
+    // Where the focus was on each page when the page went away.
+    QPointer<QWidget> m_lastFocus[4];
+    // A game control that was turned off while it had the focus, and kept it.
+    QPointer<QWidget> m_keptOff;
+    // A page whose controls were all off when it was shown waits for one.
+    bool m_waitingForControl = false;
+    TablePage m_waitingPage = TablePage::Game;
 };
 
 } // namespace qv

@@ -89,20 +89,31 @@ void TableWindowController::focusPage()
     if (m_table.messageWindowShowing())
         return;
     const TableFacts facts = m_table.tableFacts();
+    bool placed = false;
     if (m_tab == TablePage::Prepare && facts.hasPlayerSelection)
-        m_table.focusPlayerSelection();
+        placed = m_table.focusPlayerSelection();
     else if (GetTab() == TablePage::Chat && facts.hasChat)
-        m_table.focusChat();
-    else if (GetTab() == TablePage::Game && m_window && m_window->isVisible())
-        // The page that had the focus went away; Qt would leave it on the
-        // status bar, where the game's keys do nothing.
-        m_window->focusGamePage();
+        placed = m_table.focusChat();
+    // The page that had the focus went away (the window let it go): the shown
+    // page's controls take it.
+    if (!placed && m_window && m_window->isVisible())
+        m_window->focusPageControls();
 }
 
-void TableWindowController::moveTo(TablePage page)
+bool TableWindowController::moveTo(TablePage page)
 {
-    if (page != GetTab() || m_pendingTab)
-        SetTab(page);
+    if (page == GetTab() && !m_pendingTab)
+        return false;
+    SetTab(page);
+    return true;
+}
+
+void TableWindowController::pageKey(bool next)
+{
+    const TableFacts facts = m_table.tableFacts();
+    // A key that cannot move says so, rather than nothing: the page it stays on.
+    if (!moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
+        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
 }
 
 void TableWindowController::NextTab()

@@ -89,13 +89,15 @@ public:
     TableFacts tableFacts() const override { return m_table.tableFacts(); }
     std::string windowText(std::string_view key) const override;
     void statusBarClicked() override { StatusBarClick(); }
-    void nextPageAsked() override { NextTab(); }
-    void priorPageAsked() override { PrevTab(); }
+    void nextPageAsked() override { pageKey(true); }
+    void priorPageAsked() override { pageKey(false); }
     bool mayCloseWindow() override;
     void windowClosedByUser() override;
 
 private:
-    void moveTo(TablePage page);
+    // False when the page would stay.
+    bool moveTo(TablePage page);
+    void pageKey(bool next);
 
     ITableWindowTable& m_table;
     QPointer<TTableGameForm> m_window;

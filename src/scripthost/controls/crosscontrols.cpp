@@ -4,6 +4,7 @@
 #include "scripthost/controls/accessible_name.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
+#include "scripthost/controls/menu_popup.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/drawing/colour_index.h"
 
@@ -465,7 +466,7 @@ void TControl::setOnContextMenu(EventHandler handler)
     m_native->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_native, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (m_contextMenu && m_native)
-            static_cast<QMenu*>(m_contextMenu->nativeMenu())->popup(m_native->mapToGlobal(pos));
+            PopUpMenu(*static_cast<QMenu*>(m_contextMenu->nativeMenu()), m_native->mapToGlobal(pos));
     });
     m_contextMenu->fire(handler);
     m_onContextMenu = std::move(handler);

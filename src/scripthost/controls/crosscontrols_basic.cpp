@@ -4,6 +4,8 @@
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/script_menus.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -51,8 +53,10 @@ protected:
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         if (mods != Qt::NoModifier)
             return false;
+        // Enter in a list is the list's (it opens the item the user is on),
+        // even when the list lets it pass.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return press(m_default);
+            return !qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) && press(m_default);
         if (key->key() == Qt::Key_Escape)
             return press(m_cancel);
         return false;

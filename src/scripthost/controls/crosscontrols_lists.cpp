@@ -3,6 +3,8 @@
 #include "scripthost/api/host_strings.h"
 #include "scripthost/controls/accessible_combo_box.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/controls/current_item_focus.h"
+#include "scripthost/controls/menu_popup.h"
 #include "scripthost/controls/script_menus.h"
 #include "scripthost/drawing/image_manager.h"
 
@@ -140,10 +142,11 @@ TListView::TListView(ControlOwner owner, std::string_view name, const ControlLay
     connect(l, &QTreeWidget::itemSelectionChanged, this, &TListView::selectionChanged);
     connect(l, &QTreeWidget::itemClicked, this, [this] { fire(this->onClick()); });
     connect(l, &QTreeWidget::itemChanged, this, &TListView::itemChanged);
+    AnnounceCurrentItemOnFocus(l);
     // A double click opens the context menu at the pointer, when there is one.
     connect(l, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (contextMenu() && contextMenu()->nativeMenu())
-            static_cast<QMenu*>(contextMenu()->nativeMenu())->popup(QCursor::pos());
+            PopUpMenu(*static_cast<QMenu*>(contextMenu()->nativeMenu()), QCursor::pos());
     });
 }
 
@@ -182,6 +185,7 @@ int TListView::Add(const std::vector<std::string>& texts, QObject* data, TBitMap
     if (bitmap)
         item->setIcon(0, QIcon(QPixmap::fromImage(bitmap->image())));
     list()->addTopLevelItem(item);
+    nameForReaders(item);
     return list()->topLevelItemCount() - 1;
 }
 
@@ -305,7 +309,23 @@ void TListView::setCheckboxes(bool on)
             row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
             row->setData(0, Qt::CheckStateRole, QVariant());
         }
+        nameForReaders(row);
     }
+}
+
+// A screen reader reads a row's tick only when the row offers a "toggle"
+// action, which this toolkit's rows do not: the tick is part of the name a
+// reader reads ("Bob, checked"), and it is read again when it changes.
+void TListView::nameForReaders(QTreeWidgetItem* item)
+{
+    QString name;
+    if (m_checkboxes && (item->flags() & Qt::ItemIsUserCheckable) && host()) {
+        const bool ticked = item->checkState(0) == Qt::Checked;
+        name = item->text(0) + QStringLiteral(", ")
+               + QString::fromStdString(host()->lookupCaption(ticked ? "_app_selected" : "_app_unselected"));
+    }
+    if (item->data(0, Qt::AccessibleTextRole).toString() != name)
+        item->setData(0, Qt::AccessibleTextRole, name.isEmpty() ? QVariant() : QVariant(name));
 }
 
 void TListView::SetFocus()
@@ -329,7 +349,10 @@ void TListView::selectionChanged()
 
 void TListView::itemChanged(QTreeWidgetItem* item, int column)
 {
-    if (column != 0 || !m_checkboxes || !(item->flags() & Qt::ItemIsUserCheckable))
+    if (column != 0)
+        return;
+    nameForReaders(item);
+    if (!m_checkboxes || !(item->flags() & Qt::ItemIsUserCheckable))
         return;
     const QVariant state = item->data(0, Qt::CheckStateRole);
     const QVariant previous = item->data(0, Qt::UserRole + 1);
@@ -338,6 +361,7 @@ void TListView::itemChanged(QTreeWidgetItem* item, int column)
     item->setData(0, Qt::UserRole + 1, state);
     if (previous.isNull())
         return; // the first check state is set when the row is added
+    AnnounceItemCheckChanged(list(), list()->model()->index(list()->indexOfTopLevelItem(item), 0));
     list()->setCurrentItem(item);
     item->setSelected(true);
     fire(m_onChecked);

@@ -98,6 +98,7 @@ private:
     QTreeWidgetItem* at(int index) const; // range-checked: a script error outside
     void selectionChanged();
     void itemChanged(QTreeWidgetItem* item, int column);
+    void nameForReaders(QTreeWidgetItem* item);
 
     EventHandler m_onSelect, m_onChecked;
     QTreeWidgetItem* m_lastSelected = nullptr;

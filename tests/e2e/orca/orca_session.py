@@ -7,7 +7,9 @@ its own settings folder and home, and qv with a data folder of its own. Nothing
 of the user's (settings, buses, sound) is touched. Keys go in by xdotool.
 """
 
+import base64
 import fcntl
+import hashlib
 import json
 import os
 import re
@@ -17,6 +19,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import zlib
 
 SKIPPED = 77
 
@@ -51,6 +54,22 @@ def patience():
     except OSError:
         load = 1.0
     return min(4.0, max(1.0, load))
+
+
+def _stored_password(password):
+    """The remembered password as qv stores it: AES-192 in CFB-8 mode keyed by
+    the SHA-1 digest of the program's pass phrase, base64, then packed."""
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    try:
+        from cryptography.hazmat.decrepit.ciphers.modes import CFB8
+    except ImportError:
+        CFB8 = modes.CFB8
+    key = hashlib.sha1(b"qwoeMtuyrpa72kkLBnoyutzm61Wfrhcq_").digest() + bytes(4)
+    encryptor = Cipher(algorithms.AES(key), modes.ECB()).encryptor()
+    iv = encryptor.update(bytes(16)) + encryptor.finalize()
+    cfb = Cipher(algorithms.AES(key), CFB8(iv)).encryptor()
+    sealed = base64.b64encode(cfb.update(password.encode()) + cfb.finalize())
+    return base64.b64encode(zlib.compress(sealed, 6)).decode()
 
 
 def _wait(condition, seconds, step=0.1):
@@ -103,6 +122,7 @@ class Session:
         self.env = {}
         self.procs = []  # (name, Popen), each the leader of its own process group
         self.qv_proc = None
+        self.partners = {}
         self.service_started = False
         self.lock = None
 
@@ -261,6 +281,48 @@ class Session:
                    QV_CA_FILE=self._path("service", "pki", "ca.pem"))
         self.qv_proc = self._spawn("qv", [self.qv], env=env)
         self.qv_data = data
+
+    def start_partner(self, name):
+        """A second qv for another demo user, signed in by its remembered
+        password, that Orca and the speech log never hear: no accessibility
+        bus, no speech. It is played from the keyboard like the first."""
+        data = self._path("qv-" + name)
+        temporary = os.path.join(data, "tmp")
+        os.makedirs(temporary, mode=0o700)
+        folder = os.path.join(data, "Nuvik.Vuvav", "config")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "app.ini"), "w") as f:
+            f.write(f"[init]\r\ninit=2\r\nspeech_mode=0\r\nusername={name}\r\n"
+                    f"userpw={_stored_password(self.accounts[name])}\r\nremember_password=1\r\n")
+        env = {k: v for k, v in self.env.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+        env.update(XDG_DATA_HOME=data, TMPDIR=temporary, XDG_RUNTIME_DIR=temporary, QV_INSTANCE_NAME="orca-" + name,
+                   QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy", QT_ACCESSIBILITY="0",
+                   SPEECHD_ADDRESS="unix_socket:" + os.path.join(temporary, "no-speech.sock"),
+                   QV_SERVICE_DOMAIN="qv.localhost", QV_SERVICE_HOST="127.0.0.1", QV_SERVICE_PORT=str(self.port),
+                   QV_CA_FILE=self._path("service", "pki", "ca.pem"))
+        proc = self._spawn("qv-" + name, [self.qv], env=env)
+        self.partners[name] = proc
+        return proc
+
+    def partner_has_window(self, name, title_pattern, seconds=30):
+        """The second qv's window titled so, once it shows; None when none did."""
+        proc = self.partners[name]
+
+        def find():
+            found = self.xdotool("search", "--onlyvisible", "--pid", str(proc.pid))
+            for window in found.stdout.split():
+                if re.search(title_pattern, self.xdotool("getwindowname", window).stdout):
+                    return window
+            return None
+        _wait(lambda: find() is not None, seconds)
+        return find()
+
+    def partner_window(self, name, title_pattern, seconds=30):
+        """Gives the keyboard focus to a window of the second qv."""
+        window = self.partner_has_window(name, title_pattern, seconds)
+        if window is None:
+            raise Failure(f"no window of {name}'s qv titled like {title_pattern!r} showed")
+        self.xdotool("windowfocus", "--sync", window)
 
     def orca_ended(self):
         """Orca's exit code once it has ended (a crash, or killed by something else), else None."""

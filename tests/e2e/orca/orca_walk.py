@@ -33,6 +33,17 @@ ROLES = {
 # internal name.
 RAW = re.compile(r"(^|\s)_app_|~|&\w|\b(lp|rp|ra)[A-Z]")
 
+# What no step may hear: a container the reader cannot name, a field's text
+# selected or unselected on the way through, a bare placeholder.
+NEVER = [r"\blayered pane\b", r"\bfiller\b", r"\bText unselected\b", r"^selected\.?$", r"^-\.?$"]
+
+# The settings of a new table of Stones, in Tab order: each is read by its
+# name, its role and its whole value.
+STONES_SETTINGS = [
+    ("Stones in the pile", "edit", "15"),
+    ("Most stones in one move", "edit", "3"),
+]
+
 
 def phrase(name, role=None, rest=""):
     """A spoken line: the name, then Orca's word for the role, then the rest."""
@@ -48,6 +59,7 @@ class Walk:
     def __init__(self, session):
         self.s = session
         self.problems = []
+        self.problems_left_out = []
         self.log = []
 
     def step(self, title, action, expected, seconds=10, forbidden=()):
@@ -69,7 +81,7 @@ class Walk:
         for line in heard:
             if RAW.search(line):
                 self.problems.append(f"{title}: a raw key or caption was read: {line!r}")
-            for pattern in forbidden:
+            for pattern in list(forbidden) + NEVER:
                 if re.search(pattern, line):
                     self.problems.append(f"{title}: {line!r} should not be heard")
         # The same line twice, or a line said again at the start of another
@@ -168,7 +180,7 @@ class Walk:
         self.step("the main window", lambda: s.focus_window("Online"), [])
         # Orca's keys: Orca (Insert) with keypad Enter reads the title, keypad
         # Enter alone where the focus is.
-        self.step("the title", lambda: s.orca_key("KP_Enter"), [r"Nuvik Vuvav - User \(Online\)\.?"])
+        self.step("the title", lambda: s.orca_key("KP_Enter"), [r"Nuvik Vuvav - Alice \(Online\)\.?"])
         self.step("where am I", lambda: s.keys("KP_Enter"), [phrase("Open the demo dialog", "button")])
         # Twice: the status bar. It only reads: nothing is pressed.
         self.step("the status bar", lambda: s.orca_key("KP_Enter", 2),
@@ -208,19 +220,94 @@ class Walk:
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [], seconds=5)
 
 
+    def field(self, title, action, name, role, value, before=()):
+        """A step that lands on a field: its name and role, then its whole
+        value, in the same line or the next."""
+        named = re.escape(name) + r",?\s+" + ROLES[role] + r"(,?\s+(?P<value>.+?))?\.?"
+        heard = self.step(title, action, list(before) + [named])
+        at = next((i for i, line in enumerate(heard) if re.fullmatch(named, line)), None)
+        if at is None:
+            return heard
+        inline = re.fullmatch(named, heard[at]).group("value")
+        said = inline if inline is not None else (heard[at + 1] if at + 1 < len(heard) else "")
+        if said.rstrip(".") != value:
+            self.problems.append(f"{title}: {name} should read its value {value!r}, read {said!r} in {heard}")
+        return heard
+
     def table(self):
         s = self.s
         tab = lambda: s.keys("Tab")  # noqa: E731
         self.step("Ctrl+T opens a table of Stones", lambda: s.keys("ctrl+t"), [r"Preparation\.?"], seconds=40)
-        self.step("the table window", lambda: s.focus_window("Stones"),
-                  [phrase("Stones — [Preparing the game]", "frame"), phrase("Stones in the pile", "edit")])
-        self.step("Tab to the most stones", tab, [r"3\.?", phrase("Most stones in one move", "edit")])
+        first, *others = STONES_SETTINGS
+        self.field("the table window", lambda: s.focus_window("Stones"), *first,
+                   before=[phrase("Stones — [Preparing the game]", "frame")])
+        for name, role, value in others:
+            self.field(f"Tab to {name}", tab, name, role, value)
         self.step("Tab to Hide the game table", tab, [phrase("Hide the game table", "check", "not checked")])
         self.step("Tab to OK", tab, [phrase("OK", "button")])
         self.step("Tab to Cancel", tab, [phrase("Cancel", "button")])
-        self.step("Ctrl+Tab to the chat", lambda: s.keys("ctrl+Tab"), [r"Chat\.?", phrase("Chat history", "tree")])
+        self.step("Ctrl+Tab to the chat", lambda: s.keys("ctrl+Tab"), [r"Chat\b.*", phrase("Chat history", "tree")])
         self.step("Tab to the message", tab, [phrase("Type a message", "edit")])
-        self.step("Ctrl+Tab back to the preparation", lambda: s.keys("ctrl+Tab"), [r"Preparation\.?"])
+        self.step("Ctrl+Shift+Tab back to the preparation", lambda: s.keys("ctrl+shift+Tab"),
+                  [r"Preparation\b.*", phrase("Cancel", "button")])
+        self.step("Ctrl+Tab to the chat again", lambda: s.keys("ctrl+Tab"), [r"Chat\b.*", phrase("Chat history", "tree")])
+        self.step("Ctrl+Tab back to the preparation", lambda: s.keys("ctrl+Tab"), [r"Preparation\b.*"])
+
+    def player_list(self):
+        s = self.s
+        self.step("Shift+Tab to OK", lambda: s.keys("shift+Tab"), [phrase("OK", "button")])
+        # The player list takes the focus and tells who is ticked.
+        self.step("OK confirms the settings", lambda: s.keys("space"),
+                  [r"Waiting for players\.?", r"Alice, Selected\.?"], seconds=20, forbidden=[r"Not selected"])
+        # The manager always plays: unticking the own entry says why it stays ticked.
+        self.step("Space on the own entry", lambda: s.keys("space"),
+                  [r"You control the gaming table\.?"])
+
+    def game_with_bob(self):
+        """Bob, in a second qv that Orca does not hear, joins and plays: the
+        player list reads his tick, and after each move the focus stays on
+        the game's control."""
+        s = self.s
+        tab = lambda: s.keys("Tab")  # noqa: E731
+        s.start_partner("bob")
+        # Ctrl+J in his main window joins the newest table as a viewer (once
+        # his main interface has come, which he cannot be heard to say), and
+        # Shift+Enter in its chat makes him a player-to-be.
+        joined = []
+
+        def join():
+            for _ in range(6):
+                s.partner_window("bob", r"\(Online\)", 90)
+                s.keys("ctrl+j")
+                if s.partner_has_window("bob", r"^Stones", 15):
+                    joined.append(True)
+                    return
+        heard = self.step("Bob joins the table", join, [], seconds=5)
+        if not joined:
+            # The keys reach a second program only through the display's
+            # focus, which a program without accessibility does not always
+            # take: nothing of Alice's qv is wrong, the game part is not run.
+            self.problems_left_out.append(f"Bob's qv did not open the table; the game steps were not run ({heard})")
+            return
+        if not any(re.fullmatch(r"Bob \[en\] joined the table\b.*", line) for line in heard):
+            self.step("Bob's arrival is told", lambda: None, [r"Bob \[en\] joined the table\b.*"], seconds=30)
+        self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
+                  [r"Bob is no longer viewer only\b.*"], seconds=30)
+        self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice, Selected\.?"])
+        self.step("Down to Bob", lambda: s.keys("Down"), [r"Bob, Not selected\.?"])
+        self.step("Space ticks Bob", lambda: s.keys("space"), [r"(Bob, )?Selected\.?"], forbidden=[r"Not selected"])
+        self.step("Tab to Start", tab, [phrase("Start the game (2)", "button")])
+        self.step("Space starts the game", lambda: s.keys("space"), [phrase("Take 1", "button")], seconds=30)
+        # The move turns every button off; the focus stays where it was, so
+        # nothing else is read, and it is there when the turn comes back.
+        self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\.?", r"\s*Stones left: 14\.?"],
+                  forbidden=[r"^Take [2-5]\b", r"status ?bar"])
+        self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Take 1\b.*"])
+        # Bob's focus waited on his first button for his turn.
+        self.step("Bob takes one", lambda: (s.partner_window("bob", r"^Stones"), s.keys("space")),
+                  [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
+        s.focus_window(r"^Stones")
+        self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])
 
 
 def main():
@@ -239,6 +326,8 @@ def main():
         walk.demo_dialog()
         walk.friends_list()
         walk.table()
+        walk.player_list()
+        walk.game_with_bob()
     except Skip as skip:
         print(f"Orca cannot run here: {skip}: skipped")
         session.stop()
@@ -249,6 +338,8 @@ def main():
         session.stop()
         raise
     print(walk.transcript())
+    for note in walk.problems_left_out:
+        print("not run:", note)
     if walk.problems:
         print("\n--- what a blind user would miss or hear wrong ---")
         print("\n".join(walk.problems))

@@ -281,7 +281,7 @@ TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
     ASSERT_TRUE(board);
     deck->card(1)->setFocus();
     ASSERT_EQ(board->childCount(), 2);
-    EXPECT_EQ(board->child(0)->text(QAccessible::Name).toStdString(), "Deck");
+    EXPECT_EQ(board->child(0)->text(QAccessible::Name).toStdString(), "Deck, 2 cards") << "entering tells the count";
     EXPECT_EQ(board->child(1)->text(QAccessible::Name).toStdString().rfind("Queen Diamonds", 0), 0u);
     EXPECT_TRUE(deck->card(1)->isFocused());
     EXPECT_EQ(table->focusedGroup(), deck);

@@ -113,7 +113,8 @@ TEST_F(Chat, PrivateMessagesNameTheirRecipient)
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), 3) << "send to all, Bob, Carol";
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::Key_Return));
-    EXPECT_EQ(items[2]->text(), "Carol");
+    EXPECT_TRUE(items[2]->text().endsWith(" privately for Carol"))
+        << items[2]->text().toStdString() << ": the item says what choosing it does";
     EXPECT_EQ(items[2]->objectName(), "Carol~tablegame_chat_message_send_menu_3_tgam_chess_3");
     items[2]->trigger();
     ASSERT_EQ(table.sent.size(), 1u);
@@ -200,7 +201,7 @@ TEST_F(Chat, WithTheOwnChatOffOnlyTheManagerHearsTheTableBeforeTheGame)
     TUserInfo me = table.tableMe;
     me.SetChatEnabled(false);
     chat->userChanged(me);
-    EXPECT_EQ(lastLine(), "You turned their chat off\xE2\x80\xA6");
+    EXPECT_EQ(lastLine(), "You turned your chat off\xE2\x80\xA6");
     EXPECT_FALSE(chat->messageEdit()->enabled());
     EXPECT_EQ(voice->calls, std::vector<std::string>{"stop"});
     EXPECT_EQ(table.tabs, std::vector<TablePage>{}) << "no page to go to for a plain user before the settings";
@@ -275,7 +276,7 @@ TEST_F(Chat, InvisibilityReadsAsLeavingForOthersAndIsSilentForOneself)
     table.me.SetInvisibleSilent(true);
     table.heard.clear();
     chat->userChanged(me);
-    EXPECT_EQ(lastLine(), "You put on their invisibility cap\xE2\x80\xA6");
+    EXPECT_EQ(lastLine(), "You put on your invisibility cap\xE2\x80\xA6");
     EXPECT_TRUE(table.heard.empty());
     EXPECT_FALSE(chat->messageEdit()->enabled());
 }
@@ -290,7 +291,7 @@ TEST(ChatOpening, AnOwnUserUnderTheCapCannotWriteFromTheStart)
     TChatPanel chat(table, &page, counter);
     chat.addUser(table.tableMe);
     ASSERT_EQ(chat.entryCount(), 2);
-    EXPECT_EQ(chat.lineOf(chat.entry(1)), "You put on their invisibility cap\xE2\x80\xA6");
+    EXPECT_EQ(chat.lineOf(chat.entry(1)), "You put on your invisibility cap\xE2\x80\xA6");
     EXPECT_FALSE(chat.messageEdit()->enabled());
     EXPECT_TRUE(table.heard.empty()) << "lines about oneself joining are silent";
 }

@@ -27,9 +27,12 @@ TEST_F(PreparePanel, TheManagerIsTickedAndStaysTickedWhenUnticked)
     EXPECT_EQ(list().native()->accessibleName(), QStringLiteral("<_app_player_list>"));
     EXPECT_EQ(panel().startButton()->caption(), "<_app_start_game> (1)");
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false}));
+    alice.host.speech.spoken.clear();
     tick(0, false);
     EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice"}));
     EXPECT_TRUE(commands().empty()) << "the manager always plays and is told nothing";
+    EXPECT_EQ(alice.host.speech.spoken, std::vector<std::string>{"<_app_you> <_app_manager_changed>"})
+        << "and hears why the tick stays";
 }
 
 TEST_F(PreparePanel, TickingAUserTellsThatUserWhoStaysListedWhenUnticked)
@@ -94,6 +97,7 @@ TEST_F(PreparePanel, SelectAllAndUnselectAllTellOnlyTheUsersWhoseTickChanged)
     panel().AddBot();
     tick(3, false); // the bot goes
     ASSERT_EQ(rows(), (std::vector<std::string>{"[x] alice", "[ ] bob", "[x] carol"}));
+    alice.host.speech.spoken.clear();
     panel().SelectAll();
     service.settle(5);
     EXPECT_EQ(rows(), (std::vector<std::string>{"[x] alice", "[x] bob", "[x] carol"}));
@@ -105,6 +109,14 @@ TEST_F(PreparePanel, SelectAllAndUnselectAllTellOnlyTheUsersWhoseTickChanged)
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(commands(), (std::vector<std::string>{"carol __setplayer", "bob __setplayer", "carol __unsetplayer",
                                                     "bob __unsetplayer"}));
+    // Each step says whose tick it changed, the bot that went included.
+    const auto& spoken = alice.host.speech.spoken;
+    const std::string bot = "<_app_users_unselect_all>: bob, carol, ";
+    EXPECT_EQ(spoken.front(), "<_app_users_select_all>: bob");
+    EXPECT_EQ(std::count_if(spoken.begin(), spoken.end(),
+                            [&bot](const std::string& line) { return line.rfind(bot, 0) == 0; }),
+              1)
+        << ::testing::PrintToString(spoken);
 }
 
 TEST_F(PreparePanel, StartWritesTheSeatsInListOrderAndDropsSeatsOfAnEarlierChoice)

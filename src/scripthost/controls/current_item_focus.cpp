@@ -1,4 +1,4 @@
-#include "app/current_item_focus.h"
+#include "scripthost/controls/current_item_focus.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -55,6 +55,28 @@ private:
 void AnnounceCurrentItemOnFocus(QAbstractItemView* view)
 {
     new CurrentItemFocus(view);
+}
+
+QAccessibleInterface* ItemCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!view || !index.isValid())
+        return nullptr;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
+    return table ? table->cellAt(index.row(), index.column()) : nullptr;
+}
+
+void AnnounceItemCheckChanged(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* cell = ItemCell(view, index);
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace qv

@@ -1,0 +1,108 @@
+#include "scripthost/controls/readable_line_edit.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr char ReadableProperty[] = "qvReadableLineEdit";
+
+class ReadableLineEdit final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReadableLineEdit(QLineEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    { }
+
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return shown();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !edit()->isReadOnly();
+        s.readOnly = edit()->isReadOnly();
+        s.selectableText = true;
+        s.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+        return s;
+    }
+
+    // What the field shows; a password shows none of its characters.
+    QString shown() const { return edit()->echoMode() == QLineEdit::Normal ? edit()->text() : edit()->displayText(); }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && edit()->hasSelectedText()) {
+            *start = edit()->selectionStart();
+            *end = *start + static_cast<int>(edit()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { edit()->deselect(); }
+    void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        const QString all = shown();
+        start = std::clamp(start, 0, static_cast<int>(all.size()));
+        end = end < 0 ? static_cast<int>(all.size()) : std::clamp(end, start, static_cast<int>(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(shown().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return edit()->cursorPosition(); }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int* start, int* end) const override
+    {
+        // One line, one run: no attributes from one end to the other.
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+};
+
+QAccessibleInterface* readableFactory(const QString&, QObject* object)
+{
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    return edit && edit->property(ReadableProperty).toBool() ? new ReadableLineEdit(edit) : nullptr;
+}
+
+} // namespace
+
+void MakeLineEditReadable(QLineEdit& edit)
+{
+    // Qt keeps one list of factories for the process; ours answers only for
+    // the fields marked here.
+    static const bool installed = [] {
+        QAccessible::installFactory(readableFactory);
+        return true;
+    }();
+    (void)installed;
+    edit.setProperty(ReadableProperty, true);
+    // A plain accessible object may already be cached for the field.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&edit))
+        if (!dynamic_cast<ReadableLineEdit*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace qv
