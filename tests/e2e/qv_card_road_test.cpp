@@ -84,8 +84,8 @@ protected:
         EXPECT_TRUE(hears(a, "Waiting for players", aliceMark))
             << stuckAt("alice confirming the table's settings") << a.report();
 
-        // Bob: Ctrl+J joins the newest table as a viewer. He lands in the chat,
-        // hears that he joined and how to become a player.
+        // Bob: Ctrl+J joins the newest table as a viewer. He lands on the chat's
+        // newest line and hears how to become a player.
         aliceMark = a.spoken().size();
         bobMark = b.spoken().size();
         ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
@@ -96,7 +96,8 @@ protected:
         std::size_t bobFocus = b.focuses().size();
         ASSERT_TRUE(display.focusWindowOf(b.pid()));
         ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
-        EXPECT_TRUE(hears(b, "You joined the table…", bobMark)) << stuckAt("bob learning he joined") << b.report();
+        EXPECT_TRUE(hears(b, "Alice [en] joined the table", bobMark))
+            << stuckAt("bob hearing the chat's newest line") << b.report();
         EXPECT_TRUE(hears(b, "You are viewer only. Viewer only on or off: Shift+Return", bobMark))
             << stuckAt("bob learning how to play") << b.report();
 

@@ -155,7 +155,9 @@ TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     std::vector<QWidget*> focused;
-    QObject::connect(qApp, &QApplication::focusChanged, &form,
+    // The listener goes before `focused` does: the form's teardown moves the focus too.
+    QObject listener;
+    QObject::connect(qApp, &QApplication::focusChanged, &listener,
                      [&focused](QWidget*, QWidget* now) { focused.push_back(now); });
 
     takes[1]->setFocus();
