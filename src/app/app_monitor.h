@@ -1,13 +1,19 @@
 // The focus monitor: speaks what the screen reader would miss when a control
-// takes the focus (an edit's hint or label unless the reader reads it as the
-// name, a button with only a glyph, a tree view's expanded state, the new item
-// of a focused combo box), always interrupting. It also owns the timer of the
-// delayed next speech.
+// takes the focus (an edit's hint or label, a button with only a glyph, a tree
+// view's expanded state, the new item of a focused combo box), always
+// interrupting. Without a screen reader it is the user's only one: every
+// control that takes the focus is told by name, role and value or state, and
+// so are windows and menu entries. It also owns the timer of the delayed next
+// speech, and tells the speech what the screen reader reads by itself (the
+// focused object, the active dialog), so that nothing is heard twice.
 //
 // Controls are sorted into kinds from Qt's own widget classes; other widget
 // families (the script controls) state their kind with setFocusKind() or a
 // kind resolver.
 #pragma once
+
+#include "app/focus_words.h"
+#include "core/clock.h"
 
 #include <QModelIndex>
 #include <QObject>
@@ -16,11 +22,13 @@
 #include <QTreeView>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
+class QMenu;
 class QWidget;
 
 namespace qv {
@@ -47,13 +55,14 @@ public:
     using LangText = std::function<std::string(const std::string& key)>;
     using KindResolver = std::function<std::optional<FocusKind>(const QWidget*)>;
 
-    explicit TAppMonitor(ScreenReader& reader, LangText lang = {}, QObject* parent = nullptr);
+    explicit TAppMonitor(ScreenReader& reader, LangText lang = {}, QObject* parent = nullptr,
+                         const SteadyClock& clock = SteadyClock::system());
     ~TAppMonitor() override;
 
     // Starts watching the application's focus.
     void Start();
 
-    void DelaySpeech(const std::string& text, bool interrupt, int intervalMs);
+    void DelaySpeech(const std::string& text, bool interrupt, int intervalMs, bool keep = false);
     void SpeechTimer();
     QTimer& delayTimer() { return m_timer; }
 
@@ -65,20 +74,33 @@ public:
     // assumed without this.
     void setReaderRunning(std::function<bool()> running) { m_readerRunning = std::move(running); }
 
+    // True when a screen reader runs and has just read this very text by
+    // itself: the focused object's name, its focused item, the active
+    // window's title or description, each for a few seconds after it appeared.
+    bool ReaderSaysItself(const std::string& text);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The registration hooks for control families other than Qt's own.
     static void setFocusKind(QWidget* widget, FocusKind kind);
     void addKindResolver(KindResolver resolver) { m_resolvers.push_back(std::move(resolver)); }
     FocusKind kindOf(const QWidget* widget) const;
 
 private:
+    bool readerReads() const { return m_readerRunning && m_readerRunning(); }
     void speak(const std::string& text);
-    void announceEdit(QWidget* control);
+    void announceForReader(QWidget* control, FocusKind kind);
+    void announceSelfVoiced(QWidget* control, FocusKind kind, bool enteredWindow);
     std::string editAnnouncement(const QWidget* control) const;
     void hookCombo(QComboBox* combo);
-    void unhookCombo();
-    void hookTree(QTreeView* tree);
+    void hookValue(QWidget* control);
+    void unhookControl();
+    void hookMenu(QMenu* menu);
+    void sampleReadable();
+    void noteWindow(const QWidget* window);
+    void hookTree(QTreeView* tree, const std::string& before = {});
     void unhookTree();
-    void TreeChange();
+    void TreeChange(const std::string& before = {});
     void TreeCollapsed(const QModelIndex& index);
     void TreeExpanded(const QModelIndex& index);
     void TreeCheckChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
@@ -89,17 +111,29 @@ private:
     ScreenReader& m_reader;
     LangText m_lang;
     QTimer m_timer;
-    std::string m_pendingText;
-    bool m_pendingInterrupt = false;
+    struct Pending {
+        std::string text;
+        bool interrupt = false;
+        bool keep = false;
+    };
+    std::vector<Pending> m_pending;
     QPointer<QTreeView> m_hookedTree;
     // The row whose tick was told last, and that tick.
     QPersistentModelIndex m_toldRow;
     int m_toldTick = -1;
     std::vector<QMetaObject::Connection> m_treeConnections;
     QMetaObject::Connection m_focusConnection;
-    QMetaObject::Connection m_comboConnection;
+    std::vector<QMetaObject::Connection> m_controlConnections;
+    std::map<QMenu*, QMetaObject::Connection> m_menuConnections;
     std::vector<KindResolver> m_resolvers;
     std::function<bool()> m_readerRunning;
+    FocusWords m_words;
+    QPointer<QWidget> m_lastWindow;
+    QPointer<QWidget> m_lastFocus;
+    const SteadyClock& m_clock;
+    // What the screen reader reads by itself now, each with when it appeared.
+    std::map<std::string, SteadyClock::TimePoint> m_readable;
+    std::vector<std::string> m_windowTexts;
 };
 
 } // namespace qv

@@ -2,7 +2,6 @@
 
 #include "app/app_monitor.h"
 #include "app/focus_log.h"
-#include "audio/speech/speechd_backend.h"
 #include "scripthost/api/script_object.h"
 
 #include <QVariant>
@@ -24,12 +23,11 @@ FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(c
             return FocusKind::Grid;
         return std::nullopt;
     });
-    std::shared_ptr<speech::ReaderProbe> probe = speech::makeAccessibilityBusProbe();
-    monitor->setReaderRunning([probe] { return probe->readerRunning(); });
+    monitor->setReaderRunning([&reader] { return reader.ReaderReadsScreen(); });
     monitor->Start();
     LogFocusChanges(raw);
-    return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs) {
-                raw->DelaySpeech(text, interrupt, delayMs);
+    return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs, bool keep) {
+                raw->DelaySpeech(text, interrupt, delayMs, keep);
             }};
 }
 

@@ -1,6 +1,7 @@
 #include "audio/screenreader.h"
 
 #include "audio/speech/espeak_backend.h"
+#include "audio/speech/reader_probe.h"
 #include "audio/speech/speechd_backend.h"
 #include "core/funcs.h"
 
@@ -25,6 +26,7 @@ struct ScreenReader::Worker {
         } kind = Text;
         std::string text;
         bool interrupt = false;
+        bool line() const { return kind == Text && !interrupt && !text.empty(); }
         // Configure (and Voice: settings only):
         TSpeechMode mode = TSpeechMode::disabled;
         std::function<std::unique_ptr<speech::SpeechBackend>()> makeReader;
@@ -38,11 +40,17 @@ struct ScreenReader::Worker {
     std::deque<Item> queue;
     bool busy = false;
     bool stopping = false;
-    std::unique_ptr<speech::ReaderProbe> probe;
+    std::shared_ptr<speech::ReaderProbe> probe;
     std::shared_ptr<std::atomic<bool>> interrupted = std::make_shared<std::atomic<bool>>(false);
 
+    const SteadyClock* clock = &SteadyClock::system();
+    bool speakingLine = false; // under the mutex: the worker is saying a line now
     // Worker-thread state.
     TSpeechMode mode = TSpeechMode::disabled;
+    // Until when the last line is probably heard: the back end may still be
+    // saying it after it was handed over.
+    SteadyClock::TimePoint lineHeardUntil{};
+    double rate = 1.0;
     bool readerAtSwitch = false;
     std::unique_ptr<speech::SpeechBackend> reader;
     std::unique_ptr<speech::SpeechBackend> own;
@@ -53,9 +61,13 @@ struct ScreenReader::Worker {
         {
             std::lock_guard lock(mutex);
             if (item.kind == Item::Text && item.interrupt) {
-                // Nothing queued before an interrupting text is worth saying now.
-                std::erase_if(queue, [](const Item& i) { return i.kind == Item::Text; });
-                interrupted->store(true);
+                // Nothing queued before an interrupting text is worth saying
+                // now, except lines, which only an empty text silences.
+                const bool silence = Trim(item.text).empty();
+                std::erase_if(queue,
+                              [silence](const Item& i) { return i.kind == Item::Text && (silence || !i.line()); });
+                if (silence || !speakingLine)
+                    interrupted->store(true);
             }
             queue.push_back(std::move(item));
         }
@@ -63,6 +75,9 @@ struct ScreenReader::Worker {
     }
 
     bool readerRunning() { return probe && probe->readerRunning(); }
+    // In the screen-reader modes a speech server that answers stands for a
+    // reader the probe cannot see; our own voice never starts one by itself.
+    bool readerOrServer() { return readerRunning() || (probe && probe->speechServerAnswers()); }
 
     // The back end for the mode, asked at each text like a reader check.
     speech::SpeechBackend* backend()
@@ -72,7 +87,7 @@ struct ScreenReader::Worker {
             return nullptr;
         case TSpeechMode::jawsnvda:
         case TSpeechMode::others:
-            return readerRunning() ? reader.get() : nullptr;
+            return readerOrServer() ? reader.get() : nullptr;
         case TSpeechMode::sapi5:
             return own.get();
         case TSpeechMode::auto_:
@@ -101,6 +116,7 @@ struct ScreenReader::Worker {
 
     void setVoice(const SpeechSettings& settings)
     {
+        rate = settings.rate > 0.1 ? settings.rate : 1.0;
         for (auto* b : {reader.get(), own.get()}) {
             if (b)
                 b->setVoice(settings.volume, settings.rate);
@@ -113,10 +129,21 @@ struct ScreenReader::Worker {
         if (!b)
             return;
         const std::string text = Trim(item.text);
-        if (item.interrupt)
+        const auto now = clock->now();
+        // An echo waits behind a line that is still being said; silence does not.
+        if (item.interrupt && (text.empty() || now >= lineHeardUntil))
             b->cancel();
-        if (!text.empty())
-            b->speak(text);
+        if (text.empty()) {
+            if (item.interrupt)
+                lineHeardUntil = {};
+            return;
+        }
+        b->speak(text);
+        if (item.line()) {
+            // About fifteen characters a second at the normal rate.
+            const auto lasts = std::chrono::milliseconds(static_cast<long long>(text.size() * 66 / rate));
+            lineHeardUntil = std::max(lineHeardUntil, now) + lasts;
+        }
     }
 
     void run()
@@ -134,6 +161,7 @@ struct ScreenReader::Worker {
                 std::none_of(queue.begin(), queue.end(), [](const Item& i) { return i.interrupt; });
             if (item.kind == Item::Text && item.interrupt && lastInterrupt)
                 interrupted->store(false);
+            speakingLine = item.line();
             lock.unlock();
             try {
                 if (item.kind == Item::Configure)
@@ -146,6 +174,7 @@ struct ScreenReader::Worker {
                 // A failing back end must not end the speech thread.
             }
             lock.lock();
+            speakingLine = false;
             busy = false;
             idle.notify_all();
         }
@@ -161,7 +190,12 @@ ScreenReader::ScreenReader(ScreenReaderParts parts)
 {
     if (!m_parts.makeReaderBackend)
         m_parts.makeReaderBackend = [] { return speech::makeSpeechdBackend(); };
-    m_worker->probe = m_parts.probe ? std::move(m_parts.probe) : speech::makeAccessibilityBusProbe();
+    if (m_parts.probe)
+        m_worker->probe = std::move(m_parts.probe);
+    else
+        m_worker->probe = speech::makeAccessibilityBusProbe();
+    if (m_parts.clock)
+        m_worker->clock = m_parts.clock;
     m_worker->thread = std::thread([w = m_worker.get()] { w->run(); });
     SetSpeechMode(static_cast<int>(m_mode));
 }
@@ -249,7 +283,11 @@ void ScreenReader::Speak(const std::string& text, bool interrupt)
 {
     if (m_delayNext) {
         m_delayNext = false;
-        SpeakLater(text, false, 10);
+        SpeakLater(text, false, 10, !interrupt);
+        return;
+    }
+    if (m_echoFilter && !text.empty() && m_echoFilter(text)) {
+        qCDebug(lcSpeech).noquote() << "read by the screen reader:" << QString::fromStdString(text);
         return;
     }
     qCDebug(lcSpeech).noquote() << (interrupt ? "speak!" : "speak:") << QString::fromStdString(text);
@@ -264,12 +302,17 @@ void ScreenReader::Speak(const std::string& text, bool interrupt)
     m_worker->push(std::move(item));
 }
 
-void ScreenReader::SpeakLater(const std::string& text, bool interrupt, int delayMs)
+void ScreenReader::SpeakLater(const std::string& text, bool interrupt, int delayMs, bool keep)
 {
     if (m_delayer)
-        m_delayer(text, interrupt, delayMs);
+        m_delayer(text, interrupt, delayMs, keep);
     else
         Speak(text, interrupt);
+}
+
+bool ScreenReader::ReaderReadsScreen() const
+{
+    return m_worker->probe && m_worker->probe->readerRunning();
 }
 
 bool ScreenReader::waitIdle(int timeoutMs)

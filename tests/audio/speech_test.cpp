@@ -18,47 +18,54 @@
 namespace qv::test {
 namespace {
 
+// A back end that holds the worker on each text until the test lets go.
+class Gate : public speech::SpeechBackend {
+public:
+    Gate(RecordingBackend& to, std::shared_future<void> open)
+        : m_to(to)
+        , m_open(std::move(open))
+    { }
+    void speak(const std::string& t) override
+    {
+        m_to.speak(t);
+        m_open.wait();
+    }
+    void cancel() override { m_to.cancel(); }
+
+private:
+    RecordingBackend& m_to;
+    std::shared_future<void> m_open;
+};
+
+// A reader found on the accessibility bus (with the desktop's flag off) and a
+// speech-dispatcher that answers are both "a screen reader runs" for the
+// screen-reader modes; only a reader keeps "auto" off our own voice.
 TEST(ScreenReader, ModesChooseTheBackEnd)
 {
     struct Case {
         int mode;
-        bool readerRunning;
+        bool readerRunning, serverAnswers;
         bool toReader, toOwn;
     };
     const Case cases[] = {
-        {0, true, false, false}, {1, true, true, false},   {1, false, false, false},
-        {2, true, true, false},  {2, false, false, false}, // "others" never falls back to our own voice
-        {3, true, false, true},                            // "sapi5" always prefers it
-        {4, true, true, false},  {4, false, false, true},
+        {0, true, true, false, false},   {1, true, false, true, false},
+        {1, false, false, false, false}, {1, false, true, true, false},
+        {2, true, false, true, false},   {2, false, true, true, false},
+        {2, false, false, false, false}, // "others" never falls back to our own voice
+        {3, true, true, false, true},    // "sapi5" always prefers it
+        {4, true, false, true, false},   {4, false, false, false, true},
+        {4, false, true, false, true}, // a speech server without a reader: our own voice at once
     };
     for (const Case& c : cases) {
-        Readers r(c.readerRunning, c.mode);
+        Readers r(c.readerRunning, c.mode, c.serverAnswers);
         r.say("hello");
-        EXPECT_EQ(r.reader.count() == 1, c.toReader) << c.mode << " " << c.readerRunning;
-        EXPECT_EQ(r.own.count() == 1, c.toOwn) << c.mode << " " << c.readerRunning;
+        EXPECT_EQ(r.reader.count() == 1, c.toReader) << c.mode << " " << c.readerRunning << c.serverAnswers;
+        EXPECT_EQ(r.own.count() == 1, c.toOwn) << c.mode << " " << c.readerRunning << c.serverAnswers;
     }
 }
 
 TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
 {
-    // The back end holds the worker on the first text until the test lets go.
-    class Gate : public speech::SpeechBackend {
-    public:
-        Gate(RecordingBackend& to, std::shared_future<void> open)
-            : m_to(to)
-            , m_open(std::move(open))
-        { }
-        void speak(const std::string& t) override
-        {
-            m_to.speak(t);
-            m_open.wait();
-        }
-        void cancel() override { m_to.cancel(); }
-
-    private:
-        RecordingBackend& m_to;
-        std::shared_future<void> m_open;
-    };
     RecordingBackend rec;
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
@@ -132,11 +139,81 @@ TEST(ScreenReader, AVoiceChangeKeepsTheBackEndAndItsSentence)
     EXPECT_EQ(built, 2);
 }
 
+// A line (a move, "You play white") is not cut by a later interrupting echo
+// while it is probably still being said: the echo follows it. Echoes cut
+// echoes, and an empty interrupting text silences everything.
+TEST(ScreenReader, LinesAreNotCutByLaterEchoes)
+{
+    struct Step {
+        std::string text;
+        bool interrupt;
+        int msLater; // before this text
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Event> heard;
+    } cases[] = {
+        {"an echo right after a line",
+         {{"You play white", false, 0}, {"Bob", true, 10}},
+         {{Event::Speak, "You play white"}, {Event::Speak, "Bob"}}},
+        {"an echo once the line was said",
+         {{"You play white", false, 0}, {"Bob", true, 5000}},
+         {{Event::Speak, "You play white"}, {Event::Cancel, ""}, {Event::Speak, "Bob"}}},
+        {"an echo after an echo",
+         {{"Column 3", true, 0}, {"Column 4", true, 10}},
+         {{Event::Cancel, ""}, {Event::Speak, "Column 3"}, {Event::Cancel, ""}, {Event::Speak, "Column 4"}}},
+        {"silence after a line",
+         {{"Alice plays Nine Spades", false, 0}, {"", true, 10}},
+         {{Event::Speak, "Alice plays Nine Spades"}, {Event::Cancel, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        RecordingBackend rec;
+        ScreenReaderParts parts;
+        parts.makeReaderBackend = [&rec] { return std::make_unique<Forward>(rec); };
+        parts.probe = std::make_unique<FixedProbe>(true);
+        parts.clock = &clock;
+        ScreenReader sr(std::move(parts));
+        sr.SetSpeechMode(1);
+        for (const Step& step : c.steps) {
+            clock.advance(std::chrono::milliseconds(step.msLater));
+            sr.Speak(step.text, step.interrupt);
+            ASSERT_TRUE(sr.waitIdle());
+        }
+        EXPECT_EQ(rec.events(), c.heard);
+    }
+}
+
+// A line waiting in the queue is not dropped by an echo pushed behind it.
+TEST(ScreenReader, AQueuedLineSurvivesAnEcho)
+{
+    RecordingBackend rec;
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    ScreenReaderParts parts;
+    parts.makeReaderBackend = [&] { return std::make_unique<Gate>(rec, opened); };
+    parts.probe = std::make_unique<FixedProbe>(true);
+    ScreenReader sr(std::move(parts));
+    sr.SetSpeechMode(1);
+    sr.Speak("Alice joins", false);
+    while (rec.count() == 0)
+        std::this_thread::yield(); // the worker is inside the first line
+    sr.Speak("You play white", false);
+    sr.Speak("Game", true);
+    open.set_value();
+    ASSERT_TRUE(sr.waitIdle());
+    EXPECT_EQ(
+        rec.events(),
+        (std::vector<Event>{{Event::Speak, "Alice joins"}, {Event::Speak, "You play white"}, {Event::Speak, "Game"}}));
+}
+
 TEST(ScreenReader, DelayedNextSpeechIsOneTextThatDoesNotInterrupt)
 {
     Readers r(true);
     std::vector<std::tuple<std::string, bool, int>> delayed;
-    r.sr->setDelayer([&](const std::string& t, bool i, int ms) { delayed.emplace_back(t, i, ms); });
+    r.sr->setDelayer([&](const std::string& t, bool i, int ms, bool) { delayed.emplace_back(t, i, ms); });
     r.sr->setDelayNextSpeech();
     r.say("focus", true);
     ASSERT_EQ(delayed.size(), 1u);

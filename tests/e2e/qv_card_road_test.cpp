@@ -16,6 +16,7 @@ namespace {
 
 constexpr int Rounds = 3; // the game's default
 const std::string YourTurn = "Your turn: choose a card of yours and press Enter";
+const std::string Result = " wins the game, "; // the game's own last line
 
 struct Seat {
     std::string nickname;
@@ -36,8 +37,8 @@ protected:
                     if (seat->qv->saidSince(seat->asked, YourTurn))
                         found = seat;
                 return found
-                       || (saysStarting(*alice.qv, "Game over", aliceMark)
-                           && saysStarting(*bob.qv, "Game over", bobMark));
+                       || (saysStarting(*alice.qv, Result, aliceMark, true)
+                           && saysStarting(*bob.qv, Result, bobMark, true));
             },
             StepLimit);
         return found;
@@ -157,19 +158,23 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
     }
     EXPECT_EQ(moves, 2 * Rounds) << stuckAt("the game's last card") << a.report() << b.report();
 
-    // The end: both hear that the game is over and who won. From the first
-    // card on, nothing was cut short: what interrupts (the own cards' name)
-    // came before.
+    // The end: both hear who won, from the game, and the game-over sound.
+    // From the first card on, nothing was cut short: what interrupts (the own
+    // cards' name) came before. Turns and the end are the game's to say: the
+    // table adds no "Game over", no bare nickname and no turn sound.
     for (Seat* seat : {&alice, &bob}) {
+        EXPECT_TRUE(hearsContaining(*seat->qv, Result, 0)) << seat->qv->report();
         const std::vector<Spoken> heard = seat->qv->speech();
         const auto played = std::find_if(heard.begin(), heard.end(),
                                          [](const Spoken& s) { return s.text.find(" plays ") != std::string::npos; });
-        const auto over = std::find_if(played, heard.end(), [](const Spoken& s) { return s.text == "Game over"; });
+        const auto over =
+            std::find_if(played, heard.end(), [](const Spoken& s) { return s.text.find(Result) != std::string::npos; });
         for (auto it = played; it != over; ++it)
             EXPECT_FALSE(it->interrupts) << seat->nickname << " had this cut short by \"" << it->text << "\"";
-        EXPECT_TRUE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
-        EXPECT_TRUE(hearsContaining(*seat->qv, " wins the game, ", 0)) << seat->qv->report();
-        EXPECT_TRUE(seat->qv->played("game_over.ogg"));
+        EXPECT_FALSE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
+        EXPECT_FALSE(saysStarting(*seat->qv, "Game in progress", 0)) << seat->qv->report();
+        EXPECT_TRUE(waitUntil([&] { return seat->qv->played("game_over.ogg"); }, StepLimit));
+        EXPECT_FALSE(seat->qv->played("active_player_changed.ogg"));
     }
 
     // After the game the tables close without a question, and each user is

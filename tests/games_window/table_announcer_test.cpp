@@ -39,16 +39,6 @@ TEST(TableAnnouncer, EachEventHasItsSoundAndItsWords)
          [&](TableAnnouncer& a) { a.userLeft(bob); },
          {"sound user_disconnected.ogg", "say Bob <_app_user_leaves:0>"}},
         {"own arrival is silent", [&](TableAnnouncer& a) { a.userJoined(me), a.userLeft(me); }, {}},
-        {"another's turn",
-         [&](TableAnnouncer& a) { a.turnChanged(bob); },
-         {"sound active_player_changed.ogg", "say Bob"}},
-        {"own turn",
-         [&](TableAnnouncer& a) { a.turnChanged(me); },
-         {"sound active_player_changed.ogg", "say <_app_you:1>"}},
-        {"nobody's turn", [&](TableAnnouncer& a) { a.turnChanged({}); }, {}},
-        {"start and end",
-         [&](TableAnnouncer& a) { a.gameStarted(), a.gameOver(); },
-         {"say <_app_server_status_playing:0>", "say <_app_game_over:0>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

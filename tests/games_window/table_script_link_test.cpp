@@ -1,6 +1,6 @@
 // A game's script at a real table between two simulated seats: it reads and
 // sets the game, receives a command from a seat, and hears who joins and whose
-// turn it is; the package's "main.ini" decides which members it may use.
+// turn it is (the table itself says no turn); the package's "main.ini" decides which members it may use.
 #include "games/core/table_world.h"
 #include "support/qt_scratch_dir.h"
 
@@ -28,8 +28,13 @@ const std::string GameScript = R"(procedure Command(Sender: TObject; Params: arr
 begin
   game.StatusBar := TPlayer(Sender).Username + ' ' + VarToStr(Params[0]) + ' at ' + IntToStr(self.getServerID);
 end;
+procedure Turn(Sender: TObject);
+begin
+  game.StatusBar := 'turn of ' + TPlayer(Sender).Nickname;
+end;
 begin
   game.onCommand := @Command;
+  game.onActivePlayerChanged := @Turn;
 end.
 )";
 
@@ -109,11 +114,10 @@ TEST_F(ScriptAtTable, TheScriptSetsTheGameFromACommandAndThePlayerHearsTheTable)
         return std::vector<std::string>(seat.host.speech.spoken.begin() + static_cast<std::ptrdiff_t>(from),
                                         seat.host.speech.spoken.end());
     };
-    EXPECT_EQ(heard(bob, bobHeard),
-              (std::vector<std::string>{"<_app_you>", "<_app_server_status_playing>", "<_app_game>"}))
-        << "Bob's turn, the start, the game page";
-    EXPECT_EQ(heard(alice, aliceHeard),
-              (std::vector<std::string>{"Bob", "<_app_server_status_playing>", "<_app_game>"}));
+    // The turn and the start are the game's to announce: the table says only its page.
+    EXPECT_EQ(heard(bob, bobHeard), std::vector<std::string>{"<_app_game>"});
+    EXPECT_EQ(heard(alice, aliceHeard), std::vector<std::string>{"<_app_game>"});
+    EXPECT_EQ(a.statusBar(), "turn of Bob") << "the script hears the turn";
     EXPECT_TRUE(alice.host.windows.messages.empty());
 }
 

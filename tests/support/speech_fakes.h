@@ -15,13 +15,16 @@ using Event = RecordingBackend::Event;
 
 class FixedProbe : public speech::ReaderProbe {
 public:
-    explicit FixedProbe(bool running)
+    explicit FixedProbe(bool running, bool serverAnswers = false)
         : m_running(running)
+        , m_server(serverAnswers)
     { }
     bool readerRunning() override { return m_running; }
+    bool speechServerAnswers() override { return m_server; }
 
 private:
     bool m_running;
+    bool m_server;
 };
 
 // A back end that only forwards to a recording one that the test keeps.
@@ -42,12 +45,12 @@ struct Readers {
     RecordingBackend own;    // stands for espeak-ng
     std::unique_ptr<ScreenReader> sr;
 
-    explicit Readers(bool readerRunning, int mode = 1)
+    explicit Readers(bool readerRunning, int mode = 1, bool serverAnswers = false)
     {
         ScreenReaderParts parts;
         parts.makeReaderBackend = [this] { return std::make_unique<Forward>(reader); };
         parts.makeOwnVoice = [this] { return std::make_unique<Forward>(own); };
-        parts.probe = std::make_unique<FixedProbe>(readerRunning);
+        parts.probe = std::make_unique<FixedProbe>(readerRunning, serverAnswers);
         sr = std::make_unique<ScreenReader>(std::move(parts));
         sr->SetSpeechMode(mode);
     }

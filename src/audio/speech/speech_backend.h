@@ -23,7 +23,11 @@ public:
 class ReaderProbe {
 public:
     virtual ~ReaderProbe() = default;
+    // A screen reader reads the screen (it also reads what takes the focus).
     virtual bool readerRunning() = 0;
+    // A speech server answers now: in the screen-reader modes it stands for a
+    // reader that this probe cannot see.
+    virtual bool speechServerAnswers() { return false; }
 };
 
 // Keeps what it was asked, for tests and for the developer's speech log.

@@ -5,13 +5,17 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -157,35 +161,48 @@ private:
     std::optional<SteadyClock::TimePoint> m_failedAt;
 };
 
-class AccessibilityBusProbe : public ReaderProbe {
-public:
-    explicit AccessibilityBusProbe(const SteadyClock& clock)
-        : m_clock(clock)
-    { }
+// A connection that is accepted and closed again: the daemon sees a client
+// come and go, and nothing is started.
+bool unixSocketAnswers(const std::string& path)
+{
+    sockaddr_un where{};
+    if (path.size() >= sizeof(where.sun_path))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path, path.data(), path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) == 0;
+    ::close(fd);
+    return ok;
+}
 
-    bool readerRunning() override
-    {
-        const auto now = m_clock.now();
-        if (m_asked && now - m_askedAt < std::chrono::seconds(2))
-            return m_running;
-        m_asked = true;
-        m_askedAt = now;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        call << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 500);
-        m_running = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                    && qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
-        return m_running;
+// A daemon elsewhere on the network is given a third of a second to answer.
+bool tcpAnswers(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return false;
+    bool ok = false;
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0) {
+        if (::connect(fd, found->ai_addr, found->ai_addrlen) == 0) {
+            ok = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd wait{fd, POLLOUT, 0};
+            int soError = 0;
+            socklen_t length = sizeof(soError);
+            ok = ::poll(&wait, 1, 300) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0
+                 && soError == 0;
+        }
+        ::close(fd);
     }
-
-private:
-    bool m_asked = false;
-    bool m_running = false;
-    const SteadyClock& m_clock;
-    SteadyClock::TimePoint m_askedAt;
-};
+    ::freeaddrinfo(found);
+    return ok;
+}
 
 } // namespace
 
@@ -194,9 +211,20 @@ std::unique_ptr<SpeechBackend> makeSpeechdBackend(std::string socketPath, const 
     return std::make_unique<SpeechdBackend>(std::move(socketPath), clock);
 }
 
-std::unique_ptr<ReaderProbe> makeAccessibilityBusProbe(const SteadyClock& clock)
+bool SpeechDispatcherAnswers()
 {
-    return std::make_unique<AccessibilityBusProbe>(clock);
+    char* error = nullptr;
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    free(error);
+    if (!address)
+        return false;
+    bool answers = false;
+    if (address->method == SPD_METHOD_UNIX_SOCKET && address->unix_socket_name)
+        answers = unixSocketAnswers(address->unix_socket_name);
+    else if (address->method == SPD_METHOD_INET_SOCKET && address->inet_socket_host)
+        answers = tcpAnswers(address->inet_socket_host, address->inet_socket_port);
+    SPDConnectionAddress__free(address);
+    return answers;
 }
 
 } // namespace qv::speech

@@ -14,8 +14,8 @@ namespace qv::speech {
 std::unique_ptr<SpeechBackend> makeSpeechdBackend(std::string socketPath = {},
                                                   const SteadyClock& clock = SteadyClock::system());
 
-// The accessibility bus's "ScreenReaderEnabled" (Orca sets it while it runs),
-// asked at most every two seconds.
-std::unique_ptr<ReaderProbe> makeAccessibilityBusProbe(const SteadyClock& clock = SteadyClock::system());
+// Whether a speech-dispatcher accepts a connection on the user's address now
+// ($SPEECHD_ADDRESS or its default socket). Never starts one.
+bool SpeechDispatcherAnswers();
 
 } // namespace qv::speech

@@ -52,8 +52,6 @@ public:
     virtual void gameStarted() = 0;
     // "stopped" became true: the bets are checked again and the game-over pause starts.
     virtual void gameStopped() = 0;
-    // The turn moved to a seat (none: to nobody) during a started game.
-    virtual void activePlayerChanged(TConfigSection* seat) { (void)seat; }
 
     // Requests of the game (each false when nothing could be queued).
     virtual bool sendConfig() = 0;

@@ -35,7 +35,6 @@ void TGame::activePlayerIndexChanged(const TConfigParam&)
 {
     if (!GetStarted())
         return;
-    Owner.activePlayerChanged(ActivePlayer());
     if (onActivePlayerChanged)
         onActivePlayerChanged(ActivePlayer());
 }

@@ -33,12 +33,4 @@ TableUserName TTableGameInterf::announcedName(const TUserInfo& user) const
     return {user.NickName.empty() ? user.name : user.NickName, user.Gender, user.ID == userIdAtCreation()};
 }
 
-void TTableGameInterf::activePlayerChanged(TConfigSection* seat)
-{
-    if (!seat)
-        return;
-    const bool own = !TGame::SeatFlag(seat, "virtual") && TGame::SeatInt(seat, "id") == userIdAtCreation();
-    m_announcer.turnChanged({TGame::SeatText(seat, "nickname"), static_cast<int>(TGame::SeatInt(seat, "gender")), own});
-}
-
 } // namespace qv

@@ -594,7 +594,6 @@ void TTableGameInterf::GoOffline()
 
 void TTableGameInterf::gameStarted()
 {
-    m_announcer.gameStarted();
     if (ITableUserPanel* selection = playerSelection())
         selection->setManager(ManagerID);
     SetTitle(title());
@@ -604,7 +603,6 @@ void TTableGameInterf::gameStarted()
 
 void TTableGameInterf::gameStopped()
 {
-    m_announcer.gameOver();
     // The game's result may have taken runits below the bets of other tables.
     if (interfaceList().size() > 0)
         if (auto* main = dynamic_cast<TMainInterf*>(interfaceList().at(0)))

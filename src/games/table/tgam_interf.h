@@ -225,7 +225,6 @@ public:
     void resetLastDrawOffer() override { LastDrawOffer.reset(); }
     void gameStarted() override;
     void gameStopped() override;
-    void activePlayerChanged(TConfigSection* seat) override;
     bool sendConfig() override { return SendConfig(); }
     bool sendPlayersOut(const std::string& text) override;
     void overGame() override { OverGame(); }

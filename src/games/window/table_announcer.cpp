@@ -24,21 +24,4 @@ void TableAnnouncer::userLeft(const TableUserName& user)
     say("user_disconnected.ogg", user.nickname + " " + m_voice.texts.text("_app_user_leaves", user.gender));
 }
 
-void TableAnnouncer::turnChanged(const TableUserName& player)
-{
-    if (player.nickname.empty() && !player.own)
-        return;
-    say("active_player_changed.ogg", player.own ? m_voice.texts.text("_app_you", player.gender) : player.nickname);
-}
-
-void TableAnnouncer::gameStarted()
-{
-    say({}, m_voice.texts.text("_app_server_status_playing", 0));
-}
-
-void TableAnnouncer::gameOver()
-{
-    say({}, m_voice.texts.text("_app_game_over", 0));
-}
-
 } // namespace qv

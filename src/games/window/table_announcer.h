@@ -1,7 +1,8 @@
 // What a blind player hears at a table besides the game script's own words:
-// who sits down and who leaves, whose turn it is, the start and the end of a
-// game. Each announcement is a sound and a spoken line. The table tells the
-// announcer what happened; the announcer knows the words and the sounds.
+// who sits down and who leaves. Each announcement is a sound and a spoken
+// line. Turns, the start and the result are the game's to announce: its
+// script hears them (onActivePlayerChanged, OnStart, OnOver) and says them in
+// the game's words, so the table adds none of its own.
 #pragma once
 
 #include "games/window/table_pages.h"
@@ -34,12 +35,6 @@ public:
     // The own user's arrival and departure are not announced to the user.
     void userJoined(const TableUserName& user);
     void userLeft(const TableUserName& user);
-    // The seat whose turn it is now; none (empty nickname) says nothing.
-    void turnChanged(const TableUserName& player);
-    // The sounds of the start and the end of a game are the game state's own;
-    // these add the words.
-    void gameStarted();
-    void gameOver();
 
 private:
     void say(std::string_view sound, const std::string& text);

@@ -264,11 +264,8 @@ class Session:
         self._spawn("orca", ["orca", "-u", prefs, "--debug-file", self._path("orca-debug.txt")])
         if not self.wait_for_speech(r"Screen reader on", 0, 90):
             raise Skip("Orca did not start:\n" + self._read("orca.out")[-1500:])
-        # What a desktop does when the user turns the screen reader on; programs
-        # (qv among them) ask the accessibility bus whether one runs.
-        subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                        "string:ScreenReaderEnabled", "variant:boolean:true"], env=self.env, capture_output=True)
+        # The accessibility bus's screen-reader flag stays off, as when Orca is
+        # started from a terminal: qv must find Orca by itself.
 
     def start_qv(self):
         data = self._path("qv")
