@@ -27,20 +27,13 @@ namespace {
 
 std::string lang(const std::string& key)
 {
-<<<<<<< HEAD
-    if (key == "_app_collapsed")
-        return "collapsed";
-    if (key == "_app_expanded_of")
-        return "expanded, %d items";
-    if (key == "_app_selected" || key == "_app_unselected")
-        return key == "_app_selected" ? "checked" : "not checked";
-    return key;
-=======
     static const std::map<std::string, std::string> words{
         {"_app_collapsed", "collapsed"},
         {"_app_expanded_of", "expanded, %d items"},
         {"_app_checked", "checked"},
         {"_app_not_checked", "not checked"},
+        {"_app_selected", "checked"},
+        {"_app_unselected", "not checked"},
         {"_app_unavailable", "unavailable"},
         {"_app_role_edit", "edit"},
         {"_app_role_password", "password edit"},
@@ -58,7 +51,6 @@ std::string lang(const std::string& key)
     };
     const auto found = words.find(key);
     return found == words.end() ? key : found->second;
->>>>>>> parent of f19bf16 (Revert "Merge branch 'a11y-speech' (kept for the next session; reverted at once, see the closing note)")
 }
 
 // By default the monitor speaks with our own voice and no screen reader reads
