@@ -222,10 +222,20 @@ void AppServices::createConfig()
 {
     m_config = std::make_unique<TConfigManager>("app");
     TInitDeviceLists devices;
-    if (m_audio) {
-        m_audio->ListOutputDevices(devices.OutputDevices);
-        m_audio->ListInputDevices(devices.InputDevices);
-        m_audio->ListInputSources(devices.InputSources);
+    if (AudioOutput* audio = m_audio.get()) {
+        // Each list is made when first needed: a stored device to find, the settings shown.
+        const auto lister = [audio](int (AudioOutput::*list)(std::vector<std::string>&) const) {
+            return [audio, list] {
+                TStringArray items;
+                (audio->*list)(items);
+                if (items.empty())
+                    items.push_back("default");
+                return items;
+            };
+        };
+        devices.ListOutputDevices = lister(&AudioOutput::ListOutputDevices);
+        devices.ListInputDevices = lister(&AudioOutput::ListInputDevices);
+        devices.ListInputSources = lister(&AudioOutput::ListInputSources);
     }
     TInitHandlers handlers;
     handlers.Language = [this](TConfigParam& p, const TConfigValue&) { doLanguageChanged(p); };
@@ -459,6 +469,7 @@ void AppServices::doAudioDeviceInChanged(TConfigParam& param)
         TStringArray inputs;
         m_audio->ListInputSources(inputs);
         channel->EnumItems = inputs;
+        channel->EnumSource = nullptr;
     }
 }
 

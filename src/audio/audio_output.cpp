@@ -17,21 +17,42 @@ void AudioOutput::AudioInit(int outDevice, int inDevice, int input)
         }
         m_outputReady = true;
         m_initialized = true;
-        if (!m_recordReady) {
-            bool ok = m_engine.recordInit(inDevice);
-            if (!ok && inDevice != -1) {
-                m_engine.recordFree();
-                ok = m_engine.recordInit(-1);
-            }
-            m_recordReady = ok;
+        if (!m_recordReady && !m_recordWish) {
+            m_recordWish = RecordWish{inDevice, input};
+            return;
         }
     }
-    if (m_recordReady)
+    if (m_recordWish)
+        m_recordWish->input = input;
+    else if (m_recordReady)
         m_engine.recordSetInput(input < 0 ? 0 : input, audio::InputOn, -1);
+}
+
+void AudioOutput::chooseRecordDevice()
+{
+    if (!m_recordWish)
+        return;
+    const RecordWish wish = *m_recordWish;
+    m_recordWish.reset();
+    bool ok = m_engine.recordInit(wish.device);
+    if (!ok && wish.device != -1) {
+        m_engine.recordFree();
+        ok = m_engine.recordInit(-1);
+    }
+    m_recordReady = ok;
+    if (ok)
+        m_engine.recordSetInput(wish.input < 0 ? 0 : wish.input, audio::InputOn, -1);
+}
+
+bool AudioOutput::RecordDeviceReady() const
+{
+    chooseRecordDevice();
+    return m_recordReady;
 }
 
 void AudioOutput::AudioFree()
 {
+    m_recordWish.reset();
     if (m_recordReady)
         m_engine.recordFree();
     if (m_initialized)
@@ -47,11 +68,13 @@ void AudioOutput::SwitchOutputDevice(int outDevice, int inDevice, int input)
 
 int AudioOutput::RecordDevice() const
 {
+    chooseRecordDevice();
     return m_recordReady ? m_engine.recordDevice() : -1;
 }
 
 int AudioOutput::SwitchRecordDevice(int inDevice)
 {
+    chooseRecordDevice();
     const int previous = RecordDevice();
     if (inDevice == previous)
         return previous;
@@ -68,6 +91,7 @@ int AudioOutput::SwitchRecordDevice(int inDevice)
 
 bool AudioOutput::SwitchRecordInput(int input)
 {
+    chooseRecordDevice();
     if (!m_recordReady)
         return false;
     // Inputs are numbered from 0 until the library refuses one; the bound
@@ -91,6 +115,7 @@ int AudioOutput::ListOutputDevices(std::vector<std::string>& list) const
 
 int AudioOutput::ListInputDevices(std::vector<std::string>& list) const
 {
+    chooseRecordDevice();
     if (!m_recordReady)
         return -1;
     list.push_back("default");
@@ -105,6 +130,7 @@ int AudioOutput::ListInputDevices(std::vector<std::string>& list) const
 
 int AudioOutput::ListInputSources(std::vector<std::string>& list) const
 {
+    chooseRecordDevice();
     if (!m_recordReady)
         return -1;
     list.push_back("default");

@@ -4,6 +4,7 @@
 
 #include "audio/engine/audio_engine.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,13 @@ public:
 
     bool AudioInitialized() const { return m_initialized; }
     bool AudioOutputReady() const { return m_outputReady; }
-    bool RecordDeviceReady() const { return m_recordReady; }
+    bool RecordDeviceReady() const;
 
     // Opens output outDevice (-1 default, 0 no sound) when not open yet, then the
     // recording device inDevice (falling back to the default), and switches the
-    // record input on. Device numbers are list entries minus 1.
+    // record input on. Device numbers are list entries minus 1. The recording
+    // device is chosen when first asked about: finding out whether there is one
+    // starts the sound system, which a start that records nothing does not need.
     void AudioInit(int outDevice, int inDevice, int input);
     // Closes recording and output.
     void AudioFree();
@@ -51,10 +54,21 @@ public:
     int ListInputSources(std::vector<std::string>& list) const;
 
 private:
+    struct RecordWish {
+        int device;
+        int input;
+    };
+
+    // Chooses the recording device AudioInit asked for, if it has not been yet.
+    void chooseRecordDevice();
+    // The same from the const queries: asking is what chooses it.
+    void chooseRecordDevice() const { const_cast<AudioOutput*>(this)->chooseRecordDevice(); }
+
     audio::AudioEngine m_engine;
     bool m_initialized = false;
     bool m_outputReady = false;
     bool m_recordReady = false;
+    std::optional<RecordWish> m_recordWish;
 };
 
 } // namespace qv

@@ -41,7 +41,12 @@ public:
     bool IsReadOnly = false;
     bool EventPending = false;
     // Item names of cpEnum and cpSet parameters; always empty for the other types.
-    std::vector<std::string> EnumItems;
+    // Filled from EnumSource when first needed (mutable: a const read may fill it).
+    mutable std::vector<std::string> EnumItems;
+    // Makes the full item list when the items given at registration do not
+    // suffice (a stored item not among them, an index past them) or a caller
+    // shows the list: for lists whose making is costly, such as the sound devices.
+    mutable std::function<std::vector<std::string>()> EnumSource;
     TConfigParamChangedEvent OnChanged;
     TNotifyEvent OnVisualization;
     TGetStringEvent OnFormat;
@@ -57,6 +62,8 @@ public:
     double AsFloat() const;
     std::string AsString() const;
 
+    // Takes the full list from EnumSource, once; before reading EnumItems whole.
+    void FillEnumItems() const;
     void addEnums(const std::vector<std::string>& enums);
     void addEnum(std::string_view item);
     void SetReadonly() { IsReadOnly = true; }

@@ -76,8 +76,19 @@ std::string TConfigParam::AsString() const
     return ConfigValueText(m_value);
 }
 
+void TConfigParam::FillEnumItems() const
+{
+    if (!EnumSource)
+        return;
+    const auto source = std::move(EnumSource);
+    EnumSource = nullptr;
+    EnumItems = source();
+}
+
 bool TConfigParam::enumIndexInRange(std::int64_t index) const
 {
+    if (index >= static_cast<std::int64_t>(EnumItems.size()))
+        FillEnumItems();
     return index >= 0 && (EnumItems.empty() || index < static_cast<std::int64_t>(EnumItems.size()));
 }
 
@@ -138,7 +149,11 @@ void TConfigParam::addEnum(std::string_view item)
 int TConfigParam::EnumIndex(std::string_view text) const
 {
     if (!text.empty()) {
-        const int index = findItem(EnumItems, text);
+        int index = findItem(EnumItems, text);
+        if (index < 0 && EnumSource) {
+            FillEnumItems();
+            index = findItem(EnumItems, text);
+        }
         if (index >= 0)
             return index;
     }
@@ -241,6 +256,8 @@ bool TConfigParam::WriteIni(IniDocument& ini) const
         break;
     case cpEnum: {
         const std::int32_t index = std::get<std::int32_t>(m_value);
+        if (index >= 0 && static_cast<std::size_t>(index) >= EnumItems.size())
+            FillEnumItems();
         if (index < 0 || static_cast<std::size_t>(index) >= EnumItems.size()) {
             // No item to name: the key goes, so the next start reads the default.
             writeLog("Configuration: " + Path() + " has no item " + std::to_string(index) + "; not stored");

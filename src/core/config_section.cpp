@@ -19,6 +19,7 @@ TConfigParam& TConfigSection::registerParam(std::string_view aName, TConfigParam
         if (!local)
             existing->resetToDefault();
         existing->EnumItems.clear(); // the caller adds the items again
+        existing->EnumSource = nullptr;
         return *existing;
     }
     m_params.push_back(std::make_unique<TConfigParam>(*this, name, aType, aDefVal, local, aSettings));
@@ -84,6 +85,7 @@ std::vector<std::string>& TConfigSection::GetEnums(std::string_view name)
     TConfigParam* param = FindParam(name);
     if (!param)
         throw EConfigError(NormalizeConfigName(name) + ": parameter don't registered!");
+    param->FillEnumItems();
     return param->EnumItems;
 }
 

@@ -26,10 +26,11 @@ void registerEnum(TConfigSection& section, std::string_view name, int defaultInd
 
 // Device names keep their case: they go into the item list as the audio output gives them.
 void registerDevices(TConfigSection& section, std::string_view name, const TStringArray& devices,
-                     const TConfigParam::TConfigParamChangedEvent& handler)
+                     const std::function<TStringArray()>& lister, const TConfigParam::TConfigParamChangedEvent& handler)
 {
     TConfigParam& param = section.RegisterLocalParam(name, cpEnum, 0, true);
     param.EnumItems = devices;
+    param.EnumSource = lister;
     param.OnChanged = handler;
 }
 
@@ -59,10 +60,10 @@ bool RegisterInitParams(TConfigManager& config, const TLang& lang, std::string_v
     registerEnum(init, "specmode_click", 0, {"specmode_click_one", "specmode_click_without"});
     registerValue(init, "speech_volume", cpFloat, 0.2, false, handlers.SpeechVolume);
     registerValue(init, "speech_rate", cpFloat, 1.0, false, handlers.SpeechRate);
-    registerDevices(init, "audiodevice_out", devices.OutputDevices, handlers.AudioDeviceOut);
+    registerDevices(init, "audiodevice_out", devices.OutputDevices, devices.ListOutputDevices, handlers.AudioDeviceOut);
     registerValue(init, "audiodevice_out_volume", cpFloat, DefaultOutputVolume, false, handlers.AudioVolumeOut);
-    registerDevices(init, "audiodevice_in", devices.InputDevices, handlers.AudioDeviceIn);
-    registerDevices(init, "audiochannel_in", devices.InputSources, handlers.AudioChannelIn);
+    registerDevices(init, "audiodevice_in", devices.InputDevices, devices.ListInputDevices, handlers.AudioDeviceIn);
+    registerDevices(init, "audiochannel_in", devices.InputSources, devices.ListInputSources, handlers.AudioChannelIn);
     registerValue(init, "audiodevice_in_volume", cpFloat, 1.0, false, handlers.AudioVolumeIn);
     registerValue(init, "count_unread_notifications", cpUint, 0u, false, handlers.CountUnreadNotifications);
     registerValue(init, "invisible", cpBool, false, false);

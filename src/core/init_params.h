@@ -7,6 +7,7 @@
 #include "core/glob.h"
 #include "core/lang.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,17 @@ inline constexpr double DefaultOutputVolume = 0.2;
 inline constexpr std::string_view PasswordPassPhraseKey = "userpw_phrase";
 
 // The item lists of the three device settings, as the audio output lists them:
-// "default" first, then the devices (or the record inputs).
+// "default" first, then the devices (or the record inputs). A list with a
+// lister starts as given and is made by the lister when first needed: listing
+// the devices starts the sound system, which a start that keeps the default
+// devices and shows no settings does not need.
 struct TInitDeviceLists {
     TStringArray OutputDevices{"default"};
     TStringArray InputDevices{"default"};
     TStringArray InputSources{"default"};
+    std::function<TStringArray()> ListOutputDevices;
+    std::function<TStringArray()> ListInputDevices;
+    std::function<TStringArray()> ListInputSources;
 };
 
 // The main window's change handlers of the settings that have one.

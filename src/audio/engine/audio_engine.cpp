@@ -2,9 +2,8 @@
 
 #include "audio/engine/capture.h"
 #include "audio/engine/mixer.h"
+#include "audio/engine/sdl_audio.h"
 #include "audio/engine/url_stream.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +62,8 @@ struct Retired {
 
 struct AudioEngine::Private {
     EngineOptions options;
-    bool sdlAudio = false;
+    // First: the sinks and the capture device below use it until they go.
+    SdlAudio sdl;
 
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<AudioSink> sink;
@@ -82,7 +82,7 @@ struct AudioEngine::Private {
     // The capture device is chosen by recordInit but opened only while a
     // recording runs: an open microphone shows as in use on the desktop and
     // wakes the program many times a second.
-    CaptureDevice capture;
+    CaptureDevice capture{sdl};
     bool recordChosen = false;
     int recordDevice = -1;
     std::string recordName;
@@ -213,7 +213,6 @@ AudioEngine::AudioEngine(EngineOptions options)
     : d(std::make_unique<Private>())
 {
     d->options = std::move(options);
-    d->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 AudioEngine::~AudioEngine()
@@ -221,15 +220,13 @@ AudioEngine::~AudioEngine()
     recordFree();
     free();
     d->cancelledStreams.clear(); // joins the workers: they were told to stop
-    if (d->sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::optional<std::string> AudioEngine::deviceName(int index) const
 {
     if (index == 0)
         return std::string("No sound");
-    if (index < 0 || !d->sdlAudio || index > SDL_GetNumAudioDevices(0))
+    if (index < 0 || !d->sdl.ready() || index > SDL_GetNumAudioDevices(0))
         return std::nullopt;
     const char* name = SDL_GetAudioDeviceName(index - 1, 0);
     return std::string(name ? name : "");
@@ -237,7 +234,7 @@ std::optional<std::string> AudioEngine::deviceName(int index) const
 
 std::optional<std::string> AudioEngine::recordDeviceName(int index) const
 {
-    if (index < 0 || !d->sdlAudio || index >= SDL_GetNumAudioDevices(1))
+    if (index < 0 || !d->sdl.ready() || index >= SDL_GetNumAudioDevices(1))
         return std::nullopt;
     const char* name = SDL_GetAudioDeviceName(index, 1);
     return std::string(name ? name : "");
@@ -258,8 +255,12 @@ bool AudioEngine::init(int device)
         sink = d->options.sinkFactory(device, name);
     else if (device == 0)
         sink = makeIdleSink(makeNullSink());
-    else if (d->sdlAudio)
-        sink = makeIdleSink(makeSdlSink(name));
+    else if (device < 0)
+        // The default device is opened for the first sound, so a start that
+        // plays nothing does not load SDL and the sound system.
+        sink = makeLazyIdleSink(makeSdlSink(name, d->sdl), makeNullSink());
+    else
+        sink = makeIdleSink(makeSdlSink(name, d->sdl));
     if (!sink)
         return false;
     auto mixer = std::make_unique<Mixer>(d->options.outputRate);
@@ -298,7 +299,7 @@ bool AudioEngine::recordInit(int device)
     }
     // The default device needs at least one capture device; a driver that
     // cannot list them (-1) may still have a default one.
-    if (!d->sdlAudio || (device < 0 && SDL_GetNumAudioDevices(1) == 0))
+    if (!d->sdl.ready() || (device < 0 && SDL_GetNumAudioDevices(1) == 0))
         return false;
     d->recordChosen = true;
     d->recordDevice = device;
@@ -600,6 +601,17 @@ void AudioEngine::wakeOutput()
 {
     if (d->sink)
         d->sink->commandsPosted(true);
+}
+
+void AudioEngine::prepareOutput()
+{
+    if (d->sink)
+        d->sink->prepare();
+}
+
+bool AudioEngine::soundSystemStarted() const
+{
+    return d->sdl.tried();
 }
 
 std::shared_ptr<StreamRing> AudioEngine::streamRing(Handle stream)

@@ -121,6 +121,12 @@ public:
     Handle streamCreatePush(int rate, int channels);
     // Opens the output again if it was closed at rest.
     void wakeOutput();
+    // Loads the sound system on the output's thread without opening a device,
+    // so the first sound does not wait for it. For once the program is up.
+    void prepareOutput();
+    // Whether the sound system was started (listing or opening a device):
+    // a start that needs no device does not load it.
+    bool soundSystemStarted() const;
     std::shared_ptr<StreamRing> streamRing(Handle stream);
     // Frees a stream or a recording.
     bool streamFree(Handle handle);

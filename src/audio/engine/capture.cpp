@@ -1,6 +1,6 @@
 #include "audio/engine/capture.h"
 
-#include "audio/engine/sdl_device_lock.h"
+#include "audio/engine/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -9,6 +9,11 @@
 namespace qv::audio {
 
 struct CaptureDevice::Private {
+    explicit Private(SdlAudio& s)
+        : sdl(s)
+    { }
+
+    SdlAudio& sdl;
     SDL_AudioDeviceID device = 0;
     int freq = 0;
     int channels = 0;
@@ -25,8 +30,8 @@ struct CaptureDevice::Private {
     }
 };
 
-CaptureDevice::CaptureDevice()
-    : d(std::make_unique<Private>())
+CaptureDevice::CaptureDevice(SdlAudio& sdl)
+    : d(std::make_unique<Private>(sdl))
 { }
 
 CaptureDevice::~CaptureDevice()
@@ -37,6 +42,8 @@ CaptureDevice::~CaptureDevice()
 bool CaptureDevice::open(const std::string& name, int freq, int channels)
 {
     close();
+    if (!d->sdl.ready())
+        return false;
     SDL_AudioSpec want{};
     want.freq = freq;
     want.format = AUDIO_S16LSB;

@@ -9,11 +9,13 @@
 
 namespace qv::audio {
 
+class SdlAudio;
+
 class CaptureDevice {
 public:
     using Deliver = std::function<bool(void* data, std::size_t bytes)>;
 
-    CaptureDevice();
+    explicit CaptureDevice(SdlAudio& sdl);
     ~CaptureDevice();
 
     // Opens (paused) the device of that name; empty = the default device.

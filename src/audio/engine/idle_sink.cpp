@@ -15,8 +15,9 @@ namespace {
 // the thread sleeps until a sound starts.
 class IdleSink : public AudioSink {
 public:
-    IdleSink(std::unique_ptr<AudioSink> inner, std::chrono::milliseconds grace)
+    IdleSink(std::unique_ptr<AudioSink> inner, std::unique_ptr<AudioSink> fallback, std::chrono::milliseconds grace)
         : m_inner(std::move(inner))
+        , m_fallback(std::move(fallback))
         , m_grace(grace)
         , m_check(std::max(grace / 4, std::chrono::milliseconds(1)))
     { }
@@ -25,13 +26,19 @@ public:
     bool start(Mixer& mixer) override
     {
         stop();
-        if (!m_inner->start(mixer))
-            return false;
+        // Without a fallback the device is tried now, so a device that
+        // cannot be had fails here; with one, the first sound opens it.
+        if (!m_fallback) {
+            if (!m_inner->start(mixer))
+                return false;
+            m_active = m_inner.get();
+        }
         m_mixer = &mixer;
         m_stopping = false;
-        m_open = true;
+        m_open = m_active != nullptr;
         m_playWanted = false;
         m_drainWanted = false;
+        m_prepareWanted = false;
         m_lastBusy = Clock::now();
         m_thread = std::thread([this] { run(); });
         return true;
@@ -47,8 +54,9 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         if (m_open)
-            m_inner->stop();
+            m_active->stop();
         m_open = false;
+        m_active = nullptr;
         m_mixer = nullptr;
     }
 
@@ -67,8 +75,28 @@ public:
             m_wake.notify_one();
     }
 
+    void prepare() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_open)
+                return;
+            m_prepareWanted = true;
+        }
+        m_wake.notify_one();
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
+
+    AudioSink* open()
+    {
+        if (m_inner->start(*m_mixer))
+            return m_inner.get();
+        if (m_fallback && m_fallback->start(*m_mixer))
+            return m_fallback.get();
+        return nullptr;
+    }
 
     void run()
     {
@@ -87,22 +115,32 @@ private:
                     // closes leaves its flag for the wait below.
                     m_open = false;
                     lock.unlock();
-                    m_inner->stop();
+                    m_active->stop();
                     lock.lock();
+                    m_active = nullptr;
                 }
                 continue;
             }
-            m_wake.wait(lock, [this] { return m_stopping || m_playWanted || m_drainWanted; });
+            m_wake.wait(lock, [this] { return m_stopping || m_playWanted || m_drainWanted || m_prepareWanted; });
             if (m_stopping)
                 break;
+            if (m_prepareWanted && !m_playWanted) {
+                m_prepareWanted = false;
+                lock.unlock();
+                m_inner->prepare();
+                lock.lock();
+                continue;
+            }
+            m_prepareWanted = false; // opening the device readies it anyway
             if (m_playWanted) {
                 m_playWanted = false;
                 m_drainWanted = false;
                 // The main thread never waits for the sound system.
                 lock.unlock();
-                const bool opened = m_inner->start(*m_mixer);
+                AudioSink* opened = open();
                 lock.lock();
                 if (opened) {
+                    m_active = opened;
                     m_open = true;
                     m_lastBusy = Clock::now();
                     continue;
@@ -116,6 +154,9 @@ private:
     }
 
     std::unique_ptr<AudioSink> m_inner;
+    const std::unique_ptr<AudioSink> m_fallback;
+    // The sink that plays while open: the inner one or the fallback.
+    AudioSink* m_active = nullptr;
     const std::chrono::milliseconds m_grace;
     const std::chrono::milliseconds m_check;
     Mixer* m_mixer = nullptr;
@@ -126,6 +167,7 @@ private:
     bool m_open = false;
     bool m_playWanted = false;
     bool m_drainWanted = false;
+    bool m_prepareWanted = false;
     Clock::time_point m_lastBusy;
 };
 
@@ -133,7 +175,13 @@ private:
 
 std::unique_ptr<AudioSink> makeIdleSink(std::unique_ptr<AudioSink> inner, std::chrono::milliseconds grace)
 {
-    return std::make_unique<IdleSink>(std::move(inner), grace);
+    return std::make_unique<IdleSink>(std::move(inner), nullptr, grace);
+}
+
+std::unique_ptr<AudioSink> makeLazyIdleSink(std::unique_ptr<AudioSink> inner, std::unique_ptr<AudioSink> fallback,
+                                            std::chrono::milliseconds grace)
+{
+    return std::make_unique<IdleSink>(std::move(inner), std::move(fallback), grace);
 }
 
 } // namespace qv::audio

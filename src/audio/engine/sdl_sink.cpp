@@ -1,4 +1,4 @@
-#include "audio/engine/sdl_device_lock.h"
+#include "audio/engine/sdl_audio.h"
 #include "audio/engine/sinks.h"
 
 #include <SDL.h>
@@ -9,14 +9,17 @@ namespace {
 
 class SdlSink : public AudioSink {
 public:
-    explicit SdlSink(std::string name)
+    SdlSink(std::string name, SdlAudio& sdl)
         : m_name(std::move(name))
+        , m_sdl(sdl)
     { }
     ~SdlSink() override { stop(); }
 
     bool start(Mixer& mixer) override
     {
         stop();
+        if (!m_sdl.ready())
+            return false;
         m_mixer = &mixer;
         SDL_AudioSpec want{};
         want.freq = mixer.outputRate();
@@ -34,6 +37,8 @@ public:
         SDL_PauseAudioDevice(m_device, 0);
         return true;
     }
+
+    void prepare() override { m_sdl.ready(); }
 
     void stop() override
     {
@@ -54,15 +59,16 @@ private:
     }
 
     std::string m_name;
+    SdlAudio& m_sdl;
     Mixer* m_mixer = nullptr;
     SDL_AudioDeviceID m_device = 0;
 };
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName)
+std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName, SdlAudio& sdl)
 {
-    return std::make_unique<SdlSink>(std::move(deviceName));
+    return std::make_unique<SdlSink>(std::move(deviceName), sdl);
 }
 
 } // namespace qv::audio

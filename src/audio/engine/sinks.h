@@ -24,13 +24,20 @@ public:
     // starts a sound (or a fed stream has more to say). A sink that closes its
     // device at rest opens it again here.
     virtual void commandsPosted(bool /*play*/) { }
+    // Readies whatever opening the device needs (loads the sound system's
+    // libraries) without opening it, off the caller's thread where the sink
+    // has one, so the first sound need not wait for it.
+    virtual void prepare() { }
 };
 
 // "No sound": nothing is heard but playback advances in real time, so sounds end.
 std::unique_ptr<AudioSink> makeNullSink();
 
-// An SDL output device; an empty name is SDL's default device.
-std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName);
+class SdlAudio;
+
+// An SDL output device; an empty name is SDL's default device. Starting it
+// starts SDL's audio when nothing has yet.
+std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName, SdlAudio& sdl);
 
 // Keeps the inner sink's device open only while the mixer has something to
 // play and for `grace` after the last sound ended, so a program at rest neither
@@ -38,6 +45,14 @@ std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName);
 // device once to learn that it can be had.
 std::unique_ptr<AudioSink> makeIdleSink(std::unique_ptr<AudioSink> inner,
                                         std::chrono::milliseconds grace = std::chrono::seconds(2));
+
+// The same without the first start's try: the device (and whatever library
+// it needs) is first opened for the first sound, on the sink's thread. When it
+// cannot be opened then, `fallback` (the null sink) plays that sound instead,
+// so nothing waits for a sound that never ends; the next sound after rest
+// tries the device again.
+std::unique_ptr<AudioSink> makeLazyIdleSink(std::unique_ptr<AudioSink> inner, std::unique_ptr<AudioSink> fallback,
+                                            std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 // For tests and benchmarks: the caller pulls the output frame by frame.
 class ManualSink : public AudioSink {

@@ -143,6 +143,7 @@ TControl* listRow(TConfigParam& param, TPanel& row, ControlHost& host, const std
     TLabel* label = rowLabel(param, row, host, ownerKey, names);
     auto* combo =
         makeControl<TComboBox>(host, ownerKey, &row, names.control, rightOf(label), std::string_view{}, &host);
+    param.FillEnumItems();
     for (const std::string& item : param.EnumItems)
         combo->Add(item);
     const std::int32_t index = param.AsInt();
