@@ -9,9 +9,11 @@ At start: the time from starting the process to its first loop pass with the
 window shown ("first window shown" on its diagnostics), the CPU it used until
 then, and its memory (resident set) once the settings form has settled; qv and
 the minimal program run as whole processes in pairs, alternately, each under
-the same virtual X server.
+the same virtual X server. With --before OTHER-QV (a build of the change's
+base), that program runs in each round too, in turn with the other two, for a
+before-and-after comparison on the same machine at the same time.
 
-Usage: bench/rest/quiet_and_start.py QV-PROGRAM LOCALSERVICE-DIR [--pairs N] [--seconds S]
+Usage: bench/rest/quiet_and_start.py QV-PROGRAM LOCALSERVICE-DIR [--pairs N] [--seconds S] [--before QV]
 Use a Release build (build-rel/bin/qv). Needs Xvfb, xdotool, dbus-daemon and the
 local service's tools (scripts/install-deps.sh).
 """
@@ -123,27 +125,29 @@ def median_text(values, unit, digits=0):
     return f"{statistics.median(values):.{digits}f} {unit} (from {min(values):.{digits}f} to {max(values):.{digits}f})"
 
 
-def start_pairs(bench, qv, minimal, pairs, settle):
-    rows = {"qv": [], "minimal": []}
+def start_pairs(bench, programs, pairs, settle):
+    """programs: (name, path) with "qv" and "minimal"; each round runs all, in a rotating order."""
+    rows = {name: [] for name, _ in programs}
     for n in range(pairs):
-        order = [("qv", qv), ("minimal", minimal)]
-        if n % 2:
-            order.reverse()
+        order = programs[n % len(programs):] + programs[:n % len(programs)]
         for name, program in order:
             proc, shown, cpu = bench.spawn([program])
             time.sleep(settle)  # the settings form builds after the first window
             rows[name].append((shown, cpu, resident_mb(proc.pid)))
             bench.end(proc)
-    print(f"Start ({pairs} pairs, medians; time and CPU to the first window, memory {settle} s later):")
-    for name in ("qv", "minimal"):
+    print(f"Start ({pairs} rounds, medians; time and CPU to the first window, memory {settle} s later):")
+    for name, _ in programs:
         shown, cpu, memory = zip(*rows[name])
         print(f"  {name:8} time {median_text([1000 * s for s in shown], 'ms')}, "
               f"CPU {median_text([1000 * c for c in cpu], 'ms')}, memory {median_text(memory, 'MB', 1)}")
-    ratios = [a[0] / b[0] for a, b in zip(rows["qv"], rows["minimal"])]
-    cpu_ratios = [a[1] / b[1] for a, b in zip(rows["qv"], rows["minimal"]) if b[1] > 0]
-    memory = statistics.median(r[2] for r in rows["qv"]) / statistics.median(r[2] for r in rows["minimal"])
-    print(f"  qv / minimal: time {statistics.median(ratios):.2f} (median of the pairs' ratios), "
-          f"CPU {statistics.median(cpu_ratios):.2f}, memory {memory:.2f}")
+    for name, _ in programs:
+        if name == "minimal":
+            continue
+        ratios = [a[0] / b[0] for a, b in zip(rows[name], rows["minimal"])]
+        cpu_ratios = [a[1] / b[1] for a, b in zip(rows[name], rows["minimal"]) if b[1] > 0]
+        memory = statistics.median(r[2] for r in rows[name]) / statistics.median(r[2] for r in rows["minimal"])
+        print(f"  {name} / minimal: time {statistics.median(ratios):.2f} (median of the rounds' ratios), "
+              f"CPU {statistics.median(cpu_ratios):.2f}, memory {memory:.2f}")
 
 
 def rest_states(bench, qv, seconds, settle):
@@ -194,6 +198,8 @@ def main():
     parser.add_argument("--pairs", type=int, default=11)
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--settle", type=float, default=5)
+    parser.add_argument("--before", help="another qv (the change's base) to start in the same rounds")
+    parser.add_argument("--start-only", action="store_true", help="measure the start, not the states at rest")
     args = parser.parse_args()
     qv = os.path.abspath(args.qv)
     bench = Bench(qv, os.path.abspath(args.localservice))
@@ -202,8 +208,12 @@ def main():
         bench.start()
         with tempfile.TemporaryDirectory(prefix="qv-bench-") as folder:
             minimal = build_minimal(folder)
-            start_pairs(bench, qv, minimal, args.pairs, args.settle)
-        rest_states(bench, qv, args.seconds, args.settle)
+            programs = [("qv", qv), ("minimal", minimal)]
+            if args.before:
+                programs.append(("before", os.path.abspath(args.before)))
+            start_pairs(bench, programs, args.pairs, args.settle)
+        if not args.start_only:
+            rest_states(bench, qv, args.seconds, args.settle)
     finally:
         bench.stop()
     print(f"Load average at the end: {os.getloadavg()[0]:.1f}")

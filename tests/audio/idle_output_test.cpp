@@ -2,6 +2,7 @@
 // for the next sound; the microphone is open only while a recording runs.
 #include "audio/engine/mixer.h"
 #include "audio/engine/sinks.h"
+#include "audio_fixtures.h"
 #include "disk_audio.h"
 #include "support/wait.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace qv::test {
@@ -21,12 +23,17 @@ using audio::MixerCommand;
 struct CountingSink : audio::AudioSink {
     std::atomic<int> starts{0};
     std::atomic<bool> running{false};
+    std::atomic<bool> broken{false};
+    std::atomic<int> prepared{0};
     bool start(audio::Mixer&) override
     {
         ++starts;
+        if (broken)
+            return false;
         running = true;
         return true;
     }
+    void prepare() override { ++prepared; }
     void stop() override { running = false; }
 };
 
@@ -103,6 +110,84 @@ TEST_F(IdleOutput, CommandsPostedWhileClosedAreTakenWithoutOpening)
     ASSERT_TRUE(waitUntil([&] { return mixer.processed() == mixer.posted(); }))
         << "freed sounds are let go of at rest too";
     EXPECT_EQ(device->starts, 1);
+}
+
+// The default output: nothing is opened at start, the first sound opens it.
+struct LazyIdleOutput : IdleOutput {
+    CountingSink* fallback = nullptr;
+
+    void SetUp() override
+    {
+        auto inner = std::make_unique<CountingSink>();
+        auto spare = std::make_unique<CountingSink>();
+        device = inner.get();
+        fallback = spare.get();
+        sink = audio::makeLazyIdleSink(std::move(inner), std::move(spare), 50ms);
+        MixerCommand attach;
+        attach.op = MixerCommand::Op::Attach;
+        attach.pcm = &tenthOfASecond;
+        mixer.post(attach);
+        sink->commandsPosted(false);
+    }
+};
+
+TEST_F(LazyIdleOutput, TheFirstSoundOpensTheDevice)
+{
+    ASSERT_TRUE(sink->start(mixer));
+    sink->prepare();
+    ASSERT_TRUE(waitUntil([&] { return device->prepared == 1; })) << "readied on the sink's thread";
+    EXPECT_EQ(device->starts, 0) << "readied, not opened";
+    play();
+    ASSERT_TRUE(waitUntil([&] { return device->running.load(); }));
+    EXPECT_EQ(device->starts, 1);
+    renderToTheEnd();
+    ASSERT_TRUE(waitUntil([&] { return !device->running; }));
+    EXPECT_EQ(fallback->starts, 0);
+}
+
+TEST_F(LazyIdleOutput, ASoundTheDeviceCannotPlayStillEnds)
+{
+    device->broken = true;
+    ASSERT_TRUE(sink->start(mixer)) << "not tried at start";
+    play();
+    ASSERT_TRUE(waitUntil([&] { return fallback->running.load(); })) << "the fallback plays it";
+    EXPECT_EQ(device->starts, 1);
+    // The fallback renders like a device: the sound ends, then it closes.
+    std::vector<float> out(2 * 512);
+    for (int i = 0; i < 10; ++i)
+        mixer.render(out.data(), 512);
+    ASSERT_TRUE(waitUntil([&] { return !fallback->running; }));
+    device->broken = false;
+    play();
+    ASSERT_TRUE(waitUntil([&] { return device->running.load(); })) << "the next sound tries the device again";
+    renderToTheEnd();
+}
+
+// A start with the default devices that plays and records nothing does not
+// start the sound system; asking about the microphone or playing does.
+TEST(LeanStart, TheSoundSystemStartsWhenFirstNeeded)
+{
+    DiskAudio disk;
+    audio::AudioEngine& engine = disk.output->engine();
+    EXPECT_TRUE(disk.output->AudioOutputReady());
+    EXPECT_FALSE(engine.soundSystemStarted());
+    ASSERT_TRUE(disk.output->RecordDeviceReady());
+    EXPECT_TRUE(engine.soundSystemStarted());
+}
+
+TEST(LeanStart, TheFirstSoundReachesTheDefaultDevice)
+{
+    DiskAudio disk;
+    audio::AudioEngine& engine = disk.output->engine();
+    const std::vector<std::byte> wav = audio::test::wavBytes(audio::test::constant(4410, 8000), 44100);
+    const audio::Handle channel = engine.sampleGetChannel(engine.sampleLoadMemory(wav));
+    ASSERT_NE(channel, 0u);
+    EXPECT_FALSE(engine.soundSystemStarted());
+    ASSERT_TRUE(engine.channelPlay(channel, true));
+    ASSERT_TRUE(waitUntil([&] { return engine.channelIsActive(channel) == audio::ActiveState::Stopped; }))
+        << "played on the device and ended";
+    EXPECT_TRUE(engine.soundSystemStarted());
+    EXPECT_GT(std::filesystem::file_size(disk.dir / "out.raw"), 0u);
 }
 
 TEST(Microphone, OpenOnlyWhileRecording)

@@ -118,6 +118,44 @@ TEST_F(InitParamsTest, HandlersAndStoredDeviceThatIsGone)
     EXPECT_EQ(fired, TStringArray{"speech_volume"});
 }
 
+// Listing the sound devices starts the sound system: the list is made only
+// when the items given do not name the stored device, or someone shows it.
+TEST_F(InitParamsTest, DeviceListIsMadeOnlyWhenNeeded)
+{
+    const struct {
+        const char* stored;
+        bool listed;
+        std::int32_t value;
+    } cases[] = {
+        {"", false, 0},
+        {"audiodevice_out=default\r\n", false, 0},
+        {"audiodevice_out=USB Headset\r\n", true, 2},
+        {"audiodevice_out=Old Card\r\n", true, 0},
+    };
+    const TLang lang("en", m_langs.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::filesystem::create_directories(m_data / "config");
+        test::writeFile(m_data / "config/app.ini", std::string("[init]\r\n") + c.stored);
+        TConfigManager config("app");
+        config.SetConfigFolder(m_data / "config");
+        int listed = 0;
+        TInitDeviceLists devices;
+        devices.ListOutputDevices = [&] {
+            ++listed;
+            return TStringArray{"default", "nosound", "USB Headset"};
+        };
+        RegisterInitParams(config, lang, "en", devices);
+        config.Load();
+        EXPECT_EQ(listed, c.listed ? 1 : 0);
+        EXPECT_EQ(config.Sections("init").GetParam("audiodevice_out"), TConfigValue(c.value));
+        // The settings show the whole list, made once.
+        EXPECT_EQ(config.Sections("init").GetEnums("audiodevice_out").size(), 3u);
+        config.Sections("init").SetParam("audiodevice_out", std::int32_t{1});
+        EXPECT_EQ(listed, 1);
+    }
+}
+
 TEST_F(InitParamsTest, NumbersUseAFullStopUnderACommaLocale)
 {
     test::CommaLocale comma;
