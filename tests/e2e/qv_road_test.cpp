@@ -162,7 +162,8 @@ TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBa
     ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
         << stuckAt("opening the demo dialog with Ctrl+D") << qv.report();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()));
-    EXPECT_TRUE(hears(qv, "Demo dialog, window. A message, edit", heard)) << stuckAt("hearing the dialog's edit") << qv.report();
+    EXPECT_TRUE(hears(qv, "Demo dialog, window. A message, edit", heard))
+        << stuckAt("hearing the dialog's edit") << qv.report();
     ASSERT_TRUE(focusReaches(qv, focused, "A message")) << describe(qv.focusSince(focused));
     EXPECT_EQ(qv.focusSince(focused)->title, "Demo dialog");
     EXPECT_EQ(qv.focusSince(focused)->status, "ok") << "the dialog's status bar shows the service's reply";
