@@ -74,7 +74,6 @@ int AudioOutput::RecordDevice() const
 
 int AudioOutput::SwitchRecordDevice(int inDevice)
 {
-    chooseRecordDevice();
     const int previous = RecordDevice();
     if (inDevice == previous)
         return previous;
