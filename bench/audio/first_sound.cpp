@@ -39,7 +39,7 @@ std::vector<std::byte> shortWav()
 
 bool written(const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 

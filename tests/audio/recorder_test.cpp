@@ -139,7 +139,9 @@ TEST(DiskOutput, MixedSoundReachesTheFile)
     const auto before = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
     ASSERT_TRUE(e.channelPlay(channel, true));
     // Half a second of float stereo after the start.
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(out) > before + 22050 * 8; }));
+    // The device (and its file) opens for the first sound.
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > before + 22050 * 8; }));
     disk.output.reset(); // the device closes the file
 
     // Float stereo frames: the left side holds the sound, the right is silent.

@@ -151,6 +151,8 @@ private:
             m_drainWanted = false;
             m_mixer->render(nullptr, 0);
         }
+        lock.unlock();
+        m_inner->threadEnding();
     }
 
     std::unique_ptr<AudioSink> m_inner;

@@ -24,3 +24,4 @@ QV_LAZY_PROCEDURE(sdl, SDL_CloseAudioDevice, (SDL_AudioDeviceID device), (device
 QV_LAZY_PROCEDURE(sdl, SDL_PauseAudioDevice, (SDL_AudioDeviceID device, int pause), (device, pause))
 QV_LAZY_PROCEDURE(sdl, SDL_LockAudioDevice, (SDL_AudioDeviceID device), (device))
 QV_LAZY_PROCEDURE(sdl, SDL_UnlockAudioDevice, (SDL_AudioDeviceID device), (device))
+QV_LAZY_PROCEDURE(sdl, SDL_TLSCleanup, (void), ())

@@ -33,6 +33,15 @@ public:
         return m_ready;
     }
 
+    // SDL keeps an error text for each thread that called it and frees it
+    // only for its own threads: one of ours lets go of it as it ends.
+    void threadEnding()
+    {
+        std::lock_guard lock(SdlDeviceLock());
+        if (m_ready)
+            SDL_TLSCleanup();
+    }
+
     bool tried()
     {
         std::lock_guard lock(SdlDeviceLock());

@@ -39,6 +39,7 @@ public:
     }
 
     void prepare() override { m_sdl.ready(); }
+    void threadEnding() override { m_sdl.threadEnding(); }
 
     void stop() override
     {

@@ -28,6 +28,9 @@ public:
     // libraries) without opening it, off the caller's thread where the sink
     // has one, so the first sound need not wait for it.
     virtual void prepare() { }
+    // On a thread that started, readied or stopped the sink, as that thread
+    // ends: lets go of what the library keeps for the thread.
+    virtual void threadEnding() { }
 };
 
 // "No sound": nothing is heard but playback advances in real time, so sounds end.
