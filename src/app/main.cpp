@@ -99,8 +99,8 @@ int main(int argc, char* argv[])
     mainForm.show();
     // For start-up measurements: the loop's first pass, with the window shown.
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "first window shown"); });
-    // The sound system loads on the output's own thread once the window is up,
-    // off the way to it, and before most first sounds need it.
+    // The sound system starts once the window is up: off the way to it, and
+    // before most first sounds need it.
     QTimer::singleShot(0, [&services] {
         if (qv::AudioOutput* audio = services.audioOutput())
             audio->engine().prepareOutput();

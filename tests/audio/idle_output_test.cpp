@@ -24,7 +24,6 @@ struct CountingSink : audio::AudioSink {
     std::atomic<int> starts{0};
     std::atomic<bool> running{false};
     std::atomic<bool> broken{false};
-    std::atomic<int> prepared{0};
     bool start(audio::Mixer&) override
     {
         ++starts;
@@ -33,7 +32,6 @@ struct CountingSink : audio::AudioSink {
         running = true;
         return true;
     }
-    void prepare() override { ++prepared; }
     void stop() override { running = false; }
 };
 
@@ -134,9 +132,7 @@ struct LazyIdleOutput : IdleOutput {
 TEST_F(LazyIdleOutput, TheFirstSoundOpensTheDevice)
 {
     ASSERT_TRUE(sink->start(mixer));
-    sink->prepare();
-    ASSERT_TRUE(waitUntil([&] { return device->prepared == 1; })) << "readied on the sink's thread";
-    EXPECT_EQ(device->starts, 0) << "readied, not opened";
+    EXPECT_EQ(device->starts, 0) << "not tried at start";
     play();
     ASSERT_TRUE(waitUntil([&] { return device->running.load(); }));
     EXPECT_EQ(device->starts, 1);
@@ -172,6 +168,8 @@ TEST(LeanStart, TheSoundSystemStartsWhenFirstNeeded)
     EXPECT_TRUE(disk.output->AudioOutputReady());
     EXPECT_FALSE(engine.soundSystemStarted());
     ASSERT_TRUE(disk.output->RecordDeviceReady());
+    EXPECT_TRUE(engine.soundSystemStarted());
+    engine.prepareOutput(); // started already: nothing more
     EXPECT_TRUE(engine.soundSystemStarted());
 }
 

@@ -64,6 +64,8 @@ struct AudioEngine::Private {
     EngineOptions options;
     // First: the sinks and the capture device below use it until they go.
     SdlAudio sdl;
+    // The output is SDL's default device, opened for the first sound.
+    bool lazySdlOutput = false;
 
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<AudioSink> sink;
@@ -101,6 +103,11 @@ struct AudioEngine::Private {
 
     bool post(MixerCommand c)
     {
+        // SDL starts on this thread, not the output's: starting it may start
+        // a helper process (D-Bus), which must not be forked from a thread
+        // that others wait for.
+        if (c.op == MixerCommand::Op::Play && lazySdlOutput)
+            sdl.ready();
         if (!mixer || !mixer->post(c))
             return false;
         if (sink)
@@ -255,11 +262,12 @@ bool AudioEngine::init(int device)
         sink = d->options.sinkFactory(device, name);
     else if (device == 0)
         sink = makeIdleSink(makeNullSink());
-    else if (device < 0)
+    else if (device < 0) {
         // The default device is opened for the first sound, so a start that
         // plays nothing does not load SDL and the sound system.
         sink = makeLazyIdleSink(makeSdlSink(name, d->sdl), makeNullSink());
-    else
+        d->lazySdlOutput = true;
+    } else
         sink = makeIdleSink(makeSdlSink(name, d->sdl));
     if (!sink)
         return false;
@@ -278,6 +286,7 @@ bool AudioEngine::init(int device)
 
 void AudioEngine::free()
 {
+    d->lazySdlOutput = false;
     d->closeOutput();
     d->device = -1;
 }
@@ -599,14 +608,16 @@ Handle AudioEngine::streamCreatePush(int rate, int channels)
 
 void AudioEngine::wakeOutput()
 {
+    if (d->lazySdlOutput)
+        d->sdl.ready();
     if (d->sink)
         d->sink->commandsPosted(true);
 }
 
 void AudioEngine::prepareOutput()
 {
-    if (d->sink)
-        d->sink->prepare();
+    if (d->lazySdlOutput)
+        d->sdl.ready();
 }
 
 bool AudioEngine::soundSystemStarted() const

@@ -121,8 +121,9 @@ public:
     Handle streamCreatePush(int rate, int channels);
     // Opens the output again if it was closed at rest.
     void wakeOutput();
-    // Loads the sound system on the output's thread without opening a device,
-    // so the first sound does not wait for it. For once the program is up.
+    // Starts the sound system (loading its libraries) without opening a
+    // device, so the first sound does not wait for it. For once the program is
+    // up: a sound played before starts it then.
     void prepareOutput();
     // Whether the sound system was started (listing or opening a device):
     // a start that needs no device does not load it.

@@ -38,7 +38,6 @@ public:
         m_open = m_active != nullptr;
         m_playWanted = false;
         m_drainWanted = false;
-        m_prepareWanted = false;
         m_lastBusy = Clock::now();
         m_thread = std::thread([this] { run(); });
         return true;
@@ -73,17 +72,6 @@ public:
         }
         if (wake)
             m_wake.notify_one();
-    }
-
-    void prepare() override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_open)
-                return;
-            m_prepareWanted = true;
-        }
-        m_wake.notify_one();
     }
 
 private:
@@ -121,17 +109,9 @@ private:
                 }
                 continue;
             }
-            m_wake.wait(lock, [this] { return m_stopping || m_playWanted || m_drainWanted || m_prepareWanted; });
+            m_wake.wait(lock, [this] { return m_stopping || m_playWanted || m_drainWanted; });
             if (m_stopping)
                 break;
-            if (m_prepareWanted && !m_playWanted) {
-                m_prepareWanted = false;
-                lock.unlock();
-                m_inner->prepare();
-                lock.lock();
-                continue;
-            }
-            m_prepareWanted = false; // opening the device readies it anyway
             if (m_playWanted) {
                 m_playWanted = false;
                 m_drainWanted = false;
@@ -169,7 +149,6 @@ private:
     bool m_open = false;
     bool m_playWanted = false;
     bool m_drainWanted = false;
-    bool m_prepareWanted = false;
     Clock::time_point m_lastBusy;
 };
 

@@ -38,7 +38,6 @@ public:
         return true;
     }
 
-    void prepare() override { m_sdl.ready(); }
     void threadEnding() override { m_sdl.threadEnding(); }
 
     void stop() override

@@ -24,10 +24,6 @@ public:
     // starts a sound (or a fed stream has more to say). A sink that closes its
     // device at rest opens it again here.
     virtual void commandsPosted(bool /*play*/) { }
-    // Readies whatever opening the device needs (loads the sound system's
-    // libraries) without opening it, off the caller's thread where the sink
-    // has one, so the first sound need not wait for it.
-    virtual void prepare() { }
     // On a thread that started, readied or stopped the sink, as that thread
     // ends: lets go of what the library keeps for the thread.
     virtual void threadEnding() { }
@@ -49,8 +45,8 @@ std::unique_ptr<AudioSink> makeSdlSink(std::string deviceName, SdlAudio& sdl);
 std::unique_ptr<AudioSink> makeIdleSink(std::unique_ptr<AudioSink> inner,
                                         std::chrono::milliseconds grace = std::chrono::seconds(2));
 
-// The same without the first start's try: the device (and whatever library
-// it needs) is first opened for the first sound, on the sink's thread. When it
+// The same without the first start's try: the device is first opened for the
+// first sound, on the sink's thread. When it
 // cannot be opened then, `fallback` (the null sink) plays that sound instead,
 // so nothing waits for a sound that never ends; the next sound after rest
 // tries the device again.
