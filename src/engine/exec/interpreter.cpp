@@ -940,9 +940,48 @@ bool Interpreter::evalBoolOther(const Ex& e)
 {
     // Both sides small integers read in place.
     std::int64_t x, y;
-    if (e.op >= Op::Eq && e.op <= Op::Ge && smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
-        return compareBy(e.op, x, y);
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        if (smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
+            return compareBy(e.op, x, y);
+        return evalBoolSlow(e);
+    }
+    bool a;
+    if ((e.op == Op::And || e.op == Op::Or) && boolOperand(*e.kids[0], a))
+        return evalLogic(e, a);
+    if (e.op == Op::Not && boolOperand(*e.kids[0], a))
+        return !a;
     return evalBoolSlow(e);
+}
+
+// A Boolean operand of and/or/not without a Variant: a condition, or a variable holding a Boolean.
+inline bool Interpreter::boolOperand(const Ex& k, bool& out)
+{
+    if (k.logic) {
+        out = evalBool(k);
+        return true;
+    }
+    if (k.op == Op::Local || k.op == Op::Global) {
+        const Variant& v = rootOf(k);
+        out = v.isBool() && v.toBool();
+        return v.isBool();
+    }
+    if (k.op == Op::Not && boolOperand(*k.kids[0], out)) {
+        out = !out;
+        return true;
+    }
+    return false;
+}
+
+// and/or whose left operand was the Boolean left: short-circuits as for Variants (see evalOther).
+bool Interpreter::evalLogic(const Ex& e, bool left)
+{
+    if (left == (e.op == Op::Or))
+        return left;
+    bool b;
+    if (boolOperand(*e.kids[1], b))
+        return b;
+    Variant v = eval(*e.kids[1]);
+    return v.isBool() ? v.toBool() : binaryOp(e.op, Variant(left), v).toBool();
 }
 
 // Out of line: its Variants would make every condition pay for their set-up.
@@ -1057,6 +1096,8 @@ Variant Interpreter::evalOther(const Ex& e)
         return refSlot(e);
     case Op::And:
     case Op::Or: {
+        if (e.logic)
+            return Variant(evalBool(e));
         Variant a = eval(*e.kids[0]);
         if (a.type() == VType::Int32) {
             Variant b = eval(*e.kids[1]);
@@ -1092,6 +1133,8 @@ Variant Interpreter::evalOther(const Ex& e)
     }
     case Op::Neg:
     case Op::Not:
+        if (e.logic)
+            return Variant(!evalBool(*e.kids[0]));
         return unaryOp(e.op, eval(*e.kids[0]));
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);

@@ -62,6 +62,8 @@ private:
         return evalBoolOther(e);
     }
     bool evalBoolOther(const Ex& e);
+    bool boolOperand(const Ex& k, bool& out);
+    bool evalLogic(const Ex& e, bool left);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
     // An integer tree's value when every operand and result is a 32-bit integer (else false).
     bool evalSmallInt(const Ex& e, std::int64_t& out)

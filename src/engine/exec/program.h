@@ -153,6 +153,8 @@ struct Ex {
     bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
                                          // constants (see evalNum)
     bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
+    bool logic = false;                  // a Boolean whatever the operands' values: a comparison, or
+                                         // and/or/not of such (conditions short-circuit without a Variant)
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

@@ -900,6 +900,7 @@ Typed Resolver::binary(const Node& n)
     }
     auto e = make(op, n);
     e->joins = joins;
+    e->logic = (op >= Op::Eq && op <= Op::Ge) || ((op == Op::And || op == Op::Or) && l.ex->logic && r.ex->logic);
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);
@@ -954,6 +955,7 @@ Typed Resolver::unary(const Node& n)
         }
     }
     auto e = make(op, n);
+    e->logic = op == Op::Not && v.ex->logic;
     e->add(std::move(v.ex));
     markNumTree(*e);
     return {std::move(e), v.type};
