@@ -569,6 +569,12 @@ Flow Interpreter::execCase(const Ex& e)
     m_stmt = &e;
     Variant sel = eval(*e.kids[0]);
     std::size_t n = e.kids.size();
+    if (e.site && e.site->caseTable && sel.type() == VType::Int32) {
+        // Integer labels: an integer selector matches exactly the label of its value.
+        if (std::size_t arm = e.site->caseTable->armFor(sel.rawInt()))
+            return exec(*e.kids[arm]);
+        return n % 2 == 0 ? exec(*e.kids[n - 1]) : Flow::Normal;
+    }
     std::size_t i = 1;
     for (; i + 1 < n; i += 2) {
         for (const auto& label : e.kids[i]->kids) {

@@ -6,6 +6,7 @@
 // members to their records. Only members of untyped (Variant or TObject)
 // receivers are looked up while running.
 
+#include "engine/exec/case_table.h"
 #include "engine/host/library.h"
 #include "engine/host/types.h"
 #include "engine/value/script_error.h"
@@ -142,6 +143,7 @@ struct ExSite {
     bool anyWriteBack = false;           // CallHost, CallMethod, Construct: some argument is a var parameter
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
+    std::unique_ptr<CaseTable> caseTable; // Case: its integer labels' lookup, when it has one
 };
 
 struct Ex {

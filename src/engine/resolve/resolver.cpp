@@ -579,6 +579,8 @@ std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
             b->add(statement(*k));
         s->add(std::move(b));
     }
+    if (auto table = CaseTable::build(*s))
+        s->siteRef().caseTable = std::move(table);
     return s;
 }
 
