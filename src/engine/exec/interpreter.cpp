@@ -479,7 +479,7 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         std::string text = v.isString() ? std::string() : v.toString();
         std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
         checkString(slot.stringView().size() + add.size());
-        slot.mutableString().append(add);
+        slot.appendText(add);
         hold(slot);
         return;
     }
@@ -752,7 +752,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b, bool joins)
     if (a.isString() && b.isString()) {
         checkString(a.stringView().size() + b.stringView().size());
         if (a.rawStr()->refs == 1) {
-            a.mutableString() += b.stringView();
+            a.appendText(b.stringView());
             return a;
         }
     } else if (a.isString() || b.isString()) {
