@@ -336,6 +336,10 @@ Flow Interpreter::exec(const Ex& first)
             assignOther(e);
             return Flow::Normal;
         }
+        case Op::AppendPieces:
+            m_stmt = &e;
+            appendPieces(e);
+            return Flow::Normal;
         case Op::AddToItem:
             m_stmt = &e;
             addToItem(e);
@@ -1215,6 +1219,10 @@ Variant Interpreter::evalOther(const Ex& e)
     case Op::SetLength:
         execSetLength(e);
         return Variant();
+    case Op::Concat: {
+        Variant a = eval(*e.kids[0]);
+        return concatValues(std::move(a), eval(*e.kids[1]));
+    }
     case Op::ShareArray: {
         Variant v = eval(*e.kids[0]);
         v.shareArray();

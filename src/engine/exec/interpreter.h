@@ -44,6 +44,8 @@ private:
     void assignOther(const Ex& e);
     void addToLocal(Variant& v, const Variant& k);
     void appendOther(const Ex& e, Variant& slot, const Variant& v);
+    void appendPieces(const Ex& e);
+    Variant concatValues(Variant a, const Variant& b);
     Flow execOrdinalFor(const Ex& e, std::int64_t from, std::int64_t to);
     Flow execCase(const Ex& e);
     Flow execTryExcept(const Ex& e);

@@ -50,6 +50,7 @@ enum class Op : std::uint8_t {
     Not,
     AddLocalConst, // local + constant, the hot path of counters
     AppendTo,      // kids: target (Local/Global), value: "s := s + value" in place
+    AppendPieces,  // kids: target (Local/Global), pieces: "s := s + a + b ..." (or &, see concat) in place
     AddToItem,     // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
     CallScript,    // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
     CallHost,      // ref=FunctionRec; kids: arguments
@@ -72,6 +73,7 @@ enum class Op : std::uint8_t {
     Sqrt,       // kids: value (the standard Sqrt, without a host call)
     Length,     // kids: value (the standard Length, without a host call)
     ShareArray, // kids: value stored into a dynamic array variable (becomes a shared reference)
+    Concat,     // kids: two values: BasicScript's &, joining their texts (VarToStr of each)
     // statements
     Block,
     ExprStmt,
@@ -155,6 +157,7 @@ struct Ex {
     bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
                                          // constants (see evalNum)
     bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
+    bool concat = false;                 // AppendPieces: the pieces join as BasicScript's & (see Op::Concat)
     bool logic = false;                  // a Boolean whatever the operands' values: a comparison, or
                                          // and/or/not of such (conditions short-circuit without a Variant)
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every

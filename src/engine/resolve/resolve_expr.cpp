@@ -868,6 +868,8 @@ Typed Resolver::binary(const Node& n)
         e->add(std::move(l.ex));
         return {std::move(e), m_bool};
     }
+    if (n.text == "&")
+        return concatenation(n);
     Op op = Op::Nop;
     for (const auto& b : kBinary)
         if (b.text == n.text)
@@ -906,6 +908,19 @@ Typed Resolver::binary(const Node& n)
     markIntTree(*e);
     markNumTree(*e);
     return {std::move(e), t};
+}
+
+// BasicScript's a & b: the texts of both sides (as VarToStr gives them) joined.
+Typed Resolver::concatenation(const Node& n)
+{
+    Typed l = expr(*n.kids[0]);
+    Typed r = expr(*n.kids[1]);
+    if (l.ex->op == Op::Const && r.ex->op == Op::Const)
+        return constant(Variant(varText(l.ex->k) + varText(r.ex->k)), m_string, n);
+    auto e = make(Op::Concat, n);
+    e->add(std::move(l.ex));
+    e->add(std::move(r.ex));
+    return {std::move(e), m_string};
 }
 
 // Number arithmetic over variables and constants may take the interpreter's
