@@ -20,8 +20,7 @@ std::unique_ptr<CaseTable> CaseTable::build(const Ex& caseEx)
         for (const auto& label : caseEx.kids[i]->kids) {
             const Ex& lo = label->op == Op::Range ? *label->kids[0] : *label;
             const Ex& hi = label->op == Op::Range ? *label->kids[1] : *label;
-            if (lo.op != Op::Const || hi.op != Op::Const || lo.k.type() != VType::Int32
-                || hi.k.type() != VType::Int32)
+            if (lo.op != Op::Const || hi.op != Op::Const || lo.k.type() != VType::Int32 || hi.k.type() != VType::Int32)
                 return nullptr;
             if (lo.k.rawInt() > hi.k.rawInt())
                 continue; // an empty range matches nothing
@@ -51,8 +50,8 @@ std::unique_ptr<CaseTable> CaseTable::build(const Ex& caseEx)
 std::size_t CaseTable::searchRanges(std::int64_t x) const
 {
     // The last range starting at or below x.
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), x,
-                               [](std::int64_t v, const Range& r) { return v < r.lo; });
+    auto it =
+        std::upper_bound(m_ranges.begin(), m_ranges.end(), x, [](std::int64_t v, const Range& r) { return v < r.lo; });
     if (it == m_ranges.begin())
         return 0;
     --it;
