@@ -83,7 +83,7 @@ private:
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b, bool joins);
-    const Variant& operand(const Ex& k, Variant& scratch);
+    [[gnu::always_inline]] const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
     Variant invoke(const Routine& r, const Ex& callEx)
