@@ -275,7 +275,7 @@ TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
         t.model.appendRow(row);
     }
     t.tree->setCurrentIndex(t.model.index(2, 0));
-    EXPECT_EQ(m.focus(t.tree), Texts{"Alice, checked"});
+    EXPECT_EQ(m.focus(t.tree), (Texts{"tree", "Alice, checked"}));
     t.tree->setCurrentIndex(t.model.index(3, 0));
     m.r.sr->waitIdle();
     EXPECT_EQ(m.spoken().back(), "Bob, not checked");
