@@ -157,7 +157,7 @@ TEST_F(QvFaultRoad, ASettingsFileThatCannotBeReadIsToldInPlainWords)
     QvProcess qv(service, dataHome(), options("settings"));
     EXPECT_TRUE(hears(qv, "Your settings could not be read, so qv uses the default settings."))
         << stuckAt("hearing why the settings are the defaults") << qv.report();
-    EXPECT_TRUE(hears(qv, "Language:")) << stuckAt("the first-run settings form") << qv.report();
+    EXPECT_TRUE(hears(qv, "Language:, combo box, english")) << stuckAt("the first-run settings form") << qv.report();
     EXPECT_TRUE(qv.logHas("Settings file: ")) << qv.log();
     EXPECT_EQ(developerWordsIn(qv), "");
     EXPECT_TRUE(qv.quit()) << qv.report();

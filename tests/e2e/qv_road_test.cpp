@@ -98,15 +98,15 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     // The first start shows the settings form, the language first.
     ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
         << stuckAt("seeing qv's window") << qv.report();
-    ASSERT_TRUE(hears(qv, "Language:")) << stuckAt("the first-run settings form") << qv.report();
+    ASSERT_TRUE(hears(qv, "Language:, combo box, english")) << stuckAt("the first-run settings form") << qv.report();
     std::size_t mark = qv.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(hears(qv, "User name", mark)) << stuckAt("continuing from the settings form") << qv.report();
+    ASSERT_TRUE(hears(qv, "User name, edit", mark)) << stuckAt("continuing from the settings form") << qv.report();
 
     // The sign-in form: name, Tab, password, Enter.
     mark = qv.spoken().size();
     ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}));
-    ASSERT_TRUE(hears(qv, "Password", mark)) << stuckAt("moving to the password") << qv.report();
+    ASSERT_TRUE(hears(qv, "Password, password edit", mark)) << stuckAt("moving to the password") << qv.report();
     ASSERT_TRUE(display.type(password) && display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in by keyboard") << qv.report() << service.log();
     EXPECT_TRUE(qv.saidSince(mark, "Connecting") && qv.saidSince(mark, "Log in")) << qv.report();
@@ -162,7 +162,8 @@ TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBa
     ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit))
         << stuckAt("opening the demo dialog with Ctrl+D") << qv.report();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()));
-    EXPECT_TRUE(hears(qv, "A message", heard)) << stuckAt("hearing the dialog's edit") << qv.report();
+    EXPECT_TRUE(hears(qv, "Demo dialog, window. A message, edit", heard))
+        << stuckAt("hearing the dialog's edit") << qv.report();
     ASSERT_TRUE(focusReaches(qv, focused, "A message")) << describe(qv.focusSince(focused));
     EXPECT_EQ(qv.focusSince(focused)->title, "Demo dialog");
     EXPECT_EQ(qv.focusSince(focused)->status, "ok") << "the dialog's status bar shows the service's reply";
@@ -186,7 +187,11 @@ TEST_F(QvRoad, TheDemoDialogOpensByItsShortCutSaysWhatWasTypedAndGivesTheFocusBa
     ASSERT_TRUE(display.focusWindowOf(qv.pid()));
     EXPECT_TRUE(focusReaches(qv, focused, "Open the demo dialog"))
         << stuckAt("coming back to the main interface") << describe(qv.focusSince(focused));
-    EXPECT_EQ(qv.spoken().size(), heard) << "closing the dialog says nothing of its own";
+    // What is heard is where the focus went, read by the focus monitor; the
+    // dialog's closing says nothing of its own.
+    const std::vector<std::string> said = qv.spoken();
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(heard), said.end()),
+              std::vector<std::string>{std::string(AliceOnline) + ", window. Open the demo dialog, button"});
 
     // Signing out with a dialog open closes the dialog too.
     ASSERT_TRUE(display.keys({"Return"}));
@@ -218,7 +223,7 @@ TEST_F(QvRoad, AWrongPasswordIsSaidBringsTheFormBackAndIsNotKept)
     QvProcess qv(service, dataHome(), options("wrong", display.name()));
     ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
         << stuckAt("seeing qv's window") << qv.report();
-    ASSERT_TRUE(hears(qv, "Password")) << stuckAt("the sign-in form") << qv.report();
+    ASSERT_TRUE(hears(qv, "Password, password edit")) << stuckAt("the sign-in form") << qv.report();
 
     std::size_t heard = qv.spoken().size();
     ASSERT_TRUE(display.type("not-the-password") && display.keys({"Return"}));

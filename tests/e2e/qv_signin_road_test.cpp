@@ -82,7 +82,7 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
     QvProcess qv(service, home.path().toStdString(), options("keys", display.name()));
     ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
         << stuckAt("seeing qv's window") << qv.report();
-    ASSERT_TRUE(hears(qv, "Password")) << stuckAt("the sign-in form") << qv.report();
+    ASSERT_TRUE(hears(qv, "Password, password edit")) << stuckAt("the sign-in form") << qv.report();
 
     // The password left empty: the service refuses it ("malformed-request").
     std::size_t heard = qv.spoken().size();
