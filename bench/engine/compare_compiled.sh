@@ -10,18 +10,7 @@ qvscript=${1:?usage: compare_compiled.sh PATH/TO/qvscript [pairs]}
 pairs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
-  millis() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ { printf "%d\n", $1 }'; }
-else
-  millis() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-  }
-fi
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 # Ten lines per routine, as bench_engine's largeScript.
 make_script() { # routines
   awk -v n="$1" 'BEGIN {
