@@ -26,12 +26,16 @@ void Interpreter::appendPieces(const Ex& e)
     Variant& slot = rootOf(target);
     const std::size_t count = e.kids.size() - 1;
     Variant old = e.concat && !slot.isString() ? Variant(varText(slot)) : slot;
-    std::vector<Variant> pieces;
-    pieces.reserve(count);
+    // The pieces of a usual statement stay on the stack.
+    constexpr std::size_t kInline = 8;
+    Variant inlinePieces[kInline];
+    std::vector<Variant> heapPieces(count > kInline ? count : 0);
+    Variant* pieces = count > kInline ? heapPieces.data() : inlinePieces;
+    std::size_t have = 0;
     std::size_t bytes = old.isString() ? old.stringView().size() : 0;
     bool text = old.isString();
-    while (text && pieces.size() < count) {
-        Variant v = eval(*e.kids[pieces.size() + 1]);
+    while (text && have < count) {
+        Variant v = eval(*e.kids[have + 1]);
         if (e.concat && !v.isString())
             v = Variant(varText(v));
         text = v.isString();
@@ -39,7 +43,7 @@ void Interpreter::appendPieces(const Ex& e)
             bytes += v.stringView().size();
             checkString(bytes); // where joining them one by one would fail
         }
-        pieces.push_back(std::move(v));
+        pieces[have++] = std::move(v);
     }
     if (text) {
         // Nothing can fail from here: s takes the pieces in place unless a piece replaced it.
@@ -51,8 +55,8 @@ void Interpreter::appendPieces(const Ex& e)
             result = std::move(old);
             into = &result;
         }
-        for (const Variant& piece : pieces)
-            into->appendText(piece.stringView());
+        for (std::size_t i = 0; i < have; ++i)
+            into->appendText(pieces[i].stringView());
         if (into == &result) {
             if (!fitsAsIs(e.coerce, result))
                 result = coerceTo(e.coerce, result);
@@ -64,7 +68,7 @@ void Interpreter::appendPieces(const Ex& e)
     // A piece that is not text: "+" from here on, as the expression would have.
     Variant r = std::move(old);
     for (std::size_t i = 0; i < count; ++i) {
-        Variant v = i < pieces.size() ? std::move(pieces[i]) : eval(*e.kids[i + 1]);
+        Variant v = i < have ? std::move(pieces[i]) : eval(*e.kids[i + 1]);
         r = addValues(std::move(r), v, e.joins);
     }
     if (!fitsAsIs(e.coerce, r))

@@ -1,6 +1,6 @@
 // Text built piece by piece, appended in place: the pieces see the text as
 // it was, and Length stays right after every kind of edit.
-var s, t: string; i: Integer;
+var s, t: string; i: Integer; v: Variant;
 
 function Shout: string;
 begin
@@ -31,4 +31,12 @@ begin
   for i := 1 to 3 do
     s := s + 'ü' + 'a';
   Print(IntToStr(Length(s)) + ' ' + Copy(s, 6, 2)); // expect: 7 üa
+  s := '';
+  s := s + 'a' + 'b' + 'c' + 'd' + 'e' + 'f' + 'g' + 'h' + 'i' + 'j' + IntToStr(Length(s));
+  Print(s);                                  // expect: abcdefghij0
+  // A number among the pieces: + adds from there on, as Variants do.
+  s := '1';
+  v := 5;
+  s := s + '2' + v + '0';
+  Print(s);                                  // expect: 17
 end.
