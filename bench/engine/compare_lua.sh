@@ -11,18 +11,7 @@ set -euo pipefail
 qvscript=${1:?usage: compare_lua.sh PATH/TO/qvscript [pairs]}
 pairs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
-  millis() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ { printf "%d\n", $1 }'; }
-else
-  millis() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-  }
-fi
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source "$here/timing.sh"
 printf '%-12s %10s %10s %8s %8s\n' program qv_ms lua_ms ratio paired
 for pas in "$here"/programs/*.pas; do
   name=$(basename "$pas" .pas)
@@ -41,5 +30,5 @@ for pas in "$here"/programs/*.pas; do
   paired=$(for ((k = 0; k < pairs; k++)); do
     awk -v q="${qv_times[k]}" -v l="${lua_times[k]}" 'BEGIN { if (l < 1) l = 1; printf "%.4f\n", q / l }'
   done | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-  printf '%-12s %10d %10d %8s %8s\n' "$name" "$qv" "$lu" "$ratio" "$paired"
+  printf '%-12s %10s %10s %8s %8s\n' "$name" "$qv" "$lu" "$ratio" "$paired"
 done

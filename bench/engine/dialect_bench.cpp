@@ -22,8 +22,9 @@ constexpr Dialect kDialects[] = {{"PascalScript", "%.pas"},
                                  {"JScript", "jscript/%.js"},
                                  {"C++Script", "cppscript/%.cpp"},
                                  {"BasicScript", "basicscript/%.vb"}};
-constexpr const char* kPrograms[] = {"fib", "loops", "strings", "stringlist", "hostcall"};
+constexpr const char* kPrograms[] = {"fib", "loops", "strings", "stringlist", "hostcall", "builder"};
 
+// Empty when the program has no twin in that dialect.
 std::string readProgram(const std::string& program, const Dialect& dialect)
 {
     std::string path = dialect.path;
@@ -51,6 +52,8 @@ const bool kRegistered = [] {
     for (const char* program : kPrograms) {
         for (const auto& dialect : kDialects) {
             std::string source = readProgram(program, dialect);
+            if (source.empty())
+                continue;
             benchmark::RegisterBenchmark((std::string(program) + "/" + dialect.name).c_str(), [source, dialect](
                                                                                                   benchmark::State& s) {
                 runProgram(s, source, dialect.name);

@@ -454,10 +454,12 @@ TEST(AppMonitor, WithoutAReaderMenuEntriesAreTold)
               Texts{"Service, menu"});
     EXPECT_EQ(m.after([&] { menu.setActiveAction(open); }), Texts{"Open the demo dialog, menu item"});
     EXPECT_EQ(m.after([&] { menu.setActiveAction(sound); }), Texts{"Sounds, menu item, checked"});
-    // Highlighted, a submenu may open at once, and then says so itself.
+    // Highlighted, a submenu may open at once and say so itself, which cuts
+    // its entry's line short when that was not yet spoken.
     const Texts submenu = m.after([&] { menu.setActiveAction(more->menuAction()); });
     ASSERT_FALSE(submenu.empty());
-    EXPECT_EQ(submenu.front(), "More, submenu");
+    EXPECT_TRUE(submenu.back() == "More, submenu" || submenu.back() == "More, menu")
+        << ::testing::PrintToString(submenu);
     m.readerReads(true); // the reader reads menus by itself
     EXPECT_EQ(m.after([&] { menu.setActiveAction(open); }), Texts{});
     menu.hide();

@@ -64,24 +64,41 @@ TEST(ScreenReader, ModesChooseTheBackEnd)
     }
 }
 
-TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
-{
+// A screen reader's voice held inside its first text until the test opens the
+// gate, so that what is queued behind it can be looked at.
+struct GatedReader {
+    GatedReader()
+    {
+        ScreenReaderParts parts;
+        parts.makeReaderBackend = [this] { return std::make_unique<Gate>(rec, opened); };
+        parts.probe = std::make_unique<FixedProbe>(true);
+        sr = std::make_unique<ScreenReader>(std::move(parts));
+        sr->SetSpeechMode(1);
+    }
+    // Speaks the first text and waits until the voice is inside it.
+    void speakFirst(const std::string& text)
+    {
+        sr->Speak(text, false);
+        while (rec.count() == 0)
+            std::this_thread::yield();
+    }
     RecordingBackend rec;
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
-    ScreenReaderParts parts;
-    parts.makeReaderBackend = [&] { return std::make_unique<Gate>(rec, opened); };
-    parts.probe = std::make_unique<FixedProbe>(true);
-    ScreenReader sr(std::move(parts));
-    sr.SetSpeechMode(1);
-    sr.Speak("first", false);
-    while (rec.count() == 0)
-        std::this_thread::yield(); // the worker is inside "first"
+    std::unique_ptr<ScreenReader> sr;
+};
+
+TEST(ScreenReader, InterruptEmptiesTheQueueAndCancels)
+{
+    GatedReader g;
+    RecordingBackend& rec = g.rec;
+    ScreenReader& sr = *g.sr;
+    g.speakFirst("first");
     sr.Speak("second", false);
     sr.Speak("third", false);
     sr.Speak("  now  ", true);
     sr.Speak("", true); // an empty interrupting text only silences
-    open.set_value();
+    g.open.set_value();
     ASSERT_TRUE(sr.waitIdle());
     const std::vector<Event> expected{{Event::Speak, "first"}, {Event::Cancel, ""}};
     EXPECT_EQ(rec.events(), expected);
@@ -189,23 +206,14 @@ TEST(ScreenReader, LinesAreNotCutByLaterEchoes)
 // A line waiting in the queue is not dropped by an echo pushed behind it.
 TEST(ScreenReader, AQueuedLineSurvivesAnEcho)
 {
-    RecordingBackend rec;
-    std::promise<void> open;
-    std::shared_future<void> opened = open.get_future().share();
-    ScreenReaderParts parts;
-    parts.makeReaderBackend = [&] { return std::make_unique<Gate>(rec, opened); };
-    parts.probe = std::make_unique<FixedProbe>(true);
-    ScreenReader sr(std::move(parts));
-    sr.SetSpeechMode(1);
-    sr.Speak("Alice joins", false);
-    while (rec.count() == 0)
-        std::this_thread::yield(); // the worker is inside the first line
-    sr.Speak("You play white", false);
-    sr.Speak("Game", true);
-    open.set_value();
-    ASSERT_TRUE(sr.waitIdle());
+    GatedReader g;
+    g.speakFirst("Alice joins");
+    g.sr->Speak("You play white", false);
+    g.sr->Speak("Game", true);
+    g.open.set_value();
+    ASSERT_TRUE(g.sr->waitIdle());
     EXPECT_EQ(
-        rec.events(),
+        g.rec.events(),
         (std::vector<Event>{{Event::Speak, "Alice joins"}, {Event::Speak, "You play white"}, {Event::Speak, "Game"}}));
 }
 

@@ -336,6 +336,10 @@ Flow Interpreter::exec(const Ex& first)
             assignOther(e);
             return Flow::Normal;
         }
+        case Op::AppendPieces:
+            m_stmt = &e;
+            appendPieces(e);
+            return Flow::Normal;
         case Op::AddToItem:
             m_stmt = &e;
             addToItem(e);
@@ -479,7 +483,7 @@ void Interpreter::appendOther(const Ex& e, Variant& slot, const Variant& v)
         std::string text = v.isString() ? std::string() : v.toString();
         std::string_view add = v.isString() ? v.stringView() : std::string_view(text);
         checkString(slot.stringView().size() + add.size());
-        slot.mutableString().append(add);
+        slot.appendText(add);
         hold(slot);
         return;
     }
@@ -569,6 +573,12 @@ Flow Interpreter::execCase(const Ex& e)
     m_stmt = &e;
     Variant sel = eval(*e.kids[0]);
     std::size_t n = e.kids.size();
+    if (e.site && e.site->caseTable && sel.type() == VType::Int32) {
+        // Integer labels: an integer selector matches exactly the label of its value.
+        if (std::size_t arm = e.site->caseTable->armFor(sel.rawInt()))
+            return exec(*e.kids[arm]);
+        return n % 2 == 0 ? exec(*e.kids[n - 1]) : Flow::Normal;
+    }
     std::size_t i = 1;
     for (; i + 1 < n; i += 2) {
         for (const auto& label : e.kids[i]->kids) {
@@ -746,7 +756,7 @@ Variant Interpreter::addValues(Variant a, const Variant& b, bool joins)
     if (a.isString() && b.isString()) {
         checkString(a.stringView().size() + b.stringView().size());
         if (a.rawStr()->refs == 1) {
-            a.mutableString() += b.stringView();
+            a.appendText(b.stringView());
             return a;
         }
     } else if (a.isString() || b.isString()) {
@@ -940,9 +950,48 @@ bool Interpreter::evalBoolOther(const Ex& e)
 {
     // Both sides small integers read in place.
     std::int64_t x, y;
-    if (e.op >= Op::Eq && e.op <= Op::Ge && smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
-        return compareBy(e.op, x, y);
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        if (smallOperand(*e.kids[0], x) && smallOperand(*e.kids[1], y))
+            return compareBy(e.op, x, y);
+        return evalBoolSlow(e);
+    }
+    bool a;
+    if ((e.op == Op::And || e.op == Op::Or) && boolOperand(*e.kids[0], a))
+        return evalLogic(e, a);
+    if (e.op == Op::Not && boolOperand(*e.kids[0], a))
+        return !a;
     return evalBoolSlow(e);
+}
+
+// A Boolean operand of and/or/not without a Variant: a condition, or a variable holding a Boolean.
+inline bool Interpreter::boolOperand(const Ex& k, bool& out)
+{
+    if (k.logic) {
+        out = evalBool(k);
+        return true;
+    }
+    if (k.op == Op::Local || k.op == Op::Global) {
+        const Variant& v = rootOf(k);
+        out = v.isBool() && v.toBool();
+        return v.isBool();
+    }
+    if (k.op == Op::Not && boolOperand(*k.kids[0], out)) {
+        out = !out;
+        return true;
+    }
+    return false;
+}
+
+// and/or whose left operand was the Boolean left: short-circuits as for Variants (see evalOther).
+bool Interpreter::evalLogic(const Ex& e, bool left)
+{
+    if (left == (e.op == Op::Or))
+        return left;
+    bool b;
+    if (boolOperand(*e.kids[1], b))
+        return b;
+    Variant v = eval(*e.kids[1]);
+    return v.isBool() ? v.toBool() : binaryOp(e.op, Variant(left), v).toBool();
 }
 
 // Out of line: its Variants would make every condition pay for their set-up.
@@ -1057,6 +1106,8 @@ Variant Interpreter::evalOther(const Ex& e)
         return refSlot(e);
     case Op::And:
     case Op::Or: {
+        if (e.logic)
+            return Variant(evalBool(e));
         Variant a = eval(*e.kids[0]);
         if (a.type() == VType::Int32) {
             Variant b = eval(*e.kids[1]);
@@ -1092,6 +1143,8 @@ Variant Interpreter::evalOther(const Ex& e)
     }
     case Op::Neg:
     case Op::Not:
+        if (e.logic)
+            return Variant(!evalBool(*e.kids[0]));
         return unaryOp(e.op, eval(*e.kids[0]));
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
@@ -1166,6 +1219,10 @@ Variant Interpreter::evalOther(const Ex& e)
     case Op::SetLength:
         execSetLength(e);
         return Variant();
+    case Op::Concat: {
+        Variant a = eval(*e.kids[0]);
+        return concatValues(std::move(a), eval(*e.kids[1]));
+    }
     case Op::ShareArray: {
         Variant v = eval(*e.kids[0]);
         v.shareArray();

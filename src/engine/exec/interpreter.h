@@ -44,6 +44,8 @@ private:
     void assignOther(const Ex& e);
     void addToLocal(Variant& v, const Variant& k);
     void appendOther(const Ex& e, Variant& slot, const Variant& v);
+    void appendPieces(const Ex& e);
+    Variant concatValues(Variant a, const Variant& b);
     Flow execOrdinalFor(const Ex& e, std::int64_t from, std::int64_t to);
     Flow execCase(const Ex& e);
     Flow execTryExcept(const Ex& e);
@@ -62,6 +64,8 @@ private:
         return evalBoolOther(e);
     }
     bool evalBoolOther(const Ex& e);
+    bool boolOperand(const Ex& k, bool& out);
+    bool evalLogic(const Ex& e, bool left);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
     // An integer tree's value when every operand and result is a 32-bit integer (else false).
     bool evalSmallInt(const Ex& e, std::int64_t& out)
@@ -79,7 +83,7 @@ private:
     bool numLeaf(const Ex& k, Num& out);
     Variant evalOther(const Ex& e);
     Variant addValues(Variant a, const Variant& b, bool joins);
-    const Variant& operand(const Ex& k, Variant& scratch);
+    [[gnu::always_inline]] const Variant& operand(const Ex& k, Variant& scratch);
     Variant evalIn(const Ex& e);
     Variant evalSet(const Ex& e);
     Variant invoke(const Routine& r, const Ex& callEx)

@@ -6,6 +6,7 @@
 // members to their records. Only members of untyped (Variant or TObject)
 // receivers are looked up while running.
 
+#include "engine/exec/case_table.h"
 #include "engine/host/library.h"
 #include "engine/host/types.h"
 #include "engine/value/script_error.h"
@@ -49,6 +50,7 @@ enum class Op : std::uint8_t {
     Not,
     AddLocalConst, // local + constant, the hot path of counters
     AppendTo,      // kids: target (Local/Global), value: "s := s + value" in place
+    AppendPieces,  // kids: target (Local/Global), pieces: "s := s + a + b ..." (or &, see concat) in place
     AddToItem,     // an Assign "a[i].x := a[i].x + k" (pure item, k a small integer in Ex::k): added in place
     CallScript,    // ref=Routine; kids: arguments; hops: levels up to the callee's enclosing frame, -1 = top level
     CallHost,      // ref=FunctionRec; kids: arguments
@@ -71,6 +73,7 @@ enum class Op : std::uint8_t {
     Sqrt,       // kids: value (the standard Sqrt, without a host call)
     Length,     // kids: value (the standard Length, without a host call)
     ShareArray, // kids: value stored into a dynamic array variable (becomes a shared reference)
+    Concat,     // kids: two values: BasicScript's &, joining their texts (VarToStr of each)
     // statements
     Block,
     ExprStmt,
@@ -142,6 +145,7 @@ struct ExSite {
     bool anyWriteBack = false;           // CallHost, CallMethod, Construct: some argument is a var parameter
     std::string cacheClass;
     const MemberRec* cacheMember = nullptr;
+    std::unique_ptr<CaseTable> caseTable; // Case: its integer labels' lookup, when it has one
 };
 
 struct Ex {
@@ -153,6 +157,9 @@ struct Ex {
     bool numTree = false;                // +, -, *, /, negation and Sqrt over numbers read from variables and
                                          // constants (see evalNum)
     bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
+    bool concat = false;                 // AppendPieces: the pieces join as BasicScript's & (see Op::Concat)
+    bool logic = false;                  // a Boolean whatever the operands' values: a comparison, or
+                                         // and/or/not of such (conditions short-circuit without a Variant)
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

@@ -49,21 +49,6 @@ std::string basicTypeName(const Token& t)
     return t.text;
 }
 
-// a & b joins texts: VarToStr(a) + VarToStr(b).
-void concatenationsToText(Node& n)
-{
-    for (auto& k : n.kids)
-        concatenationsToText(*k);
-    if (n.kind != NodeKind::Binary || n.text != "&")
-        return;
-    n.text = "+";
-    for (auto& side : n.kids) {
-        auto c = callNode(nameNode("VarToStr", side->pos));
-        c->add(std::move(side));
-        side = std::move(c);
-    }
-}
-
 // "a(i)" of a declared variable is an index, as Basic writes both with parentheses.
 void variableCallsToIndexes(Node& unit)
 {
@@ -130,7 +115,6 @@ NodePtr BasicParser::parseUnit()
     }
     if (!main->kids.empty())
         unit->add(std::move(main));
-    concatenationsToText(*unit);
     variableCallsToIndexes(*unit);
     return unit;
 }

@@ -23,6 +23,9 @@ public:
 
     virtual std::size_t count() const = 0;
     virtual std::string get(std::size_t index) const = 0;
+    /// The line where the list keeps it, valid until the list changes; false
+    /// when it keeps none (get() then makes it). Searches read lines through this.
+    virtual bool view(std::size_t /*index*/, std::string_view& /*line*/) const { return false; }
     virtual void put(std::size_t index, std::string text) = 0;
     /// index may equal count() (appending).
     virtual void insert(std::size_t index, std::string text) = 0;

@@ -868,6 +868,8 @@ Typed Resolver::binary(const Node& n)
         e->add(std::move(l.ex));
         return {std::move(e), m_bool};
     }
+    if (n.text == "&")
+        return concatenation(n);
     Op op = Op::Nop;
     for (const auto& b : kBinary)
         if (b.text == n.text)
@@ -900,11 +902,25 @@ Typed Resolver::binary(const Node& n)
     }
     auto e = make(op, n);
     e->joins = joins;
+    e->logic = (op >= Op::Eq && op <= Op::Ge) || ((op == Op::And || op == Op::Or) && l.ex->logic && r.ex->logic);
     e->add(std::move(l.ex));
     e->add(std::move(r.ex));
     markIntTree(*e);
     markNumTree(*e);
     return {std::move(e), t};
+}
+
+// BasicScript's a & b: the texts of both sides (as VarToStr gives them) joined.
+Typed Resolver::concatenation(const Node& n)
+{
+    Typed l = expr(*n.kids[0]);
+    Typed r = expr(*n.kids[1]);
+    if (l.ex->op == Op::Const && r.ex->op == Op::Const)
+        return constant(Variant(varText(l.ex->k) + varText(r.ex->k)), m_string, n);
+    auto e = make(Op::Concat, n);
+    e->add(std::move(l.ex));
+    e->add(std::move(r.ex));
+    return {std::move(e), m_string};
 }
 
 // Number arithmetic over variables and constants may take the interpreter's
@@ -954,6 +970,7 @@ Typed Resolver::unary(const Node& n)
         }
     }
     auto e = make(op, n);
+    e->logic = op == Op::Not && v.ex->logic;
     e->add(std::move(v.ex));
     markNumTree(*e);
     return {std::move(e), v.type};

@@ -424,6 +424,10 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
         inc->k = rhs.ex->kids[1]->k;
         return inc;
     }
+    if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global)) {
+        if (auto app = appendPieces(*s, *rhs.ex))
+            return app;
+    }
     // "s := s + x" appends in place instead of copying s each time.
     if (!dynamicArray && (l->op == Op::Local || l->op == Op::Global) && rhs.ex->op == Op::Add
         && rhs.ex->kids[0]->op == l->op && rhs.ex->kids[0]->slot == l->slot) {
@@ -436,6 +440,30 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
     }
     s->add(std::move(rhs.ex));
     return s;
+}
+
+// "s := s + a + b ..." into a text, or BasicScript's "s = s & a & b ...": the
+// pieces are appended in place instead of copying s (see Interpreter::appendPieces).
+std::unique_ptr<Ex> Resolver::appendPieces(Ex& assign, Ex& value)
+{
+    const Ex& target = *assign.kids[0];
+    const bool concat = value.op == Op::Concat;
+    if (!concat && (value.op != Op::Add || assign.coerce != TypeKind::String))
+        return nullptr;
+    std::vector<Ex*> spine; // the last piece first
+    Ex* x = &value;
+    for (; x->op == value.op && x->joins == value.joins && x->kids.size() == 2; x = x->kids[0].get())
+        spine.push_back(x);
+    if (x->op != target.op || x->slot != target.slot || (!concat && spine.size() < 2))
+        return nullptr;
+    auto app = std::make_unique<Ex>(Op::AppendPieces, assign.pos, assign.unit);
+    app->coerce = assign.coerce;
+    app->joins = value.joins;
+    app->concat = concat;
+    app->add(std::move(assign.kids[0]));
+    for (auto piece = spine.rbegin(); piece != spine.rend(); ++piece)
+        app->add(std::move((*piece)->kids[1]));
+    return app;
 }
 
 // Two trees that name the same item: variables, small integer constants and
@@ -579,6 +607,8 @@ std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
             b->add(statement(*k));
         s->add(std::move(b));
     }
+    if (auto table = CaseTable::build(*s))
+        s->siteRef().caseTable = std::move(table);
     return s;
 }
 

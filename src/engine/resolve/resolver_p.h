@@ -149,6 +149,8 @@ public:
     std::unique_ptr<Ex> arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
     std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
     void markIntTree(Ex& e) const;
+    Typed concatenation(const Node& n);
+    static std::unique_ptr<Ex> appendPieces(Ex& assign, Ex& value);
     static void chooseIntKernel(Ex& e);
     static void chooseItemKernels(Ex& e);
     static void markNumTree(Ex& e);

@@ -224,7 +224,7 @@ void registerVariantFunctions(Library& lib)
     lib.addFunction("function VarIsEmpty(const v: Variant): Boolean;",
                     [](HostCall& c) { return Variant(c.args[0].isEmpty()); });
     lib.addFunction("function VarToStr(const v: Variant): string;",
-                    [](HostCall& c) { return Variant(c.args[0].isArray() ? std::string() : c.args[0].toString()); });
+                    [](HostCall& c) { return Variant(varText(c.args[0])); });
     lib.addFunction("function VarArrayOf(const values: array of const): Variant;", [](HostCall& c) {
         return c.args[0].isArray() ? c.args[0] : Variant(std::vector<Variant>{c.args[0]});
     });

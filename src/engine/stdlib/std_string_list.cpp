@@ -44,6 +44,11 @@ public:
 
     std::size_t count() const override { return items.size(); }
     std::string get(std::size_t i) const override { return items[i].text; }
+    bool view(std::size_t i, std::string_view& line) const override
+    {
+        line = items[i].text;
+        return true;
+    }
     void put(std::size_t i, std::string text) override
     {
         charge(bytesOf(text));
@@ -96,26 +101,44 @@ std::size_t checkIndex(const TfsStrings& l, const Variant& v, bool end = false)
     return static_cast<std::size_t>(i);
 }
 
-std::int64_t indexOf(const TfsStrings& l, std::string_view s)
-{
-    for (std::size_t i = 0, n = l.count(); i < n; ++i)
-        if (compare(l, l.get(i), s) == 0)
-            return static_cast<std::int64_t>(i);
-    return -1;
-}
-
 std::string nameOf(const TfsStrings& l, const std::string& line)
 {
     std::size_t eq = line.find(l.nameValueSeparator);
     return eq == std::string::npos ? std::string() : line.substr(0, eq);
 }
 
+// A line of the list, read in place where the list keeps it.
+std::string_view lineAt(const TfsStrings& l, std::size_t i, std::string& held)
+{
+    std::string_view line;
+    if (!l.view(i, line)) {
+        held = l.get(i);
+        line = held;
+    }
+    return line;
+}
+
+std::int64_t indexOf(const TfsStrings& l, std::string_view s)
+{
+    std::string held;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i)
+        if (compare(l, lineAt(l, i, held), s) == 0)
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
 std::int64_t indexOfName(const TfsStrings& l, std::string_view name)
 {
+    const std::string& sep = l.nameValueSeparator;
+    std::string held;
     for (std::size_t i = 0, n = l.count(); i < n; ++i) {
-        std::string line = l.get(i);
-        std::size_t eq = line.find(l.nameValueSeparator);
-        if (eq != std::string::npos && compare(l, std::string_view(line).substr(0, eq), name) == 0)
+        std::string_view line = lineAt(l, i, held);
+        // Names compare equal only at the same length (case folds ASCII letters
+        // alone): a line without the separator right after that length is passed over.
+        if (line.size() < name.size() + sep.size() || line.substr(name.size(), sep.size()) != sep)
+            continue;
+        std::size_t eq = line.find(sep);
+        if (eq != std::string::npos && compare(l, line.substr(0, eq), name) == 0)
             return static_cast<std::int64_t>(i);
     }
     return -1;
@@ -469,7 +492,8 @@ void registerStringsProperties(TfsClassVariable& s)
         if (!c.name.ends_with(".SET")) {
             if (i < 0)
                 return Variant(std::string());
-            std::string line = l.get(static_cast<std::size_t>(i));
+            std::string held;
+            std::string_view line = lineAt(l, static_cast<std::size_t>(i), held);
             return Variant(line.substr(line.find(l.nameValueSeparator) + l.nameValueSeparator.size()));
         }
         std::string value = c.args[1].toString();

@@ -288,6 +288,15 @@ std::string& Variant::mutableString()
     return m_u.s->text;
 }
 
+void Variant::appendText(std::string_view add)
+{
+    std::int64_t count = m_type == VType::String ? m_u.s->cpCount : -1;
+    if (count >= 0)
+        count += static_cast<std::int64_t>(utf8Count(add)); // before appending: add may be this text itself
+    mutableString().append(add);
+    m_u.s->cpCount = count >= 0 && count <= INT32_MAX ? static_cast<std::int32_t>(count) : -1;
+}
+
 const char* Variant::typeName() const noexcept
 {
     switch (m_type) {

@@ -219,6 +219,8 @@ public:
     void shareArray();
     // The string, unshared, for in-place edits.
     std::string& mutableString();
+    // Appends to this string (made this holder's own), keeping its count of code points when it has one.
+    void appendText(std::string_view add);
 
     const char* typeName() const noexcept;
 

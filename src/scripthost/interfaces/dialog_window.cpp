@@ -1,6 +1,7 @@
 #include "scripthost/interfaces/dialog_window.h"
 
 #include "scripthost/interfaces/dialog_interf.h"
+#include "scripthost/interfaces/form_scroll_area.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -36,10 +37,12 @@ TdlgsForm::TdlgsForm(TDlgsInterf* interf)
     }();
     (void)accessibleInstalled;
     setObjectName(QStringLiteral("dlgsForm"));
-    m_mainPanel = new QFrame(this);
+    // The form scrolls when the script built it larger than the window.
+    m_scrollArea = new FormScrollArea(this);
+    m_mainPanel = m_scrollArea->panel();
     m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
     m_mainPanel->setFrameShape(QFrame::Box);
-    setCentralWidget(m_mainPanel);
+    setCentralWidget(m_scrollArea);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -12,6 +12,7 @@ class QStatusBar;
 
 namespace qv {
 
+class FormScrollArea;
 class TDlgsInterf;
 
 // A top-level window of its own; screen readers meet it as a dialog described
@@ -32,8 +33,10 @@ public:
     TDlgsInterf* interf() const { return m_interf; }
     void setInterf(TDlgsInterf* interf) { m_interf = interf; }
 
-    // The panel the interface's root panel fills.
+    // The panel the interface's root panel fills; it grows with what the
+    // script built in it, and the scroll area around it scrolls to the rest.
     QWidget* mainPanel() const;
+    FormScrollArea* scrollArea() const { return m_scrollArea; }
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -49,6 +52,7 @@ protected:
 
 private:
     TDlgsInterf* m_interf = nullptr;
+    FormScrollArea* m_scrollArea = nullptr;
     QFrame* m_mainPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_status = nullptr;

@@ -1,17 +1,20 @@
 // A window with a form of script controls, for the check from outside the
 // process: an edit focused by a label, an edit named by its caption key, an edit
-// named by its hint and a combo box focused by a label. It prints READY and quits when its input
-// closes.
+// named by its hint and a combo box focused by a label; and a dialog window whose
+// column of edits is taller than the window, the fifteenth focused. It prints
+// READY and quits when its input closes.
 #include "fakes/script_objects.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
+#include "scripthost/interfaces/dialog_window.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <unistd.h>
 
 using namespace qv;
@@ -57,6 +60,27 @@ int main(int argc, char** argv)
         c->Init();
     host.window.show();
     nick->SetFocus();
+
+    TdlgsForm dialog(nullptr);
+    dialog.setWindowTitle("Tall dialog");
+    auto* dialogRoot = host.adopt(std::make_unique<TSelf>(dialog.mainPanel(), &host));
+    dialogRoot->FillParent();
+    dialogRoot->setVisible(true);
+    TEdit* previous = nullptr;
+    TEdit* focused = nullptr;
+    for (int n = 1; n <= 20; ++n) {
+        const ControlLayout layout =
+            previous ? below(previous) : ControlLayout{lpMatchParent, lp24px, PositionBit(rpTop), 0, nullptr};
+        auto* field = host.make<TEdit>(dialogRoot, "field" + std::to_string(n), layout, "", &host);
+        field->setHint("Field " + std::to_string(n));
+        field->setText("");
+        field->Init();
+        previous = field;
+        if (n == 15)
+            focused = field;
+    }
+    dialog.show();
+    focused->SetFocus();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

@@ -1,6 +1,7 @@
 """A form of script controls as a screen reader sees it over AT-SPI: each
 field has a name of its own (its label, its caption key's text or its hint),
-and what it shows stays its value. Runs inside a session bus with the
+and what it shows stays its value; a dialog that scrolls its form adds no stop
+and nothing named on the way to a field. Runs inside a session bus with the
 accessibility bus up; the form program is the first argument."""
 import sys
 import time
@@ -45,12 +46,47 @@ def fields(app):
     return found
 
 
+def window_named(app, title):
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and window.name == title:
+                return window
+        time.sleep(0.2)
+    raise SystemExit(f"the window {title!r} is not on the bus")
+
+
+def check_tall_dialog(app):
+    """A dialog scrolls its form without a node a reader would stop at: only
+    the fields take the focus, and between the window and a field there is
+    nothing with a name or a scroll pane's role."""
+    dialog = window_named(app, "Tall dialog")
+    nodes = list(descendants(dialog, 0))
+    focusable = [(n.getRoleName(), n.name) for n in nodes if n.getState().contains(pyatspi.STATE_FOCUSABLE)]
+    expected = [("text", f"Field {i}") for i in range(1, 21)]
+    if sorted(focusable) != sorted(expected):
+        raise SystemExit(f"focusable in the dialog: {focusable}, expected only its 20 fields")
+    field = next(n for n in nodes if n.name == "Field 15")
+    between = []
+    node = field.parent
+    while node is not None and node != dialog:
+        between.append((node.getRoleName(), node.name))
+        node = node.parent
+    if node is None:
+        raise SystemExit("the field's parents do not lead to the dialog")
+    if any(name or role == "scroll pane" for role, name in between):
+        raise SystemExit(f"a reader would stop between the dialog and its field: {between}")
+    print("between the dialog and a field:", between)
+
+
 def main():
     with started(APP, "qv-form-check", "form") as (_, app):
+        form = window_named(app, "Form check")
         found = []
         deadline = time.time() + 10
         while time.time() < deadline:
-            found = fields(app)
+            found = fields(form)
             if len(found) >= 4:
                 break
             time.sleep(0.2)
@@ -64,6 +100,7 @@ def main():
         if found[3][2] != "Speech":
             raise SystemExit(f"the combo box shows {found[3][2]!r}, not its item 'Speech'")
         print("fields named:", names)
+        check_tall_dialog(app)
 
 
 main()
