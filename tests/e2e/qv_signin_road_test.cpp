@@ -84,21 +84,26 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
         << stuckAt("seeing qv's window") << qv.report();
     ASSERT_TRUE(hears(qv, "Password, password edit")) << stuckAt("the sign-in form") << qv.report();
 
+    // The message has the focus; Enter closes it and the focus is back on the password.
+    const auto closeTheMessage = [&](std::size_t focusedBefore, const std::string& seeing, const std::string& back) {
+        ASSERT_TRUE(focusReaches(qv, focusedBefore, "Close")) << stuckAt(seeing) << qv.report();
+        ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+        const std::size_t closing = qv.focuses().size();
+        ASSERT_TRUE(display.keys({"Return"}));
+        ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+            << stuckAt("closing the error message") << qv.report();
+        ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+        ASSERT_TRUE(focusReaches(qv, closing, "Password"))
+            << stuckAt(back) << describe(qv.focusSince(closing)) << qv.report();
+    };
+
     // The password left empty: the service refuses it ("malformed-request").
     std::size_t heard = qv.spoken().size();
     std::size_t focused = qv.focuses().size();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard)) << stuckAt("signing in without a password") << qv.report();
-    // The message has the focus; Enter closes it.
-    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
-    focused = qv.focuses().size();
-    ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
-        << stuckAt("closing the error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
-    ASSERT_TRUE(focusReaches(qv, focused, "Password")) << stuckAt("coming back to the form after the empty password")
-                                                       << describe(qv.focusSince(focused)) << qv.report();
+    ASSERT_NO_FATAL_FAILURE(
+        closeTheMessage(focused, "seeing the error message", "coming back to the form after the empty password"));
 
     // A blank after the name: refused by qv itself, told the same way.
     focused = qv.focuses().size();
@@ -110,15 +115,8 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
                 && display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, WrongNameOrPassword, heard))
         << stuckAt("signing in with a blank after the name") << qv.report();
-    ASSERT_TRUE(focusReaches(qv, focused, "Close")) << stuckAt("seeing the second error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
-    focused = qv.focuses().size();
-    ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
-        << stuckAt("closing the error message") << qv.report();
-    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
-    ASSERT_TRUE(focusReaches(qv, focused, "Password"))
-        << stuckAt("coming back to the form after the blank") << describe(qv.focusSince(focused));
+    ASSERT_NO_FATAL_FAILURE(
+        closeTheMessage(focused, "seeing the second error message", "coming back to the form after the blank"));
 
     // Two failures, each told once and never tried again; then the right name signs in.
     EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
