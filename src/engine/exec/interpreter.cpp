@@ -288,18 +288,25 @@ void Interpreter::passArgument(Variant& slot, const Ex& arg, TypeKind t)
 
 Flow Interpreter::exec(const Ex& first)
 {
-    // An If goes on with the branch it takes in this same call.
+    // An If goes on with the branch it takes, a Block with its last statement, in this same call.
     const Ex* at = &first;
     for (;;) {
         const Ex& e = *at;
         switch (e.op) {
-        case Op::Block:
-            for (const auto& k : e.kids) {
-                Flow f = exec(*k);
+        case Op::Block: {
+            // The last statement goes on in this same call, as an If's branch does.
+            if (e.kids.empty())
+                return Flow::Normal;
+            const std::unique_ptr<Ex>* k = e.kids.data();
+            const std::unique_ptr<Ex>* last = k + e.kids.size() - 1;
+            for (; k != last; ++k) {
+                Flow f = exec(**k);
                 if (f != Flow::Normal)
                     return f;
             }
-            return Flow::Normal;
+            at = last->get();
+            continue;
+        }
         case Op::ExprStmt:
             m_stmt = &e;
             if (e.kids[0]->op == Op::Block)
