@@ -324,6 +324,15 @@ Flow Interpreter::exec(const Ex& first)
                     return Flow::Normal;
                 }
                 const Ex& value = *e.kids[1];
+                if (value.itemRead) {
+                    // A number in an array item: copied from where it is.
+                    const Variant* item = value.itemRead(*this, value);
+                    if (item && item->type() < VType::String && fitsAsIs(e.coerce, *item)) {
+                        Variant v = *item;
+                        rootOf(target) = std::move(v);
+                        return Flow::Normal;
+                    }
+                }
                 Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
                 if (!fitsAsIs(e.coerce, v))
                     v = coerceTo(e.coerce, v);
@@ -338,6 +347,17 @@ Flow Interpreter::exec(const Ex& first)
                 if (Variant* item = target.itemWrite(*this, target)) {
                     item->setInt32(static_cast<std::int32_t>(n));
                     return Flow::Normal;
+                }
+            } else if (target.itemWrite && e.kids[1]->itemRead) {
+                // A number from one item into another: copied before the target is reached.
+                const Ex& value = *e.kids[1];
+                const Variant* from = value.itemRead(*this, value);
+                if (from && from->type() < VType::String && fitsAsIs(e.coerce, *from)) {
+                    Variant v = *from;
+                    if (Variant* item = target.itemWrite(*this, target)) {
+                        *item = std::move(v);
+                        return Flow::Normal;
+                    }
                 }
             }
             assignOther(e);

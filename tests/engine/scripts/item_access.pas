@@ -12,6 +12,10 @@ var
   big: Int64;
   s: string;
   mixed: array of Variant;
+  nums: array of Integer;
+  reals: array of Double;
+  d: Double;
+  v: Variant;
 
 function Squares(n: Integer): string;
 var a: array of Integer; k, last: Integer;
@@ -62,4 +66,27 @@ begin
   i := 2;
   s[i] := 'z';
   if s[i] = 'z' then Print(s + ' ' + s[3]);  // expect: azc c
+  // Items copied into variables and other items convert to the target's type.
+  SetLength(nums, 2);
+  SetLength(reals, 2);
+  nums[0] := 7;
+  i := 0;
+  d := nums[i];
+  reals[i] := nums[i];
+  mixed[i] := nums[i];
+  j := 1;
+  nums[j] := nums[i];
+  nums[i] := 3;
+  Print(FloatToStr(d / 2) + ' ' + FloatToStr(reals[0] / 2) + ' ' + IntToStr(mixed[0] + nums[1]));  // expect: 3.5 3.5 14
+  mixed[j] := 'str';
+  v := mixed[j];
+  mixed[i] := mixed[j];
+  Print(v + mixed[0]);                     // expect: strstr
+  v := mixed;
+  i := 1;
+  v := v[i];
+  Print(v);                                // expect: str
+  v := nums;
+  v := v[i];
+  Print(IntToStr(v + 1));                  // expect: 8
 end.
