@@ -5,12 +5,17 @@
 namespace qv::engine {
 
 struct ItemKernels {
-    // One index: where is a slot or, for a constant, the index itself.
+    // One index: where is a slot or, for a constant, the index itself; an
+    // integer tree (Other) is the kid, which reads only variables and constants.
     template <IntOperand Place>
     static std::int64_t index(Interpreter& in, const Ex& e, std::int32_t where, std::size_t kid)
     {
         if constexpr (Place == IntOperand::Const) {
             return where;
+        } else if constexpr (Place == IntOperand::Other) {
+            const Ex& k = *e.kids[kid];
+            std::int64_t n;
+            return in.evalSmallInt(k, n) ? n : in.indexOfSlow(k);
         } else {
             const Variant& x =
                 Place == IntOperand::Local ? in.m_fp[where] : in.m_globals[static_cast<std::size_t>(where)];
@@ -72,9 +77,7 @@ constexpr auto itemTable()
 {
     return kernelTable<Kernel, kRoots.size()>([]<std::size_t R, IntOperand A, IntOperand B>() -> Kernel {
         constexpr IntOperand root = R == 0 ? IntOperand::Local : IntOperand::Global;
-        if constexpr (A == IntOperand::Other)
-            return nullptr; // the first index is always there
-        else if constexpr (Write)
+        if constexpr (Write)
             return &ItemKernels::write<root, A, B>;
         else
             return &ItemKernels::read<root, A, B>;

@@ -16,7 +16,8 @@ IntKernel intKernelFor(Op op, IntOperand left, IntOperand right);
 NumKernel numKernelFor(Op op, IntOperand left, IntOperand right);
 
 // The kernels of an item held by a Local or Global variable (root), with one
-// index (second = Other) or two, each index a Local, a Global or a Const.
+// index (second = Other) or two, each index a Local, a Global or a Const; the
+// first may also be Other, an integer tree (see Ex::intTree).
 ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second);
 ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second);
 

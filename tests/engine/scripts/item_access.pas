@@ -16,6 +16,7 @@ var
   reals: array of Double;
   d: Double;
   v: Variant;
+  row, copy: array[0..3] of Integer;
 
 function Squares(n: Integer): string;
 var a: array of Integer; k, last: Integer;
@@ -89,4 +90,15 @@ begin
   v := nums;
   v := v[i];
   Print(IntToStr(v + 1));                  // expect: 8
+  // An index computed from variables: the same items, copies and range checks.
+  i := 1;
+  row[i + 1] := 5;
+  copy := row;
+  copy[i * 2] := copy[i + 1] + 1;
+  Print(IntToStr(row[2]) + ' ' + IntToStr(copy[i + i]));  // expect: 5 6
+  try
+    Print(IntToStr(row[i + 3]));
+  except
+    Print(ExceptionMessage);               // expect: Array index out of range: 4
+  end;
 end.
