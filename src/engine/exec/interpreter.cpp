@@ -242,11 +242,19 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
             passArgument(frame[i], arg, types[i]);
     }
     const Variant* init = r.frameInit.data();
-    for (std::size_t i = given; i < slots; ++i)
-        frame[i] = init[i];
+    if (r.numericFrame) { // numbers into places that hold none of what a store must release
+        for (std::size_t i = given; i < slots; ++i)
+            frame[i].initNumber(init[i]);
+    } else {
+        for (std::size_t i = given; i < slots; ++i)
+            frame[i] = init[i];
+    }
     g.enter();
     exec(*r.body);
-    out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
+    if (r.resultSlot >= 0)
+        out = std::move(frame[r.resultSlot]);
+    else
+        out = Variant();
     m_stmt = savedStmt;
 }
 

@@ -183,6 +183,14 @@ public:
         m_u.i = v;
     }
 
+    // Takes a number's value into a place known to hold no string, array or
+    // object (a frame slot above the stack's top): nothing to release or count.
+    void initNumber(const Variant& number) noexcept
+    {
+        m_type = number.m_type;
+        m_u = number.m_u;
+    }
+
     VType type() const noexcept { return m_type; }
     bool isEmpty() const noexcept { return m_type == VType::Empty; }
     bool isNullish() const noexcept { return m_type <= VType::Null; }
