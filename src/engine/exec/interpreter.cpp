@@ -356,10 +356,13 @@ Flow Interpreter::exec(const Ex& first)
                     item->setInt32(static_cast<std::int32_t>(n));
                     return Flow::Normal;
                 }
-            } else if (target.itemWrite && e.kids[1]->itemRead) {
-                // A number from one item into another: copied before the target is reached.
+            } else if (target.itemWrite) {
+                // A number from a variable, a constant or another item: copied before the target is reached.
                 const Ex& value = *e.kids[1];
-                const Variant* from = value.itemRead(*this, value);
+                const Variant* from = value.itemRead ? value.itemRead(*this, value)
+                                      : value.op == Op::Local || value.op == Op::Global || value.op == Op::Const
+                                          ? leafValue(value)
+                                          : nullptr;
                 if (from && from->type() < VType::String && fitsAsIs(e.coerce, *from)) {
                     Variant v = *from;
                     if (Variant* item = target.itemWrite(*this, target)) {
