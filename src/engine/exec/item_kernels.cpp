@@ -42,28 +42,29 @@ struct ItemKernels {
         return &rep->items[static_cast<std::size_t>(ix)];
     }
 
-    template <IntOperand Root, IntOperand First, IntOperand Second, bool Write>
+    // SecondTree: a second index that is an integer tree (Second is then Other).
+    template <IntOperand Root, IntOperand First, IntOperand Second, bool Write, bool SecondTree>
     static Variant* reach(Interpreter& in, const Ex& e)
     {
         Variant* base = Root == IntOperand::Local ? &in.m_fp[e.slot] : &in.m_globals[static_cast<std::size_t>(e.slot)];
         base = step<First, Write>(in, e, base, e.slotB, 1);
-        if constexpr (Second != IntOperand::Other) {
+        if constexpr (Second != IntOperand::Other || SecondTree) {
             if (base)
                 base = step<Second, Write>(in, e, base, e.slotC, 2);
         }
         return base;
     }
 
-    template <IntOperand Root, IntOperand First, IntOperand Second>
+    template <IntOperand Root, IntOperand First, IntOperand Second, bool SecondTree = false>
     static const Variant* read(Interpreter& in, const Ex& e)
     {
-        return reach<Root, First, Second, false>(in, e);
+        return reach<Root, First, Second, false, SecondTree>(in, e);
     }
 
-    template <IntOperand Root, IntOperand First, IntOperand Second>
+    template <IntOperand Root, IntOperand First, IntOperand Second, bool SecondTree = false>
     static Variant* write(Interpreter& in, const Ex& e)
     {
-        return reach<Root, First, Second, true>(in, e);
+        return reach<Root, First, Second, true, SecondTree>(in, e);
     }
 };
 
@@ -72,20 +73,24 @@ namespace {
 // The roots as the table's operations: a Local or a Global variable.
 constexpr std::array kRoots = {Op::Local, Op::Global};
 
-template <typename Kernel, bool Write>
+// SecondTree: the entries whose second place is Other read a second index that is an integer tree.
+template <typename Kernel, bool Write, bool SecondTree>
 constexpr auto itemTable()
 {
     return kernelTable<Kernel, kRoots.size()>([]<std::size_t R, IntOperand A, IntOperand B>() -> Kernel {
         constexpr IntOperand root = R == 0 ? IntOperand::Local : IntOperand::Global;
+        constexpr bool tree = SecondTree && B == IntOperand::Other;
         if constexpr (Write)
-            return &ItemKernels::write<root, A, B>;
+            return &ItemKernels::write<root, A, B, tree>;
         else
-            return &ItemKernels::read<root, A, B>;
+            return &ItemKernels::read<root, A, B, tree>;
     });
 }
 
-constexpr auto kReads = itemTable<ItemReadKernel, false>();
-constexpr auto kWrites = itemTable<ItemWriteKernel, true>();
+constexpr auto kReads = itemTable<ItemReadKernel, false, false>();
+constexpr auto kWrites = itemTable<ItemWriteKernel, true, false>();
+constexpr auto kTreeReads = itemTable<ItemReadKernel, false, true>();
+constexpr auto kTreeWrites = itemTable<ItemWriteKernel, true, true>();
 
 Op rootOp(IntOperand root)
 {
@@ -94,14 +99,14 @@ Op rootOp(IntOperand root)
 
 } // namespace
 
-ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second)
+ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes)
 {
-    return pickKernel(kRoots, kReads, rootOp(root), first, second);
+    return pickKernel(kRoots, twoIndexes ? kTreeReads : kReads, rootOp(root), first, second);
 }
 
-ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second)
+ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes)
 {
-    return pickKernel(kRoots, kWrites, rootOp(root), first, second);
+    return pickKernel(kRoots, twoIndexes ? kTreeWrites : kWrites, rootOp(root), first, second);
 }
 
 } // namespace qv::engine

@@ -16,9 +16,9 @@ IntKernel intKernelFor(Op op, IntOperand left, IntOperand right);
 NumKernel numKernelFor(Op op, IntOperand left, IntOperand right);
 
 // The kernels of an item held by a Local or Global variable (root), with one
-// index (second = Other) or two, each index a Local, a Global or a Const; the
-// first may also be Other, an integer tree (see Ex::intTree).
-ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second);
-ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second);
+// index or two (twoIndexes), each index a Local, a Global, a Const or Other,
+// an integer tree (see Ex::intTree). With one index, second is Other.
+ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes);
+ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes);
 
 } // namespace qv::engine

@@ -132,7 +132,7 @@ enum class IntOperand : std::uint8_t {
     Local,  // a frame slot (Ex::slot for the left, Ex::slotB for the right operand)
     Global, // a global slot (the same fields)
     Const,  // integer kernels: Ex::imm; number kernels: Ex::k; item indexes: Ex::slotB, Ex::slotC
-    Other   // the kid itself: an integer tree or an array item (items: an integer tree first index, no second index)
+    Other   // the kid itself: an integer tree or an array item (items: an integer tree index, or no second index)
 };
 
 // What a call or member access keeps beside its node: names, the var

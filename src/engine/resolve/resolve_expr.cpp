@@ -707,8 +707,7 @@ void Resolver::markPureItem(Ex& e)
     chooseItemKernels(e);
 }
 
-// An item of one or two indexes, each a variable or a constant (the first may also be an
-// integer tree), is reached by a kernel.
+// An item of one or two indexes, each a variable, a constant or an integer tree, is reached by a kernel.
 void Resolver::chooseItemKernels(Ex& e)
 {
     auto place = [](const Ex& k, std::int32_t& where) {
@@ -727,10 +726,10 @@ void Resolver::chooseItemKernels(Ex& e)
     IntOperand root = place(*e.kids[0], e.slot);
     IntOperand first = place(*e.kids[1], e.slotB);
     IntOperand second = e.kids.size() == 3 ? place(*e.kids[2], e.slotC) : IntOperand::Other;
-    if (root == IntOperand::Const || root == IntOperand::Other || (e.kids.size() == 3 && second == IntOperand::Other))
+    if (root == IntOperand::Const || root == IntOperand::Other)
         return;
-    e.itemRead = itemReadKernelFor(root, first, second);
-    e.itemWrite = itemWriteKernelFor(root, first, second);
+    e.itemRead = itemReadKernelFor(root, first, second, e.kids.size() == 3);
+    e.itemWrite = itemWriteKernelFor(root, first, second, e.kids.size() == 3);
 }
 
 Typed Resolver::index(const Node& n)

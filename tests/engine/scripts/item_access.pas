@@ -96,6 +96,14 @@ begin
   copy := row;
   copy[i * 2] := copy[i + 1] + 1;
   Print(IntToStr(row[2]) + ' ' + IntToStr(copy[i + i]));  // expect: 5 6
+  j := 2;
+  grid[i - 1, j - 1] := grid[i, j - 2] + 1;
+  Print(IntToStr(grid[0][1]) + ' ' + IntToStr(grid[i - 1, i]));  // expect: 7 7
+  try
+    grid[i, j + 1] := 1;
+  except
+    Print(ExceptionMessage);               // expect: Array index out of range: 3
+  end;
   try
     Print(IntToStr(row[i + 3]));
   except
