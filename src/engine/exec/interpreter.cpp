@@ -328,7 +328,7 @@ Flow Interpreter::exec(const Ex& first)
                 std::int64_t n;
                 if (e.kids[1]->intTree && (e.coerce == TypeKind::Variant || e.coerce == TypeKind::Int)
                     && evalSmallInt(*e.kids[1], n)) {
-                    rootOf(target) = Variant(n);
+                    rootOf(target).setInt32(static_cast<std::int32_t>(n)); // the shortcut's values are 32-bit
                     return Flow::Normal;
                 }
                 const Ex& value = *e.kids[1];
