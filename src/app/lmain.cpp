@@ -161,8 +161,9 @@ void TMainForm::buildLayout()
     EvrySecond = new QTimer(this);
     EvrySecond->setObjectName(QStringLiteral("EvrySecond"));
     EvrySecond->setInterval(1000);
+    // Runs only while the program is in the background and the away step is
+    // still to come, so a program at rest is not woken every second.
     connect(EvrySecond, &QTimer::timeout, this, &TMainForm::EvrySecondTimer);
-    EvrySecond->start();
     m_signOutTimer = new QTimer(this);
     m_signOutTimer->setSingleShot(true);
     m_signOutTimer->setInterval(int(SignOutWait.count()));

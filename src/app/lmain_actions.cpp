@@ -5,6 +5,8 @@
 #include "core/files.h"
 #include "core/log.h"
 
+#include <QTimer>
+
 namespace qv {
 
 DownloadPolicy MainFormUpdates::updatePolicy()
@@ -42,6 +44,7 @@ void TMainForm::QuitGamesResult(int button)
 void TMainForm::AppActivate()
 {
     m_deactivatedAt.reset();
+    EvrySecond->stop();
     m_appActive = true;
     if (!m_appClosing)
         m_host.games.setAwayInGames(false);
@@ -51,15 +54,19 @@ void TMainForm::AppDeactivate()
 {
     m_deactivatedAt = m_clock.now();
     m_appActive = false;
+    EvrySecond->start();
 }
 
 void TMainForm::EvrySecondTimer()
 {
-    if (m_appClosing || !m_deactivatedAt)
+    if (m_appClosing || !m_deactivatedAt) {
+        EvrySecond->stop();
         return;
+    }
     if (m_clock.now() - *m_deactivatedAt <= AwayAfter)
         return;
     m_deactivatedAt.reset();
+    EvrySecond->stop();
     m_host.games.setAwayInGames(!m_appActive);
 }
 
