@@ -1,3 +1,4 @@
+#include "service/request/request.h"
 #include "service/request/request_pacer.h"
 #include "support/wait.h"
 
@@ -78,6 +79,53 @@ TEST(RequestPacer, PauseRules)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(steps, 3);
+}
+
+// At rest no timer is armed at all; new work wakes the pacer. Work that comes
+// during a step that then rests is not lost: one more step follows.
+TEST(RequestPacer, RestsUntilWokenAndMissesNoWorkThatCameDuringAStep)
+{
+    int steps = 0;
+    RequestPacer* self = nullptr;
+    std::function<std::uint32_t()> behaviour = [] { return UntilWoken; };
+    RequestPacer pacer([&] {
+        ++steps;
+        return behaviour();
+    });
+    self = &pacer;
+    pacer.start();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 1; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 1);
+
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 2; }));
+    pacer.wake();
+    pacer.wake(); // a second wake before the step adds no step
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 3; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 3);
+
+    behaviour = [&] {
+        if (steps == 4)
+            self->wake(); // work the step did not see
+        return UntilWoken;
+    };
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 5; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 5);
+
+    // A pause from outside that has no end stops a running wait.
+    behaviour = [] { return Forever; };
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 6; }));
+    pacer.setPause(UntilWoken);
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 7; }));
 }
 
 // A step that throws does not end the pacing; the next step follows after the
