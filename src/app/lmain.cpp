@@ -160,9 +160,9 @@ void TMainForm::buildLayout()
     });
     EvrySecond = new QTimer(this);
     EvrySecond->setObjectName(QStringLiteral("EvrySecond"));
-    EvrySecond->setInterval(1000);
-    // Runs only while the program is in the background and the away step is
-    // still to come, so a program at rest is not woken every second.
+    // Armed only for the away step, when the program has gone to the
+    // background: a program at rest is not woken every second.
+    EvrySecond->setSingleShot(true);
     connect(EvrySecond, &QTimer::timeout, this, &TMainForm::EvrySecondTimer);
     m_signOutTimer = new QTimer(this);
     m_signOutTimer->setSingleShot(true);

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qv {
 
 DownloadPolicy MainFormUpdates::updatePolicy()
@@ -54,19 +56,22 @@ void TMainForm::AppDeactivate()
 {
     m_deactivatedAt = m_clock.now();
     m_appActive = false;
-    EvrySecond->start();
+    EvrySecond->start(int(std::chrono::milliseconds(AwayAfter + std::chrono::seconds(1)).count()));
 }
 
 void TMainForm::EvrySecondTimer()
 {
-    if (m_appClosing || !m_deactivatedAt) {
-        EvrySecond->stop();
+    EvrySecond->stop();
+    if (m_appClosing || !m_deactivatedAt)
+        return;
+    // The first whole second after AwayAfter, as a timer ticking every second would find it.
+    const auto due = *m_deactivatedAt + AwayAfter + std::chrono::seconds(1);
+    if (m_clock.now() - *m_deactivatedAt <= AwayAfter) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - m_clock.now());
+        EvrySecond->start(int(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
         return;
     }
-    if (m_clock.now() - *m_deactivatedAt <= AwayAfter)
-        return;
     m_deactivatedAt.reset();
-    EvrySecond->stop();
     m_host.games.setAwayInGames(!m_appActive);
 }
 

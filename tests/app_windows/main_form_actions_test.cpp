@@ -60,9 +60,11 @@ TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
     EXPECT_FALSE(form.EvrySecond->isActive()) << "in front, nothing to count: the program is not woken";
     form.AppDeactivate();
     EXPECT_TRUE(form.EvrySecond->isActive());
+    EXPECT_EQ(form.EvrySecond->interval(), 11'000) << "armed once, for the away step";
     clock.advance(TMainForm::AwayAfter);
     form.EvrySecondTimer();
     EXPECT_TRUE(host.games.away.empty()) << "ten seconds are not yet more than ten";
+    EXPECT_EQ(form.EvrySecond->interval(), 1'000) << "armed again for the rest";
     clock.advance(std::chrono::seconds(1));
     form.EvrySecondTimer();
     EXPECT_FALSE(form.EvrySecond->isActive()) << "the away step is done";
