@@ -90,7 +90,8 @@ TEST_F(RequestPacerTest, PauseRules)
 }
 
 // At rest no timer is armed at all; new work wakes the pacer. Work that comes
-// during a step that then rests is not lost: one more step follows.
+// during a step that then rests or waits for a deadline is not left waiting:
+// one more step follows.
 TEST_F(RequestPacerTest, RestsUntilWokenAndMissesNoWorkThatCameDuringAStep)
 {
     RequestPacer* self = &pacer;
@@ -108,14 +109,16 @@ TEST_F(RequestPacerTest, RestsUntilWokenAndMissesNoWorkThatCameDuringAStep)
     EXPECT_EQ(steps, 3);
 
     behaviour = [&] {
-        if (steps == 4)
+        if (steps == 4 || steps == 6)
             self->wake(); // work the step did not see
-        return UntilWoken;
+        return steps < 6 ? UntilWoken : Forever;
     };
     pacer.wake();
     ASSERT_TRUE(test::waitUntil([&] { return steps == 5; }));
     spin();
     EXPECT_EQ(steps, 5);
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 7; })) << "a deadline does not hold it back either";
 }
 
 // A step that throws does not end the pacing; the next step follows after the

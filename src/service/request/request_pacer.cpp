@@ -71,7 +71,9 @@ void RequestPacer::runStep()
     // The step guards its own actions; this is the last resort.
     guardedCall("request step", [&] { pause = m_step(); });
     m_inStep = false;
-    if (pause == UntilWoken && m_wokenInStep)
+    // Work that came during the step may be work it did not see: it waits no
+    // longer than the idle pause would have let it.
+    if (m_wokenInStep && pause > IdlePauseMs)
         pause = 0;
     setPause(pause);
 }

@@ -33,8 +33,10 @@ public:
     // A new pause from now on (an error wants a slower retry). Inside a step
     // it changes nothing: the pause the step returns decides.
     void setPause(std::uint32_t ms);
-    // New work: a pause that is still running ends now. Inside a step it
-    // changes nothing: the step sees the work.
+    // New work: a pause that is still running ends now. Inside a step the
+    // pause the step returns decides, unless it is longer than the idle pause
+    // (a deadline, or UntilWoken): work that came meanwhile may be work the
+    // step did not see, so one more step follows at once.
     void wake();
 
 private:
