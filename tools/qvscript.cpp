@@ -24,6 +24,11 @@ using namespace qv::engine;
 
 namespace {
 
+// The program is left to the end of the process, not freed: freeing its tens
+// of thousands of nodes one by one takes a fifth of a short run. Held here, it
+// stays reachable, so the leak checker does not count it.
+TfsScript* g_program = nullptr;
+
 bool readFile(const std::filesystem::path& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -91,8 +96,9 @@ int main(int argc, char** argv)
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
-    TfsScript script;
-    qv::tools::Counter counter;
+    g_program = new TfsScript;
+    TfsScript& script = *g_program;
+    static qv::tools::Counter counter; // the program's host object: it lives as long
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
         if (argc != 5 || std::string(argv[3]) != "-o")

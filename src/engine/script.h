@@ -42,7 +42,7 @@ struct ScriptAlive { };
 std::shared_ptr<const Library> standardLibrary();
 
 /// The version of the compiled form this engine writes and reads.
-constexpr int kCompiledFormVersion = 2;
+constexpr int kCompiledFormVersion = 3;
 
 class TfsScript {
 public:
