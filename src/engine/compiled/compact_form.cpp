@@ -32,7 +32,8 @@ constexpr unsigned kInt = 4;         // the integer
 constexpr unsigned kReal = 8;        // the real, as text ending in ';'
 constexpr unsigned kKidsShift = 4;   // then the number of children, 0-6 ...
 constexpr unsigned kKidsCounted = 7; // ... or 7: the number follows
-constexpr unsigned kFlagLimit = 128;
+constexpr unsigned kDeferred = 128;  // a body: the length of its children's text comes before them
+constexpr unsigned kFlagLimit = 256;
 
 void putNumber(std::string& out, std::uint64_t v)
 {
@@ -75,7 +76,7 @@ class Writer {
 public:
     std::string write(const Node& root, std::string_view dialect, int version)
     {
-        count(root);
+        count(root, nullptr);
         std::string out(kMagic);
         out += std::to_string(version);
         out += ' ';
@@ -84,28 +85,36 @@ public:
         table(out, m_strings, [&out](const std::string& s) { putText(out, s); });
         table(out, m_shapes, [&out](unsigned key) { putNumber(out, key); });
         m_line = m_col = 0;
-        node(out, root);
+        node(out, root, nullptr);
         out += '\n';
         return out;
     }
 
 private:
-    unsigned shapeOf(const Node& n)
+    // Routine bodies and main blocks are read when they are built (see LoadedUnit).
+    static bool deferred(const Node& n, const Node* parent)
+    {
+        return n.kind == NodeKind::Block && n.ival == 0 && !n.kids.empty() && parent
+               && (parent->kind == NodeKind::Unit
+                   || (parent->kind == NodeKind::Routine && parent->kids.back().get() == &n));
+    }
+
+    unsigned shapeOf(const Node& n, const Node* parent)
     {
         unsigned flags = (n.pos.line != m_line ? kLine : 0) | (n.text.empty() ? 0 : kText) | (n.ival ? kInt : 0)
-                         | (n.fval != 0 ? kReal : 0);
+                         | (n.fval != 0 ? kReal : 0) | (deferred(n, parent) ? kDeferred : 0);
         flags |= std::min<unsigned>(static_cast<unsigned>(n.kids.size()), kKidsCounted) << kKidsShift;
         m_line = n.pos.line;
         return flags * 64 + static_cast<unsigned>(n.kind);
     }
 
-    void count(const Node& n)
+    void count(const Node& n, const Node* parent)
     {
-        ++m_shapes[shapeOf(n)].uses;
+        ++m_shapes[shapeOf(n, parent)].uses;
         if (!n.text.empty())
             ++m_strings[n.text].uses;
         for (const auto& k : n.kids)
-            count(*k);
+            count(*k, &n);
     }
 
     struct Entry {
@@ -131,10 +140,10 @@ private:
         }
     }
 
-    void node(std::string& out, const Node& n)
+    void node(std::string& out, const Node& n, const Node* parent)
     {
         const std::int64_t lineBefore = m_line;
-        const unsigned key = shapeOf(n);
+        const unsigned key = shapeOf(n, parent);
         putNumber(out, m_shapes[key].index);
         if ((key / 64) & kLine)
             putNumber(out, zigzag(std::int64_t{n.pos.line} - lineBefore));
@@ -152,8 +161,21 @@ private:
         }
         if (n.kids.size() >= kKidsCounted)
             putNumber(out, n.kids.size());
+        if (!((key / 64) & kDeferred)) {
+            for (const auto& k : n.kids)
+                node(out, *k, &n);
+            return;
+        }
+        // A body starts from the position of its block and leaves the position as it found it.
+        const std::int64_t line = m_line;
+        const std::int64_t col = m_col;
+        std::string body;
         for (const auto& k : n.kids)
-            node(out, *k);
+            node(body, *k, &n);
+        putNumber(out, body.size());
+        out += body;
+        m_line = line;
+        m_col = col;
     }
 
     std::unordered_map<std::string, Entry> m_strings;
@@ -162,30 +184,69 @@ private:
     std::int64_t m_col = 0;
 };
 
-class Reader {
+// Reads the unit but its bodies, and each body when it is built, into the
+// blocks the body before it used.
+class Reader : public LoadedUnit {
 public:
-    Reader(std::string_view text, const CompiledLimits& limits)
-        : m_begin(text.data())
-        , m_p(text.data())
-        , m_end(text.data() + text.size())
+    Reader(std::string text, const CompiledLimits& limits)
+        : m_text(std::move(text))
+        , m_begin(m_text.data())
+        , m_p(m_text.data())
+        , m_end(m_text.data() + m_text.size())
         , m_limits(limits)
     { }
 
-    NodePtr read()
+    static NodePtr read(std::string text, const CompiledLimits& limits)
+    {
+        auto reader = std::make_unique<Reader>(std::move(text), limits);
+        NodePtr root = reader->unit();
+        root->loaded = std::move(reader);
+        return root;
+    }
+
+    const Node& deferredBody(const Node& placeholder) override
+    {
+        const auto index = static_cast<std::uint64_t>(placeholder.ival - 1);
+        if (index >= m_deferred.size())
+            throw ScriptError("Damaged compiled script: no such body");
+        const Deferred& d = m_deferred[index];
+        m_body.reset();
+        m_bodyNodes.reuse();
+        m_p = m_begin + d.offset;
+        m_end = m_p + d.length;
+        m_line = d.line;
+        m_col = d.col;
+        m_body = makeNode(NodeKind::Block, placeholder.pos);
+        children(*m_body, d.kids, d.depth, m_bodyNodes);
+        if (m_p != m_end)
+            fail("a body longer than its children");
+        return *m_body;
+    }
+
+private:
+    // Where a body's children are and what the reader knew there.
+    struct Deferred {
+        std::size_t offset;
+        std::size_t length;
+        std::int64_t line;
+        std::int64_t col;
+        std::size_t kids;
+        int depth;
+    };
+
+    NodePtr unit()
     {
         header();
         strings();
         shapes();
-        NodePtr root = node(0);
+        NodePtr root = node(0, m_nodes);
         while (m_p != m_end && (*m_p == '\r' || *m_p == '\n'))
             ++m_p;
         if (m_p != m_end)
             fail("text after the unit");
-        root->arena = std::move(m_arena);
         return root;
     }
 
-private:
     struct Shape {
         NodeKind kind;
         unsigned flags;
@@ -309,7 +370,11 @@ private:
             if (key % 64 >= static_cast<std::size_t>(kKindCount))
                 fail("bad node kind");
             const auto flags = static_cast<unsigned>(key / 64);
-            m_shapes.push_back({static_cast<NodeKind>(key % 64), flags, flags >> kKidsShift});
+            const auto kind = static_cast<NodeKind>(key % 64);
+            // Only the reader marks blocks with an integer (deferred bodies).
+            if (kind == NodeKind::Block ? (flags & kInt) != 0 : (flags & kDeferred) != 0)
+                fail("bad shape");
+            m_shapes.push_back({kind, flags, (flags >> kKidsShift) & kKidsCounted});
         }
     }
 
@@ -324,17 +389,17 @@ private:
         return v;
     }
 
-    NodePtr node(int depth)
+    NodePtr node(int depth, NodeArena& arena)
     {
         if (depth >= m_limits.maxDepth)
             fail("nested too deep");
-        if (++m_nodes > m_limits.maxNodes)
+        if (++m_nodeCount > m_limits.maxNodes)
             fail("too many nodes");
         if (m_shapes.empty())
             fail("bad node");
         const Shape& shape = m_shapes[bounded(m_shapes.size() - 1, "bad node")];
         // The root owns the arena, so it lives apart from it.
-        NodePtr n = depth == 0 ? makeNode(shape.kind, SourcePos{}) : m_arena->make(shape.kind, SourcePos{});
+        NodePtr n = depth == 0 ? makeNode(shape.kind, SourcePos{}) : arena.make(shape.kind, SourcePos{});
         if (shape.flags & kLine)
             moveBy(m_line);
         moveBy(m_col);
@@ -351,20 +416,38 @@ private:
         // Each node takes at least two characters: the count cannot ask for more.
         const std::size_t kids =
             shape.kids == kKidsCounted ? bounded(left() / 2, "the text ends inside a node") : shape.kids;
-        n->kids.reserve(kids);
-        for (std::size_t i = 0; i < kids; ++i)
-            n->kids.push_back(node(depth + 1));
+        if (!(shape.flags & kDeferred)) {
+            children(*n, kids, depth + 1, arena);
+            return n;
+        }
+        const std::size_t length = bounded(left(), "the text is cut short");
+        if (kids > length / 2)
+            fail("the text ends inside a node");
+        m_deferred.push_back({static_cast<std::size_t>(m_p - m_begin), length, m_line, m_col, kids, depth + 1});
+        n->ival = static_cast<std::int64_t>(m_deferred.size());
+        m_p += length;
         return n;
     }
 
+    void children(Node& n, std::size_t count, int depth, NodeArena& arena)
+    {
+        n.kids.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            n.kids.push_back(node(depth, arena));
+    }
+
+    const std::string m_text;
     const char* m_begin;
     const char* m_p;
     const char* m_end;
-    const CompiledLimits& m_limits;
+    const CompiledLimits m_limits;
     std::vector<std::string> m_strings;
     std::vector<Shape> m_shapes;
-    std::unique_ptr<NodeArena> m_arena = std::make_unique<NodeArena>(); // outlives every node below
-    std::size_t m_nodes = 0;
+    std::vector<Deferred> m_deferred;
+    NodeArena m_nodes;     // the unit's own nodes; the reader outlives them (the root holds it)
+    NodeArena m_bodyNodes; // the body last read, and the ones before it
+    NodePtr m_body;        // declared after its arena: freed before it
+    std::size_t m_nodeCount = 0;
     std::int64_t m_line = 0;
     std::int64_t m_col = 0;
 };
@@ -386,14 +469,14 @@ NodePtr readCompiledForm(std::istream& in, const CompiledLimits& limits)
         if (text.size() > limits.maxBytes)
             throw ScriptError("Compiled script too large");
     }
-    return readCompiledForm(text, limits);
+    return Reader::read(std::move(text), limits);
 }
 
 NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits)
 {
     if (text.size() > limits.maxBytes)
         throw ScriptError("Compiled script too large");
-    return Reader(text, limits).read();
+    return Reader::read(std::string(text), limits);
 }
 
 } // namespace qv::engine
