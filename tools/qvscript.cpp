@@ -34,10 +34,17 @@ bool readFile(const std::filesystem::path& path, std::string& text)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    const std::streamoff size = in.seekg(0, std::ios::end) ? std::streamoff(in.tellg()) : -1;
+    if (size < 0) { // a pipe: no size to read at once
+        in.clear();
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+        return true;
+    }
+    text.resize(static_cast<std::size_t>(size)); // one copy of a large compiled form, read in place
+    in.seekg(0);
+    return static_cast<bool>(in.read(text.data(), size));
 }
 
 int report(const TfsScript& script)
@@ -126,8 +133,7 @@ int main(int argc, char** argv)
             return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {
-            std::istringstream in(text);
-            ok = script.loadCompiled(in);
+            ok = script.loadCompiled(std::move(text));
         } else {
             script.setSyntaxType(dialectOf(file));
             script.setLines(text);

@@ -71,6 +71,8 @@ public:
     bool compile(std::ostream& out);
     /// Reads a compiled form (used units through OnGetILUnit) and builds it.
     bool loadCompiled(std::istream& in);
+    /// The same from the form's text, which the program keeps while it builds.
+    bool loadCompiled(std::string text);
     /// Parses the source and builds the program.
     bool build();
     /// Runs the main block of a built program.

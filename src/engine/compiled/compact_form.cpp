@@ -474,9 +474,14 @@ NodePtr readCompiledForm(std::istream& in, const CompiledLimits& limits)
 
 NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits)
 {
+    return readCompiledForm(std::string(text.substr(0, limits.maxBytes + 1)), limits);
+}
+
+NodePtr readCompiledForm(std::string&& text, const CompiledLimits& limits)
+{
     if (text.size() > limits.maxBytes)
         throw ScriptError("Compiled script too large");
-    return Reader::read(std::string(text), limits);
+    return Reader::read(std::move(text), limits);
 }
 
 } // namespace qv::engine

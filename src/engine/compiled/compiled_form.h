@@ -41,5 +41,6 @@ void writeCompiledForm(std::ostream& out, const Node& unit, std::string_view dia
 // "The compiled script is of an older version ...").
 NodePtr readCompiledForm(std::istream& in, const CompiledLimits& limits = {});
 NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits = {});
+NodePtr readCompiledForm(std::string&& text, const CompiledLimits& limits = {}); // keeps the text, not a copy
 
 } // namespace qv::engine
