@@ -126,6 +126,7 @@ TEST(CompiledForm, RefusesForeignAndDamagedTexts)
         {noStrings + num(1) + shape(NodeKind::Nop, kDeferredFlag), "Damaged compiled script: bad shape at byte 24"},
         {noStrings + num(1) + shape(NodeKind::Block, 4), "Damaged compiled script: bad shape at byte 23"},
         {withBody + num(9) + nop, "Damaged compiled script: the text is cut short at byte 35"},
+        {withBody + num(4) + nop, "Damaged compiled script: the text is cut short at byte 35"}, // counting itself
         {withBody + num(4) + nop + "A", "Damaged compiled script: a body longer than its children at byte 38"},
         {withBody + num(2) + nop.substr(0, 2), "Damaged compiled script: the text is cut short at byte 37"},
         // Well-formed trees of the wrong shape fail when built, not when run.

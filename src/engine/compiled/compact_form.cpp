@@ -420,12 +420,15 @@ private:
             children(*n, kids, depth + 1, arena);
             return n;
         }
-        const std::size_t length = bounded(left(), "the text is cut short");
+        const std::uint64_t length = number(); // checked against what is left after it
+        if (length > left())
+            fail("the text is cut short");
         if (kids > length / 2)
             fail("the text ends inside a node");
-        m_deferred.push_back({static_cast<std::size_t>(m_p - m_begin), length, m_line, m_col, kids, depth + 1});
+        m_deferred.push_back({static_cast<std::size_t>(m_p - m_begin), static_cast<std::size_t>(length), m_line, m_col,
+                              kids, depth + 1});
         n->ival = static_cast<std::int64_t>(m_deferred.size());
-        m_p += length;
+        m_p += static_cast<std::ptrdiff_t>(length);
         return n;
     }
 
