@@ -211,7 +211,7 @@ protected:
             auto it = sources.find(name);
             if (it == sources.end())
                 return false;
-            text = compiledOf(it->second);
+            text = TfsScript::isCompiledForm(it->second) ? it->second : compiledOf(it->second);
             return true;
         });
     }
@@ -257,6 +257,21 @@ TEST_F(Units, ErrorsNameTheUnit)
     EXPECT_EQ(script.errorMessage(), "Unit 'gone.pas' not found");
     EXPECT_EQ(script.errorUnit(), "");
     EXPECT_EQ(script.errorPos(), "1:6");
+}
+
+// A unit's bodies are read when built: damage found then still names the unit.
+TEST_F(Units, DamageInABodyNamesTheUnit)
+{
+    std::string util =
+        compiledOf("function Twice(n: Integer): Integer; begin Result := n * 2; end;\nbegin Twice(1); end.");
+    ASSERT_EQ(util.back(), '\n');
+    util[util.size() - 2] = '!'; // the last number of the main block now runs on past its end
+    sources["util.pas"] = util;
+    std::istringstream in(compiledOf("uses 'util.pas';\nbegin Print(IntToStr(Twice(5))); end."));
+    EXPECT_FALSE(script.loadCompiled(in));
+    EXPECT_EQ(script.errorUnit(), "util.pas");
+    EXPECT_EQ(script.errorMessage().rfind("Damaged compiled script: the text is cut short at byte", 0), 0u)
+        << script.errorMessage();
 }
 
 TEST(Threads, CompilesOnAWorkerWhileAnotherProgramRuns)
