@@ -18,7 +18,9 @@ struct Dialect {
     const char* name;
     const char* path; // below the programs folder; "%" is the program's name
 };
-constexpr Dialect kDialects[] = {{"PascalScript", "%.pas"},
+// PascalScript's twins of the other dialects' sizes are in pascalscript/; the
+// programs beside it are the larger ones compared with Lua.
+constexpr Dialect kDialects[] = {{"PascalScript", "pascalscript/%.pas"},
                                  {"JScript", "jscript/%.js"},
                                  {"C++Script", "cppscript/%.cpp"},
                                  {"BasicScript", "basicscript/%.vb"}};
@@ -30,6 +32,8 @@ std::string readProgram(const std::string& program, const Dialect& dialect)
     std::string path = dialect.path;
     path.replace(path.find('%'), 1, program);
     std::ifstream in(std::string(QV_BENCH_PROGRAMS) + "/" + path);
+    if (!in && std::string(dialect.name) == "PascalScript")
+        return readProgram(program, Dialect{dialect.name, "%.pas"});
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
