@@ -151,7 +151,7 @@ void TMainForm::buildLayout()
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
     TrayMenu->addActions({aShow, aHide, aQuit});
-    TrayIcon = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    TrayIcon = new QSystemTrayIcon(this); // its icon is made when there is a tray to show it in
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setContextMenu(TrayMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -275,9 +275,12 @@ void TMainForm::UpdateTitle()
 void TMainForm::UpdateTrayIcon(int kind, const QString& hint)
 {
     TrayIcon->setToolTip(hint);
-    if (kind == 1 || kind == 3)
-        TrayIcon->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
-    else if (kind == 2)
+    if (kind == 1 || kind == 3) {
+        const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
+        if (trayShown && TrayIcon->icon().isNull())
+            TrayIcon->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+        TrayIcon->setVisible(trayShown);
+    } else if (kind == 2)
         TrayIcon->hide();
 }
 

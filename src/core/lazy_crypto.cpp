@@ -21,8 +21,8 @@ QV_LAZY_PROCEDURE(libcrypto, ERR_clear_error, (), ())
 QV_LAZY_PROCEDURE(libcrypto, ERR_error_string_n, (unsigned long code, char* buffer, size_t length),
                   (code, buffer, length))
 
-QV_LAZY_FUNCTION(libcrypto, unsigned char*, SHA1, nullptr, (const unsigned char* data, size_t length, unsigned char* digest),
-                 (data, length, digest))
+QV_LAZY_FUNCTION(libcrypto, unsigned char*, SHA1, nullptr,
+                 (const unsigned char* data, size_t length, unsigned char* digest), (data, length, digest))
 QV_LAZY_FUNCTION(libcrypto, const EVP_MD*, EVP_md5, nullptr, (), ())
 QV_LAZY_FUNCTION(libcrypto, const EVP_MD*, EVP_sha1, nullptr, (), ())
 QV_LAZY_FUNCTION(libcrypto, int, EVP_Digest, 0,
@@ -57,4 +57,5 @@ QV_LAZY_FUNCTION(libcrypto, int, X509_VERIFY_PARAM_set1_host, 0,
                  (X509_VERIFY_PARAM * param, const char* name, size_t length), (param, name, length))
 QV_LAZY_FUNCTION(libcrypto, int, X509_VERIFY_PARAM_add1_host, 0,
                  (X509_VERIFY_PARAM * param, const char* name, size_t length), (param, name, length))
-QV_LAZY_FUNCTION(libcrypto, const char*, X509_verify_cert_error_string, "libcrypto cannot be loaded", (long code), (code))
+QV_LAZY_FUNCTION(libcrypto, const char*, X509_verify_cert_error_string, "libcrypto cannot be loaded", (long code),
+                 (code))

@@ -14,15 +14,16 @@ qv::LazyLibrary libzip("libzip.so.4");
 QV_LAZY_FUNCTION(libzip, zip_t*, zip_open, nullptr, (const char* path, int flags, int* error), (path, flags, error))
 QV_LAZY_PROCEDURE(libzip, zip_discard, (zip_t * archive), (archive))
 QV_LAZY_FUNCTION(libzip, zip_int64_t, zip_get_num_entries, -1, (zip_t * archive, zip_flags_t flags), (archive, flags))
-QV_LAZY_FUNCTION(libzip, int, zip_stat_index, -1, (zip_t * archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t* stat),
+QV_LAZY_FUNCTION(libzip, int, zip_stat_index, -1,
+                 (zip_t * archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t* stat),
                  (archive, index, flags, stat))
 QV_LAZY_FUNCTION(libzip, const char*, zip_get_name, nullptr, (zip_t * archive, zip_uint64_t index, zip_flags_t flags),
                  (archive, index, flags))
 QV_LAZY_FUNCTION(libzip, int, zip_file_get_external_attributes, -1,
                  (zip_t * archive, zip_uint64_t index, zip_flags_t flags, zip_uint8_t* opsys, zip_uint32_t* attributes),
                  (archive, index, flags, opsys, attributes))
-QV_LAZY_FUNCTION(libzip, zip_file_t*, zip_fopen_index, nullptr, (zip_t * archive, zip_uint64_t index, zip_flags_t flags),
-                 (archive, index, flags))
+QV_LAZY_FUNCTION(libzip, zip_file_t*, zip_fopen_index, nullptr,
+                 (zip_t * archive, zip_uint64_t index, zip_flags_t flags), (archive, index, flags))
 QV_LAZY_FUNCTION(libzip, zip_int64_t, zip_fread, -1, (zip_file_t * file, void* buffer, zip_uint64_t length),
                  (file, buffer, length))
 QV_LAZY_FUNCTION(libzip, int, zip_fclose, -1, (zip_file_t * file), (file))
