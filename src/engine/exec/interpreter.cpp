@@ -268,7 +268,12 @@ void Interpreter::invokeWithRefs(const Routine& r, const Ex& callEx, Variant& ou
     for (std::size_t i = given; i < slots; ++i)
         frame[i] = r.frameInit[i];
     g.enter();
-    exec(*r.body);
+    try {
+        exec(*r.body);
+    } catch (...) {
+        keepCharsOnRaise(refs.m_mark);
+        throw;
+    }
     out = r.resultSlot >= 0 ? std::move(frame[r.resultSlot]) : Variant();
     g.leave();
     writeBackTemps(refs.m_mark);

@@ -101,19 +101,27 @@ private:
     // variable's slot (frames and globals never move), or an item of an array
     // kept in memory while the call runs (its index checked at each use, so an
     // array shortened meanwhile fails cleanly instead of pointing nowhere), or
-    // for what has no place (a character of a string, a property) a copy written
-    // back when the call returns. The frame slot of the parameter holds the
-    // index of its VarRef in m_refs.
+    // for what has no place of its own (a character of a string, a property) a
+    // copy written back when the call returns. The frame slot of the parameter
+    // holds the index of its VarRef in m_refs.
     struct VarRef {
         Variant* direct = nullptr;
         ArrayRep* pinned = nullptr;
         std::size_t index = 0;
         Variant temp;
         const Ex* writeBack = nullptr; // the argument temp goes back to
+        // A character of a string: 1 + the index of the string's own VarRef,
+        // and which character (from 1); both found once, when the call starts.
+        std::size_t textRef = 0;
+        std::int64_t charIndex = 0;
     };
     struct RefScope;
     std::size_t bindRef(const Ex& arg);
     bool itemRef(const Ex& target, VarRef& r);
+    void charRef(const Ex& root, Variant* text, ArrayRep* holder, std::size_t holderIndex, std::int64_t ix, VarRef& r);
+    void writeBackRef(std::size_t i, Variant v);
+    void keepCharsOnRaise(std::size_t mark) noexcept;
+    void setStringChar(Variant& text, std::int64_t ix, const Variant& v);
     Variant& refTarget(std::size_t i);
     Variant& refSlot(const Ex& e)
     {
@@ -127,6 +135,7 @@ private:
                        const TfsClassVariable* cls, const Ex& callEx, std::size_t first);
     Variant callHandler(const HostHandler& h, HostCall& call);
     Variant lateCall(const Ex& e);
+    static bool lateWritesBack(const ParamDecl& p, const Ex& arg);
     void checkLateVarArgument(const Ex& call, const ParamDecl& p, std::size_t i, const std::string& name) const;
     Variant indexGet(const Ex& e);
     Variant indexValue(const Variant& v, const Variant& index);

@@ -137,6 +137,25 @@ void Interpreter::checkLateVarArgument(const Ex& call, const ParamDecl& p, std::
          + std::string(kindName(formal)) + " (argument " + std::to_string(i + 1) + " of '" + name + "')");
 }
 
+// A var argument of a late-bound method goes back when it names a place; what
+// does not (a constant, a call's result) is passed as a value, as before.
+bool Interpreter::lateWritesBack(const ParamDecl& p, const Ex& arg)
+{
+    if (p.mode != ParamMode::Var && p.mode != ParamMode::Out)
+        return false;
+    switch (arg.op) {
+    case Op::Local:
+    case Op::Outer:
+    case Op::Global:
+    case Op::RefLocal:
+    case Op::RefOuter:
+    case Op::Index:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A member of an untyped receiver: a method call, a property read, or an event read.
 Variant Interpreter::lateCall(const Ex& e)
 {
@@ -153,8 +172,13 @@ Variant Interpreter::lateCall(const Ex& e)
         std::vector<Variant> args(params.size());
         for (std::size_t i = 0; i < given; ++i)
             checkLateVarArgument(e, params[i], i, m->name);
+        RefScope refs(*this);
+        std::vector<std::size_t> refOf(given, 0); // 1 + the var argument's VarRef
         for (std::size_t i = 0; i < params.size(); ++i) {
-            if (i < given)
+            if (i < given && lateWritesBack(params[i], *e.kids[1 + i])) {
+                refOf[i] = bindRef(*e.kids[1 + i]) + 1; // its place, found once
+                args[i] = coerceTo(argumentKind(params[i]), refTarget(refOf[i] - 1));
+            } else if (i < given)
                 args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
             else if (params[i].defaultValue)
                 args[i] = coerceTo(argumentKind(params[i]), defaultValue(params[i]));
@@ -165,12 +189,9 @@ Variant Interpreter::lateCall(const Ex& e)
         const Ex* saved = m_stmt;
         Variant r = callHandler(m->handler, call);
         m_stmt = saved;
-        for (std::size_t i = 0; i < given; ++i) {
-            const Ex& a = *e.kids[1 + i];
-            bool assignable = a.op == Op::Local || a.op == Op::Outer || a.op == Op::Global || a.op == Op::Index;
-            if ((params[i].mode == ParamMode::Var || params[i].mode == ParamMode::Out) && assignable)
-                assign(a, coerceTo(e.writeBackKind(1 + i), args[i]));
-        }
+        for (std::size_t i = 0; i < given; ++i)
+            if (refOf[i])
+                storeThroughRef(refOf[i] - 1, coerceTo(e.writeBackKind(1 + i), args[i]));
         return r;
     }
     case MemberKind::Property:
@@ -538,16 +559,7 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
         slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
         hold(*slot); // a copy made on the way counts as well
     } else if (slot->isString()) {
-        std::int64_t ix = index.toInt();
-        std::size_t len = textLength(*slot);
-        if (ix < 1 || static_cast<std::size_t>(ix) > len)
-            fail("String index out of range: " + std::to_string(ix), "ERangeError");
-        std::string piece = v.toString();
-        std::string& s = slot->mutableString();
-        std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
-        std::size_t e = utf8Offset(s, static_cast<std::size_t>(ix));
-        s.replace(b, e - b, piece.empty() ? std::string(1, '\0') : piece.substr(0, utf8Offset(piece, 1)));
-        hold(*slot);
+        setStringChar(*slot, index.toInt(), v);
     } else if (slot->isObject()) {
         const MemberRec* dp = nullptr;
         if (liveInstance(*slot)) {

@@ -2,6 +2,8 @@
 // when the call starts, and the routine reads and writes it there.
 
 #include "engine/exec/interpreter.h"
+#include "engine/value/text.h"
+#include "engine/value/utf8.h"
 
 namespace qv::engine {
 
@@ -46,31 +48,86 @@ std::size_t Interpreter::bindRef(const Ex& arg)
     return m_refs.size() - 1;
 }
 
-// An item of arrays held by a variable: every index evaluated once, outermost
-// first, then the arrays on the way made this variable's own. False when the
-// way leads through something not an array (a string, an object).
+namespace {
+
+bool namesVariable(Op op)
+{
+    return op == Op::Local || op == Op::Global || op == Op::Outer || op == Op::RefLocal || op == Op::RefOuter;
+}
+
+} // namespace
+
+// An item of arrays held by a variable, or a character of a string held there:
+// every index evaluated once, outermost first, then the arrays on the way made
+// this variable's own. False, with nothing evaluated, when the chain does not
+// start at a variable, and false when it leads through an object.
 bool Interpreter::itemRef(const Ex& target, VarRef& r)
 {
-    std::vector<Variant> indexes;
-    chainIndexes(target, indexes);
     const Ex* root = &target;
     while (root->op == Op::Index)
         root = root->kids[0].get();
+    if (!namesVariable(root->op))
+        return false;
+    std::vector<Variant> indexes;
+    chainIndexes(target, indexes);
     Variant* base = storage(*root);
     if (!base || indexes.empty())
         return false;
+    ArrayRep* holder = nullptr; // the array the last step went through
+    std::size_t holderIndex = 0;
     for (std::size_t i = 0; i + 1 < indexes.size(); ++i) {
         if (!base->isArray())
             return false;
-        base = itemForWrite(*base, indexes[i].toInt());
+        const std::int64_t ix = indexes[i].toInt();
+        Variant* item = itemForWrite(*base, ix);
+        holder = base->rawArray();
+        holderIndex = static_cast<std::size_t>(ix);
+        base = item;
+    }
+    const std::int64_t ix = indexes.back().toInt();
+    if (base->isString()) {
+        charRef(*root, base, holder, holderIndex, ix, r);
+        return true;
     }
     if (!base->isArray())
         return false;
-    const std::int64_t ix = indexes.back().toInt();
     itemForWrite(*base, ix); // checks the index
     r.pinned = base->rawArray();
     r.index = static_cast<std::size_t>(ix);
     return true;
+}
+
+// A character passed as a var argument: the routine works on a copy, which goes
+// back to the same character of the same string (found now, not again) when
+// the routine returns or raises.
+void Interpreter::charRef(const Ex& root, Variant* text, ArrayRep* holder, std::size_t holderIndex, std::int64_t ix,
+                          VarRef& r)
+{
+    r.temp = indexValue(*text, Variant(ix)); // checks the index
+    if (holder) {
+        Variant::pinArray(holder);
+        m_refs.push_back(VarRef{nullptr, holder, holderIndex, Variant(), nullptr});
+        r.textRef = m_refs.size();
+    } else {
+        r.textRef = bindRef(root) + 1;
+    }
+    r.charIndex = ix;
+    r.writeBack = &root; // marks the copy; it goes back through textRef
+}
+
+void Interpreter::setStringChar(Variant& text, std::int64_t ix, const Variant& v)
+{
+    if (!text.isString())
+        fail(std::string("Cannot index a value of type ") + text.typeName());
+    const std::size_t len = textLength(text);
+    if (ix < 1 || static_cast<std::size_t>(ix) > len)
+        fail("String index out of range: " + std::to_string(ix), "ERangeError");
+    std::string piece = v.toString();
+    std::string& s = text.mutableString();
+    const std::size_t b = utf8Offset(s, static_cast<std::size_t>(ix - 1));
+    const std::size_t e = utf8Offset(s, static_cast<std::size_t>(ix));
+    s.replace(b, e - b, piece.empty() ? std::string(1, '\0') : piece.substr(0, utf8Offset(piece, 1)));
+    hold(text);
 }
 
 Variant& Interpreter::refTarget(std::size_t i)
@@ -89,20 +146,48 @@ Variant& Interpreter::refTarget(std::size_t i)
 
 void Interpreter::storeThroughRef(std::size_t i, Variant v)
 {
-    if (const Ex* to = m_refs[i].writeBack) {
-        assign(*to, std::move(v));
+    if (m_refs[i].writeBack) {
+        writeBackRef(i, std::move(v));
         return;
     }
     hold(v);
     refTarget(i) = std::move(v);
 }
 
+// Where a copy goes back: a character to its place, found when the call
+// started; anything else (a property) by assigning the argument again.
+void Interpreter::writeBackRef(std::size_t i, Variant v)
+{
+    const VarRef& r = m_refs[i];
+    if (r.textRef) {
+        setStringChar(refTarget(r.textRef - 1), r.charIndex, v);
+        return;
+    }
+    const Ex& to = *r.writeBack;
+    assign(to, std::move(v)); // may run script code, which may grow m_refs
+}
+
 // What a routine left in copies of arguments without a place goes back to them.
 void Interpreter::writeBackTemps(std::size_t mark)
 {
     for (std::size_t i = mark; i < m_refs.size(); ++i)
-        if (const Ex* to = m_refs[i].writeBack)
-            assign(*to, m_refs[i].temp);
+        if (m_refs[i].writeBack)
+            writeBackRef(i, m_refs[i].temp);
+}
+
+// A routine that raises has still changed its var arguments, characters too.
+// Properties are not set again while unwinding: that would run script code.
+void Interpreter::keepCharsOnRaise(std::size_t mark) noexcept
+{
+    for (std::size_t i = mark; i < m_refs.size(); ++i) {
+        if (!m_refs[i].textRef)
+            continue;
+        try {
+            setStringChar(refTarget(m_refs[i].textRef - 1), m_refs[i].charIndex, m_refs[i].temp);
+        } catch (...) {
+            // the string was shortened or replaced meanwhile: the raise goes on
+        }
+    }
 }
 
 void Interpreter::dropRefs(std::size_t mark) noexcept

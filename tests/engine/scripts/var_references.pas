@@ -9,6 +9,8 @@ var
   a: array of Integer;
   pts: array of TPoint;
   s: string;
+  words: array of string;
+  list: Variant;
 
 procedure Twice(var a, b: Integer);
 begin
@@ -67,6 +69,30 @@ begin
   t := t + '!';
 end;
 
+procedure Up(var c: Char);
+begin
+  c := UpCase(c);
+end;
+
+procedure UpThenFail(var c: Char);
+begin
+  c := 'Q';
+  raise Exception.Create('failed');
+end;
+
+procedure Swap(var a, b: Char);
+var t: Char;
+begin
+  t := a;
+  a := b;
+  b := t;
+end;
+
+procedure Look(var index: Integer);
+begin
+  list.Find('c', index); // a method of an untyped receiver
+end;
+
 begin
   n := 3;
   Twice(n, n);
@@ -99,4 +125,35 @@ begin
   s := 'hi';
   Append(s);
   Print(s);  // expect: hi!
+  // A character of a string: its index evaluated once, the change kept on a raise.
+  s := 'abcd';
+  calls := 0;
+  Up(s[NextIdx + 1]);
+  Print(s + ' ' + IntToStr(calls));  // expect: aBcd 1
+  try
+    UpThenFail(s[1]);
+  except
+    on E: Exception do Print(E.Message + ' ' + s);  // expect: failed QBcd
+  end;
+  Swap(s[1], s[4]);
+  Print(s);  // expect: dBcQ
+  SetLength(words, 2);
+  words[1] := 'xyz';
+  Up(words[1][2]);
+  Print(words[1]);  // expect: xYz
+  // The same through a method found only when it runs.
+  list := TStringList.Create;
+  list.Sorted := True;
+  list.Add('a');
+  list.Add('b');
+  list.Add('c');
+  n := -1;
+  Look(n);
+  Print(IntToStr(n));  // expect: 2
+  calls := 0;
+  SetLength(a, 0);
+  SetLength(a, 4);
+  list.Find('b', a[NextIdx]);
+  Print(IntToStr(calls) + ' ' + IntToStr(a[1]) + ' ' + IntToStr(a[2]));  // expect: 1 1 0
+  list.Free;
 end.
