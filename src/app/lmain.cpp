@@ -135,15 +135,16 @@ void TMainForm::buildLayout()
         m_panels[std::size_t(i)]->setFixedWidth(i < 2 ? 300 : 172);
         statusBar()->addWidget(m_panels[std::size_t(i)]);
     }
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
     // F10 opens the main menu, as elsewhere on this desktop: the toolkit's style
     // gives the Alt key no way into the menu bar, and the scripts' menu titles
     // carry no accelerators.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        for (QAction* title : menuBar()->actions()) {
+        if (!m_mainMenu)
+            return; // no script has added a menu
+        for (QAction* title : m_mainMenu->actions()) {
             if (title->isVisible() && title->isEnabled() && title->menu()) {
-                menuBar()->setActiveAction(title);
+                m_mainMenu->setActiveAction(title);
                 return;
             }
         }
@@ -172,6 +173,15 @@ void TMainForm::buildLayout()
         close();
     });
     wireFriendsList();
+}
+
+QMenuBar* TMainForm::mainMenu()
+{
+    if (!m_mainMenu) {
+        m_mainMenu = menuBar();
+        m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    }
+    return m_mainMenu;
 }
 
 void TMainForm::wireFriendsList()
