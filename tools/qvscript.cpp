@@ -24,15 +24,27 @@ using namespace qv::engine;
 
 namespace {
 
+// The program is left to the end of the process, not freed: freeing its tens
+// of thousands of nodes one by one takes a fifth of a short run. Held here, it
+// stays reachable, so the leak checker does not count it.
+TfsScript* g_program = nullptr;
+
 bool readFile(const std::filesystem::path& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    const std::streamoff size = in.seekg(0, std::ios::end) ? std::streamoff(in.tellg()) : -1;
+    if (size < 0) { // a pipe: no size to read at once
+        in.clear();
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+        return true;
+    }
+    text.resize(static_cast<std::size_t>(size)); // one copy of a large compiled form, read in place
+    in.seekg(0);
+    return static_cast<bool>(in.read(text.data(), size));
 }
 
 int report(const TfsScript& script)
@@ -91,8 +103,9 @@ int main(int argc, char** argv)
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
-    TfsScript script;
-    qv::tools::Counter counter;
+    g_program = new TfsScript;
+    TfsScript& script = *g_program;
+    static qv::tools::Counter counter; // the program's host object: it lives as long
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {
         if (argc != 5 || std::string(argv[3]) != "-o")
@@ -120,8 +133,7 @@ int main(int argc, char** argv)
             return usage();
         bool ok;
         if (TfsScript::isCompiledForm(text)) {
-            std::istringstream in(text);
-            ok = script.loadCompiled(in);
+            ok = script.loadCompiled(std::move(text));
         } else {
             script.setSyntaxType(dialectOf(file));
             script.setLines(text);

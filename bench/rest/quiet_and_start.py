@@ -35,19 +35,28 @@ from orca_session import Session, _wait  # noqa: E402  the virtual desktop and t
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def switches(pid):
-    """Context switches of every thread of the process so far."""
-    total = 0
+def thread_switches(pid):
+    """Context switches of each thread of the process so far, by thread id: (name, count)."""
+    threads = {}
     task = f"/proc/{pid}/task"
     for tid in os.listdir(task):
         try:
+            count = 0
             with open(f"{task}/{tid}/status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
+                    if line.startswith("Name:"):
+                        name = line.split(None, 1)[1].strip()
+                    elif line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        count += int(line.split()[1])
+            threads[tid] = (name, count)
         except OSError:
             pass  # a thread that ended meanwhile
-    return total
+    return threads
+
+
+def switches(pid):
+    """Context switches of every thread of the process so far."""
+    return sum(count for _, count in thread_switches(pid).values())
 
 
 def cpu_seconds(pid):
@@ -65,10 +74,18 @@ def resident_mb(pid):
 
 
 def at_rest(pid, seconds):
-    s0, c0, t0 = switches(pid), cpu_seconds(pid), time.monotonic()
+    """Wake-ups per second, % CPU, and the wake-ups per second of each thread that woke (name, tid, rate)."""
+    s0, c0, t0 = thread_switches(pid), cpu_seconds(pid), time.monotonic()
     time.sleep(seconds)
-    s1, c1, t1 = switches(pid), cpu_seconds(pid), time.monotonic()
-    return (s1 - s0) / (t1 - t0), 100 * (c1 - c0) / (t1 - t0)
+    s1, c1, t1 = thread_switches(pid), cpu_seconds(pid), time.monotonic()
+    elapsed = t1 - t0
+    threads = []
+    for tid, (name, count) in s1.items():
+        woke = count - s0.get(tid, (name, 0))[1]
+        if woke:
+            threads.append((name, tid, woke / elapsed))
+    total = sum(rate for _, _, rate in threads)
+    return total, 100 * (c1 - c0) / elapsed, sorted(threads, key=lambda t: -t[2])
 
 
 class Bench(Session):
@@ -150,10 +167,13 @@ def start_pairs(bench, programs, pairs, settle):
               f"CPU {statistics.median(cpu_ratios):.2f}, memory {memory:.2f}")
 
 
-def rest_states(bench, qv, seconds, settle):
+def rest_states(bench, qv, seconds, settle, by_thread=False):
     def report(state, pid):
-        wakeups, cpu = at_rest(pid, seconds)
+        wakeups, cpu, threads = at_rest(pid, seconds)
         print(f"  {state:22} {wakeups:6.1f} wake-ups/s  {cpu:5.2f} % CPU")
+        if by_thread:
+            for name, tid, rate in threads:
+                print(f"    {name:20} {tid:>8} {rate:6.2f}")
 
     print(f"At rest ({seconds} s each, after {settle} s to settle):")
     proc, _, _ = bench.spawn([qv])
@@ -200,20 +220,23 @@ def main():
     parser.add_argument("--settle", type=float, default=5)
     parser.add_argument("--before", help="another qv (the change's base) to start in the same rounds")
     parser.add_argument("--start-only", action="store_true", help="measure the start, not the states at rest")
+    parser.add_argument("--rest-only", action="store_true", help="measure the states at rest, not the start")
+    parser.add_argument("--threads", action="store_true", help="the wake-ups at rest of each thread that woke")
     args = parser.parse_args()
     qv = os.path.abspath(args.qv)
     bench = Bench(qv, os.path.abspath(args.localservice))
     print(f"Load average at the start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     try:
         bench.start()
-        with tempfile.TemporaryDirectory(prefix="qv-bench-") as folder:
-            minimal = build_minimal(folder)
-            programs = [("qv", qv), ("minimal", minimal)]
-            if args.before:
-                programs.append(("before", os.path.abspath(args.before)))
-            start_pairs(bench, programs, args.pairs, args.settle)
+        if not args.rest_only:
+            with tempfile.TemporaryDirectory(prefix="qv-bench-") as folder:
+                minimal = build_minimal(folder)
+                programs = [("qv", qv), ("minimal", minimal)]
+                if args.before:
+                    programs.append(("before", os.path.abspath(args.before)))
+                start_pairs(bench, programs, args.pairs, args.settle)
         if not args.start_only:
-            rest_states(bench, qv, args.seconds, args.settle)
+            rest_states(bench, qv, args.seconds, args.settle, args.threads)
     finally:
         bench.stop()
     print(f"Load average at the end: {os.getloadavg()[0]:.1f}")

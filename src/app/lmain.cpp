@@ -161,9 +161,10 @@ void TMainForm::buildLayout()
     });
     EvrySecond = new QTimer(this);
     EvrySecond->setObjectName(QStringLiteral("EvrySecond"));
-    EvrySecond->setInterval(1000);
+    // Armed only for the away step, when the program has gone to the
+    // background: a program at rest is not woken every second.
+    EvrySecond->setSingleShot(true);
     connect(EvrySecond, &QTimer::timeout, this, &TMainForm::EvrySecondTimer);
-    EvrySecond->start();
     m_signOutTimer = new QTimer(this);
     m_signOutTimer->setSingleShot(true);
     m_signOutTimer->setInterval(int(SignOutWait.count()));

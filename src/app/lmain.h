@@ -163,7 +163,8 @@ public:
     // The application gained or lost the focus.
     void AppActivate();
     void AppDeactivate();
-    // The every-second work: the away step after AwayAfter in the background.
+    // The away step after AwayAfter in the background; EvrySecond is armed
+    // for it alone (once due, or again for the rest of the wait).
     void EvrySecondTimer();
     // The answer to the quit question: the first button leaves the games and closes.
     void QuitGamesResult(int button);

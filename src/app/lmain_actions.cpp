@@ -5,6 +5,10 @@
 #include "core/files.h"
 #include "core/log.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace qv {
 
 DownloadPolicy MainFormUpdates::updatePolicy()
@@ -42,6 +46,7 @@ void TMainForm::QuitGamesResult(int button)
 void TMainForm::AppActivate()
 {
     m_deactivatedAt.reset();
+    EvrySecond->stop();
     m_appActive = true;
     if (!m_appClosing)
         m_host.games.setAwayInGames(false);
@@ -51,14 +56,21 @@ void TMainForm::AppDeactivate()
 {
     m_deactivatedAt = m_clock.now();
     m_appActive = false;
+    EvrySecond->start(int(std::chrono::milliseconds(AwayAfter + std::chrono::seconds(1)).count()));
 }
 
 void TMainForm::EvrySecondTimer()
 {
+    EvrySecond->stop();
     if (m_appClosing || !m_deactivatedAt)
         return;
-    if (m_clock.now() - *m_deactivatedAt <= AwayAfter)
+    // The first whole second after AwayAfter, as a timer ticking every second would find it.
+    const auto due = *m_deactivatedAt + AwayAfter + std::chrono::seconds(1);
+    if (m_clock.now() - *m_deactivatedAt <= AwayAfter) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - m_clock.now());
+        EvrySecond->start(int(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
         return;
+    }
     m_deactivatedAt.reset();
     m_host.games.setAwayInGames(!m_appActive);
 }

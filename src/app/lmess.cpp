@@ -55,6 +55,7 @@ TMessForm::TMessForm(const LangSource& lang, SoundPlayer& sounds, SpeechOutput& 
 
 TMessForm::~TMessForm()
 {
+    m_onHidden = nullptr; // the hide that going away brings tells nobody
     setOwnerBlocked(false);
 }
 
@@ -108,6 +109,13 @@ void TMessForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Timer->start();
+}
+
+void TMessForm::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (m_onHidden)
+        m_onHidden();
 }
 
 void TMessForm::TimerTimer()

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     void FormClose();
     // Drops answers not yet delivered to owner (it is being freed).
     void forgetOwner(MessageOwner* owner);
+    // Called each time the window is hidden: a waiting message may come next.
+    void setOnHidden(std::function<void()> onHidden) { m_onHidden = std::move(onHidden); }
 
     QPlainTextEdit* Mess = nullptr;
     QWidget* Pan = nullptr;
@@ -65,6 +68,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ButtonClick(int index);
@@ -93,6 +97,7 @@ private:
     TMessageType m_kind = mtInformation;
     int m_countdown = CountdownSeconds;
     std::vector<PendingAnswer> m_pending;
+    std::function<void()> m_onHidden;
 };
 
 } // namespace qv

@@ -12,6 +12,13 @@ MessageQueue::MessageQueue(const LangSource& lang, SoundPlayer& sounds, SpeechOu
 
 MessageQueue::~MessageQueue() = default;
 
+void MessageQueue::setOnMayShowNext(std::function<void()> onMayShowNext)
+{
+    m_onMayShowNext = std::move(onMayShowNext);
+    if (m_window)
+        m_window->setOnHidden(m_onMayShowNext);
+}
+
 bool MessageQueue::windowBusy() const
 {
     return m_window && m_window->isVisible();
@@ -38,8 +45,10 @@ std::uint32_t MessageQueue::ShowMessage(MessageOwner* owner, const std::string& 
         return QueueMessage(owner, text, std::move(buttons), std::move(result), type, title);
     if (id == 0)
         id = nextId();
-    if (!m_window)
+    if (!m_window) {
         m_window = std::make_unique<TMessForm>(m_lang, m_sounds, m_speech);
+        m_window->setOnHidden(m_onMayShowNext);
+    }
     m_window->Prepare(title, text, std::move(buttons), std::move(result), type, owner, id);
     return id;
 }
@@ -51,6 +60,8 @@ std::uint32_t MessageQueue::QueueMessage(MessageOwner* owner, const std::string&
         return 0;
     const std::uint32_t id = nextId();
     m_queue.push_back({owner, id, title, text, std::move(buttons), std::move(result), type});
+    if (m_onMayShowNext)
+        m_onMayShowNext();
     return id;
 }
 

@@ -1,7 +1,8 @@
 // The application's message boxes: one message window, and the boxes waiting for
 // it. A box is shown at once when the window is free, otherwise it waits; the
-// request pump shows the next waiting box once the window is free again. A box
-// identical to the one showing or to the first one waiting is dropped.
+// request pump shows the next waiting box once the window is free again (the
+// queue tells it when a box starts waiting and when the window is hidden). A
+// box identical to the one showing or to the first one waiting is dropped.
 #pragma once
 
 #include "app/app_ports.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,10 @@ public:
     // The owner is being freed: its boxes go, its showing box closes unanswered.
     void DropOwner(MessageOwner* owner);
 
+    // Called when a box starts waiting and each time the window is hidden, so
+    // the pump looks for the next box then, not by polling.
+    void setOnMayShowNext(std::function<void()> onMayShowNext);
+
     bool windowBusy() const;
     // The window, once it was needed (null before).
     TMessForm* window() const { return m_window.get(); }
@@ -66,6 +72,7 @@ private:
     std::unique_ptr<TMessForm> m_window;
     std::deque<TDataMessageForm> m_queue;
     std::uint32_t m_lastId = 0;
+    std::function<void()> m_onMayShowNext;
 };
 
 } // namespace qv

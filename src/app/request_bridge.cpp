@@ -73,6 +73,7 @@ public:
         b.m_status->setReconnectWanted(true);
         b.m_channel->request().setReconnectWanted(true);
     }
+    std::chrono::milliseconds reconnectDelay() const override { return b.m_channel->adapter().reconnectDelay(); }
     void disconnect(bool immediate) override { b.m_channel->adapter().disconnect(immediate); }
     std::uint64_t sendReqqv(const std::string& packed) override { return b.m_channel->adapter().sendReqqv(packed); }
     void setWaitResponde(bool waiting) override { b.m_channel->adapter().setWaitResponde(waiting); }
@@ -124,10 +125,13 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
         m_form.lvFriends->setFocus();
     };
     bindXmppEvents();
+    // A box that waits for the message window is shown by the pump's next step.
+    m_form.messages().setOnMayShowNext([this] { m_channel->request().wake(); });
 }
 
 RequestBridge::~RequestBridge()
 {
+    m_form.messages().setOnMayShowNext({});
     m_channel->stop();
     // The client's last events must not reach the half-freed bridge.
     TXmpp& x = m_channel->xmpp();
@@ -157,15 +161,21 @@ void RequestBridge::bindXmppEvents()
 {
     TXmpp& x = m_channel->xmpp();
     x.IsAppClosing = [this] { return appClosing(); };
+    // A connection that changes state or is lost may leave the request thread
+    // work (a reconnection, requests to send): its next step comes now.
     x.OnReadyState = [this](TXMPPReadyState state) {
         if (!m_channel->request().terminated())
             m_status->XmppReadyState(readyStateOf(state), clientPresence());
+        m_channel->request().wake();
     };
     x.OnLogin = [this] {
         m_status->XmppLogin(clientPresence());
         m_channel->request().setReconnectCount(0);
     };
-    x.OnLogout = [this](bool) { xmppLogout(); };
+    x.OnLogout = [this](bool) {
+        xmppLogout();
+        m_channel->request().wake();
+    };
     x.OnError = [this](int code, const std::string& text) { xmppError(code, text); };
     x.OnRosterLoaded = [this] { rosterLoaded(); };
     x.OnReadyAuthd = [this] { Authorize(m_channel->request(), *this); };

@@ -137,7 +137,7 @@ void TfsScript::Private::loadUsedUnits(bool compiled, TfsScript& self)
                 throw ScriptError("Unit '" + k->text + "' not found", units[u].name, k->pos);
             NodePtr root;
             try {
-                root = compiled ? readCompiledForm(text) : parseSource(text, dialect);
+                root = compiled ? readCompiledForm(std::move(text)) : parseSource(text, dialect);
             } catch (ScriptError& e) {
                 e.unit = k->text;
                 throw;
@@ -240,6 +240,11 @@ bool TfsScript::isCompiledForm(std::string_view text)
 bool TfsScript::loadCompiled(std::istream& in)
 {
     return d->rebuild(true, *this, [&in] { return readCompiledForm(in); });
+}
+
+bool TfsScript::loadCompiled(std::string text)
+{
+    return d->rebuild(true, *this, [&text] { return readCompiledForm(std::move(text)); });
 }
 
 bool TfsScript::isBuilt() const

@@ -42,7 +42,7 @@ struct ScriptAlive { };
 std::shared_ptr<const Library> standardLibrary();
 
 /// The version of the compiled form this engine writes and reads.
-constexpr int kCompiledFormVersion = 2;
+constexpr int kCompiledFormVersion = 3;
 
 class TfsScript {
 public:
@@ -71,6 +71,8 @@ public:
     bool compile(std::ostream& out);
     /// Reads a compiled form (used units through OnGetILUnit) and builds it.
     bool loadCompiled(std::istream& in);
+    /// The same from the form's text, which the program keeps while it builds.
+    bool loadCompiled(std::string text);
     /// Parses the source and builds the program.
     bool build();
     /// Runs the main block of a built program.

@@ -35,6 +35,11 @@ void XmppRequestAdapter::login()
     m_xmpp.Login();
 }
 
+std::chrono::milliseconds XmppRequestAdapter::reconnectDelay() const
+{
+    return m_xmpp.reconnectDelay();
+}
+
 void XmppRequestAdapter::disconnect(bool immediate)
 {
     m_xmpp.Disconnect(immediate);
@@ -83,10 +88,7 @@ void RequestChannel::open(RequestWiring wiring)
         wiring.xmpp = &m_adapter;
     m_request = std::make_unique<TRequest>(std::move(wiring));
     BindRequestChannel(*m_xmpp, *m_request);
-    m_pacer = std::make_unique<RequestPacer>([this] {
-        const std::uint32_t pause = m_request->SyncStep();
-        return pause == IdlePauseMs && m_request->atRest() ? RestPauseMs : pause;
-    });
+    m_pacer = std::make_unique<RequestPacer>([this] { return m_request->pauseAfterStep(m_request->SyncStep()); });
     m_request->setOnWork([this] {
         if (m_pacer)
             m_pacer->wake();

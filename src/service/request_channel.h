@@ -29,6 +29,7 @@ public:
     bool presenceOffline() const override;
     bool socketConnected() const override;
     void login() override;
+    std::chrono::milliseconds reconnectDelay() const override;
     void disconnect(bool immediate) override;
     std::uint64_t sendReqqv(const std::string& packed) override;
     void setWaitResponde(bool waiting) override;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,17 +57,26 @@ TEST(MainFormActions, AwayAtTheTablesAfterTenSecondsInTheBackground)
     ManualClock clock;
     TMainForm form(host.roles(), clock);
     form.show();
+    EXPECT_FALSE(form.EvrySecond->isActive()) << "in front, nothing to count: the program is not woken";
     form.AppDeactivate();
+    EXPECT_TRUE(form.EvrySecond->isActive());
+    EXPECT_EQ(form.EvrySecond->interval(), 11'000) << "armed once, for the away step";
     clock.advance(TMainForm::AwayAfter);
     form.EvrySecondTimer();
     EXPECT_TRUE(host.games.away.empty()) << "ten seconds are not yet more than ten";
+    EXPECT_EQ(form.EvrySecond->interval(), 1'000) << "armed again for the rest";
     clock.advance(std::chrono::seconds(1));
     form.EvrySecondTimer();
+    EXPECT_FALSE(form.EvrySecond->isActive()) << "the away step is done";
     form.EvrySecondTimer();
     EXPECT_EQ(host.games.away, std::vector<bool>{true}) << "once per stay in the background";
     form.AppActivate();
     EXPECT_EQ(host.games.away, (std::vector<bool>{true, false}));
     EXPECT_TRUE(form.appActive());
+    // Back in front before the ten seconds: the count stops with the stay.
+    form.AppDeactivate();
+    form.AppActivate();
+    EXPECT_FALSE(form.EvrySecond->isActive());
 }
 
 class ClientUpdate : public ::testing::Test {

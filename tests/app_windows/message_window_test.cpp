@@ -237,3 +237,27 @@ TEST_F(MessageWindowTest, CloseMessageAndDropOwner)
     EXPECT_TRUE(queue.CloseMessage(theirs));
     EXPECT_TRUE(queue.waiting().empty());
 }
+
+// The pump is told when a box starts waiting and when the window becomes free,
+// so it shows the next box then, without looking every so often.
+TEST_F(MessageWindowTest, ThePumpHearsWhenABoxWaitsAndWhenTheWindowIsFree)
+{
+    int told = 0;
+    queue.ShowMessage(&interf, "first", {}, nullptr, mtInformation, "");
+    queue.setOnMayShowNext([&] { ++told; }); // the window exists already: it tells too
+    EXPECT_EQ(told, 0) << "shown at once: nothing waits";
+    queue.ShowMessage(&interf, "second", {}, nullptr, mtInformation, "");
+    EXPECT_EQ(told, 1) << "a box waits";
+    queue.ShowMessage(&interf, "second", {}, nullptr, mtInformation, "");
+    EXPECT_EQ(told, 1) << "a dropped duplicate waits for nothing";
+    QTest::keyClick(&box(), Qt::Key_Return);
+    EXPECT_EQ(told, 2) << "the window is free";
+    EXPECT_TRUE(queue.ShowNext(false));
+    EXPECT_EQ(told, 2);
+    queue.CloseMessage(box().MessageId());
+    EXPECT_EQ(told, 3);
+    queue.setOnMayShowNext({});
+    queue.ShowMessage(&interf, "third", {}, nullptr, mtInformation, "");
+    box().FormClose();
+    EXPECT_EQ(told, 3);
+}

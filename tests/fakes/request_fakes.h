@@ -54,7 +54,9 @@ struct FakeXmpp : IRequestXmpp {
     XmppReadyState readyState() const override { return state; }
     bool presenceOffline() const override { return offlinePresence; }
     bool socketConnected() const override { return connected; }
+    std::chrono::milliseconds backoff{0};
     void login() override { ++logins; }
+    std::chrono::milliseconds reconnectDelay() const override { return backoff; }
     void disconnect(bool immediate) override { disconnects.push_back(immediate); }
     std::uint64_t sendReqqv(const std::string& packed) override
     {

@@ -275,7 +275,7 @@ TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)
 TEST_F(InterfControls, TestDumpsTheCompiledProgram)
 {
     runMain("var t: Variant; begin t := Test; self.Title := Copy(t, 1, 6); end.");
-    EXPECT_EQ(main->title(), "\rqvs 2");
+    EXPECT_EQ(main->title(), "\rqvs 3");
 }
 
 // A table game as the own presence and the sign-out see it.

@@ -249,6 +249,55 @@ TEST_F(RequestTest, AnIdleStepWithNothingToDoRestsUntilNewWorkComes)
     EXPECT_FALSE(request.atRest());
 }
 
+// The pacer sleeps for a real deadline only: not at all at rest, until the
+// first time-out while only replies are awaited, and for the client's back-off
+// while a wanted reconnection is held back.
+TEST_F(RequestTest, ThePauseAfterAStepLastsUntilTheNextDeadline)
+{
+    host.messageWaits = false;
+    request.SyncStep();
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), UntilWoken) << "online at rest";
+    xmpp.state = XmppReadyState::Connecting;
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), UntilWoken) << "connecting, with nothing to pump";
+    xmpp.state = XmppReadyState::Online;
+
+    request.AddRequest(0, {}, "m", "a", "", {});
+    request.SyncStep(); // sent
+    clock.advance(10s);
+    request.AddRequest(0, {}, "m", "b", "", {});
+    request.SyncStep();
+    request.SyncStep(); // one pump of nothing after the sending
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 20'001u) << "until the first request times out";
+    FakePumpInterface queued;
+    queued.st = InterfaceState::Compiling; // passed over, but watched
+    request.AddInterface(&queued);
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 0u) << "replies awaited and an interface queued";
+    request.RemoveInterface(&queued);
+    request.SyncStep();
+    clock.advance(20s + 1ms);
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 10'000u) << "the first timed out; the second is next";
+    clock.advance(10s + 1ms);
+    request.SyncStep();
+    EXPECT_TRUE(request.sentRequests().empty());
+    request.SyncStep();
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), UntilWoken);
+
+    // The connection is lost and wanted again; the client holds logins back.
+    xmpp.state = XmppReadyState::Offline;
+    xmpp.connected = false;
+    xmpp.backoff = 4s;
+    request.setReconnectWanted(true);
+    request.SyncStep(); // odd: the login the fake takes; wanted again as the held-back one is
+    request.setReconnectWanted(true);
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 4000u) << "even step: waits out the back-off";
+    xmpp.backoff = 0ms;
+    request.SyncStep();
+    request.setReconnectWanted(true);
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), IdlePauseMs) << "no back-off: the idle pause";
+    xmpp.connected = true; // the last socket is still closing: nothing announces its end
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), IdlePauseMs);
+}
+
 TEST_F(RequestTest, SignInRequestAndItsResults)
 {
     struct Host : ISignInHost {

@@ -1,3 +1,4 @@
+#include "service/request/request.h"
 #include "service/request/request_pacer.h"
 #include "support/wait.h"
 
@@ -10,6 +11,28 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t Forever = 3'600'000; // an hour: the test never sees it pass
+
+// A started pacer whose steps do what behaviour says, counted.
+struct RequestPacerTest : ::testing::Test {
+    int steps = 0;
+    std::function<std::uint32_t()> behaviour = [] { return Forever; };
+    RequestPacer pacer{[this] {
+        ++steps;
+        return behaviour();
+    }};
+
+    void SetUp() override
+    {
+        pacer.start();
+        ASSERT_TRUE(test::waitUntil([&] { return steps == 1; }));
+    }
+    // The loop runs a while: a step that should not come would.
+    static void spin()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+};
 
 // Steps run on the main thread, back to back while a step leaves work (pause
 // 0), and none runs once the pacer is stopped or gone.
@@ -35,22 +58,11 @@ TEST(RequestPacer, StepsRunOnTheMainThreadUntilStopped)
 // The pause a step returns holds until it passes or a new pause replaces it;
 // a pause set inside a step is overruled by what the step returns; a step that
 // stops the pacer is the last one.
-TEST(RequestPacer, PauseRules)
+TEST_F(RequestPacerTest, PauseRules)
 {
-    int steps = 0;
-    RequestPacer* self = nullptr;
-    std::function<std::uint32_t()> behaviour = [] { return Forever; };
-    RequestPacer pacer([&] {
-        ++steps;
-        return behaviour();
-    });
-    self = &pacer;
-    pacer.start();
-    ASSERT_TRUE(test::waitUntil([&] { return steps == 1; }));
-
+    RequestPacer* self = &pacer;
     // Idle: nothing more happens while the loop runs.
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    spin();
     EXPECT_EQ(steps, 1);
 
     // A new pause from outside restarts the wait.
@@ -60,8 +72,7 @@ TEST(RequestPacer, PauseRules)
     };
     pacer.setPause(0);
     ASSERT_TRUE(test::waitUntil([&] { return steps == 2; }));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    spin();
     EXPECT_EQ(steps, 2);
 
     behaviour = [&] {
@@ -71,13 +82,43 @@ TEST(RequestPacer, PauseRules)
     pacer.setPause(0);
     ASSERT_TRUE(test::waitUntil([&] { return steps == 3; }));
     EXPECT_FALSE(pacer.running());
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    spin();
     EXPECT_EQ(steps, 3);
     pacer.setPause(0); // stopped: stays stopped
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    spin();
     EXPECT_EQ(steps, 3);
+}
+
+// At rest no timer is armed at all; new work wakes the pacer. Work that comes
+// during a step that then rests or waits for a deadline is not left waiting:
+// one more step follows.
+TEST_F(RequestPacerTest, RestsUntilWokenAndMissesNoWorkThatCameDuringAStep)
+{
+    RequestPacer* self = &pacer;
+    behaviour = [] { return UntilWoken; };
+    pacer.setPause(UntilWoken);
+    spin();
+    EXPECT_EQ(steps, 1);
+
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 2; }));
+    pacer.wake();
+    pacer.wake(); // a second wake before the step adds no step
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 3; }));
+    spin();
+    EXPECT_EQ(steps, 3);
+
+    behaviour = [&] {
+        if (steps == 4 || steps == 6)
+            self->wake(); // work the step did not see
+        return steps < 6 ? UntilWoken : Forever;
+    };
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 5; }));
+    spin();
+    EXPECT_EQ(steps, 5);
+    pacer.wake();
+    ASSERT_TRUE(test::waitUntil([&] { return steps == 7; })) << "a deadline does not hold it back either";
 }
 
 // A step that throws does not end the pacing; the next step follows after the

@@ -1,20 +1,27 @@
 #pragma once
-// The compiled form: a syntax unit as compact text, read in one streaming pass.
+// The compiled form: a syntax unit as compact text, read in one pass.
 //
-//   qvs 2 PascalScript
-//   A1(B6'8:util.pas...)
+//   qvs 3 PascalScript
+//   <strings><shapes><root node>
 //
-// After the header line comes the unit's root node. A node is its kind (one
-// letter: the kind's number in syntax/node.h, 'A'-'Z' then 'a'-'z'), its
-// position (a line change from the node before as +n: or -n:, then the
-// column), then what it carries: ' length : bytes (its text; control bytes
-// and '\' as \xx in hex, so that the form is two lines of plain text), #n
-// (its integer), ~x; (its real, shortest round-trip text with "."), and its
-// children between ( and ). Used units are named by Uses nodes and loaded
-// separately.
+// The body is one line of printable text (it travels in line-based bundles
+// and shows in the program's text dump). Numbers take five bits a character,
+// lowest first: '!'..'@' carry on, 'A'..'`' end the number; signed numbers
+// are zigzag coded. The strings come first (a count, then each as its length
+// and its bytes, control bytes and '\' as \xx in hex), then the shapes (a
+// count, then each as flags * 64 + node kind, the kind's number in
+// syntax/node.h). Strings and shapes are numbered most used first.
 //
-// The first compiled form (XML, version 1) is still read. Readers cap size,
-// depth and node count: a compiled form is outside input.
+// A node is its shape's index, then what the shape's flags say follows: a
+// line change (flag 1), the column as a change from the node before, the
+// index of its text (2), its integer (4), its real (8, shortest round-trip
+// text with "." and a ';'), the number of its children when the flags do not
+// hold it (bits 4-6: 0-6, or 7 for "it follows"), then its children. Used
+// units are named by Uses nodes and loaded separately.
+//
+// A compiled form is outside input: the reader checks every count, index and
+// length against what is left of the text and caps size, depth and node count.
+// An older form (XML, or version 2's text) is refused with a request to compile again.
 
 #include "engine/syntax/node.h"
 
@@ -30,10 +37,10 @@ struct CompiledLimits {
 };
 
 void writeCompiledForm(std::ostream& out, const Node& unit, std::string_view dialect, int version);
-// Throws ScriptError ("Not a compiled script", "Damaged compiled script: ...").
+// Throws ScriptError ("Not a compiled script", "Damaged compiled script: ...",
+// "The compiled script is of an older version ...").
 NodePtr readCompiledForm(std::istream& in, const CompiledLimits& limits = {});
 NodePtr readCompiledForm(std::string_view text, const CompiledLimits& limits = {});
-// The first form, XML.
-NodePtr readXmlCompiledForm(std::string_view text, const CompiledLimits& limits);
+NodePtr readCompiledForm(std::string&& text, const CompiledLimits& limits = {}); // keeps the text, not a copy
 
 } // namespace qv::engine

@@ -71,7 +71,7 @@ void Resolver::run()
                 resolveRoutine(*k, *m_declared.at(k.get()), nullptr);
             } else if (k->kind == NodeKind::Block) {
                 m_scope = &mainScope;
-                mainBlock->add(block(*k));
+                mainBlock->add(block(bodyOf(*k)));
                 m_scope = nullptr;
             }
         }
@@ -79,6 +79,23 @@ void Resolver::run()
     mainRoutine->body = std::move(mainBlock);
     m_prog.mainRoutine = mainRoutine.get();
     m_prog.routines.push_back(std::move(mainRoutine));
+}
+
+// A loaded unit's bodies are read as they are built (see LoadedUnit); the
+// body stays valid until the next is read, so it is built at once.
+const Node& Resolver::bodyOf(const Node& block)
+{
+    if (!isDeferredBody(block))
+        return block;
+    const Node& root = *m_units[m_unit].root;
+    if (!root.loaded)
+        fail("Damaged syntax tree: a block of a source is deferred", block);
+    try {
+        return root.loaded->deferredBody(block);
+    } catch (ScriptError& e) {
+        e.unit = m_units[m_unit].name;
+        throw;
+    }
 }
 
 void Resolver::declareUnit(const Node& unit)
@@ -220,7 +237,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
             resolveRoutine(*k, *m_declared.at(k.get()), &scope);
     }
     m_scope = &scope;
-    routine.body = single(block(*r.kids.back()));
+    routine.body = single(block(bodyOf(*r.kids.back())));
     m_scope = saved;
     routine.numericFrame = numericSlots(scope) == routine.frameInit.size();
 }

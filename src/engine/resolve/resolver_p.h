@@ -118,6 +118,7 @@ public:
     // Statements (resolver.cpp)
     std::unique_ptr<Ex> statement(const Node& n);
     std::unique_ptr<Ex> block(const Node& n);
+    const Node& bodyOf(const Node& block);
     std::unique_ptr<Ex> assign(const Node& n);
     std::unique_ptr<Ex> forLoop(const Node& n);
     std::unique_ptr<Ex> caseStatement(const Node& n);

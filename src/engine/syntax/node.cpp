@@ -47,14 +47,25 @@ NodePtr makeNode(NodeKind k, SourcePos p)
 NodePtr NodeArena::make(NodeKind k, SourcePos p)
 {
     if (m_used == kBlockNodes) {
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.push_back(std::allocator<Node>().allocate(kBlockNodes));
+        if (m_blocks.empty() || m_block + 1 == m_blocks.size()) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(std::allocator<Node>().allocate(kBlockNodes));
+            m_block = m_blocks.size() - 1;
+        } else {
+            ++m_block;
+        }
         m_used = 0;
     }
-    Node* n = new (m_blocks.back() + m_used) Node(k, p);
+    Node* n = new (m_blocks[m_block] + m_used) Node(k, p);
     ++m_used;
     n->inArena = true;
     return NodePtr(n);
+}
+
+void NodeArena::reuse()
+{
+    m_block = 0;
+    m_used = m_blocks.empty() ? kBlockNodes : 0;
 }
 
 // Every node made here was destroyed already, by the tree that held it.

@@ -87,6 +87,7 @@ enum class ParamMode : std::uint8_t {
 
 struct Node;
 class NodeArena;
+class LoadedUnit;
 
 // Frees a node. One made in a loader's arena is only destroyed in place: its
 // memory goes with the arena, which the tree's root owns.
@@ -102,7 +103,7 @@ struct Node {
     std::string text;
     std::int64_t ival = 0;
     double fval = 0;
-    std::unique_ptr<NodeArena> arena; // a loaded tree's root: the blocks its nodes live in (freed after the kids)
+    std::unique_ptr<LoadedUnit> loaded; // a loaded tree's root: where its nodes live (freed after the kids)
     std::vector<NodePtr> kids;
 
     Node(NodeKind k, SourcePos p)
@@ -130,12 +131,34 @@ public:
     NodeArena& operator=(const NodeArena&) = delete;
     ~NodeArena();
     NodePtr make(NodeKind k, SourcePos p);
+    // Makes the next nodes in the blocks already taken, from the first; every
+    // node made before must be destroyed.
+    void reuse();
 
 private:
     static constexpr std::size_t kBlockNodes = 1024;
-    std::vector<Node*> m_blocks; // each kBlockNodes places; the last one filled up to m_used
+    std::vector<Node*> m_blocks; // each kBlockNodes places
+    std::size_t m_block = 0;     // the block being filled, up to m_used
     std::size_t m_used = kBlockNodes;
 };
+
+// A unit read from a compiled form, kept by its root: the blocks its nodes
+// live in and the bodies the loader leaves until they are built. A deferred
+// body stands in the tree as a Block with ival > 0 (which no other Block has)
+// and is read when asked for, into memory the body before it used, so a
+// loaded program never holds all its statements' syntax at once.
+class LoadedUnit {
+public:
+    virtual ~LoadedUnit() = default;
+    // The block a deferred body stands for; valid until the next call.
+    // Throws ScriptError when the compiled form is damaged.
+    virtual const Node& deferredBody(const Node& placeholder) = 0;
+};
+
+inline bool isDeferredBody(const Node& n)
+{
+    return n.kind == NodeKind::Block && n.ival > 0;
+}
 
 const char* nodeKindName(NodeKind k);
 bool nodeKindFromName(std::string_view name, NodeKind& out);

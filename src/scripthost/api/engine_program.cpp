@@ -63,8 +63,7 @@ bool EngineProgram::compileUnit(const std::string& unitText, std::string& compil
 
 bool EngineProgram::loadCompiled(const std::string& compiled)
 {
-    std::istringstream in(compiled);
-    const bool ok = m_script.loadCompiled(in);
+    const bool ok = m_script.loadCompiled(compiled);
     m_compiled = ok ? compiled : std::string();
     return ok;
 }

@@ -125,10 +125,36 @@ bool TRequest::downAndWanted() const
            && !m_wiring.host->appClosing() && !m_terminated && ReconnectWanted;
 }
 
+bool TRequest::onlyRepliesAwaited() const
+{
+    return InterfaceQueue.empty() && PendingRequests.empty() && FriendQueue.empty() && !ReconnectWanted
+           && !m_idlePumpActed;
+}
+
 bool TRequest::atRest() const
 {
-    return InterfaceQueue.empty() && PendingRequests.empty() && SentRequests.empty() && FriendQueue.empty()
-           && !ReconnectWanted && !m_idlePumpActed;
+    return onlyRepliesAwaited() && SentRequests.empty();
+}
+
+std::uint32_t TRequest::pauseAfterStep(std::uint32_t stepPause) const
+{
+    using std::chrono::milliseconds;
+    const auto clampedMs = [](milliseconds wait) {
+        return static_cast<std::uint32_t>(std::clamp<milliseconds::rep>(wait.count(), 0, UntilWoken - 1));
+    };
+    if (atRest())
+        return UntilWoken;
+    if (onlyRepliesAwaited() && online()) {
+        auto first = SentRequests.front()->Time;
+        for (const auto& r : SentRequests)
+            first = std::min(first, r->Time);
+        // A request times out once more than RequestTimeout has passed.
+        const auto due = first + RequestTimeout + milliseconds(1);
+        return std::max(stepPause, clampedMs(std::chrono::ceil<milliseconds>(due - m_wiring.clock->now())));
+    }
+    if (stepPause == IdlePauseMs && downAndWanted())
+        return std::max(stepPause, clampedMs(m_wiring.xmpp->reconnectDelay()));
+    return stepPause;
 }
 
 std::uint32_t TRequest::SyncStep()

@@ -40,9 +40,8 @@ using TReqResultEvent = std::function<void(TReqStatus status, const std::string&
 using TReqDataEvent = std::function<void(std::string& body)>;
 
 inline constexpr std::uint32_t IdlePauseMs = 100;
-// The pause at rest (see TRequest::atRest): new work wakes the pacer at once,
-// so this only bounds the wait for what comes from outside the request thread.
-inline constexpr std::uint32_t RestPauseMs = 1000;
+// A pause with no end: the pacer sleeps until new work wakes it.
+inline constexpr std::uint32_t UntilWoken = UINT32_MAX;
 
 struct TReqPacked {
     std::uint64_t ID = 0;
@@ -129,12 +128,24 @@ public:
     // is pending or outstanding, no friend change or reconnection is wanted and
     // the last idle pump found nothing to do.
     bool atRest() const;
+    // The pause before the next step, given the one SyncStep returned. At rest
+    // there is none to wait for (UntilWoken): new work wakes the pacer. When
+    // only replies are awaited, the wait lasts until the first request would
+    // time out, as a reply wakes the pacer too; and a wanted reconnection that
+    // the client holds back waits for its back-off. Else the step's pause.
+    std::uint32_t pauseAfterStep(std::uint32_t stepPause) const;
     // Called whenever new work arrives, so a pacer at rest takes the next step now.
     void setOnWork(std::function<void()> onWork) { m_onWork = std::move(onWork); }
+    // Work that the request thread does not keep itself arrived (a message
+    // waits for the message window, a start is pending): the pacer takes a
+    // step now.
+    void wake() { work(); }
 
 private:
     void SendPacked(TReqPacked& request);
     bool downAndWanted() const;
+    // Nothing queued and the last idle pump found nothing; replies may be awaited.
+    bool onlyRepliesAwaited() const;
     bool online() const;
     void callResult(TReqPacked& request, TReqStatus status, const std::string& body);
     void eraseRequest(std::vector<std::unique_ptr<TReqPacked>>& list, const TReqPacked* request);

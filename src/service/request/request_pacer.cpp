@@ -46,13 +46,19 @@ void RequestPacer::stop()
 
 void RequestPacer::setPause(std::uint32_t ms)
 {
-    if (m_running && !m_inStep)
+    if (!m_running || m_inStep)
+        return;
+    if (ms == UntilWoken)
+        m_timer.stop();
+    else
         m_timer.start(timerInterval(ms));
 }
 
 void RequestPacer::wake()
 {
-    if (m_running && !m_inStep && m_timer.remainingTime() != 0)
+    if (m_inStep)
+        m_wokenInStep = true;
+    else if (m_running && m_timer.remainingTime() != 0)
         m_timer.start(0);
 }
 
@@ -61,11 +67,15 @@ void RequestPacer::runStep()
 {
     std::uint32_t pause = IdlePauseMs;
     m_inStep = true;
+    m_wokenInStep = false;
     // The step guards its own actions; this is the last resort.
     guardedCall("request step", [&] { pause = m_step(); });
     m_inStep = false;
-    if (m_running)
-        m_timer.start(timerInterval(pause));
+    // Work that came during the step may be work it did not see: it waits no
+    // longer than the idle pause would have let it.
+    if (m_wokenInStep && pause > IdlePauseMs)
+        pause = 0;
+    setPause(pause);
 }
 
 } // namespace qv

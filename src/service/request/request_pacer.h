@@ -1,11 +1,12 @@
 // The pace of the request channel. Every step of the request thread runs on
 // the main thread, and each step says how long to wait before the next one: 0
-// while there is work (requests to send, replies outstanding, a connection
-// being set up or torn down), the idle pause (100 ms) when offline or online
-// with nothing outstanding, a longer one at rest, which new work cuts short. A single-shot timer of the main loop waits that
-// long, so an idle program sleeps in its event loop instead of waking a thread
-// every millisecond; a pause of 0 runs the next step once the loop has served
-// what else is waiting.
+// while there is work (requests to send, interfaces to pump), the idle pause
+// (100 ms) while something waits that no event announces, a deadline (a
+// request's time-out, a reconnection's back-off), or no end at all at rest
+// (UntilWoken). New work cuts any pause short. A single-shot timer of the main
+// loop waits that long, so an idle program sleeps in its event loop and is
+// not woken at all at rest; a pause of 0 runs the next step once the loop has
+// served what else is waiting.
 #pragma once
 
 #include <QTimer>
@@ -32,8 +33,10 @@ public:
     // A new pause from now on (an error wants a slower retry). Inside a step
     // it changes nothing: the pause the step returns decides.
     void setPause(std::uint32_t ms);
-    // New work: a pause that is still running ends now. Inside a step it
-    // changes nothing: the step sees the work.
+    // New work: a pause that is still running ends now. Inside a step the
+    // pause the step returns decides, unless it is longer than the idle pause
+    // (a deadline, or UntilWoken): work that came meanwhile may be work the
+    // step did not see, so one more step follows at once.
     void wake();
 
 private:
@@ -43,6 +46,7 @@ private:
     QTimer m_timer;
     bool m_running = false;
     bool m_inStep = false;
+    bool m_wokenInStep = false;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // adapted to this; tests drive a fake.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     virtual bool presenceOffline() const = 0;
     virtual bool socketConnected() const = 0;
     virtual void login() = 0;
+    // Time left before login() will start a connection (the client backs off
+    // after failed attempts); zero when it would start one now.
+    virtual std::chrono::milliseconds reconnectDelay() const = 0;
     virtual void disconnect(bool immediate) = 0;
     // Sends the packed text in the private request iq; returns the iq id. Throws
     // when the text cannot be sent.
