@@ -105,7 +105,12 @@ QWidget* AppWindows::mainWindow()
 QWidget* AppWindows::mainMenuBar()
 {
     TMainForm* form = m_app.form();
-    return form ? form->menuBar() : nullptr;
+    return form ? form->mainMenu() : nullptr;
+}
+
+bool AppWindows::hasMainMenuBar()
+{
+    return m_app.form() != nullptr;
 }
 
 QAction* AppWindows::findMainWindowAction(std::string_view name)

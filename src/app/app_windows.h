@@ -28,6 +28,7 @@ public:
     void openUrl(const QUrl& url) override;
     QWidget* mainWindow() override;
     QWidget* mainMenuBar() override;
+    bool hasMainMenuBar() override;
     QAction* findMainWindowAction(std::string_view name) override;
 
     // The message owner standing for an interface (made on first use); none

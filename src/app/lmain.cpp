@@ -135,15 +135,16 @@ void TMainForm::buildLayout()
         m_panels[std::size_t(i)]->setFixedWidth(i < 2 ? 300 : 172);
         statusBar()->addWidget(m_panels[std::size_t(i)]);
     }
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
     // F10 opens the main menu, as elsewhere on this desktop: the toolkit's style
     // gives the Alt key no way into the menu bar, and the scripts' menu titles
     // carry no accelerators.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        for (QAction* title : menuBar()->actions()) {
+        if (!m_mainMenu)
+            return; // no script has added a menu
+        for (QAction* title : m_mainMenu->actions()) {
             if (title->isVisible() && title->isEnabled() && title->menu()) {
-                menuBar()->setActiveAction(title);
+                m_mainMenu->setActiveAction(title);
                 return;
             }
         }
@@ -151,7 +152,7 @@ void TMainForm::buildLayout()
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
     TrayMenu->addActions({aShow, aHide, aQuit});
-    TrayIcon = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    TrayIcon = new QSystemTrayIcon(this); // its icon is made when there is a tray to show it in
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setContextMenu(TrayMenu);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -173,6 +174,15 @@ void TMainForm::buildLayout()
         close();
     });
     wireFriendsList();
+}
+
+QMenuBar* TMainForm::mainMenu()
+{
+    if (!m_mainMenu) {
+        m_mainMenu = menuBar();
+        m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    }
+    return m_mainMenu;
 }
 
 void TMainForm::wireFriendsList()
@@ -276,9 +286,12 @@ void TMainForm::UpdateTitle()
 void TMainForm::UpdateTrayIcon(int kind, const QString& hint)
 {
     TrayIcon->setToolTip(hint);
-    if (kind == 1 || kind == 3)
-        TrayIcon->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
-    else if (kind == 2)
+    if (kind == 1 || kind == 3) {
+        const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
+        if (trayShown && TrayIcon->icon().isNull())
+            TrayIcon->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+        TrayIcon->setVisible(trayShown);
+    } else if (kind == 2)
         TrayIcon->hide();
 }
 

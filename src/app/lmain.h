@@ -28,6 +28,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSystemTrayIcon;
 class QTableView;
@@ -183,6 +184,9 @@ public:
     QString statusPanel(int i) const;
     // The bounded wait for the sign-out when closing while connected.
     QTimer* signOutTimer() const { return m_signOutTimer; }
+    // The main menu bar ("MainMenu"), made when a script first adds a menu:
+    // the bar and its style's images are not needed before.
+    QMenuBar* mainMenu();
 
 signals:
     // Friends-list events for the main interface's script, by the friend's address.
@@ -246,6 +250,7 @@ private:
     bool m_hotKeyRegistered = false;
     bool m_signOutOverdue = false;
     QTimer* m_signOutTimer = nullptr;
+    QMenuBar* m_mainMenu = nullptr;
 };
 
 } // namespace qv

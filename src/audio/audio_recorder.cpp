@@ -34,7 +34,9 @@ void CompleteWavHeader(std::string& wav)
 
 // Bytes from the recording thread to the main thread without locks or allocation.
 struct TAudioRecorder::ByteRing {
-    std::vector<char> data = std::vector<char>(1 << 20);
+    static constexpr std::size_t Size = std::size_t{1} << 20;
+    // Left uninitialised: its pages take memory only once a recording writes them.
+    std::unique_ptr<char[]> data{new char[Size]};
     std::atomic<std::uint64_t> write{0};
     std::atomic<std::uint64_t> read{0};
     std::atomic<bool> overflowed{false};
@@ -42,13 +44,13 @@ struct TAudioRecorder::ByteRing {
     void push(const char* p, std::size_t n)
     {
         const std::uint64_t w = write.load(std::memory_order_relaxed);
-        const std::size_t space = data.size() - static_cast<std::size_t>(w - read.load(std::memory_order_acquire));
+        const std::size_t space = Size - static_cast<std::size_t>(w - read.load(std::memory_order_acquire));
         if (n > space) {
             overflowed = true; // the main thread has stalled for seconds
             n = space;
         }
         for (std::size_t i = 0; i < n; ++i)
-            data[(w + i) & (data.size() - 1)] = p[i];
+            data[(w + i) & (Size - 1)] = p[i];
         write.store(w + n, std::memory_order_release);
     }
 
@@ -58,9 +60,9 @@ struct TAudioRecorder::ByteRing {
         const std::uint64_t w = write.load(std::memory_order_acquire);
         std::uint64_t r = read.load(std::memory_order_relaxed);
         while (r < w) {
-            const std::size_t at = static_cast<std::size_t>(r & (data.size() - 1));
-            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(w - r), data.size() - at);
-            deliver(data.data() + at, n);
+            const std::size_t at = static_cast<std::size_t>(r & (Size - 1));
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(w - r), Size - at);
+            deliver(data.get() + at, n);
             r += n;
         }
         read.store(r, std::memory_order_release);

@@ -2,25 +2,15 @@
 
 #include "core/resources.h"
 
-#include <QDirIterator>
-#include <QFile>
+#include <QDir>
 
 namespace qv::cards {
 
 int AddCardImageResources()
 {
-    int added = 0;
-    QDirIterator it(QStringLiteral(":/builtin/BMP"), QDir::Files);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        AddResource("BMP", file.fileName().section(QLatin1Char('/'), -1).toStdString(),
-                    std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        ++added;
-    }
-    return added;
+    // Read when a table first shows a card, not copied at every start.
+    AddResourceFolder("BMP", ":/builtin/BMP");
+    return int(QDir(QStringLiteral(":/builtin/BMP")).entryList(QDir::Files).size());
 }
 
 } // namespace qv::cards

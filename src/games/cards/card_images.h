@@ -1,5 +1,5 @@
 // The built-in card images (faces, jokers, backs, empty places, masks and
-// shades), entered into the resource table as bitmaps ("BMP") under the names
+// shades), found in the resource table as bitmaps ("BMP") under the names
 // the image manager derives from a card's image file: cards\default\01c.bmp is
 // "CARDS_DEFAULT_01C_BMP".
 #pragma once
@@ -8,7 +8,8 @@ namespace qv::cards {
 
 inline constexpr int BuiltInCardImageCount = 73;
 
-// Adds every built-in card image; returns how many were added.
+// Makes every built-in card image findable (read when first asked for);
+// returns how many there are.
 int AddCardImageResources();
 
 } // namespace qv::cards

@@ -49,6 +49,12 @@ TMenu::TMenu(QWidget* nativeMenu, Kind kind, ControlHost* host)
     , m_kind(kind)
 { }
 
+TMenu::TMenu(std::function<QWidget*()> makeNativeMenu, Kind kind, ControlHost* host)
+    : TScriptObject(host)
+    , m_makeNative(std::move(makeNativeMenu))
+    , m_kind(kind)
+{ }
+
 TMenu::~TMenu()
 {
     markDisposed();
@@ -123,6 +129,8 @@ TMenuItem* TMenu::AddSubmenu(TMenuItem* parent, std::string_view name, bool visi
 TMenuItem* TMenu::attach(std::unique_ptr<TMenuItem> item, TMenuItem* parent, const MenuItemOptions& options)
 {
     QAction* action = item->m_action;
+    if (!m_native && m_makeNative)
+        m_native = std::exchange(m_makeNative, nullptr)();
     QWidget* target = m_native;
     if (parent && parent->m_menu == this && parent->m_action)
         target = parent->subMenu();

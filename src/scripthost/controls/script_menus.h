@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +50,9 @@ public:
 
     // `nativeMenu` is a QMenuBar (a window's main menu) or a QMenu (a popup); not owned.
     TMenu(QWidget* nativeMenu, Kind kind, ControlHost* host);
+    // A main menu whose menu bar is made when its first item is added: a window
+    // whose scripts add no menu then has no menu bar to make.
+    TMenu(std::function<QWidget*()> makeNativeMenu, Kind kind, ControlHost* host);
     ~TMenu() override;
     ControlKind kind() const override { return ControlKind::Menu; }
 
@@ -76,6 +81,7 @@ private:
     void release(TMenuItem* item);
 
     QPointer<QWidget> m_native;
+    std::function<QWidget*()> m_makeNative;
     Kind m_kind;
     std::vector<std::unique_ptr<TMenuItem>> m_items;
     std::map<std::pair<const TMenuItem*, int>, QPointer<QActionGroup>> m_radioGroups;

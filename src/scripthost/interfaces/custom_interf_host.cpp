@@ -119,8 +119,8 @@ std::unique_ptr<QWidget> TCustomInterf::releaseOwnWindow()
 void TCustomInterf::createMenu()
 {
     Menu.reset();
-    if (QWidget* bar = menuBar())
-        Menu = std::make_unique<TMenu>(bar, TMenu::Kind::MainMenu, this);
+    if (isMainInterface() && windows().hasMainMenuBar())
+        Menu = std::make_unique<TMenu>([this] { return menuBar(); }, TMenu::Kind::MainMenu, this);
 }
 
 void TCustomInterf::bindSelf()

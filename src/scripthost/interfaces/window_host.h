@@ -49,6 +49,8 @@ public:
     // while it has none) on which the main interface's menu is built.
     virtual QWidget* mainWindow() = 0;
     virtual QWidget* mainMenuBar() = 0;
+    // Whether mainMenuBar() would give one, without making it yet.
+    virtual bool hasMainMenuBar() { return mainMenuBar() != nullptr; }
     virtual QAction* findMainWindowAction(std::string_view name) = 0;
 };
 
