@@ -98,6 +98,10 @@ protected:
             c.args[0] = Variant(c.args[0].toInt() + c.args[1].toInt());
             return Variant();
         });
+        script.addFunction("Procedure SwapChars(var a, b : Char);", [](HostCall& c) {
+            std::swap(c.args[0], c.args[1]);
+            return Variant();
+        });
         script.addObject("Widget", widget.anchor.value());
     }
 
@@ -124,6 +128,10 @@ TEST_F(HostTest, VarArgumentsAreWrittenBack)
                   " Print(IntToStr(a) + ',' + IntToStr(b)); end."),
               "");
     EXPECT_EQ(print.lines, (std::vector<std::string>{"12,2"}));
+    print.lines.clear();
+    // Characters of a string go back to where they were found, each to its own.
+    EXPECT_EQ(run("var s: string; begin s := 'abc'; SwapChars(s[1], s[3]); Print(s); end."), "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"cba"}));
 }
 
 TEST_F(HostTest, PropertiesIndexedAndDefault)

@@ -110,12 +110,13 @@ private:
         std::size_t index = 0;
         Variant temp;
         const Ex* writeBack = nullptr; // the argument temp goes back to
-        // A character of a string: 1 + the index of the string's own VarRef,
-        // and which character (from 1); both found once, when the call starts.
-        std::size_t textRef = 0;
+        // A character of a string (from 1; 0 for anything else), and where its
+        // string is: text, or pinned and index; both found once, when the call starts.
         std::int64_t charIndex = 0;
+        Variant* text = nullptr;
     };
     struct RefScope;
+    void variablePlace(const Ex& v, VarRef& r);
     std::size_t bindRef(const Ex& arg);
     bool itemRef(const Ex& target, VarRef& r);
     void charRef(const Ex& root, Variant* text, ArrayRep* holder, std::size_t holderIndex, std::int64_t ix, VarRef& r);
@@ -123,6 +124,7 @@ private:
     void keepCharsOnRaise(std::size_t mark) noexcept;
     void setStringChar(Variant& text, std::int64_t ix, const Variant& v);
     Variant& refTarget(std::size_t i);
+    Variant& pinnedItem(const VarRef& r);
     Variant& refSlot(const Ex& e)
     {
         const Variant& slot = e.op == Op::RefLocal ? m_fp[e.slot] : outerSlot(e);

@@ -173,11 +173,10 @@ Variant Interpreter::lateCall(const Ex& e)
         for (std::size_t i = 0; i < given; ++i)
             checkLateVarArgument(e, params[i], i, m->name);
         RefScope refs(*this);
-        std::vector<std::size_t> refOf(given, 0); // 1 + the var argument's VarRef
+        std::size_t firstRef = m_refs.size();
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (i < given && lateWritesBack(params[i], *e.kids[1 + i])) {
-                refOf[i] = bindRef(*e.kids[1 + i]) + 1; // its place, found once
-                args[i] = coerceTo(argumentKind(params[i]), refTarget(refOf[i] - 1));
+                args[i] = coerceTo(argumentKind(params[i]), refTarget(bindRef(*e.kids[1 + i]))); // found once
             } else if (i < given)
                 args[i] = coerceTo(argumentKind(params[i]), eval(*e.kids[1 + i]));
             else if (params[i].defaultValue)
@@ -190,8 +189,8 @@ Variant Interpreter::lateCall(const Ex& e)
         Variant r = callHandler(m->handler, call);
         m_stmt = saved;
         for (std::size_t i = 0; i < given; ++i)
-            if (refOf[i])
-                storeThroughRef(refOf[i] - 1, coerceTo(e.writeBackKind(1 + i), args[i]));
+            if (lateWritesBack(params[i], *e.kids[1 + i]))
+                storeThroughRef(firstRef++, coerceTo(e.writeBackKind(1 + i), args[i]));
         return r;
     }
     case MemberKind::Property:

@@ -7,37 +7,48 @@
 
 namespace qv::engine {
 
-std::size_t Interpreter::bindRef(const Ex& arg)
+namespace {
+
+bool namesVariable(Op op)
 {
-    VarRef r;
-    switch (arg.op) {
+    return op == Op::Local || op == Op::Global || op == Op::Outer || op == Op::RefLocal || op == Op::RefOuter;
+}
+
+} // namespace
+
+// A variable's place: its slot, or for a var parameter passed on, the place
+// it names (a copy's own, for a copy).
+void Interpreter::variablePlace(const Ex& v, VarRef& r)
+{
+    switch (v.op) {
     case Op::Local:
-        r.direct = &m_fp[arg.slot];
+        r.direct = &m_fp[v.slot];
         break;
     case Op::Global:
-        r.direct = &m_globals[static_cast<std::size_t>(arg.slot)];
+        r.direct = &m_globals[static_cast<std::size_t>(v.slot)];
         break;
     case Op::Outer:
-        r.direct = &outerSlot(arg);
+        r.direct = &outerSlot(v);
         break;
-    case Op::RefLocal:
-    case Op::RefOuter: {
-        // A var parameter passed on names the same place (a copy's own, for a copy).
-        const Variant& slot = arg.op == Op::RefLocal ? m_fp[arg.slot] : outerSlot(arg);
+    default: { // RefLocal, RefOuter
+        const Variant& slot = v.op == Op::RefLocal ? m_fp[v.slot] : outerSlot(v);
         const VarRef& from = m_refs[static_cast<std::size_t>(slot.rawInt())];
         r.direct = from.direct;
         r.pinned = from.pinned;
         r.index = from.index;
         break;
     }
-    case Op::Index:
-        if (itemRef(arg, r))
-            break;
-        [[fallthrough]];
-    default:
+    }
+}
+
+std::size_t Interpreter::bindRef(const Ex& arg)
+{
+    VarRef r;
+    if (namesVariable(arg.op)) {
+        variablePlace(arg, r);
+    } else if (arg.op != Op::Index || !itemRef(arg, r)) {
         r.temp = eval(arg);
         r.writeBack = &arg;
-        break;
     }
     if (r.pinned)
         Variant::pinArray(r.pinned);
@@ -47,15 +58,6 @@ std::size_t Interpreter::bindRef(const Ex& arg)
         bound.direct = &bound.temp;
     return m_refs.size() - 1;
 }
-
-namespace {
-
-bool namesVariable(Op op)
-{
-    return op == Op::Local || op == Op::Global || op == Op::Outer || op == Op::RefLocal || op == Op::RefOuter;
-}
-
-} // namespace
 
 // An item of arrays held by a variable, or a character of a string held there:
 // every index evaluated once, outermost first, then the arrays on the way made
@@ -99,20 +101,24 @@ bool Interpreter::itemRef(const Ex& target, VarRef& r)
 
 // A character passed as a var argument: the routine works on a copy, which goes
 // back to the same character of the same string (found now, not again) when
-// the routine returns or raises.
+// the routine returns or raises. The string's place is kept in text, or in
+// pinned and index for an item of an array.
 void Interpreter::charRef(const Ex& root, Variant* text, ArrayRep* holder, std::size_t holderIndex, std::int64_t ix,
                           VarRef& r)
 {
     r.temp = indexValue(*text, Variant(ix)); // checks the index
     if (holder) {
-        Variant::pinArray(holder);
-        m_refs.push_back(VarRef{nullptr, holder, holderIndex, Variant(), nullptr});
-        r.textRef = m_refs.size();
+        r.pinned = holder;
+        r.index = holderIndex;
     } else {
-        r.textRef = bindRef(root) + 1;
+        VarRef place;
+        variablePlace(root, place);
+        r.text = place.direct;
+        r.pinned = place.pinned;
+        r.index = place.index;
     }
     r.charIndex = ix;
-    r.writeBack = &root; // marks the copy; it goes back through textRef
+    r.writeBack = &root; // marks the copy; it goes back to the character
 }
 
 void Interpreter::setStringChar(Variant& text, std::int64_t ix, const Variant& v)
@@ -133,8 +139,12 @@ void Interpreter::setStringChar(Variant& text, std::int64_t ix, const Variant& v
 Variant& Interpreter::refTarget(std::size_t i)
 {
     VarRef& r = m_refs[i];
-    if (r.direct)
-        return *r.direct;
+    return r.direct ? *r.direct : pinnedItem(r);
+}
+
+// The array item a VarRef keeps, checked: the array may have been shortened meanwhile.
+Variant& Interpreter::pinnedItem(const VarRef& r)
+{
     std::vector<Variant>& items = r.pinned->items;
     if (r.index >= items.size())
         fail("Array index out of range: " + std::to_string(r.index)
@@ -159,8 +169,8 @@ void Interpreter::storeThroughRef(std::size_t i, Variant v)
 void Interpreter::writeBackRef(std::size_t i, Variant v)
 {
     const VarRef& r = m_refs[i];
-    if (r.textRef) {
-        setStringChar(refTarget(r.textRef - 1), r.charIndex, v);
+    if (r.charIndex) {
+        setStringChar(r.text ? *r.text : pinnedItem(r), r.charIndex, v);
         return;
     }
     const Ex& to = *r.writeBack;
@@ -180,10 +190,11 @@ void Interpreter::writeBackTemps(std::size_t mark)
 void Interpreter::keepCharsOnRaise(std::size_t mark) noexcept
 {
     for (std::size_t i = mark; i < m_refs.size(); ++i) {
-        if (!m_refs[i].textRef)
+        const VarRef& r = m_refs[i];
+        if (!r.charIndex)
             continue;
         try {
-            setStringChar(refTarget(m_refs[i].textRef - 1), m_refs[i].charIndex, m_refs[i].temp);
+            setStringChar(r.text ? *r.text : pinnedItem(r), r.charIndex, r.temp);
         } catch (...) {
             // the string was shortened or replaced meanwhile: the raise goes on
         }
