@@ -108,13 +108,19 @@ private:
         return flags * 64 + static_cast<unsigned>(n.kind);
     }
 
+    // Counts in the order node() writes, with the same line bookkeeping, so
+    // that every shape node() meets has been counted and numbered.
     void count(const Node& n, const Node* parent)
     {
-        ++m_shapes[shapeOf(n, parent)].uses;
+        const unsigned key = shapeOf(n, parent);
+        ++m_shapes[key].uses;
         if (!n.text.empty())
             ++m_strings[n.text].uses;
+        const std::int64_t line = m_line; // a body leaves the line as it found it
         for (const auto& k : n.kids)
             count(*k, &n);
+        if ((key / 64) & kDeferred)
+            m_line = line;
     }
 
     struct Entry {
@@ -144,13 +150,13 @@ private:
     {
         const std::int64_t lineBefore = m_line;
         const unsigned key = shapeOf(n, parent);
-        putNumber(out, m_shapes[key].index);
+        putNumber(out, m_shapes.at(key).index);
         if ((key / 64) & kLine)
             putNumber(out, zigzag(std::int64_t{n.pos.line} - lineBefore));
         putNumber(out, zigzag(std::int64_t{n.pos.col} - m_col));
         m_col = n.pos.col;
         if (!n.text.empty())
-            putNumber(out, m_strings[n.text].index);
+            putNumber(out, m_strings.at(n.text).index);
         if (n.ival)
             putNumber(out, zigzag(n.ival));
         if (n.fval != 0) {
