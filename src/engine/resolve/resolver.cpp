@@ -296,6 +296,8 @@ std::unique_ptr<Ex> Resolver::block(const Node& n)
 {
     if (n.kind != NodeKind::Block)
         fail("Damaged syntax tree: block expected", n);
+    if (isDeferredBody(n)) // only a routine's body or a main block is stored apart (see bodyOf)
+        fail("Damaged syntax tree: a body out of place", n);
     auto b = make(Op::Block, n);
     for (const auto& k : n.kids)
         b->add(statement(*k));

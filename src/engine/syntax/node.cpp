@@ -18,17 +18,6 @@ const char* nodeKindName(NodeKind k)
     return kKindNames[static_cast<std::size_t>(k)];
 }
 
-bool nodeKindFromName(std::string_view name, NodeKind& out)
-{
-    for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-        if (name == kKindNames[i]) {
-            out = static_cast<NodeKind>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 void NodeDelete::operator()(Node* n) const noexcept
 {
     if (n->inArena)

@@ -161,7 +161,6 @@ inline bool isDeferredBody(const Node& n)
 }
 
 const char* nodeKindName(NodeKind k);
-bool nodeKindFromName(std::string_view name, NodeKind& out);
 
 // A parsed source or loaded compiled form, as the program keeps it.
 struct SyntaxUnit {
