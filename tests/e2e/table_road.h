@@ -86,6 +86,11 @@ protected:
             service, homes[name].path().toStdString(),
             QvOptions{"qv-table-" + name + "-" + service.settings().port, display.name(), {}});
         EXPECT_TRUE(hears(*qv, welcome)) << stuckAt(name + " signing in") << qv->report();
+        // Keys pressed before the main interface has taken the focus are
+        // answered "Please wait…".
+        EXPECT_TRUE(waitUntil([&] { return display.focusWindowOf(qv->pid()); }, StepLimit));
+        EXPECT_TRUE(focusReaches(*qv, 0, "Open the demo dialog"))
+            << stuckAt(name + "'s main window taking the focus") << qv->report();
         return qv;
     }
 
