@@ -19,25 +19,24 @@ namespace qv::engine {
 // Restores the interpreter's frame and depth however a call ends. The new
 // frame becomes current only in enter(), once the arguments are evaluated.
 struct Interpreter::CallGuard {
-    CallGuard(Interpreter& in, const Routine& r, std::size_t slots, const Frame* link)
+    CallGuard(Interpreter& in, const Routine& r, const Frame* link)
         : m_in(in)
-        , m_slots(r.numericFrame ? 0 : slots)
         , m_savedFp(in.m_fp)
-        , m_frame{nullptr, link, in.m_frame, &r}
     {
         char probe;
         in.step();
-        if (++in.m_depth > in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes) {
-            --in.m_depth;
-            in.m_budget.spend(RunBudget::UnwindCost);
-            in.fail("Stack overflow: calls nested too deep", "EStackOverflow");
-        }
-        m_frame.base = in.m_stack.push(slots, m_mark);
+        if (in.m_depth >= in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes)
+            in.tooDeep();
+        m_frame.base = in.m_stack.push(r.slotCount, m_mark);
+        m_frame.link = link;
+        m_frame.caller = in.m_frame;
+        m_frame.routine = &r;
+        ++in.m_depth; // counted once the frame is there: the destructor undoes both
     }
     ~CallGuard()
     {
         leave();
-        m_in.m_stack.pop(m_mark, m_frame.base, m_slots);
+        m_in.m_stack.pop(m_mark, m_frame.base, m_frame.routine->releaseSlots);
         --m_in.m_depth;
     }
     void enter()
@@ -52,11 +51,17 @@ struct Interpreter::CallGuard {
     }
     Variant* base() const { return m_frame.base; }
     Interpreter& m_in;
-    std::size_t m_slots; // to release when the frame is dropped: none when it holds only numbers
     Variant* m_savedFp;
     Frame m_frame;
     FrameStack::Mark m_mark;
 };
+
+// A call refused at the depth limit costs as much as the unwinding it starts.
+void Interpreter::tooDeep()
+{
+    m_budget.spend(RunBudget::UnwindCost);
+    fail("Stack overflow: calls nested too deep", "EStackOverflow");
+}
 
 Interpreter::Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits)
     : m_script(script)
@@ -121,7 +126,7 @@ void Interpreter::runMain()
     if (m_depth == 0)
         startRun();
     Routine& r = *m_program.mainRoutine;
-    CallGuard g(*this, r, r.frameInit.size(), nullptr);
+    CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.base());
     g.enter();
     exec(*r.body);
@@ -134,7 +139,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     const Ex* savedStmt = m_stmt;
     if (m_depth == 0)
         startRun();
-    CallGuard g(*this, r, r.frameInit.size(), enclosingFrameOf(r));
+    CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.base();
     RefScope refs(*this);
     for (std::size_t i = 0; i < r.frameInit.size(); ++i) {
@@ -225,28 +230,29 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     if (r.hasVarParams)
         return invokeWithRefs(r, callEx, out);
     const Ex* savedStmt = m_stmt;
-    const std::size_t slots = r.frameInit.size();
-    CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
+    CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
     Variant* frame = g.base();
-    // Sizes and tables read once: the stores into the frame could otherwise alias them.
-    const std::size_t given = callEx.kids.size();
-    const std::unique_ptr<Ex>* args = callEx.kids.data();
-    const TypeKind* types = r.paramTypes.data();
-    for (std::size_t i = 0; i < given; ++i) {
-        const Ex& arg = *args[i];
+    // Every parameter has its argument (the resolver adds the defaults). The
+    // slots above the stack's top hold no string, array or object (see
+    // FrameStack::pop): a number goes in without releasing anything.
+    const std::unique_ptr<Ex>* arg = callEx.kids.data();
+    const std::unique_ptr<Ex>* end = arg + r.paramCount;
+    const TypeKind* type = r.paramTypes.data();
+    for (Variant* slot = frame; arg != end; ++arg, ++slot, ++type) {
         std::int64_t n;
         // A small integer into an Integer or Variant parameter goes in as it is.
-        if (arg.intTree && (types[i] == TypeKind::Int || types[i] == TypeKind::Variant) && evalSmallInt(arg, n))
-            frame[i].setInt32(static_cast<std::int32_t>(n));
+        if ((*arg)->intTree && (*type == TypeKind::Int || *type == TypeKind::Variant) && evalSmallInt(**arg, n))
+            slot->initInt32(static_cast<std::int32_t>(n));
         else
-            passArgument(frame[i], arg, types[i]);
+            passArgument(*slot, **arg, *type);
     }
     const Variant* init = r.frameInit.data();
-    if (r.numericFrame) { // numbers into places that hold none of what a store must release
-        for (std::size_t i = given; i < slots; ++i)
+    const std::size_t slots = r.slotCount;
+    if (r.numericFrame) {
+        for (std::size_t i = r.paramCount; i < slots; ++i)
             frame[i].initNumber(init[i]);
     } else {
-        for (std::size_t i = given; i < slots; ++i)
+        for (std::size_t i = r.paramCount; i < slots; ++i)
             frame[i] = init[i];
     }
     g.enter();
@@ -261,8 +267,8 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
 void Interpreter::invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out)
 {
     const Ex* savedStmt = m_stmt;
-    const std::size_t slots = r.frameInit.size();
-    CallGuard g(*this, r, slots, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
+    const std::size_t slots = r.slotCount;
+    CallGuard g(*this, r, callEx.hops < 0 ? nullptr : outerFrame(callEx.hops));
     RefScope refs(*this);
     Variant* frame = g.base();
     const std::size_t given = callEx.kids.size();

@@ -223,6 +223,15 @@ struct Routine {
     // Every slot is a declared number or Boolean: a store converts to it, so
     // the frame never holds a string, array or object and leaves nothing to release.
     bool numericFrame = false;
+    // Read by every call, so kept beside the routine rather than behind its
+    // vectors (set with them, see Routine::seal).
+    std::uint32_t slotCount = 0;    // frameInit's size
+    std::uint32_t releaseSlots = 0; // the slots a dropped frame releases: none for a numeric frame
+    void seal()
+    {
+        slotCount = static_cast<std::uint32_t>(frameInit.size());
+        releaseSlots = numericFrame ? 0 : slotCount;
+    }
     std::unique_ptr<Ex> body;
 };
 

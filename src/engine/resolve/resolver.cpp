@@ -77,6 +77,7 @@ void Resolver::run()
         }
     }
     mainRoutine->body = std::move(mainBlock);
+    mainRoutine->seal();
     m_prog.mainRoutine = mainRoutine.get();
     m_prog.routines.push_back(std::move(mainRoutine));
 }
@@ -240,6 +241,7 @@ void Resolver::resolveRoutine(const Node& r, Routine& routine, RoutineScope* enc
     routine.body = single(block(bodyOf(*r.kids.back())));
     m_scope = saved;
     routine.numericFrame = numericSlots(scope) == routine.frameInit.size();
+    routine.seal();
 }
 
 // The slots of named locals (parameters and Result among them) declared as numbers or Booleans.

@@ -190,6 +190,11 @@ public:
         m_type = number.m_type;
         m_u = number.m_u;
     }
+    void initInt32(std::int32_t v) noexcept
+    {
+        m_type = VType::Int32;
+        m_u.i = v;
+    }
 
     VType type() const noexcept { return m_type; }
     bool isEmpty() const noexcept { return m_type == VType::Empty; }
