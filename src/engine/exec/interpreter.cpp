@@ -22,21 +22,22 @@ struct Interpreter::CallGuard {
     CallGuard(Interpreter& in, const Routine& r, const Frame* link)
         : m_in(in)
         , m_savedFp(in.m_fp)
+        , m_frame{pushFrame(in, r), link, in.m_frame, &r}
+    {
+        ++in.m_depth; // counted once the frame is there: the destructor undoes both
+    }
+    static Variant* pushFrame(Interpreter& in, const Routine& r)
     {
         char probe;
         in.step();
         if (in.m_depth >= in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes)
             in.tooDeep();
-        m_frame.base = in.m_stack.push(r.slotCount, m_mark);
-        m_frame.link = link;
-        m_frame.caller = in.m_frame;
-        m_frame.routine = &r;
-        ++in.m_depth; // counted once the frame is there: the destructor undoes both
+        return in.m_stack.push(r.slotCount);
     }
     ~CallGuard()
     {
         leave();
-        m_in.m_stack.pop(m_mark, m_frame.base, m_frame.routine->releaseSlots);
+        m_in.m_stack.pop(m_frame.base, m_frame.routine->releaseSlots);
         --m_in.m_depth;
     }
     void enter()
@@ -53,7 +54,6 @@ struct Interpreter::CallGuard {
     Interpreter& m_in;
     Variant* m_savedFp;
     Frame m_frame;
-    FrameStack::Mark m_mark;
 };
 
 // A call refused at the depth limit costs as much as the unwinding it starts.
@@ -258,9 +258,7 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     g.enter();
     exec(*r.body);
     if (r.resultSlot >= 0)
-        out = std::move(frame[r.resultSlot]);
-    else
-        out = Variant();
+        out.initMove(frame[r.resultSlot]);
     m_stmt = savedStmt;
 }
 

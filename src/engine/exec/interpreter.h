@@ -92,7 +92,7 @@ private:
         invokeInto(r, callEx, result);
         return result;
     }
-    // The call's result goes straight into out.
+    // The call's result goes straight into out, which must be empty.
     void invokeInto(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void invokeWithRefs(const Routine& r, const Ex& callEx, Variant& out);
     [[gnu::noinline]] void passArgument(Variant& slot, const Ex& arg, TypeKind t);

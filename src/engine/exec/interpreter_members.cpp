@@ -32,15 +32,13 @@ Variant Interpreter::invokeHost(const MemberRec* m, const HostHandler& h, std::s
 {
     (void)m;
     std::size_t n = callEx.kids.size() - first;
-    FrameStack::Mark mark;
-    Variant* args = m_stack.push(n, mark);
+    Variant* args = m_stack.push(n);
     struct Pop {
         FrameStack& s;
-        FrameStack::Mark mark;
         Variant* args;
         std::size_t n;
-        ~Pop() { s.pop(mark, args, n); }
-    } pop{m_stack, mark, args, n};
+        ~Pop() { s.pop(args, n); }
+    } pop{m_stack, args, n};
     if (!callEx.site || !callEx.site->anyWriteBack) {
         for (std::size_t i = 0; i < n; ++i)
             args[i] = eval(*callEx.kids[first + i]);

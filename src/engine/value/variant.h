@@ -190,6 +190,14 @@ public:
         m_type = number.m_type;
         m_u = number.m_u;
     }
+    // Takes o's value into a place known to hold nothing to release (empty,
+    // or a number); o becomes empty.
+    void initMove(Variant& o) noexcept
+    {
+        m_type = o.m_type;
+        m_u = o.m_u;
+        o.m_type = VType::Empty;
+    }
     void initInt32(std::int32_t v) noexcept
     {
         m_type = VType::Int32;
