@@ -30,7 +30,7 @@ struct Interpreter::CallGuard {
     {
         char probe;
         in.step();
-        if (in.m_depth >= in.m_maxDepth || static_cast<std::size_t>(in.m_stackBase - &probe) > in.m_maxStackBytes)
+        if (in.m_depth >= in.m_maxDepth || reinterpret_cast<std::uintptr_t>(&probe) < in.m_stackFloor)
             in.tooDeep();
         return in.m_stack.push(r.slotCount);
     }
@@ -113,10 +113,10 @@ void Interpreter::checkString(std::size_t bytes) const
 void Interpreter::startRun()
 {
     char probe;
-    m_stackBase = &probe;
+    const auto base = reinterpret_cast<std::uintptr_t>(&probe);
     m_budget.start();
     m_maxDepth = m_limits.maxCallDepth;
-    m_maxStackBytes = m_limits.maxStackBytes;
+    m_stackFloor = base > m_limits.maxStackBytes ? base - m_limits.maxStackBytes : 0;
 }
 
 void Interpreter::runMain()
@@ -241,7 +241,8 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     for (Variant* slot = frame; arg != end; ++arg, ++slot, ++type) {
         std::int64_t n;
         // A small integer into an Integer or Variant parameter goes in as it is.
-        if ((*arg)->intTree && (*type == TypeKind::Int || *type == TypeKind::Variant) && evalSmallInt(**arg, n))
+        if ((callEx.intArgs || ((*arg)->intTree && (*type == TypeKind::Int || *type == TypeKind::Variant)))
+            && evalSmallInt(**arg, n))
             slot->initInt32(static_cast<std::int32_t>(n));
         else
             passArgument(*slot, **arg, *type);
@@ -341,14 +342,14 @@ Flow Interpreter::exec(const Ex& first)
                     return Flow::Normal;
                 }
                 const Ex& value = *e.kids[1];
-                if (value.itemRead) {
-                    // A number in an array item: copied from where it is.
-                    const Variant* item = value.itemRead(*this, value);
-                    if (item && item->type() < VType::String && fitsAsIs(e.coerce, *item)) {
-                        Variant v = *item;
-                        rootOf(target) = std::move(v);
-                        return Flow::Normal;
-                    }
+                // A number in another local or an array item: copied from where it is.
+                const Variant* from = value.itemRead          ? value.itemRead(*this, value)
+                                      : value.op == Op::Local ? &m_fp[value.slot]
+                                                              : nullptr;
+                if (from && from->type() < VType::String && fitsAsIs(e.coerce, *from)) {
+                    Variant v = *from; // first: the target may hold the array the item is in
+                    rootOf(target) = std::move(v);
+                    return Flow::Normal;
                 }
                 Variant v = value.op == Op::Local ? m_fp[value.slot] : eval(value);
                 if (!fitsAsIs(e.coerce, v))
@@ -923,14 +924,14 @@ inline const Variant& Interpreter::operand(const Ex& k, Variant& scratch)
 {
     if (k.op == Op::Local)
         return m_fp[k.slot];
-    if (k.op == Op::Const)
-        return k.k;
-    if (k.op == Op::Global)
-        return m_globals[static_cast<std::size_t>(k.slot)];
     if (k.op == Op::CallScript) {
         invokeInto(*static_cast<const Routine*>(k.ref), k, scratch);
         return scratch;
     }
+    if (k.op == Op::Const)
+        return k.k;
+    if (k.op == Op::Global)
+        return m_globals[static_cast<std::size_t>(k.slot)];
     std::int64_t n;
     if (k.intTree && evalSmallInt(k, n)) {
         scratch = Variant(n);

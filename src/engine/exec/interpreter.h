@@ -273,9 +273,8 @@ private:
     int m_depth = 0;
     RunBudget m_budget;
     void step() { m_budget.step(); }
-    const char* m_stackBase = nullptr;
-    int m_maxDepth = 0; // the limits of the current run, read once
-    std::size_t m_maxStackBytes = 0;
+    int m_maxDepth = 0;                    // the limits of the current run, read once:
+    std::uintptr_t m_stackFloor = 0;       // the native stack may grow down to here
     std::vector<ScriptError> m_exceptions; // being handled, innermost last
     std::deque<VarRef> m_refs;             // of the running calls' var parameters (a deque: elements never move)
 };

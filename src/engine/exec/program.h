@@ -163,12 +163,13 @@ struct Ex {
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
-    std::int32_t slot = 0;               // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
-    std::int32_t slotB = 0;              // kernels: the right operand's slot; items: the first index
-    std::int32_t slotC = 0;              // item kernels: the second index
-    std::int64_t imm = 0;                // integer kernels: the constant operand
-    IntKernel intKernel = nullptr;       // integer trees and comparisons of integer operands (see IntKernel)
-    NumKernel numKernel = nullptr;       // number trees (see NumKernel)
+    bool intArgs = false;          // CallScript: every argument an integer tree into an Integer or Variant parameter
+    std::int32_t slot = 0;         // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
+    std::int32_t slotB = 0;        // kernels: the right operand's slot; items: the first index
+    std::int32_t slotC = 0;        // item kernels: the second index
+    std::int64_t imm = 0;          // integer kernels: the constant operand
+    IntKernel intKernel = nullptr; // integer trees and comparisons of integer operands (see IntKernel)
+    NumKernel numKernel = nullptr; // number trees (see NumKernel)
     ItemReadKernel itemRead = nullptr;   // pure items of one or two indexes read from variables and constants
     ItemWriteKernel itemWrite = nullptr; // (see ItemReadKernel)
     SourcePos pos;

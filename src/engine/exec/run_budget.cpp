@@ -31,20 +31,32 @@ void RunBudget::start()
                      ? cpuNanoseconds() + static_cast<std::int64_t>(m_limits.maxCpuMilliseconds) * 1'000'000
                      : INT64_MAX;
     m_checkAt = m_deadline == INT64_MAX ? m_stepLimit : std::min(m_stepLimit, kClockEvery);
+    arm();
+}
+
+void RunBudget::arm()
+{
+    // Past the check already (a spent grace): the next step checks again.
+    const std::uint64_t ahead = m_checkAt >= m_steps ? m_checkAt - m_steps : 0;
+    m_armed = m_left = ahead > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ahead);
+    m_armedAt = m_steps;
 }
 
 void RunBudget::check()
 {
+    count();
     const bool stepsOver = m_steps > m_stepLimit;
     const bool timeOver = !stepsOver && m_deadline != INT64_MAX && cpuNanoseconds() >= m_deadline;
     if (!stepsOver && !timeOver) {
         m_checkAt = m_deadline == INT64_MAX ? m_stepLimit : std::min(m_stepLimit, m_steps + kClockEvery);
+        arm();
         return;
     }
     if (m_stopping) {
         // The grace is spent as well: from now on every step fails.
         m_stepLimit = 0;
         m_checkAt = 0;
+        arm();
         fail();
     }
     if (stepsOver)
@@ -62,6 +74,7 @@ void RunBudget::stopFor(const std::string& message)
 {
     if (m_stopping)
         return;
+    count();
     m_message = message;
     beginGrace();
 }
@@ -72,6 +85,7 @@ void RunBudget::beginGrace()
     m_stepLimit = m_steps + GraceSteps;
     m_deadline = cpuNanoseconds() + GraceNanoseconds;
     m_checkAt = std::min(m_stepLimit, m_steps + kClockEvery);
+    arm();
 }
 
 void RunBudget::fail() const

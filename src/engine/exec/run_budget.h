@@ -28,14 +28,14 @@ public:
     void start();
     void step()
     {
-        if (++m_steps > m_checkAt)
+        if (--m_left < 0)
             check();
     }
     // Something that costs n ordinary steps.
     void spend(std::uint64_t n)
     {
-        m_steps += n;
-        if (m_steps > m_checkAt)
+        m_left -= static_cast<std::int64_t>(n);
+        if (m_left < 0)
             check();
     }
     bool stopping() const { return m_stopping; }
@@ -51,11 +51,20 @@ public:
 
 private:
     [[gnu::noinline]] void check();
+    // Brings m_steps up to date with the countdown.
+    void count() { m_steps = m_armedAt + static_cast<std::uint64_t>(m_armed - m_left); }
+    // Starts the countdown to m_checkAt from m_steps.
+    void arm();
     void beginGrace();
     [[noreturn]] void fail() const;
 
     const Limits& m_limits;
     const std::string& m_programName;
+    // A step is one decrement of m_left: the steps counted so far are m_steps
+    // once count() has run (check() does), and check() runs when m_steps passes m_checkAt.
+    std::int64_t m_left = INT64_MAX;
+    std::int64_t m_armed = INT64_MAX; // m_left when the countdown started, at m_armedAt steps
+    std::uint64_t m_armedAt = 0;
     std::uint64_t m_steps = 0;
     std::uint64_t m_checkAt = UINT64_MAX; // the step at which check() looks again
     std::uint64_t m_stepLimit = UINT64_MAX;

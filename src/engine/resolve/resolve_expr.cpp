@@ -633,6 +633,10 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
             fail("Not enough actual parameters for '" + r.name + "'", at);
         }
     }
+    e->intArgs = !r.hasVarParams;
+    for (std::size_t i = 0; i < r.paramCount; ++i)
+        e->intArgs = e->intArgs && e->kids[i]->intTree
+                     && (r.paramTypes[i] == TypeKind::Int || r.paramTypes[i] == TypeKind::Variant);
     return {std::move(e), r.resultType ? r.resultType : m_variant};
 }
 
