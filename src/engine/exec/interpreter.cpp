@@ -485,11 +485,62 @@ Flow Interpreter::exec(const Ex& first)
             return Flow::Exit;
         case Op::Nop:
             return Flow::Normal;
-        default:
+        // Every other op by name: the jump table then covers every value and needs no range check.
+        case Op::Const:
+        case Op::Local:
+        case Op::Outer:
+        case Op::Global:
+        case Op::LibObject:
+        case Op::RefLocal:
+        case Op::RefOuter:
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mul:
+        case Op::FDiv:
+        case Op::IDiv:
+        case Op::Mod:
+        case Op::Shl:
+        case Op::Shr:
+        case Op::And:
+        case Op::Or:
+        case Op::Xor:
+        case Op::Eq:
+        case Op::Ne:
+        case Op::Lt:
+        case Op::Gt:
+        case Op::Le:
+        case Op::Ge:
+        case Op::In:
+        case Op::Is:
+        case Op::Neg:
+        case Op::Not:
+        case Op::CallScript:
+        case Op::CallHost:
+        case Op::CallMethod:
+        case Op::CallLate:
+        case Op::GetProp:
+        case Op::GetIndexed:
+        case Op::Index:
+        case Op::Construct:
+        case Op::SetLit:
+        case Op::Range:
+        case Op::Cast:
+        case Op::ClassCast:
+        case Op::ClassRef:
+        case Op::ExceptIs:
+        case Op::ExceptObject:
+        case Op::SetEq:
+        case Op::SetNe:
+        case Op::SetLength:
+        case Op::Sqrt:
+        case Op::Length:
+        case Op::ShareArray:
+        case Op::Concat:
             m_stmt = &e;
             eval(e);
             return Flow::Normal;
         }
+        __builtin_unreachable(); // the resolver makes no other op
     }
 }
 
@@ -1136,9 +1187,62 @@ Variant Interpreter::eval(const Ex& e)
                 return *p;
         }
         return indexGet(e);
-    default:
+    // Every other op by name: the jump table then covers every value and needs no range check.
+    case Op::Outer:
+    case Op::LibObject:
+    case Op::RefLocal:
+    case Op::RefOuter:
+    case Op::Shl:
+    case Op::Shr:
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+    case Op::In:
+    case Op::Is:
+    case Op::Neg:
+    case Op::Not:
+    case Op::AddLocalConst:
+    case Op::AppendTo:
+    case Op::AppendPieces:
+    case Op::AddToItem:
+    case Op::CallHost:
+    case Op::CallMethod:
+    case Op::CallLate:
+    case Op::GetProp:
+    case Op::GetIndexed:
+    case Op::Construct:
+    case Op::SetLit:
+    case Op::Range:
+    case Op::Cast:
+    case Op::ClassCast:
+    case Op::ClassRef:
+    case Op::ExceptIs:
+    case Op::ExceptObject:
+    case Op::SetEq:
+    case Op::SetNe:
+    case Op::SetLength:
+    case Op::Sqrt:
+    case Op::Length:
+    case Op::ShareArray:
+    case Op::Concat:
+    case Op::Block:
+    case Op::ExprStmt:
+    case Op::Assign:
+    case Op::If:
+    case Op::While:
+    case Op::Repeat:
+    case Op::For:
+    case Op::Case:
+    case Op::TryExcept:
+    case Op::TryFinally:
+    case Op::Raise:
+    case Op::Break:
+    case Op::Continue:
+    case Op::Exit:
+    case Op::Nop:
         return evalOther(e);
     }
+    __builtin_unreachable(); // the resolver makes no other op
 }
 
 // The less frequent expressions, out of the hot function so its frame stays small.
