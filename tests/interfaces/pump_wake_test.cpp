@@ -24,7 +24,8 @@ struct PumpWake : test::PumpedWorld {
     {
         PumpedWorld::SetUp();
         pumpHost.messageWaits = false;
-        pacer = std::make_unique<RequestPacer>([this] { return lastPause = request->pauseAfterStep(request->SyncStep()); });
+        pacer =
+            std::make_unique<RequestPacer>([this] { return lastPause = request->pauseAfterStep(request->SyncStep()); });
         request->setOnWork([this] { pacer->wake(); });
         pacer->start();
     }
@@ -92,7 +93,8 @@ TEST_F(PumpWake, TheEndOfTheAnimationsWakesAGameThatIsOver)
             requests()->RemoveInterface(this);
         }
     };
-    auto& game = static_cast<Game&>(list.add("tgam_cards", std::make_unique<Game>(context, "tgam_cards", &window, &panel)));
+    auto& game =
+        static_cast<Game&>(list.add("tgam_cards", std::make_unique<Game>(context, "tgam_cards", &window, &panel)));
     ASSERT_TRUE(game.move(InterfEvent::PackageUpdating));
     ASSERT_TRUE(game.move(InterfEvent::GameOver));
     game.SetBusy(true);
