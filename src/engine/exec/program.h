@@ -151,8 +151,8 @@ struct ExSite {
     std::unique_ptr<CaseTable> caseTable; // Case: its integer labels' lookup, when it has one
 };
 
-// Frees a node of the program: it only destroys it in place, because every
-// node lives in its program's arena (see Program::makeEx).
+// Frees a node of the program: every node lives in its program's arena (see
+// Program::makeEx), which its child list comes from too.
 struct ExDelete {
     void operator()(Ex* e) const noexcept;
 };
@@ -215,7 +215,9 @@ struct Ex {
 
 inline void ExDelete::operator()(Ex* e) const noexcept
 {
+    std::pmr::memory_resource* arena = e->kids.get_allocator().resource();
     e->~Ex();
+    arena->deallocate(e, sizeof(Ex), alignof(Ex));
 }
 
 struct Routine {

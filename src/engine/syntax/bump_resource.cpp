@@ -1,10 +1,34 @@
 #include "engine/syntax/bump_resource.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 
 namespace qv::engine {
+
+namespace {
+class PlainHeap final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t align) override
+    {
+        if (align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            return ::operator new(bytes);
+        return ::operator new(bytes, std::align_val_t(align));
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override
+    {
+        if (align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            ::operator delete(p, bytes);
+        else
+            ::operator delete(p, bytes, std::align_val_t(align));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+} // namespace
+
+std::pmr::memory_resource* plainHeap() noexcept
+{
+    static PlainHeap heap;
+    return &heap;
+}
 
 BumpResource::~BumpResource()
 {
@@ -14,22 +38,25 @@ BumpResource::~BumpResource()
 
 void BumpResource::reuse()
 {
+    m_free.fill(nullptr);
     m_block = 0;
     m_p = m_blocks.empty() ? nullptr : m_blocks[0].data;
     m_end = m_blocks.empty() ? nullptr : m_blocks[0].data + m_blocks[0].size;
 }
 
-void* BumpResource::do_allocate(std::size_t bytes, std::size_t align)
+// A piece of an unusual alignment, or one the block being filled cannot hold.
+void* BumpResource::allocateSlowly(std::size_t bytes, std::size_t align)
 {
+    const std::size_t size = std::max(grains(bytes), std::size_t{1}) * kGrain;
     for (;;) {
         const auto at = reinterpret_cast<std::uintptr_t>(m_p);
-        const std::uintptr_t aligned = (at + align - 1) & ~(std::uintptr_t{align} - 1);
-        if (m_p && aligned - at <= static_cast<std::size_t>(m_end - m_p)
-            && bytes <= static_cast<std::size_t>(m_end - m_p) - (aligned - at)) {
-            m_p += aligned - at + bytes;
-            return reinterpret_cast<void*>(aligned);
+        const std::size_t pad = (align - at % align) % align;
+        const auto room = static_cast<std::size_t>(m_end - m_p);
+        if (m_p && pad <= room && size <= room - pad) {
+            m_p += pad + size;
+            return reinterpret_cast<void*>(at + pad);
         }
-        nextBlock(bytes + align);
+        nextBlock(size + align);
     }
 }
 
@@ -37,7 +64,7 @@ void* BumpResource::do_allocate(std::size_t bytes, std::size_t align)
 // its place; blocks grow with the memory taken, up to a limit.
 void BumpResource::nextBlock(std::size_t atLeast)
 {
-    std::size_t next = m_p ? m_block + 1 : 0;
+    const std::size_t next = m_p ? m_block + 1 : 0;
     if (next >= m_blocks.size() || m_blocks[next].size < atLeast) {
         std::size_t size = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
         size = std::max(size, atLeast);

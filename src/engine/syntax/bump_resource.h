@@ -1,9 +1,13 @@
 #pragma once
 // Memory handed out one piece after another from large blocks and given back
-// only all at once: trees of tens of thousands of small nodes and child lists
-// take a few blocks instead of an allocation each, and lie together in memory.
+// to the system only all at once: trees of tens of thousands of small nodes
+// and child lists take a few blocks instead of an allocation each, and lie
+// together in memory. A small piece given back is kept for the next piece of
+// its size, so the nodes a builder makes and drops do not spread the tree.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <vector>
 
@@ -24,18 +28,56 @@ private:
         char* data;
         std::size_t size;
     };
+    struct FreePiece {
+        FreePiece* next;
+    };
     static constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
     static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+    static constexpr std::size_t kGrain = 16;      // pieces are kept by their size in grains ...
+    static constexpr std::size_t kKeptGrains = 32; // ... up to this many
+    static std::size_t grains(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
 
-    void* do_allocate(std::size_t bytes, std::size_t align) override;
-    void do_deallocate(void*, std::size_t, std::size_t) override { } // freed with the blocks
+    void* do_allocate(std::size_t bytes, std::size_t align) override
+    {
+        if (align <= kGrain) {
+            const std::size_t g = grains(bytes);
+            if (g < kKeptGrains && m_free[g]) {
+                FreePiece* piece = m_free[g];
+                m_free[g] = piece->next;
+                return piece;
+            }
+            const std::size_t size = g * kGrain;
+            if (size != 0 && size <= static_cast<std::size_t>(m_end - m_p)) { // m_p stays kGrain-aligned
+                void* at = m_p;
+                m_p += size;
+                return at;
+            }
+        }
+        return allocateSlowly(bytes, align);
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override
+    {
+        const std::size_t g = grains(bytes);
+        if (align <= kGrain && g != 0 && g < kKeptGrains) {
+            auto* piece = static_cast<FreePiece*>(p);
+            piece->next = m_free[g];
+            m_free[g] = piece;
+        }
+        // larger pieces go with the blocks
+    }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    void* allocateSlowly(std::size_t bytes, std::size_t align);
     void nextBlock(std::size_t atLeast);
 
     std::vector<Block> m_blocks;
     std::size_t m_block = 0; // the block being filled (when there is one)
     char* m_p = nullptr;
     char* m_end = nullptr;
+    std::array<FreePiece*, kKeptGrains> m_free{};
 };
+
+// The ordinary heap, as std::pmr's own new_delete_resource() but without its
+// aligned allocation for every piece (which costs more in the C library).
+std::pmr::memory_resource* plainHeap() noexcept;
 
 } // namespace qv::engine
