@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace qv::engine {
 
 namespace {
@@ -32,8 +34,12 @@ std::pmr::memory_resource* plainHeap() noexcept
 
 BumpResource::~BumpResource()
 {
-    for (const Block& b : m_blocks)
-        ::operator delete(b.data, b.size);
+    for (const Block& b : m_blocks) {
+        if (b.mapped)
+            munmap(b.data, b.size);
+        else
+            ::operator delete(b.data, b.size);
+    }
 }
 
 void BumpResource::reuse()
@@ -66,15 +72,40 @@ void BumpResource::nextBlock(std::size_t atLeast)
 {
     const std::size_t next = m_p ? m_block + 1 : 0;
     if (next >= m_blocks.size() || m_blocks[next].size < atLeast) {
-        std::size_t size = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
-        size = std::max(size, atLeast);
         m_blocks.reserve(m_blocks.size() + 1); // nothing throws once the block is taken
-        m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(next),
-                        Block{static_cast<char*>(::operator new(size)), size});
+        m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(next), newBlock(atLeast));
+        m_taken += m_blocks[next].size;
     }
     m_block = next;
     m_p = m_blocks[next].data;
     m_end = m_p + m_blocks[next].size;
+}
+
+// Blocks grow with the memory taken; past kHugeAfter they are whole huge
+// pages where the system gives them (else ordinary blocks of the largest size).
+BumpResource::Block BumpResource::newBlock(std::size_t atLeast) const
+{
+    if (m_taken >= kHugeAfter) {
+        const std::size_t size = (atLeast + kHugePage - 1) / kHugePage * kHugePage;
+        // Twice the size, so that a whole aligned run lies inside; the rest goes back at once.
+        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            const auto start = reinterpret_cast<std::uintptr_t>(raw);
+            const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+            if (aligned > start)
+                munmap(raw, aligned - start);
+            if (const std::size_t tail = start + size + kHugePage - (aligned + size))
+                munmap(reinterpret_cast<void*>(aligned + size), tail);
+            auto* data = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+            madvise(data, size, MADV_HUGEPAGE); // only advice: ordinary pages where it is refused
+#endif
+            return {data, size, true};
+        }
+    }
+    std::size_t size = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
+    size = std::max(size, atLeast);
+    return {static_cast<char*>(::operator new(size)), size, false};
 }
 
 } // namespace qv::engine

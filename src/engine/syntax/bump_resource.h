@@ -27,12 +27,18 @@ private:
     struct Block {
         char* data;
         std::size_t size;
+        bool mapped; // a huge block (see hugeBlock), given back with munmap
     };
     struct FreePiece {
         FreePiece* next;
     };
     static constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
     static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+    // Past this much, blocks are huge pages: a large program (tens of
+    // megabytes at 50,000 lines) then costs a page fault every 2 MB instead
+    // of every 4 KB, which costs more than building it.
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kHugeAfter = std::size_t{512} << 10;
     static constexpr std::size_t kGrain = 16;      // pieces are kept by their size in grains ...
     static constexpr std::size_t kKeptGrains = 32; // ... up to this many
     static std::size_t grains(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
@@ -68,8 +74,10 @@ private:
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
     void* allocateSlowly(std::size_t bytes, std::size_t align);
     void nextBlock(std::size_t atLeast);
+    Block newBlock(std::size_t atLeast) const;
 
     std::vector<Block> m_blocks;
+    std::size_t m_taken = 0; // the blocks' bytes
     std::size_t m_block = 0; // the block being filled (when there is one)
     char* m_p = nullptr;
     char* m_end = nullptr;
