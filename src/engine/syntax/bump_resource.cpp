@@ -81,11 +81,14 @@ void BumpResource::nextBlock(std::size_t atLeast)
     m_end = m_p + m_blocks[next].size;
 }
 
-// Blocks grow with the memory taken; past kHugeAfter they are whole huge
-// pages where the system gives them (else ordinary blocks of the largest size).
+// Blocks grow with the memory taken; a block that would take the arena past
+// kHugeAfter is whole huge pages where the system gives them (else an
+// ordinary block).
 BumpResource::Block BumpResource::newBlock(std::size_t atLeast) const
 {
-    if (m_taken >= kHugeAfter) {
+    const std::size_t ordinary =
+        std::max(m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock), atLeast);
+    if (m_taken + ordinary > kHugeAfter) {
         const std::size_t size = (atLeast + kHugePage - 1) / kHugePage * kHugePage;
         // Twice the size, so that a whole aligned run lies inside; the rest goes back at once.
         void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -103,9 +106,7 @@ BumpResource::Block BumpResource::newBlock(std::size_t atLeast) const
             return {data, size, true};
         }
     }
-    std::size_t size = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
-    size = std::max(size, atLeast);
-    return {static_cast<char*>(::operator new(size)), size, false};
+    return {static_cast<char*>(::operator new(ordinary)), ordinary, false};
 }
 
 } // namespace qv::engine
