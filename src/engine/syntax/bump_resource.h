@@ -39,8 +39,8 @@ private:
     // of every 4 KB, which costs more than building it.
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
     static constexpr std::size_t kHugeAfter = std::size_t{512} << 10;
-    static constexpr std::size_t kGrain = 16;      // pieces are kept by their size in grains ...
-    static constexpr std::size_t kKeptGrains = 32; // ... up to this many
+    static constexpr std::size_t kGrain = 8;       // pieces are kept by their size in grains ...
+    static constexpr std::size_t kKeptGrains = 64; // ... up to this many
     static std::size_t grains(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
 
     void* do_allocate(std::size_t bytes, std::size_t align) override
