@@ -35,6 +35,7 @@ std::pmr::memory_resource* plainHeap() noexcept
 BumpResource::~BumpResource()
 {
     for (const Block& b : m_blocks) {
+        QV_ARENA_UNPOISON(b.data, b.size); // the allocator may hand it out again
         if (b.mapped)
             munmap(b.data, b.size);
         else
@@ -44,6 +45,8 @@ BumpResource::~BumpResource()
 
 void BumpResource::reuse()
 {
+    for (const Block& b : m_blocks)
+        QV_ARENA_UNPOISON(b.data, b.size);
     m_free.fill(nullptr);
     m_block = 0;
     m_p = m_blocks.empty() ? nullptr : m_blocks[0].data;

@@ -11,6 +11,24 @@
 #include <memory_resource>
 #include <vector>
 
+// Under the address sanitizer a piece given back stays poisoned until it is
+// handed out again, so a use after free in a tree is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ARENA_ASAN 1
+#endif
+#endif
+#ifdef QV_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#define QV_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QV_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QV_ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define QV_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace qv::engine {
 
 class BumpResource final : public std::pmr::memory_resource {
@@ -49,6 +67,7 @@ private:
             const std::size_t g = grains(bytes);
             if (g < kKeptGrains && m_free[g]) {
                 FreePiece* piece = m_free[g];
+                QV_ARENA_UNPOISON(piece, g * kGrain);
                 m_free[g] = piece->next;
                 return piece;
             }
@@ -68,6 +87,7 @@ private:
             auto* piece = static_cast<FreePiece*>(p);
             piece->next = m_free[g];
             m_free[g] = piece;
+            QV_ARENA_POISON(piece, g * kGrain);
         }
         // larger pieces go with the blocks
     }
