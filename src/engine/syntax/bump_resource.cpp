@@ -15,12 +15,12 @@ class PlainHeap final : public std::pmr::memory_resource {
             return ::operator new(bytes);
         return ::operator new(bytes, std::align_val_t(align));
     }
-    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override
+    void do_deallocate(void* p, std::size_t, std::size_t align) override
     {
         if (align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-            ::operator delete(p, bytes);
+            ::operator delete(p);
         else
-            ::operator delete(p, bytes, std::align_val_t(align));
+            ::operator delete(p, std::align_val_t(align));
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
@@ -39,7 +39,7 @@ BumpResource::~BumpResource()
         if (b.mapped)
             munmap(b.data, b.size);
         else
-            ::operator delete(b.data, b.size);
+            ::operator delete(b.data);
     }
 }
 
