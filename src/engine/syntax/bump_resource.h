@@ -52,11 +52,12 @@ private:
     };
     static constexpr std::size_t kFirstBlock = std::size_t{16} << 10;
     static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
-    // Past this much, blocks are huge pages: a large program (tens of
-    // megabytes at 50,000 lines) then costs a page fault every 2 MB instead
-    // of every 4 KB, which costs more than building it.
+    // Past this much (a program of some 500 lines), blocks are huge pages: a
+    // large program (tens of megabytes at 50,000 lines) then costs a page
+    // fault every 2 MB instead of every 4 KB, which costs more than building
+    // it; what it costs is at most one partly used huge page.
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static constexpr std::size_t kHugeAfter = std::size_t{512} << 10;
+    static constexpr std::size_t kHugeAfter = std::size_t{256} << 10;
     static constexpr std::size_t kGrain = 8;       // pieces are kept by their size in grains ...
     static constexpr std::size_t kKeptGrains = 64; // ... up to this many
     static std::size_t grains(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain; }
