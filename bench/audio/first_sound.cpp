@@ -1,6 +1,6 @@
 // How long the first sound of a run takes to reach the device now that SDL is
 // loaded and the output opened for it: straight after the start (cold), after
-// prepareOutput() has loaded SDL as qv does once its window is up (prepared),
+// prepareOutput() has loaded SDL as qv does when a sign-in starts (prepared),
 // and a sound after rest, when only the device opens again (warm). Each run is
 // a process of its own, so SDL is loaded afresh. SDL's disk driver stands in
 // for the sound system: the first block written to its file is the first

@@ -19,6 +19,7 @@
 #include "core/packing.h"
 #include "core/resources.h"
 #include "core/userinfo.h"
+#include "platform/folders.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/interfaces/cap_table.h"
 #include "scripthost/interfaces/interface_list.h"
@@ -86,7 +87,11 @@ void AppServices::create(std::string_view part)
         } else if (part == "folders") {
             m_temp = InitFolders();
         } else if (part == "audio") {
-            m_audio = std::make_unique<AudioOutput>();
+            audio::EngineOptions options;
+            // The settings' device list without loading the sound system.
+            if (const std::string dir = executableDir(); !dir.empty())
+                options.deviceListHelper = dir + "/qv-audio-devices";
+            m_audio = std::make_unique<AudioOutput>(std::move(options));
             m_audio->AudioInit(-1, -1, -1);
         } else if (part == "interface_list") {
             m_interfaces = std::make_unique<InterfaceList>();

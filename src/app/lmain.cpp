@@ -92,9 +92,11 @@ void TMainForm::buildLayout()
     LeftPanel->setFixedWidth(270);
     lvFriends = new QTableView(LeftPanel);
     lvFriends->setObjectName(QStringLiteral("lvFriends"));
-    lvFriends->setModel(&m_friends);
+    // The headers are hidden before the model comes: a shown header measures
+    // its sections in the bold font, which then stays loaded for nothing.
     lvFriends->horizontalHeader()->hide();
     lvFriends->verticalHeader()->hide();
+    lvFriends->setModel(&m_friends);
     lvFriends->horizontalHeader()->setStretchLastSection(true);
     lvFriends->setColumnWidth(0, 200);
     lvFriends->setEditTriggers(QAbstractItemView::NoEditTriggers);

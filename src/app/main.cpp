@@ -5,7 +5,6 @@
 #include "app/instance_listener.h"
 #include "app/lmain.h"
 #include "app/termination_listener.h"
-#include "audio/audio_output.h"
 #include "core/guarded_call.h"
 #include "core/log.h"
 #include "platform/single_instance.h"
@@ -99,11 +98,5 @@ int main(int argc, char* argv[])
     mainForm.show();
     // For start-up measurements: the loop's first pass, with the window shown.
     QTimer::singleShot(0, [] { qCDebug(lcStartup, "first window shown"); });
-    // The sound system starts once the window is up: off the way to it, and
-    // before most first sounds need it.
-    QTimer::singleShot(0, [&services] {
-        if (qv::AudioOutput* audio = services.audioOutput())
-            audio->engine().prepareOutput();
-    });
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/request_bridge.h"
+#include "audio/audio_output.h"
 #include "core/log.h"
 #include "games/api/board_api.h"
 #include "games/api/interface_card_binding.h"
@@ -101,6 +102,9 @@ void AppScriptServices::login(const std::string& account, const std::string& pas
         return;
     }
     bridge->Login(account, password);
+    // The service's answer comes with sounds: the sound system starts while it is awaited.
+    if (AudioOutput* audio = m_app.audioOutput())
+        audio->engine().prepareOutput();
 }
 
 void AppScriptServices::authorize()

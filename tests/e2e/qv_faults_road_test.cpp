@@ -97,8 +97,8 @@ TEST_F(QvFaultRoad, AKilledServiceIsToldAtATableAndQvSignsInAgainWhenItIsBack)
     ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit));
     // The greeting is said while the main interface still builds; a key pressed
     // before it has taken the focus is answered "Please wait…", as a user hears.
-    ASSERT_TRUE(focusReaches(qv, 0, "Open the demo dialog")) << stuckAt("the main window taking the focus")
-                                                             << qv.report();
+    ASSERT_TRUE(focusReaches(qv, 0, "Open the demo dialog"))
+        << stuckAt("the main window taking the focus") << qv.report();
     ASSERT_TRUE(display.keys({"ctrl+t"}));
     ASSERT_TRUE(hears(qv, "Preparation", mark)) << stuckAt("opening a table with Ctrl+T") << qv.report();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Return"}));

@@ -1,6 +1,7 @@
 #include "audio/engine/audio_engine.h"
 
 #include "audio/engine/capture.h"
+#include "audio/engine/helper_device_list.h"
 #include "audio/engine/mixer.h"
 #include "audio/engine/sdl_audio.h"
 #include "audio/engine/url_stream.h"
@@ -66,6 +67,9 @@ struct AudioEngine::Private {
     SdlAudio sdl;
     // The output is SDL's default device, opened for the first sound.
     bool lazySdlOutput = false;
+    // The output devices as the helper listed them before SDL started.
+    std::optional<std::vector<std::string>> helperDevices;
+    bool helperAsked = false;
 
     std::unique_ptr<Mixer> mixer;
     std::unique_ptr<AudioSink> sink;
@@ -90,6 +94,19 @@ struct AudioEngine::Private {
     std::string recordName;
     std::atomic<bool> inputOn{true};
     Handle recording = 0;
+
+    // The helper's list while SDL has not started (asked once); null once it
+    // has, or when the helper cannot tell: SDL then lists the devices itself.
+    const std::vector<std::string>* listedDevices()
+    {
+        if (options.deviceListHelper.empty() || sdl.tried())
+            return nullptr;
+        if (!helperAsked) {
+            helperAsked = true;
+            helperDevices = helperDeviceList(options.deviceListHelper);
+        }
+        return helperDevices ? &*helperDevices : nullptr;
+    }
 
     void reap()
     {
@@ -233,7 +250,14 @@ std::optional<std::string> AudioEngine::deviceName(int index) const
 {
     if (index == 0)
         return std::string("No sound");
-    if (index < 0 || !d->sdl.ready() || index > SDL_GetNumAudioDevices(0))
+    if (index < 0)
+        return std::nullopt;
+    if (const std::vector<std::string>* names = d->listedDevices()) {
+        if (static_cast<std::size_t>(index) > names->size())
+            return std::nullopt;
+        return (*names)[static_cast<std::size_t>(index) - 1];
+    }
+    if (!d->sdl.ready() || index > SDL_GetNumAudioDevices(0))
         return std::nullopt;
     const char* name = SDL_GetAudioDeviceName(index - 1, 0);
     return std::string(name ? name : "");

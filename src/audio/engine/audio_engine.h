@@ -65,6 +65,9 @@ struct EngineOptions {
     // Makes the output sinks; empty = SDL devices and the null sink.
     SinkFactory sinkFactory;
     FetchPolicy url = defaultStreamPolicy();
+    // A program that lists the output devices (qv-audio-devices) while the
+    // sound system has not started; empty, or when it fails: SDL lists them.
+    std::string deviceListHelper;
 };
 
 class AudioEngine {
