@@ -230,7 +230,7 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     Variant* frame = g.base();
     // Sizes and tables read once: the stores into the frame could otherwise alias them.
     const std::size_t given = callEx.kids.size();
-    const std::unique_ptr<Ex>* args = callEx.kids.data();
+    const ExPtr* args = callEx.kids.data();
     const TypeKind* types = r.paramTypes.data();
     for (std::size_t i = 0; i < given; ++i) {
         const Ex& arg = *args[i];
@@ -310,8 +310,8 @@ Flow Interpreter::exec(const Ex& first)
             // The last statement goes on in this same call, as an If's branch does.
             if (e.kids.empty())
                 return Flow::Normal;
-            const std::unique_ptr<Ex>* k = e.kids.data();
-            const std::unique_ptr<Ex>* last = k + e.kids.size() - 1;
+            const ExPtr* k = e.kids.data();
+            const ExPtr* last = k + e.kids.size() - 1;
             for (; k != last; ++k) {
                 Flow f = exec(**k);
                 if (f != Flow::Normal)
