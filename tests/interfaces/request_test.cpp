@@ -269,9 +269,14 @@ TEST_F(RequestTest, ThePauseAfterAStepLastsUntilTheNextDeadline)
     request.SyncStep(); // one pump of nothing after the sending
     EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 20'001u) << "until the first request times out";
     FakePumpInterface queued;
-    queued.st = InterfaceState::Compiling; // passed over, but watched
+    queued.st = InterfaceState::Compiling; // passed over: the compile's end wakes the pacer
     request.AddInterface(&queued);
-    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 0u) << "replies awaited and an interface queued";
+    EXPECT_FALSE(request.atRest());
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 20'001u) << "a compiling interface adds no deadline";
+    queued.st = InterfaceState::Executed;
+    request.wake();
+    EXPECT_EQ(request.pauseAfterStep(request.SyncStep()), 0u) << "replies awaited and an interface acted";
+    EXPECT_EQ(queued.actions, std::vector<std::string>{"state"});
     request.RemoveInterface(&queued);
     request.SyncStep();
     clock.advance(20s + 1ms);

@@ -235,8 +235,8 @@ void Interpreter::invokeInto(const Routine& r, const Ex& callEx, Variant& out)
     // Every parameter has its argument (the resolver adds the defaults). The
     // slots above the stack's top hold no string, array or object (see
     // FrameStack::pop): a number goes in without releasing anything.
-    const std::unique_ptr<Ex>* arg = callEx.kids.data();
-    const std::unique_ptr<Ex>* end = arg + r.paramCount;
+    const ExPtr* arg = callEx.kids.data();
+    const ExPtr* end = arg + r.paramCount;
     const TypeKind* type = r.paramTypes.data();
     for (Variant* slot = frame; arg != end; ++arg, ++slot, ++type) {
         std::int64_t n;
@@ -315,8 +315,8 @@ Flow Interpreter::exec(const Ex& first)
             // The last statement goes on in this same call, as an If's branch does.
             if (e.kids.empty())
                 return Flow::Normal;
-            const std::unique_ptr<Ex>* k = e.kids.data();
-            const std::unique_ptr<Ex>* last = k + e.kids.size() - 1;
+            const ExPtr* k = e.kids.data();
+            const ExPtr* last = k + e.kids.size() - 1;
             for (; k != last; ++k) {
                 Flow f = exec(**k);
                 if (f != Flow::Normal)

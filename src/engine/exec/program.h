@@ -9,9 +9,12 @@
 #include "engine/exec/case_table.h"
 #include "engine/host/library.h"
 #include "engine/host/types.h"
+#include "engine/syntax/bump_resource.h"
 #include "engine/value/script_error.h"
 
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -148,6 +151,13 @@ struct ExSite {
     std::unique_ptr<CaseTable> caseTable; // Case: its integer labels' lookup, when it has one
 };
 
+// Frees a node of the program: every node lives in its program's arena (see
+// Program::makeEx), which its child list comes from too.
+struct ExDelete {
+    void operator()(Ex* e) const noexcept;
+};
+using ExPtr = std::unique_ptr<Ex, ExDelete>;
+
 struct Ex {
     Op op;
     TypeKind coerce = TypeKind::Variant; // Assign/For: the target's type
@@ -175,15 +185,16 @@ struct Ex {
     SourcePos pos;
     Variant k; // Const; AddLocalConst: the constant
     const void* ref = nullptr;
-    std::vector<std::unique_ptr<Ex>> kids;
+    std::pmr::vector<ExPtr> kids; // in the program's arena, as the node
     std::unique_ptr<ExSite> site; // calls and members only (most nodes need none)
 
-    Ex(Op o, SourcePos p, std::uint16_t u)
+    Ex(Op o, SourcePos p, std::uint16_t u, std::pmr::memory_resource* arena)
         : op(o)
         , unit(u)
         , pos(p)
+        , kids(arena)
     { }
-    Ex* add(std::unique_ptr<Ex> e)
+    Ex* add(ExPtr e)
     {
         kids.push_back(std::move(e));
         return kids.back().get();
@@ -202,6 +213,13 @@ struct Ex {
         return writesBack(i) ? static_cast<TypeKind>(site->writeBack[i] - 1) : TypeKind::Variant;
     }
 };
+
+inline void ExDelete::operator()(Ex* e) const noexcept
+{
+    std::pmr::memory_resource* arena = e->kids.get_allocator().resource();
+    e->~Ex();
+    arena->deallocate(e, sizeof(Ex), alignof(Ex));
+}
 
 struct Routine {
     std::string name;
@@ -233,15 +251,24 @@ struct Routine {
         slotCount = static_cast<std::uint32_t>(frameInit.size());
         releaseSlots = numericFrame ? 0 : slotCount;
     }
-    std::unique_ptr<Ex> body;
+    ExPtr body;
 };
 
 struct Program {
+    // Where the nodes and their child lists live: one block for many, close
+    // together. First, so that it goes last.
+    BumpResource arena;
     std::vector<std::string> unitNames; // index = Ex::unit; "" for the main unit
     std::vector<std::unique_ptr<Routine>> routines;
     std::unordered_map<std::string, Routine*> routineByName; // by lower-case path
     std::vector<Variant> globalInit;
     Routine* mainRoutine = nullptr; // the main blocks of the used units, then the main unit's
+
+    ExPtr makeEx(Op op, SourcePos pos, std::uint16_t unit)
+    {
+        void* at = arena.allocate(sizeof(Ex), alignof(Ex));
+        return ExPtr(new (at) Ex(op, pos, unit, &arena));
+    }
 };
 
 } // namespace qv::engine

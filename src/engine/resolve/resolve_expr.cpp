@@ -641,7 +641,7 @@ Typed Resolver::scriptCall(Routine& r, const Node* args, std::size_t firstArg, c
 }
 
 // A character's code, for indexes and casts: Ord(value).
-std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& at)
+ExPtr Resolver::ordinalOf(ExPtr value, const Node& at)
 {
     const LibraryItem* ord = m_lookup.find("ord");
     if (!ord || ord->kind != ItemKind::Function)
@@ -657,11 +657,11 @@ std::unique_ptr<Ex> Resolver::ordinalOf(std::unique_ptr<Ex> value, const Node& a
 }
 
 // A static array counts its items from its first bound: the index shifts to 0.
-std::unique_ptr<Ex> Resolver::arrayIndex(Typed index, const TypePtr& t, const Node& at)
+ExPtr Resolver::arrayIndex(Typed index, const TypePtr& t, const Node& at)
 {
     if (!t || t->kind != TypeKind::Array || t->staticCount < 0 || t->isRecord)
         return std::move(index.ex);
-    std::unique_ptr<Ex> ix = std::move(index.ex);
+    ExPtr ix = std::move(index.ex);
     if (t->charIndex || (index.type && index.type->kind == TypeKind::Char))
         ix = ordinalOf(std::move(ix), at);
     if (t->low == 0)
@@ -703,7 +703,7 @@ void Resolver::markPureItem(Ex& e)
     if (!pure)
         return;
     if (base.op == Op::Index) {
-        std::vector<std::unique_ptr<Ex>> flat = std::move(base.kids);
+        auto flat = std::move(base.kids);
         for (std::size_t i = 1; i < e.kids.size(); ++i)
             flat.push_back(std::move(e.kids[i]));
         e.kids = std::move(flat);

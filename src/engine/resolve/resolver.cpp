@@ -63,7 +63,7 @@ void Resolver::run()
     mainRoutine->name = "(main)";
     RoutineScope mainScope;
     mainScope.routine = mainRoutine.get();
-    auto mainBlock = std::make_unique<Ex>(Op::Block, SourcePos{}, 0);
+    auto mainBlock = m_prog.makeEx(Op::Block, SourcePos{}, 0);
     for (std::size_t i = m_units.size(); i-- > 0;) {
         m_unit = static_cast<std::uint16_t>(i);
         for (const auto& k : m_units[i].root->kids) {
@@ -294,7 +294,7 @@ Variant Resolver::constValue(const Node& expr)
     return t.ex->k;
 }
 
-std::unique_ptr<Ex> Resolver::block(const Node& n)
+ExPtr Resolver::block(const Node& n)
 {
     if (n.kind != NodeKind::Block)
         fail("Damaged syntax tree: block expected", n);
@@ -307,14 +307,14 @@ std::unique_ptr<Ex> Resolver::block(const Node& n)
 }
 
 // A block of one statement runs as that statement: one step less per run.
-std::unique_ptr<Ex> Resolver::single(std::unique_ptr<Ex> block)
+ExPtr Resolver::single(ExPtr block)
 {
     if (block->kids.size() != 1)
         return block;
     return std::move(block->kids[0]);
 }
 
-std::unique_ptr<Ex> Resolver::statement(const Node& n)
+ExPtr Resolver::statement(const Node& n)
 {
     switch (n.kind) {
     case NodeKind::Block:
@@ -403,7 +403,7 @@ std::unique_ptr<Ex> Resolver::statement(const Node& n)
     }
 }
 
-std::unique_ptr<Ex> Resolver::assign(const Node& n)
+ExPtr Resolver::assign(const Node& n)
 {
     const Node& target = *n.kids[0];
     Typed lhs;
@@ -465,7 +465,7 @@ std::unique_ptr<Ex> Resolver::assign(const Node& n)
 
 // "s := s + a + b ..." into a text, or BasicScript's "s = s & a & b ...": the
 // pieces are appended in place instead of copying s (see Interpreter::appendPieces).
-std::unique_ptr<Ex> Resolver::appendPieces(Ex& assign, Ex& value)
+ExPtr Resolver::appendPieces(Ex& assign, Ex& value)
 {
     const Ex& target = *assign.kids[0];
     const bool concat = value.op == Op::Concat;
@@ -477,7 +477,7 @@ std::unique_ptr<Ex> Resolver::appendPieces(Ex& assign, Ex& value)
         spine.push_back(x);
     if (x->op != target.op || x->slot != target.slot || (!concat && spine.size() < 2))
         return nullptr;
-    auto app = std::make_unique<Ex>(Op::AppendPieces, assign.pos, assign.unit);
+    auto app = m_prog.makeEx(Op::AppendPieces, assign.pos, assign.unit);
     app->coerce = assign.coerce;
     app->joins = value.joins;
     app->concat = concat;
@@ -533,7 +533,7 @@ bool Resolver::addsToItself(Ex& assign)
     return true;
 }
 
-std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
+ExPtr Resolver::lvalueCheck(Typed t, const Node& at)
 {
     switch (t.ex->op) {
     case Op::Local:
@@ -568,7 +568,7 @@ std::unique_ptr<Ex> Resolver::lvalueCheck(Typed t, const Node& at)
     return std::move(t.ex);
 }
 
-std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
+ExPtr Resolver::forLoop(const Node& n)
 {
     auto s = make(Op::For, n);
     auto var = makeNode(NodeKind::Name, n.pos);
@@ -591,7 +591,7 @@ std::unique_ptr<Ex> Resolver::forLoop(const Node& n)
 }
 
 // Case: kids = selector, then (labels, statement) pairs, then an optional else block.
-std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
+ExPtr Resolver::caseStatement(const Node& n)
 {
     auto s = make(Op::Case, n);
     s->add(expr(*n.kids[0]).ex);
@@ -633,7 +633,7 @@ std::unique_ptr<Ex> Resolver::caseStatement(const Node& n)
     return s;
 }
 
-std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
+ExPtr Resolver::withStatement(const Node& n)
 {
     auto b = make(Op::Block, n);
     std::size_t pushed = 0;
@@ -659,12 +659,12 @@ std::unique_ptr<Ex> Resolver::withStatement(const Node& n)
 // except on E1: C1 do s1; on C2 do s2; else s3 end: the first clause whose
 // class the exception is (or inherits) runs; with no match and no else the
 // exception goes on.
-std::unique_ptr<Ex> Resolver::exceptHandler(const Node& handler)
+ExPtr Resolver::exceptHandler(const Node& handler)
 {
     std::size_t clauses = 0;
     while (clauses < handler.kids.size() && handler.kids[clauses]->kind == NodeKind::ExceptOn)
         ++clauses;
-    std::unique_ptr<Ex> otherwise;
+    ExPtr otherwise;
     if (clauses < handler.kids.size()) {
         otherwise = make(Op::Block, handler);
         for (std::size_t i = clauses; i < handler.kids.size(); ++i)
@@ -679,7 +679,7 @@ std::unique_ptr<Ex> Resolver::exceptHandler(const Node& handler)
     return otherwise;
 }
 
-std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherwise)
+ExPtr Resolver::exceptOn(const Node& n, ExPtr otherwise)
 {
     TypePtr t = resolveType(n.kids[0].get(), false);
     const TfsClassVariable* exception = m_lookup.findClass("Exception");
@@ -714,7 +714,7 @@ std::unique_ptr<Ex> Resolver::exceptOn(const Node& n, std::unique_ptr<Ex> otherw
     return s;
 }
 
-std::unique_ptr<Ex> Resolver::exitStatement(const Node& n)
+ExPtr Resolver::exitStatement(const Node& n)
 {
     if (n.kids.empty())
         return make(Op::Exit, n);

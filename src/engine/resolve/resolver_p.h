@@ -8,7 +8,7 @@
 namespace qv::engine {
 
 struct Typed {
-    std::unique_ptr<Ex> ex;
+    ExPtr ex;
     TypePtr type;
 };
 
@@ -116,16 +116,16 @@ public:
     bool staticBounds(const Node& n, std::int64_t& low, std::int64_t& high, bool& chars);
 
     // Statements (resolver.cpp)
-    std::unique_ptr<Ex> statement(const Node& n);
-    std::unique_ptr<Ex> block(const Node& n);
+    ExPtr statement(const Node& n);
+    ExPtr block(const Node& n);
     const Node& bodyOf(const Node& block);
-    std::unique_ptr<Ex> assign(const Node& n);
-    std::unique_ptr<Ex> forLoop(const Node& n);
-    std::unique_ptr<Ex> caseStatement(const Node& n);
-    std::unique_ptr<Ex> withStatement(const Node& n);
-    std::unique_ptr<Ex> exitStatement(const Node& n);
-    std::unique_ptr<Ex> exceptHandler(const Node& handler);
-    std::unique_ptr<Ex> exceptOn(const Node& n, std::unique_ptr<Ex> otherwise);
+    ExPtr assign(const Node& n);
+    ExPtr forLoop(const Node& n);
+    ExPtr caseStatement(const Node& n);
+    ExPtr withStatement(const Node& n);
+    ExPtr exitStatement(const Node& n);
+    ExPtr exceptHandler(const Node& handler);
+    ExPtr exceptOn(const Node& n, ExPtr otherwise);
 
     // Expressions (resolve_expr.cpp)
     Typed expr(const Node& n);
@@ -147,29 +147,29 @@ public:
     TypePtr typeNamed(const Node& n);
     TypePtr addIndexes(Ex& e, TypePtr t, const Node& n);
     static void markPureItem(Ex& e);
-    std::unique_ptr<Ex> arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
-    std::unique_ptr<Ex> ordinalOf(std::unique_ptr<Ex> value, const Node& at);
+    ExPtr arrayIndex(Typed index, const TypePtr& arrayType, const Node& at);
+    ExPtr ordinalOf(ExPtr value, const Node& at);
     void markIntTree(Ex& e) const;
     Typed concatenation(const Node& n);
-    static std::unique_ptr<Ex> appendPieces(Ex& assign, Ex& value);
+    ExPtr appendPieces(Ex& assign, Ex& value);
     static void chooseIntKernel(Ex& e);
     static void chooseItemKernels(Ex& e);
     static void markNumTree(Ex& e);
-    static std::unique_ptr<Ex> single(std::unique_ptr<Ex> block);
+    static ExPtr single(ExPtr block);
     static bool addsToItself(Ex& assign);
     Typed itemIntrinsic(const Node& callNode, const std::string& key);
     void growWithZeros(Ex& call, const Node& arrayArg);
     void hostArguments(Ex& call, const Signature& sig, const Node* args, std::size_t firstArg, const Node& at);
-    std::unique_ptr<Ex> lvalueCheck(Typed t, const Node& at);
+    ExPtr lvalueCheck(Typed t, const Node& at);
     // Var arguments (var_arguments.cpp)
     void checkVarArgument(const TypePtr& actual, const TypePtr& formal, bool host, std::size_t index,
                           const std::string& routineName, const Node& at) const;
     // A value going into a dynamic array variable or parameter: an array arrives as a shared one.
-    static std::unique_ptr<Ex> shareArray(std::unique_ptr<Ex> value)
+    ExPtr shareArray(ExPtr value)
     {
         if (value->op == Op::ShareArray || (value->op == Op::Const && !value->k.isArray()))
             return value;
-        auto e = std::make_unique<Ex>(Op::ShareArray, value->pos, value->unit);
+        auto e = m_prog.makeEx(Op::ShareArray, value->pos, value->unit);
         e->add(std::move(value));
         return e;
     }
@@ -178,9 +178,9 @@ public:
     // Helpers
     [[noreturn]] void fail(const std::string& message, const Node& at) const;
     void checkShape(const Node& n, std::size_t minKids, std::size_t maxKids) const;
-    std::unique_ptr<Ex> make(Op op, const Node& at) const
+    ExPtr make(Op op, const Node& at) const
     {
-        auto e = std::make_unique<Ex>(op, at.pos, m_unit);
+        auto e = m_prog.makeEx(op, at.pos, m_unit);
         e->kids.reserve(at.kids.size()); // most nodes keep their children: one allocation, not a growing one
         return e;
     }

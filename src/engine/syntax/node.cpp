@@ -20,9 +20,11 @@ const char* nodeKindName(NodeKind k)
 
 void NodeDelete::operator()(Node* n) const noexcept
 {
-    if (n->inArena)
+    if (n->inArena) { // its place goes back to the arena, which its child list comes from
+        std::pmr::memory_resource* arena = n->kids.get_allocator().resource();
         n->~Node();
-    else
+        arena->deallocate(n, sizeof(Node), alignof(Node));
+    } else
         delete n;
 }
 
@@ -35,33 +37,9 @@ NodePtr makeNode(NodeKind k, SourcePos p)
 
 NodePtr NodeArena::make(NodeKind k, SourcePos p)
 {
-    if (m_used == kBlockNodes) {
-        if (m_blocks.empty() || m_block + 1 == m_blocks.size()) {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(std::allocator<Node>().allocate(kBlockNodes));
-            m_block = m_blocks.size() - 1;
-        } else {
-            ++m_block;
-        }
-        m_used = 0;
-    }
-    Node* n = new (m_blocks[m_block] + m_used) Node(k, p);
-    ++m_used;
+    Node* n = new (m_memory.allocate(sizeof(Node), alignof(Node))) Node(k, p, &m_memory);
     n->inArena = true;
     return NodePtr(n);
-}
-
-void NodeArena::reuse()
-{
-    m_block = 0;
-    m_used = m_blocks.empty() ? kBlockNodes : 0;
-}
-
-// Every node made here was destroyed already, by the tree that held it.
-NodeArena::~NodeArena()
-{
-    for (Node* block : m_blocks)
-        std::allocator<Node>().deallocate(block, kBlockNodes);
 }
 
 NodePtr Node::clone() const

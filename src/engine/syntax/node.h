@@ -48,9 +48,11 @@
 //   Range     kids: [low, high]
 //   AddrOf    text=routine name
 
+#include "engine/syntax/bump_resource.h"
 #include "engine/value/script_error.h"
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,11 +106,12 @@ struct Node {
     std::int64_t ival = 0;
     double fval = 0;
     std::unique_ptr<LoadedUnit> loaded; // a loaded tree's root: where its nodes live (freed after the kids)
-    std::vector<NodePtr> kids;
+    std::pmr::vector<NodePtr> kids;     // a loader's node keeps them in its arena too
 
-    Node(NodeKind k, SourcePos p)
+    Node(NodeKind k, SourcePos p, std::pmr::memory_resource* memory = plainHeap())
         : kind(k)
         , pos(p)
+        , kids(memory)
     { }
     ~Node();
     Node* add(NodePtr n)
@@ -122,24 +125,18 @@ struct Node {
 // A node on the heap, freed on its own.
 NodePtr makeNode(NodeKind k, SourcePos p);
 
-// Nodes made one after another in large blocks: a loader makes tens of
-// thousands of nodes, and a block each saves an allocation per node.
+// Nodes and their child lists made one after another in large blocks: a
+// loader makes tens of thousands of nodes, and a block for many saves an
+// allocation per node and per list.
 class NodeArena {
 public:
-    NodeArena() = default;
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-    ~NodeArena();
     NodePtr make(NodeKind k, SourcePos p);
     // Makes the next nodes in the blocks already taken, from the first; every
     // node made before must be destroyed.
-    void reuse();
+    void reuse() { m_memory.reuse(); }
 
 private:
-    static constexpr std::size_t kBlockNodes = 1024;
-    std::vector<Node*> m_blocks; // each kBlockNodes places
-    std::size_t m_block = 0;     // the block being filled, up to m_used
-    std::size_t m_used = kBlockNodes;
+    BumpResource m_memory;
 };
 
 // A unit read from a compiled form, kept by its root: the blocks its nodes

@@ -370,6 +370,15 @@ void TCustomInterf::GetRequestResult(TReqStatus status, const std::string&, cons
     }
 }
 
+void TCustomInterf::SetBusy(bool flag)
+{
+    m_busyCount += flag ? 1 : -1;
+    // A game over waits in the pump's queue for the animations to end.
+    if (m_busyCount == 0 && m_state == InterfaceState::IdleWait)
+        if (TRequest* r = requests())
+            r->wake();
+}
+
 void TCustomInterf::PostClick(std::function<void()> click)
 {
     m_pendingClick = std::move(click);

@@ -109,7 +109,7 @@ public:
     bool UnpackPackageLines();
     void CloseInterface();
     void Unload();
-    void SetBusy(bool flag) { m_busyCount += flag ? 1 : -1; }
+    void SetBusy(bool flag);
     bool IsBusy() const { return m_busyCount != 0; }
     bool IsCompiling() const { return m_compiler && m_compiler->compiling(); }
     bool isShowing() const { return m_window && m_window->isVisible(); }

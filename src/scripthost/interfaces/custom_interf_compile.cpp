@@ -84,6 +84,11 @@ void TCustomInterf::compilerDone(const CompileResult& result, const std::string&
     if (!error.empty())
         writeLog(m_name + ": compiler: " + error);
     m_compiler.reset();
+    // The pump passes over a compiling interface and does not look again on
+    // its own: whatever the outcome, it has work now (run the program, or
+    // free an interface that closed meanwhile).
+    if (TRequest* r = requests())
+        r->wake();
     m_compileError = error;
     m_scriptLanguage = result.dialect;
     if (m_closing || m_state == InterfaceState::Closing)

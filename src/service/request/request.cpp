@@ -110,7 +110,9 @@ void TRequest::InsertInterface(IPumpInterface* interf)
 
 void TRequest::RemoveInterface(IPumpInterface* interf)
 {
-    std::erase(InterfaceQueue, interf);
+    // Idle work (a start, a message, friends) waits for an empty queue.
+    if (std::erase(InterfaceQueue, interf) > 0)
+        work();
 }
 
 bool TRequest::online() const
@@ -127,8 +129,7 @@ bool TRequest::downAndWanted() const
 
 bool TRequest::onlyRepliesAwaited() const
 {
-    return InterfaceQueue.empty() && PendingRequests.empty() && FriendQueue.empty() && !ReconnectWanted
-           && !m_idlePumpActed;
+    return PendingRequests.empty() && FriendQueue.empty() && !ReconnectWanted && !m_lookAgain;
 }
 
 bool TRequest::atRest() const

@@ -124,9 +124,11 @@ public:
     const std::vector<IPumpInterface*>& interfaceQueue() const { return InterfaceQueue; }
     const RequestWiring& wiring() const { return m_wiring; }
 
-    // Nothing to do until something new comes: no interface waits, no request
-    // is pending or outstanding, no friend change or reconnection is wanted and
-    // the last idle pump found nothing to do.
+    // Nothing to do until something new comes: no request is pending or
+    // outstanding, no friend change or reconnection is wanted, no work came
+    // since the last pump cycle and that cycle found nothing to do. Interfaces
+    // may still wait in the queue for a compile or a reply: each of those
+    // wakes the pacer when it ends.
     bool atRest() const;
     // The pause before the next step, given the one SyncStep returned. At rest
     // there is none to wait for (UntilWoken): new work wakes the pacer. When
@@ -144,16 +146,18 @@ public:
 private:
     void SendPacked(TReqPacked& request);
     bool downAndWanted() const;
-    // Nothing queued and the last idle pump found nothing; replies may be awaited.
+    // Nothing pending and the last pump cycle found nothing; replies may be awaited.
     bool onlyRepliesAwaited() const;
     bool online() const;
     void callResult(TReqPacked& request, TReqStatus status, const std::string& body);
     void eraseRequest(std::vector<std::unique_ptr<TReqPacked>>& list, const TReqPacked* request);
-    void pumpIdle();
+    // One piece of application work; false when there was none.
+    bool pumpIdle();
     bool pumpInterface(IPumpInterface* interf);
     void removeFromQueueUnlessEvents(IPumpInterface* interf);
     void work()
     {
+        m_lookAgain = true;
         if (m_onWork)
             m_onWork();
     }
@@ -167,7 +171,10 @@ private:
     std::vector<std::unique_ptr<TReqPacked>> SentRequests;
     std::vector<std::string> FriendQueue;
     std::function<void()> m_onWork;
-    bool m_idlePumpActed = true;
+    // The next pump cycle may find something to do: the last one acted, or new
+    // work came since. A cycle that finds nothing clears it; work that comes
+    // during that very cycle is the pacer's to catch (it steps again at once).
+    bool m_lookAgain = true;
 };
 
 // Packed replies and pushes above this size are refused before unpacking.

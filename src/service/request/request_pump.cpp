@@ -11,29 +11,33 @@ namespace qv {
 
 void TRequest::ProcessQueues()
 {
-    m_idlePumpActed = true;
     if (InterfaceQueue.empty()) {
-        pumpIdle();
+        m_lookAgain = pumpIdle();
         return;
     }
     // Actions may change the queue; walk a copy and stop at the first action.
+    // When every queued interface is passed over, each waits for something
+    // that wakes the pacer when it ends (a compile, a reply, an animation).
     const auto queued = InterfaceQueue;
     for (IPumpInterface* interf : queued) {
         if (std::find(InterfaceQueue.begin(), InterfaceQueue.end(), interf) == InterfaceQueue.end())
             continue;
-        if (pumpInterface(interf))
+        if (pumpInterface(interf)) {
+            m_lookAgain = true;
             return;
+        }
     }
+    m_lookAgain = false;
 }
 
-void TRequest::pumpIdle()
+bool TRequest::pumpIdle()
 {
     IPumpHost* host = m_wiring.host;
     bool started = false;
     guardedCall("pump start", [&] { started = host->startPending(); });
     if (started) {
         guardedCall("pump sound", [&] { host->playStartSound(); });
-        return;
+        return true;
     }
     if (!FriendQueue.empty()) {
         auto entries = std::move(FriendQueue);
@@ -44,14 +48,14 @@ void TRequest::pumpIdle()
             else if (entry.starts_with('-'))
                 guardedCall("pump friend", [&] { host->removeFriend(entry.substr(1)); });
         }
-        return;
+        return true;
     }
     bool shown = false;
     if (!host->appClosing())
         guardedCall("pump message", [&] { shown = host->showNextMessage(); });
     // A start or a message may have another behind it; only a step that found
     // nothing lets the pacer rest.
-    m_idlePumpActed = shown;
+    return shown;
 }
 
 void TRequest::removeFromQueueUnlessEvents(IPumpInterface* interf)
