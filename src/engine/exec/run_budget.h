@@ -52,10 +52,7 @@ public:
 private:
     [[gnu::noinline]] void check();
     // Brings m_steps up to date with the countdown.
-    void count()
-    {
-        m_steps = m_armedAt + (static_cast<std::uint64_t>(m_armed) - static_cast<std::uint64_t>(m_left));
-    }
+    void count() { m_steps = m_armedAt + (static_cast<std::uint64_t>(m_armed) - static_cast<std::uint64_t>(m_left)); }
     // Starts the countdown to m_checkAt from m_steps.
     void arm();
     void beginGrace();
