@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -223,12 +224,16 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 TEST_F(AppSignIn, SignInConformance)
 {
     scriptSignIn(m_fake);
+    std::atomic<bool> tablesAsked{false};
     m_fake
         .answerRequest([&](const std::string&, const std::string&) {
             return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
                             "begin end.\r\n[INTERF_END]");
         })
-        .answerRequest([](const std::string&, const std::string&) { return PackText("no"); })
+        .answerRequest([&](const std::string&, const std::string&) {
+            tablesAsked = true;
+            return PackText("no");
+        })
         .expectClosed();
     m_fake.start();
 
@@ -256,6 +261,8 @@ TEST_F(AppSignIn, SignInConformance)
     ASSERT_GE(form.friends().find("bob"), 0);
     EXPECT_EQ(form.friends().statusAt(form.friends().find("bob")).toStdString(), "On the website");
     EXPECT_EQ(services.bridge()->xmpp().RosterList().Count(), 1);
+    // The main interface, once it runs, asks which of the user's table games still run.
+    ASSERT_TRUE(test::waitUntil([&] { return tablesAsked.load(); })) << m_fake.report();
 
     form.close();
     EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; }));
