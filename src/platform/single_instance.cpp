@@ -1,9 +1,9 @@
 #include "platform/single_instance.h"
 
 #include "platform/folders.h"
+#include "platform/wait_readable.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -117,23 +117,6 @@ std::optional<Datagram> receive(int fd)
         }
     }
     return result;
-}
-
-// Waits until `fd` is readable or the time is up.
-bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd watch{fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
 }
 
 std::optional<ino_t> inodeOf(const std::string& path)
