@@ -40,6 +40,9 @@ function(qv_add_subsystem name)
     add_library(qv_${name} STATIC ${sources})
     target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(qv_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    # Each function in a section of its own, so that the program's link can place
+    # the code a start runs together (src/app/CMakeLists.txt).
+    target_compile_options(qv_${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-ffunction-sections>)
     qv_strict_warnings(qv_${name})
   else()
     add_library(qv_${name} INTERFACE)
