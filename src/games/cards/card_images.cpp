@@ -6,10 +6,14 @@
 
 namespace qv::cards {
 
-int AddCardImageResources()
+void AddCardImageResources()
 {
     // Read when a table first shows a card, not copied at every start.
     AddResourceFolder("BMP", ":/builtin/BMP");
+}
+
+int BuiltInCardImageFiles()
+{
     return int(QDir(QStringLiteral(":/builtin/BMP")).entryList(QDir::Files).size());
 }
 

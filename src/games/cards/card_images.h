@@ -8,8 +8,11 @@ namespace qv::cards {
 
 inline constexpr int BuiltInCardImageCount = 73;
 
-// Makes every built-in card image findable (read when first asked for);
-// returns how many there are.
-int AddCardImageResources();
+// Makes every built-in card image findable (read when first asked for).
+void AddCardImageResources();
+
+// How many built-in card images there are. Asking reads the start of each
+// image's data, so a start does not ask.
+int BuiltInCardImageFiles();
 
 } // namespace qv::cards

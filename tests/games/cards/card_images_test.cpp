@@ -11,7 +11,8 @@ namespace {
 
 TEST(CardImages, EveryImageIsThereAtCardSize)
 {
-    ASSERT_EQ(AddCardImageResources(), BuiltInCardImageCount);
+    AddCardImageResources();
+    ASSERT_EQ(BuiltInCardImageFiles(), BuiltInCardImageCount);
     std::vector<std::string> names;
     for (const char* suit : {"C", "D", "H", "S"})
         for (int value = 1; value <= 13; ++value)
