@@ -51,6 +51,16 @@ function(qv_add_subsystem name)
   endif()
 endfunction()
 
+# qv_resource_data_apart(target...): the Qt resources of these object libraries
+# keep their files' data in a section of its own, which qv's link places after
+# the other constants (src/app/CMakeLists.txt): a start that lists a resource
+# folder reads its names, and then faults in none of the files' data.
+function(qv_resource_data_apart)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fdata-sections)
+  endforeach()
+endfunction()
+
 # qv_add_test_suite(NAME [WIDGETS] [TIMEOUT seconds] [DEPS target...] [ENV VAR=value...])
 # One GoogleTest program test_NAME from every *_test.cpp in the folder; each test
 # case becomes one CTest test. The shared test main runs the tests inside a
