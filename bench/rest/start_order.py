@@ -12,7 +12,9 @@ A stale list costs only speed and memory, never correctness: names that no
 longer exist are ignored by the linker, and new functions go after the list.
 
 Usage: bench/rest/start_order.py QV-PROGRAM LOCALSERVICE-DIR [--out FILE] [--settle S]
-Use a Release build made with the list it replaces (build-rel/bin/qv).
+Profile a Release build made without the list, whose code valgrind can name:
+  cmake -S . -B build-order -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_START_ORDER=OFF
+  cmake --build build-order --target qv && bench/rest/start_order.py build-order/bin/qv localservice
 Needs valgrind besides what quiet_and_start.py needs.
 """
 
@@ -110,7 +112,10 @@ def profile_start(bench, program, folder, first_run, settle):
         time.sleep(0.5)
     if not os.path.exists(out):
         sys.exit("callgrind wrote no profile")
-    return functions_run(out, program)
+    functions = functions_run(out, program)
+    if not functions:
+        sys.exit("the profile names none of qv's functions: profile a build made with -DQV_START_ORDER=OFF")
+    return functions
 
 
 def main():
