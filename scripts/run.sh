@@ -5,7 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF >/dev/null
+# Release's code, with debug information (which costs nothing at run time): the
+# list of functions a start runs (src/app/start-order.txt) is made from it, and
+# -O2's other inlining would leave much of a start outside the list.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" \
+  -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG -g" -DQV_TESTS=OFF >/dev/null
 cmake --build build --target qv
 if [ -z "${QV_SERVICE_DOMAIN:-}" ]; then
   bash localservice/qv-local-service start
