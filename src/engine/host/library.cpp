@@ -47,8 +47,40 @@ TypePtr basicType(TypeKind kind, std::string name)
     return t;
 }
 
+void TfsClassVariable::addLater(MemberFill fill)
+{
+    const std::lock_guard lock(m_fillLock);
+    m_fills.push_back(std::move(fill));
+    m_hasFills.store(true, std::memory_order_release);
+}
+
+void TfsClassVariable::fillNow() const
+{
+    if (!m_hasFills.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard lock(m_fillLock);
+    if (m_filling || !m_hasFills.load(std::memory_order_relaxed))
+        return;
+    // Every class is made by a library, never as a constant object.
+    auto& self = const_cast<TfsClassVariable&>(*this);
+    std::vector<MemberFill> fills;
+    fills.swap(m_fills);
+    m_filling = true;
+    struct Done {
+        const TfsClassVariable& cls;
+        ~Done()
+        {
+            cls.m_filling = false;
+            cls.m_hasFills.store(false, std::memory_order_release);
+        }
+    } done{*this};
+    for (const MemberFill& fill : fills)
+        fill(self);
+}
+
 MemberRec& TfsClassVariable::add(std::string_view name, MemberKind kind)
 {
+    fillNow();
     if (name.empty())
         throw RegistrationError("Member of class " + m_name + " has no name");
     auto m = std::make_unique<MemberRec>();
@@ -127,8 +159,15 @@ TfsClassVariable& TfsClassVariable::addEvent(std::string_view name, EventBinder 
     return *this;
 }
 
+const MemberRec* TfsClassVariable::defaultProperty() const
+{
+    fillNow();
+    return m_default;
+}
+
 const MemberRec* TfsClassVariable::findOwn(std::string_view lowerName) const
 {
+    fillNow();
     auto it = m_members.find(std::string(lowerName));
     return it == m_members.end() ? nullptr : it->second.get();
 }

@@ -9,7 +9,10 @@
 #include "engine/host/host_call.h"
 #include "engine/host/types.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,17 +69,30 @@ public:
     // params: the script procedure's parameters, "Sender: TObject" for a notify event.
     TfsClassVariable& addEvent(std::string_view name, EventBinder binder, std::string_view params = "Sender: TObject");
 
+    // Members added when the class's members are first looked up: a program
+    // uses few of the host's classes, and most classes are never asked about.
+    // Fills run in the order given, before any member added directly later.
+    using MemberFill = std::function<void(TfsClassVariable&)>;
+    void addLater(MemberFill fill);
+
     const MemberRec* findOwn(std::string_view lowerName) const;
-    const MemberRec* defaultProperty() const { return m_default; }
+    const MemberRec* defaultProperty() const;
 
 private:
     MemberRec& add(std::string_view name, MemberKind kind);
+    // Runs the fills still waiting; the compiler thread may look up while the
+    // main thread does.
+    void fillNow() const;
 
     std::string m_name;
     std::string m_ancestor;
     std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members; // by lower-case name
     std::vector<std::unique_ptr<MemberRec>> m_replaced;                    // a built program may still point at them
     const MemberRec* m_default = nullptr;
+    mutable std::vector<MemberFill> m_fills;
+    mutable std::atomic<bool> m_hasFills{false};
+    mutable bool m_filling = false;
+    mutable std::recursive_mutex m_fillLock; // a fill adds members, which looks for fills
 };
 
 struct FunctionRec {
