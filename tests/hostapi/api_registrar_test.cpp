@@ -24,7 +24,7 @@ TEST(DeclarationList, ThePartsComeInRegistrationOrder)
 {
     std::vector<std::string> names;
     for (const ApiPart& part : HostApiParts())
-        names.push_back(part.name);
+        names.emplace_back(part.name);
     const std::vector<std::string> expected = {
         "types",  "functions", "userinfo",    "config",         "audio",    "images", "lang",   "notifications",
         "speech", "controls",  "surface",     "board",          "cards",    "menus",  "roster", "tablegame.constants",

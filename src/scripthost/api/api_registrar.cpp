@@ -34,14 +34,14 @@ engine::TypeKind basicKind(std::string_view name)
 }
 
 // A listed constant's value: a quoted text or a decimal number.
-Variant constantValue(const std::string& text)
+Variant constantValue(std::string_view text)
 {
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
-        return Variant(text.substr(1, text.size() - 2));
+        return Variant(std::string(text.substr(1, text.size() - 2)));
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("Bad constant value: " + text);
+        throw std::invalid_argument("Bad constant value: " + std::string(text));
     return Variant(number);
 }
 
@@ -292,7 +292,7 @@ void ApiRegistrar::registerItems(const ApiPart& part, const ApiBindings& binding
             continue;
         }
         if (!m_class)
-            throw std::invalid_argument("A member without its class: " + items[i].name);
+            throw std::invalid_argument("A member without its class: " + std::string(items[i].name));
         std::size_t end = i;
         while (end < items.size() && isMember(items[end].kind))
             ++end;
@@ -340,7 +340,7 @@ void ApiRegistrar::registerItem(const ApiItem& item, const ApiBindings& bindings
     case ApiItemKind::Extend:
         m_class = m_script.findClass(item.name);
         if (!m_class)
-            throw std::invalid_argument("No class " + item.name + " to extend");
+            throw std::invalid_argument("No class " + std::string(item.name) + " to extend");
         break;
     case ApiItemKind::Object:
         m_script.addObject(item.name, binding ? binding->value : Variant::nil());
