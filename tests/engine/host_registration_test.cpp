@@ -366,21 +366,30 @@ TEST_F(HostTest, RegistrationErrors)
     EXPECT_THROW(script.addObject("", Variant()), RegistrationError);
 }
 
-// Members filled when first looked up: a fill runs once, when a script first
-// asks the class (here late-bound, deep in nested routines, and again in a
-// program loaded from the compiled form), and a member added directly after
-// it still replaces the filled one.
+// Members filled when first looked up: each once, when a script first asks
+// for it (here late-bound, deep in nested routines, and again in a program
+// loaded from the compiled form), and a member added directly after the fill
+// was given still replaces the filled one.
 TEST(LaterMembers, AreFilledOnFirstLookUpAndKeepTheirOrder)
 {
     int instance = 0;
     ObjectAnchor anchor{&instance, "TLate"};
     auto registerInto = [&anchor](TfsScript& s, int& fills) {
         auto& c = s.addClass("TLate", "TObject");
-        c.addLater([&fills](TfsClassVariable& cls) {
+        c.addLater({"Twice", "Name", "Unused"}, [&fills](TfsClassVariable& cls, std::size_t index) {
             ++fills;
-            cls.addMethod("Function Twice(x : Integer) : Integer;",
-                          [](HostCall& h) { return Variant(h.args[0].toInt() * 2); });
-            cls.addProperty("Name", "String", [](HostCall&) { return Variant("filled"); });
+            if (index == 0)
+                cls.addMethod("Function Twice(x : Integer) : Integer;",
+                              [](HostCall& h) { return Variant(h.args[0].toInt() * 2); });
+            else if (index == 1)
+                cls.addProperty("Name", "String", [](HostCall&) { return Variant("filled"); });
+            else
+                cls.addProperty("Unused", "String", [](HostCall&) { return Variant(); });
+        });
+        // A later part's member of the same name replaces the first.
+        c.addLater({"name"}, [&fills](TfsClassVariable& cls, std::size_t) {
+            ++fills;
+            cls.addProperty("Name", "String", [](HostCall&) { return Variant("second"); });
         });
         s.addObject("Late", anchor.value());
     };
@@ -396,8 +405,8 @@ TEST(LaterMembers, AreFilledOnFirstLookUpAndKeepTheirOrder)
     registerInto(script, fills);
     EXPECT_EQ(fills, 0);
     EXPECT_EQ(runSource(script, source), "");
-    EXPECT_EQ(print.lines, (std::vector<std::string>{"42", "filled"}));
-    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"42", "second"}));
+    EXPECT_EQ(fills, 3); // not the unused one
 
     std::stringstream compiled;
     ASSERT_TRUE(script.compile(compiled)) << script.errorMessage();
@@ -410,11 +419,11 @@ TEST(LaterMembers, AreFilledOnFirstLookUpAndKeepTheirOrder)
         // Added directly after the fill: replaces the filled member.
         if (direct)
             loaded.findClass("TLate")->addProperty("Name", "String", [](HostCall&) { return Variant("direct"); });
-        EXPECT_EQ(loadedFills, direct ? 1 : 0);
+        EXPECT_EQ(loadedFills, direct ? 2 : 0);
         ASSERT_TRUE(loaded.loadCompiled(compiled.str())) << loaded.errorMessage();
         ASSERT_TRUE(loaded.execute()) << loaded.errorMessage();
-        EXPECT_EQ(loadedPrint.lines, (std::vector<std::string>{"42", direct ? "direct" : "filled"}));
-        EXPECT_EQ(loadedFills, 1);
+        EXPECT_EQ(loadedPrint.lines, (std::vector<std::string>{"42", direct ? "direct" : "second"}));
+        EXPECT_EQ(loadedFills, 3);
     }
 }
 

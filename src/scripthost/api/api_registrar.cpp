@@ -302,13 +302,17 @@ void ApiRegistrar::registerItems(const ApiPart& part, const ApiBindings& binding
             continue;
         }
         std::vector<LaterMember> members;
+        std::vector<std::string_view> names;
         members.reserve(end - i);
-        for (; i < end; ++i)
+        names.reserve(end - i);
+        for (; i < end; ++i) {
             members.push_back({&items[i], bindings.share(items[i].owner, items[i].name)});
-        m_class->addLater([members = std::move(members), report = m_report](engine::TfsClassVariable& cls) {
-            for (const LaterMember& m : members)
-                addMember(cls, *m.item, m.binding.get(), report);
-        });
+            names.push_back(items[i].name);
+        }
+        m_class->addLater(
+            names, [members = std::move(members), report = m_report](engine::TfsClassVariable& cls, std::size_t index) {
+                addMember(cls, *members[index].item, members[index].binding.get(), report);
+            });
     }
 }
 
