@@ -2,30 +2,11 @@
 
 #include "engine/front/lexer.h"
 
-#include <functional>
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
 namespace qv::engine {
 
 namespace {
-
-// The type nodes of host declarations, one for each type text: the host
-// registers hundreds of parameters of a few types, and nothing changes a
-// declared type. Only their text is read (host types are looked up leniently),
-// so where a text first stood does not matter.
-std::shared_ptr<const Node> sharedType(const std::string& text, const std::function<NodePtr()>& make)
-{
-    static std::mutex lock;
-    // Never freed: the nodes' memory resource may go first at the program's end.
-    static auto* types = new std::unordered_map<std::string, std::shared_ptr<const Node>>();
-    const std::lock_guard guard(lock);
-    auto& slot = (*types)[text];
-    if (!slot)
-        slot = make();
-    return slot;
-}
 
 class DeclParser {
 public:
@@ -106,33 +87,25 @@ public:
 private:
     std::shared_ptr<const Node> type()
     {
-        const SourcePos pos = m_tok.pos;
         if (m_tok.isWord("array")) {
+            auto a = std::make_shared<Node>(NodeKind::ArrayType, m_tok.pos);
             shift();
             if (!m_tok.isWord("of"))
                 fail("'of'");
             shift();
-            std::string element;
+            auto e = makeNode(NodeKind::TypeRef, m_tok.pos);
             if (m_tok.isWord("const")) {
-                element = "Variant";
+                e->text = "Variant";
                 shift();
             } else {
-                element = ident("a type name");
+                e->text = ident("a type name");
             }
-            return sharedType("array of " + element, [&] {
-                auto a = makeNode(NodeKind::ArrayType, pos);
-                auto e = makeNode(NodeKind::TypeRef, pos);
-                e->text = element;
-                a->add(std::move(e));
-                return a;
-            });
+            a->add(std::move(e));
+            return a;
         }
-        const std::string name = ident("a type name");
-        return sharedType(name, [&] {
-            auto t = makeNode(NodeKind::TypeRef, pos);
-            t->text = name;
-            return t;
-        });
+        auto t = std::make_shared<Node>(NodeKind::TypeRef, m_tok.pos);
+        t->text = ident("a type name");
+        return t;
     }
 
     std::shared_ptr<const Node> defaultValue()
