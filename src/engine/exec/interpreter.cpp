@@ -1054,6 +1054,14 @@ bool Interpreter::evalBoolOther(const Ex& e)
             return compareBy(e.op, x, y);
         return evalBoolSlow(e);
     }
+    if ((e.op == Op::And || e.op == Op::Or) && e.logic) {
+        // A chain of conditions: the first that decides it ends it.
+        const bool decides = e.op == Op::Or;
+        for (const ExPtr& k : e.kids)
+            if (evalBool(*k) == decides)
+                return decides;
+        return !decides;
+    }
     bool a;
     if ((e.op == Op::And || e.op == Op::Or) && boolOperand(*e.kids[0], a))
         return evalLogic(e, a);

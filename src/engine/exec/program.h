@@ -169,7 +169,8 @@ struct Ex {
     bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
     bool concat = false;                 // AppendPieces: the pieces join as BasicScript's & (see Op::Concat)
     bool logic = false;                  // a Boolean whatever the operands' values: a comparison, or
-                                         // and/or/not of such (conditions short-circuit without a Variant)
+                                         // and/or/not of such (conditions short-circuit without a Variant);
+                                         // a logic And/Or holds its whole chain "a and b and c" as kids
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;

@@ -906,7 +906,12 @@ Typed Resolver::binary(const Node& n)
     auto e = make(op, n);
     e->joins = joins;
     e->logic = (op >= Op::Eq && op <= Op::Ge) || ((op == Op::And || op == Op::Or) && l.ex->logic && r.ex->logic);
-    e->add(std::move(l.ex));
+    if (e->logic && l.ex->op == op) {
+        // "a and b and c" is one chain of conditions, tried in turn (see Interpreter::evalBoolOther).
+        e->kids = std::move(l.ex->kids);
+    } else {
+        e->add(std::move(l.ex));
+    }
     e->add(std::move(r.ex));
     markIntTree(*e);
     markNumTree(*e);
