@@ -17,6 +17,7 @@ class Interpreter {
     friend struct IntKernels;
     friend struct NumKernels;
     friend struct ItemKernels;
+    friend struct ItemCompareKernels;
 
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
