@@ -32,7 +32,8 @@ struct ItemCompareKernels {
     template <Op O, IntOperand Root, ItemIndex Ix, IntOperand Other>
     static bool run(Interpreter& in, const Ex& e, std::int64_t& out)
     {
-        const Variant& root = Root == IntOperand::Local ? in.m_fp[e.slot] : in.m_globals[static_cast<std::size_t>(e.slot)];
+        const Variant& root =
+            Root == IntOperand::Local ? in.m_fp[e.slot] : in.m_globals[static_cast<std::size_t>(e.slot)];
         std::int64_t ix;
         if (root.type() != VType::Array || !index<Ix>(in, e, ix))
             return false;
@@ -59,13 +60,13 @@ constexpr std::size_t kRoots = 2;   // Local, Global
 constexpr std::size_t kIndexes = 5; // see ItemIndex
 constexpr std::size_t kOthers = 3;  // Local, Global, Const
 
-constexpr auto kItemCompares = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<IntKernel, sizeof...(I)>{
-        &ItemCompareKernels::run<kCompares[I / (kRoots * kIndexes * kOthers)],
-                                 static_cast<IntOperand>(I / (kIndexes * kOthers) % kRoots),
-                                 static_cast<ItemIndex>(I / kOthers % kIndexes),
-                                 static_cast<IntOperand>(I % kOthers)>...};
-}(std::make_index_sequence<kCompares.size() * kRoots * kIndexes * kOthers>());
+constexpr auto kItemCompares = []<std::size_t... I>(std::index_sequence<I...>)
+{
+    return std::array<IntKernel, sizeof...(I)>{&ItemCompareKernels::run<
+        kCompares[I / (kRoots * kIndexes * kOthers)], static_cast<IntOperand>(I / (kIndexes * kOthers) % kRoots),
+        static_cast<ItemIndex>(I / kOthers % kIndexes), static_cast<IntOperand>(I % kOthers)>...};
+}
+(std::make_index_sequence<kCompares.size() * kRoots * kIndexes * kOthers>());
 
 } // namespace
 
