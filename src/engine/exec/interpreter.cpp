@@ -342,9 +342,15 @@ Flow Interpreter::exec(const Ex& first)
                     return Flow::Normal;
                 }
                 const Ex& value = *e.kids[1];
-                // A number in another local or an array item: copied from where it is.
+                if (value.logic && (e.coerce == TypeKind::Bool || e.coerce == TypeKind::Variant)) {
+                    const bool b = evalBool(value); // a condition, without a Variant on the way
+                    rootOf(target) = Variant(b);
+                    return Flow::Normal;
+                }
+                // A number in another local, a constant or an array item: copied from where it is.
                 const Variant* from = value.itemRead          ? value.itemRead(*this, value)
                                       : value.op == Op::Local ? &m_fp[value.slot]
+                                      : value.op == Op::Const ? &value.k
                                                               : nullptr;
                 if (from && from->type() < VType::String && fitsAsIs(e.coerce, *from)) {
                     Variant v = *from; // first: the target may hold the array the item is in
@@ -1302,10 +1308,14 @@ Variant Interpreter::evalOther(const Ex& e)
         return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
     }
     case Op::Neg:
-    case Op::Not:
+    case Op::Not: {
         if (e.logic)
             return Variant(!evalBool(*e.kids[0]));
-        return unaryOp(e.op, eval(*e.kids[0]));
+        Variant v = eval(*e.kids[0]);
+        if (e.op == Op::Neg && v.type() == VType::Int32)
+            return Variant(-v.rawInt()); // -Minimax(...): past 32 bits only for the lowest Integer
+        return unaryOp(e.op, v);
+    }
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
         static const Variant kNone = Variant::nil();
