@@ -1060,20 +1060,23 @@ bool Interpreter::evalBoolOther(const Ex& e)
             return compareBy(e.op, x, y);
         return evalBoolSlow(e);
     }
-    if ((e.op == Op::And || e.op == Op::Or) && e.logic) {
-        // A chain of conditions: the first that decides it ends it.
-        const bool decides = e.op == Op::Or;
-        for (const ExPtr& k : e.kids)
-            if (evalBool(*k) == decides)
-                return decides;
-        return !decides;
-    }
     bool a;
     if ((e.op == Op::And || e.op == Op::Or) && boolOperand(*e.kids[0], a))
         return evalLogic(e, a);
     if (e.op == Op::Not && boolOperand(*e.kids[0], a))
         return !a;
     return evalBoolSlow(e);
+}
+
+// A chain of conditions: the first that decides it ends it. Out of line, so
+// that a single comparison's path keeps its small frame.
+bool Interpreter::evalChain(const Ex& e)
+{
+    const bool decides = e.op == Op::Or;
+    for (const ExPtr& k : e.kids)
+        if (evalBool(*k) == decides)
+            return decides;
+    return !decides;
 }
 
 // A Boolean operand of and/or/not without a Variant: a condition, or a variable holding a Boolean.

@@ -62,9 +62,12 @@ private:
         std::int64_t x;
         if (e.intKernel)
             return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
+        if ((e.op == Op::And || e.op == Op::Or) && e.logic)
+            return evalChain(e);
         return evalBoolOther(e);
     }
     bool evalBoolOther(const Ex& e);
+    [[gnu::noinline]] bool evalChain(const Ex& e);
     bool boolOperand(const Ex& k, bool& out);
     bool evalLogic(const Ex& e, bool left);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);
