@@ -342,15 +342,9 @@ Flow Interpreter::exec(const Ex& first)
                     return Flow::Normal;
                 }
                 const Ex& value = *e.kids[1];
-                if (value.logic && (e.coerce == TypeKind::Bool || e.coerce == TypeKind::Variant)) {
-                    const bool b = evalBool(value); // a condition, without a Variant on the way
-                    rootOf(target) = Variant(b);
-                    return Flow::Normal;
-                }
-                // A number in another local, a constant or an array item: copied from where it is.
+                // A number in another local or an array item: copied from where it is.
                 const Variant* from = value.itemRead          ? value.itemRead(*this, value)
                                       : value.op == Op::Local ? &m_fp[value.slot]
-                                      : value.op == Op::Const ? &value.k
                                                               : nullptr;
                 if (from && from->type() < VType::String && fitsAsIs(e.coerce, *from)) {
                     Variant v = *from; // first: the target may hold the array the item is in
@@ -1187,6 +1181,11 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Eq:
     case Op::Ne:
         return Variant(evalBool(e));
+    case Op::And:
+    case Op::Or:
+        if (e.logic)
+            return Variant(evalChain(e)); // Result := (a = b) and (c = d) ...
+        return evalOther(e);
     case Op::IDiv:
     case Op::Mod: {
         Variant sa, sb;
@@ -1211,8 +1210,6 @@ Variant Interpreter::eval(const Ex& e)
     case Op::RefOuter:
     case Op::Shl:
     case Op::Shr:
-    case Op::And:
-    case Op::Or:
     case Op::Xor:
     case Op::In:
     case Op::Is:
