@@ -53,6 +53,28 @@ struct ItemCompareKernels {
     }
 };
 
+// A chain of conditions (a and b and c) reached through its node's kernel, so
+// that a condition's inline path tests for nothing more (see Interpreter::evalBool).
+struct ChainKernel {
+    static bool run(Interpreter& in, const Ex& e, std::int64_t& out)
+    {
+        const bool decides = e.op == Op::Or; // the first condition of this value ends the chain
+        for (const ExPtr& k : e.kids) {
+            if (in.evalBool(*k) == decides) {
+                out = decides;
+                return true;
+            }
+        }
+        out = !decides;
+        return true;
+    }
+};
+
+IntKernel chainKernel()
+{
+    return &ChainKernel::run;
+}
+
 namespace {
 
 constexpr std::array kCompares = {Op::Eq, Op::Ne, Op::Lt, Op::Gt, Op::Le, Op::Ge};

@@ -1062,17 +1062,6 @@ bool Interpreter::evalBoolOther(const Ex& e)
     return evalBoolSlow(e);
 }
 
-// A chain of conditions: the first that decides it ends it. Out of line, so
-// that a single comparison's path keeps its small frame.
-bool Interpreter::evalChain(const Ex& e)
-{
-    const bool decides = e.op == Op::Or;
-    for (const ExPtr& k : e.kids)
-        if (evalBool(*k) == decides)
-            return decides;
-    return !decides;
-}
-
 // A Boolean operand of and/or/not without a Variant: a condition, or a variable holding a Boolean.
 inline bool Interpreter::boolOperand(const Ex& k, bool& out)
 {
@@ -1184,7 +1173,7 @@ Variant Interpreter::eval(const Ex& e)
     case Op::And:
     case Op::Or:
         if (e.logic)
-            return Variant(evalChain(e)); // Result := (a = b) and (c = d) ...
+            return Variant(evalBool(e)); // Result := (a = b) and (c = d) ...
         return evalOther(e);
     case Op::IDiv:
     case Op::Mod: {

@@ -18,6 +18,7 @@ class Interpreter {
     friend struct NumKernels;
     friend struct ItemKernels;
     friend struct ItemCompareKernels;
+    friend struct ChainKernel;
 
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);
@@ -62,12 +63,9 @@ private:
         std::int64_t x;
         if (e.intKernel)
             return e.intKernel(*this, e, x) ? x != 0 : evalBoolSlow(e);
-        if ((e.op == Op::And || e.op == Op::Or) && e.logic)
-            return evalChain(e);
         return evalBoolOther(e);
     }
     bool evalBoolOther(const Ex& e);
-    [[gnu::noinline]] bool evalChain(const Ex& e);
     bool boolOperand(const Ex& k, bool& out);
     bool evalLogic(const Ex& e, bool left);
     [[gnu::noinline]] bool evalBoolSlow(const Ex& e);

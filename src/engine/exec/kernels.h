@@ -31,6 +31,9 @@ enum class ItemIndex : std::uint8_t {
 // (Ex::slotC: its slot or its value); null for any other operation or places.
 IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other);
 
+// The kernel of a logic And/Or node, a chain of conditions: its value as 0 or 1.
+IntKernel chainKernel();
+
 // The kernels of an item held by a Local or Global variable (root), with one
 // index or two (twoIndexes), each index a Local, a Global, a Const or Other,
 // an integer tree (see Ex::intTree). With one index, second is Other.

@@ -974,6 +974,8 @@ Typed Resolver::binary(const Node& n)
     e->add(std::move(r.ex));
     markIntTree(*e);
     markNumTree(*e);
+    if (e->logic && (op == Op::And || op == Op::Or))
+        e->intKernel = chainKernel();
     return {std::move(e), t};
 }
 
