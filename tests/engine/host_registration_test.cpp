@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace qv::engine::test {
 namespace {
 
@@ -362,6 +364,67 @@ TEST_F(HostTest, RegistrationErrors)
     EXPECT_THROW(script.addFunction("function (x: Integer);", {}), RegistrationError);
     EXPECT_THROW(script.addClass("TWidget", "TObject").addProperty("P", "array of", {}), RegistrationError);
     EXPECT_THROW(script.addObject("", Variant()), RegistrationError);
+}
+
+// Members filled when first looked up: each once, when a script first asks
+// for it (here late-bound, deep in nested routines, and again in a program
+// loaded from the compiled form), and a member added directly after the fill
+// was given still replaces the filled one.
+TEST(LaterMembers, AreFilledOnFirstLookUpAndKeepTheirOrder)
+{
+    int instance = 0;
+    ObjectAnchor anchor{&instance, "TLate"};
+    auto registerInto = [&anchor](TfsScript& s, int& fills) {
+        auto& c = s.addClass("TLate", "TObject");
+        c.addLater({"Twice", "Name", "Unused"}, [&fills](TfsClassVariable& cls, std::size_t index) {
+            ++fills;
+            if (index == 0)
+                cls.addMethod("Function Twice(x : Integer) : Integer;",
+                              [](HostCall& h) { return Variant(h.args[0].toInt() * 2); });
+            else if (index == 1)
+                cls.addProperty("Name", "String", [](HostCall&) { return Variant("filled"); });
+            else
+                cls.addProperty("Unused", "String", [](HostCall&) { return Variant(); });
+        });
+        // A later part's member of the same name replaces the first.
+        c.addLater({"name"}, [&fills](TfsClassVariable& cls, std::size_t) {
+            ++fills;
+            cls.addProperty("Name", "String", [](HostCall&) { return Variant("second"); });
+        });
+        s.addObject("Late", anchor.value());
+    };
+    const std::string source = "function Deep(v: Variant; n: Integer): Integer;"
+                               " function Inner(w: Variant): Integer; begin Result := w.Twice(n); end;"
+                               " begin Result := Inner(v); end;"
+                               "var o: TObject; v: Variant; begin o := Late; v := o; Print(IntToStr(Deep(v, 21)));"
+                               " Print(v.Name); end.";
+    TfsScript script;
+    PrintHost print;
+    print.install(script);
+    int fills = 0;
+    registerInto(script, fills);
+    EXPECT_EQ(fills, 0);
+    EXPECT_EQ(runSource(script, source), "");
+    EXPECT_EQ(print.lines, (std::vector<std::string>{"42", "second"}));
+    EXPECT_EQ(fills, 3); // not the unused one
+
+    std::stringstream compiled;
+    ASSERT_TRUE(script.compile(compiled)) << script.errorMessage();
+    for (const bool direct : {false, true}) {
+        TfsScript loaded;
+        PrintHost loadedPrint;
+        loadedPrint.install(loaded);
+        int loadedFills = 0;
+        registerInto(loaded, loadedFills);
+        // Added directly after the fill: replaces the filled member.
+        if (direct)
+            loaded.findClass("TLate")->addProperty("Name", "String", [](HostCall&) { return Variant("direct"); });
+        EXPECT_EQ(loadedFills, direct ? 2 : 0);
+        ASSERT_TRUE(loaded.loadCompiled(compiled.str())) << loaded.errorMessage();
+        ASSERT_TRUE(loaded.execute()) << loaded.errorMessage();
+        EXPECT_EQ(loadedPrint.lines, (std::vector<std::string>{"42", direct ? "direct" : "second"}));
+        EXPECT_EQ(loadedFills, 3);
+    }
 }
 
 } // namespace

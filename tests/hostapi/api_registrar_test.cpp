@@ -24,7 +24,7 @@ TEST(DeclarationList, ThePartsComeInRegistrationOrder)
 {
     std::vector<std::string> names;
     for (const ApiPart& part : HostApiParts())
-        names.push_back(part.name);
+        names.emplace_back(part.name);
     const std::vector<std::string> expected = {
         "types",  "functions", "userinfo",    "config",         "audio",    "images", "lang",   "notifications",
         "speech", "controls",  "surface",     "board",          "cards",    "menus",  "roster", "tablegame.constants",
@@ -160,6 +160,28 @@ end.)"),
               "");
     EXPECT_EQ(printed, (std::vector<std::string>{"1", "b=2", "null"}));
     EXPECT_EQ(reports, std::vector<std::string>{"TStrings.VALUEFROMINDEX.GET: List index out of bounds (5)"});
+}
+
+// Members are registered when first looked up, with the bindings their part
+// saw: binding an item again afterwards leaves them as they were.
+TEST(RegisteredLater, BindingAnItemAgainLeavesTheRegisteredMemberAsItWas)
+{
+    engine::TfsScript script;
+    TNotifications notifications;
+    std::vector<std::string> reports;
+    ApiRegistrar registrar(script, [&reports](const std::string& place, const std::string& message) {
+        reports.push_back(place + ": " + message);
+    });
+    ApiBindings bindings;
+    NotificationsApi(&notifications).bind(bindings);
+    for (const char* part : {"types", "functions", "notifications"})
+        registrar.registerPart(part, bindings);
+    bindings.method("TNotification", "Show", [](HostCall&) -> Variant { throw std::runtime_error("bound again"); });
+    script.setLines("procedure Clicked(Sender: TObject); begin end;"
+                    "var n: TNotification; begin n := Notifications['g']; n.Show('Clicked', 'hi'); end.");
+    ASSERT_TRUE(script.build() && script.execute()) << script.errorMessage();
+    EXPECT_EQ(notifications.GetItems("g").Message(), "hi");
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

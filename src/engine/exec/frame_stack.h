@@ -46,12 +46,15 @@ private:
     // A frame that does not fit starts the next chunk: popping that frame goes back to the chunk below.
     [[gnu::noinline]] Variant* grow(std::size_t n)
     {
+        // Most programs never leave the first chunk: a small one keeps an
+        // interface's idle memory small.
+        constexpr std::size_t kFirstChunk = 1024;
         constexpr std::size_t kChunk = 4096;
         std::size_t next = m_chunks.empty() ? 0 : m_chunk + 1;
         if (next < m_chunks.size() && m_chunks[next].size < n)
             m_chunks.resize(next); // unused chunks above the top, too small for this frame
         if (next == m_chunks.size()) {
-            std::size_t size = std::max(kChunk, n);
+            std::size_t size = std::max(next == 0 ? kFirstChunk : kChunk, n);
             m_chunks.push_back(Chunk{std::make_unique<Variant[]>(size), size, nullptr});
         }
         m_chunks[next].below = m_top;

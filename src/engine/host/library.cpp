@@ -47,8 +47,56 @@ TypePtr basicType(TypeKind kind, std::string name)
     return t;
 }
 
+void TfsClassVariable::addLater(const std::vector<std::string_view>& names, MemberFill fill)
+{
+    if (names.empty())
+        return;
+    const std::lock_guard lock(m_fillLock);
+    const auto fillIndex = static_cast<std::uint32_t>(m_fills.size());
+    m_fills.push_back(std::move(fill));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        m_later.push_back({names[i], fillIndex, static_cast<std::uint32_t>(i)});
+    m_hasLater.store(true, std::memory_order_release);
+}
+
+void TfsClassVariable::fillNow(std::string_view lowerName, bool every) const
+{
+    if (!m_hasLater.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard lock(m_fillLock);
+    if (m_filling) // a fill adding its member: the members of its name wait for their turn
+        return;
+    // Every class is made by a library, never as a constant object.
+    auto& self = const_cast<TfsClassVariable&>(*this);
+    struct Filling {
+        const TfsClassVariable& cls;
+        explicit Filling(const TfsClassVariable& c)
+            : cls(c)
+        {
+            cls.m_filling = true;
+        }
+        ~Filling() { cls.m_filling = false; }
+    } filling{*this};
+    for (std::size_t i = 0; i < m_later.size();) {
+        if (!every && !equalsNoCase(m_later[i].name, lowerName)) {
+            ++i;
+            continue;
+        }
+        const LaterMember member = m_later[i];
+        m_later.erase(m_later.begin() + static_cast<std::ptrdiff_t>(i));
+        m_fills[member.fill](self, member.index);
+    }
+    if (m_later.empty()) {
+        m_later.shrink_to_fit();
+        m_fills.clear();
+        m_fills.shrink_to_fit();
+        m_hasLater.store(false, std::memory_order_release);
+    }
+}
+
 MemberRec& TfsClassVariable::add(std::string_view name, MemberKind kind)
 {
+    fillNow(name);
     if (name.empty())
         throw RegistrationError("Member of class " + m_name + " has no name");
     auto m = std::make_unique<MemberRec>();
@@ -127,10 +175,31 @@ TfsClassVariable& TfsClassVariable::addEvent(std::string_view name, EventBinder 
     return *this;
 }
 
+const MemberRec* TfsClassVariable::defaultProperty() const
+{
+    if (m_hasLater.load(std::memory_order_acquire)) {
+        // Another thread may be adding members: read them under the lock.
+        const std::lock_guard lock(m_fillLock);
+        fillNow({}, true);
+        return m_default;
+    }
+    return m_default;
+}
+
 const MemberRec* TfsClassVariable::findOwn(std::string_view lowerName) const
 {
-    auto it = m_members.find(std::string(lowerName));
-    return it == m_members.end() ? nullptr : it->second.get();
+    const auto find = [&] {
+        auto it = m_members.find(std::string(lowerName));
+        return it == m_members.end() ? nullptr : it->second.get();
+    };
+    if (m_hasLater.load(std::memory_order_acquire)) {
+        // Another thread may be adding members: read the table under the lock.
+        // Once nothing waits, the table no longer changes.
+        const std::lock_guard lock(m_fillLock);
+        fillNow(lowerName);
+        return find();
+    }
+    return find();
 }
 
 LibraryItem& Library::put(std::string_view name, ItemKind kind)

@@ -9,7 +9,10 @@
 #include "engine/host/host_call.h"
 #include "engine/host/types.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,17 +69,38 @@ public:
     // params: the script procedure's parameters, "Sender: TObject" for a notify event.
     TfsClassVariable& addEvent(std::string_view name, EventBinder binder, std::string_view params = "Sender: TObject");
 
+    // Members added when a script first looks them up: a program uses few of
+    // the host's members, and most are never asked about. fill(cls, i) adds
+    // the member names[i]; the names must live as long as the class. Members
+    // of one name are filled in the order given, before one of that name is
+    // added directly, so a later registration still replaces an earlier one.
+    using MemberFill = std::function<void(TfsClassVariable&, std::size_t index)>;
+    void addLater(const std::vector<std::string_view>& names, MemberFill fill);
+
     const MemberRec* findOwn(std::string_view lowerName) const;
-    const MemberRec* defaultProperty() const { return m_default; }
+    const MemberRec* defaultProperty() const;
 
 private:
     MemberRec& add(std::string_view name, MemberKind kind);
+    // Adds the waiting members of that name (every waiting one when empty);
+    // the compiler thread may look up while the main thread does.
+    void fillNow(std::string_view lowerName, bool every = false) const;
 
     std::string m_name;
     std::string m_ancestor;
     std::unordered_map<std::string, std::unique_ptr<MemberRec>> m_members; // by lower-case name
     std::vector<std::unique_ptr<MemberRec>> m_replaced;                    // a built program may still point at them
     const MemberRec* m_default = nullptr;
+    struct LaterMember {
+        std::string_view name;
+        std::uint32_t fill;
+        std::uint32_t index;
+    };
+    mutable std::vector<MemberFill> m_fills;
+    mutable std::vector<LaterMember> m_later; // in the order given
+    mutable std::atomic<bool> m_hasLater{false};
+    mutable bool m_filling = false;          // on the thread holding the lock
+    mutable std::recursive_mutex m_fillLock; // a fill adds members, which looks for waiting ones
 };
 
 struct FunctionRec {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -33,14 +34,14 @@ engine::TypeKind basicKind(std::string_view name)
 }
 
 // A listed constant's value: a quoted text or a decimal number.
-Variant constantValue(const std::string& text)
+Variant constantValue(std::string_view text)
 {
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
-        return Variant(text.substr(1, text.size() - 2));
+        return Variant(std::string(text.substr(1, text.size() - 2)));
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("Bad constant value: " + text);
+        throw std::invalid_argument("Bad constant value: " + std::string(text));
     return Variant(number);
 }
 
@@ -57,6 +58,96 @@ bool namesItsAccessors(std::string_view owner, std::string_view word, std::strin
         return true;
     const std::string name = LowerCase(property);
     return word == "TControl." && (name == "posrelativetoanchor" || name == "posrelativetoparent");
+}
+
+HostHandler guardedWith(const ApiErrorReport& report, std::string place, HostHandler handler, Variant fallback)
+{
+    return [report, place = std::move(place), handler = std::move(handler),
+            fallback = std::move(fallback)](HostCall& c) -> Variant {
+        try {
+            return handler(c);
+        } catch (const TScriptRaise&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (report)
+                report(place + std::string(c.name), e.what());
+        } catch (...) {
+            if (report)
+                report(place + std::string(c.name), "Unknown error");
+        }
+        return fallback;
+    };
+}
+
+bool isMember(ApiItemKind kind)
+{
+    switch (kind) {
+    case ApiItemKind::Constructor:
+    case ApiItemKind::Method:
+    case ApiItemKind::Property:
+    case ApiItemKind::Index:
+    case ApiItemKind::Default:
+    case ApiItemKind::Event:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void addMember(engine::TfsClassVariable& cls, const ApiItem& item, const ApiBinding* binding,
+               const ApiErrorReport& report)
+{
+    if (binding && !binding->offered)
+        return;
+    const std::string word = ApiPlaceWord(item.owner);
+    // The controls' dispatcher answers 0 where it fails or knows no member.
+    const Variant fallback = word == "TControl." ? Variant(std::int64_t{0}) : Variant::null();
+    const HostHandler handler = binding && binding->handler ? binding->handler : nothing(fallback);
+    switch (item.kind) {
+    case ApiItemKind::Constructor:
+        cls.addConstructor(item.text, guardedWith(report, word, handler, fallback));
+        break;
+    case ApiItemKind::Method:
+        cls.addMethod(item.text, guardedWith(report, word, handler, fallback));
+        break;
+    case ApiItemKind::Property: {
+        const bool accessors = namesItsAccessors(item.owner, word, item.name);
+        HostHandler setter;
+        if (!item.readOnly)
+            setter = guardedWith(report, accessors ? word + "set." : word,
+                                 binding && binding->setter ? binding->setter : nothing(fallback), fallback);
+        cls.addProperty(item.name, item.type, guardedWith(report, accessors ? word + "get." : word, handler, fallback),
+                        std::move(setter));
+        break;
+    }
+    case ApiItemKind::Index:
+        cls.addIndexProperty(item.name, item.indexType, item.type, guardedWith(report, word, handler, fallback),
+                             item.readOnly);
+        break;
+    case ApiItemKind::Default:
+        cls.addDefaultProperty(item.name, item.indexType, item.type, guardedWith(report, word, handler, fallback),
+                               item.readOnly);
+        break;
+    case ApiItemKind::Event: {
+        engine::EventBinder binder = binding && binding->binder ? binding->binder : engine::EventBinder{};
+        cls.addEvent(
+            item.name,
+            [report, word, binder = std::move(binder)](HostCall& c, std::shared_ptr<engine::TfsCustomEvent> adapter) {
+                if (!binder)
+                    return;
+                try {
+                    binder(c, std::move(adapter));
+                } catch (const std::exception& e) {
+                    if (report)
+                        report(word + std::string(c.name), e.what());
+                }
+            },
+            item.text);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -93,7 +184,12 @@ std::string ApiPlaceWord(std::string_view cls)
 
 ApiBinding& ApiBindings::slot(std::string_view cls, std::string_view name)
 {
-    return m_items[key(cls, name)];
+    auto& binding = m_items[key(cls, name)];
+    if (!binding)
+        binding = std::make_shared<ApiBinding>();
+    else if (binding.use_count() > 1) // a registered part keeps the binding it saw
+        binding = std::make_shared<ApiBinding>(*binding);
+    return *binding;
 }
 
 ApiBindings& ApiBindings::function(std::string_view name, HostHandler handler)
@@ -152,7 +248,13 @@ ApiBindings& ApiBindings::leaveOut(std::string_view cls, std::string_view name)
 const ApiBinding* ApiBindings::find(std::string_view cls, std::string_view name) const
 {
     const auto it = m_items.find(key(cls, name));
-    return it == m_items.end() ? nullptr : &it->second;
+    return it == m_items.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const ApiBinding> ApiBindings::share(std::string_view cls, std::string_view name) const
+{
+    const auto it = m_items.find(key(cls, name));
+    return it == m_items.end() ? nullptr : it->second;
 }
 
 ApiRegistrar::ApiRegistrar(engine::TfsScript& script, ApiErrorReport report)
@@ -162,33 +264,56 @@ ApiRegistrar::ApiRegistrar(engine::TfsScript& script, ApiErrorReport report)
 
 HostHandler ApiRegistrar::guarded(std::string place, HostHandler handler, Variant fallback) const
 {
-    return [report = m_report, place = std::move(place), handler = std::move(handler),
-            fallback = std::move(fallback)](HostCall& c) -> Variant {
-        try {
-            return handler(c);
-        } catch (const TScriptRaise&) {
-            throw;
-        } catch (const std::exception& e) {
-            if (report)
-                report(place + std::string(c.name), e.what());
-        } catch (...) {
-            if (report)
-                report(place + std::string(c.name), "Unknown error");
-        }
-        return fallback;
-    };
+    return guardedWith(m_report, std::move(place), std::move(handler), std::move(fallback));
 }
 
 void ApiRegistrar::registerPart(std::string_view name, const ApiBindings& bindings)
 {
-    registerPart(HostApiPart(name), bindings);
+    registerItems(HostApiPart(name), bindings, true); // the list lives as long as the program
 }
 
 void ApiRegistrar::registerPart(const ApiPart& part, const ApiBindings& bindings)
 {
+    registerItems(part, bindings, false);
+}
+
+void ApiRegistrar::registerItems(const ApiPart& part, const ApiBindings& bindings, bool membersLater)
+{
+    struct LaterMember {
+        const ApiItem* item;
+        std::shared_ptr<const ApiBinding> binding;
+    };
     m_class = nullptr;
-    for (const ApiItem& item : part.items)
-        registerItem(item, bindings);
+    const std::vector<ApiItem>& items = part.items;
+    for (std::size_t i = 0; i < items.size();) {
+        if (!isMember(items[i].kind)) {
+            registerItem(items[i], bindings);
+            ++i;
+            continue;
+        }
+        if (!m_class)
+            throw std::invalid_argument("A member without its class: " + std::string(items[i].name));
+        std::size_t end = i;
+        while (end < items.size() && isMember(items[end].kind))
+            ++end;
+        if (!membersLater) {
+            for (; i < end; ++i)
+                addMember(*m_class, items[i], bindings.find(items[i].owner, items[i].name), m_report);
+            continue;
+        }
+        std::vector<LaterMember> members;
+        std::vector<std::string_view> names;
+        members.reserve(end - i);
+        names.reserve(end - i);
+        for (; i < end; ++i) {
+            members.push_back({&items[i], bindings.share(items[i].owner, items[i].name)});
+            names.push_back(items[i].name);
+        }
+        m_class->addLater(
+            names, [members = std::move(members), report = m_report](engine::TfsClassVariable& cls, std::size_t index) {
+                addMember(cls, *members[index].item, members[index].binding.get(), report);
+            });
+    }
 }
 
 void ApiRegistrar::registerItem(const ApiItem& item, const ApiBindings& bindings)
@@ -219,68 +344,11 @@ void ApiRegistrar::registerItem(const ApiItem& item, const ApiBindings& bindings
     case ApiItemKind::Extend:
         m_class = m_script.findClass(item.name);
         if (!m_class)
-            throw std::invalid_argument("No class " + item.name + " to extend");
+            throw std::invalid_argument("No class " + std::string(item.name) + " to extend");
         break;
     case ApiItemKind::Object:
         m_script.addObject(item.name, binding ? binding->value : Variant::nil());
         break;
-    default:
-        registerMember(item, binding);
-        break;
-    }
-}
-
-void ApiRegistrar::registerMember(const ApiItem& item, const ApiBinding* binding)
-{
-    if (!m_class)
-        throw std::invalid_argument("A member without its class: " + item.name);
-    const std::string word = ApiPlaceWord(item.owner);
-    // The controls' dispatcher answers 0 where it fails or knows no member.
-    const Variant fallback = word == "TControl." ? Variant(std::int64_t{0}) : Variant::null();
-    const HostHandler handler = binding && binding->handler ? binding->handler : nothing(fallback);
-    switch (item.kind) {
-    case ApiItemKind::Constructor:
-        m_class->addConstructor(item.text, guarded(word, handler, fallback));
-        break;
-    case ApiItemKind::Method:
-        m_class->addMethod(item.text, guarded(word, handler, fallback));
-        break;
-    case ApiItemKind::Property: {
-        const bool accessors = namesItsAccessors(item.owner, word, item.name);
-        HostHandler setter;
-        if (!item.readOnly)
-            setter = guarded(accessors ? word + "set." : word,
-                             binding && binding->setter ? binding->setter : nothing(fallback), fallback);
-        m_class->addProperty(item.name, item.type, guarded(accessors ? word + "get." : word, handler, fallback),
-                             std::move(setter));
-        break;
-    }
-    case ApiItemKind::Index:
-        m_class->addIndexProperty(item.name, item.indexType, item.type, guarded(word, handler, fallback),
-                                  item.readOnly);
-        break;
-    case ApiItemKind::Default:
-        m_class->addDefaultProperty(item.name, item.indexType, item.type, guarded(word, handler, fallback),
-                                    item.readOnly);
-        break;
-    case ApiItemKind::Event: {
-        engine::EventBinder binder = binding && binding->binder ? binding->binder : engine::EventBinder{};
-        m_class->addEvent(
-            item.name,
-            [report = m_report, word, binder = std::move(binder)](HostCall& c,
-                                                                  std::shared_ptr<engine::TfsCustomEvent> adapter) {
-                if (!binder)
-                    return;
-                try {
-                    binder(c, std::move(adapter));
-                } catch (const std::exception& e) {
-                    if (report)
-                        report(word + std::string(c.name), e.what());
-                }
-            },
-            item.text);
-        break;
-    }
     default:
         break;
     }

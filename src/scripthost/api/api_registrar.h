@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,10 +50,14 @@ public:
     ApiBindings& leaveOut(std::string_view cls, std::string_view name);
 
     const ApiBinding* find(std::string_view cls, std::string_view name) const;
+    // The binding as it is now: binding the item again later leaves this one
+    // as it was, so members registered when first looked up get what their
+    // part's registration saw.
+    std::shared_ptr<const ApiBinding> share(std::string_view cls, std::string_view name) const;
 
 private:
     ApiBinding& slot(std::string_view cls, std::string_view name);
-    std::map<std::string, ApiBinding, std::less<>> m_items;
+    std::map<std::string, std::shared_ptr<ApiBinding>, std::less<>> m_items;
 };
 
 // Reports a host handler's error: the place and the exception's message.
@@ -63,6 +68,8 @@ public:
     ApiRegistrar(engine::TfsScript& script, ApiErrorReport report);
 
     void registerPart(const ApiPart& part, const ApiBindings& bindings);
+    // A part of the program's own list: the members of its classes are
+    // registered when a script first looks up a member of the class.
     void registerPart(std::string_view name, const ApiBindings& bindings);
 
     // A handler inside the guard; place is put before the member's upper-case name.
@@ -72,8 +79,8 @@ public:
                                 engine::Variant fallback = engine::Variant::null()) const;
 
 private:
+    void registerItems(const ApiPart& part, const ApiBindings& bindings, bool membersLater);
     void registerItem(const ApiItem& item, const ApiBindings& bindings);
-    void registerMember(const ApiItem& item, const ApiBinding* binding);
 
     engine::TfsScript& m_script;
     ApiErrorReport m_report;

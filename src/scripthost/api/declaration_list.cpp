@@ -2,7 +2,8 @@
 
 #include "engine/host/declaration.h"
 
-#include <sstream>
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace qv {
@@ -14,9 +15,29 @@ extern const std::size_t HostApiDeclarationsSize;
 
 namespace {
 
+bool isNamePart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The routine's name as it stands in its declaration, as a piece of it.
+std::string_view routineName(std::string_view declaration)
+{
+    const std::string name = engine::parseDeclaration(declaration).name;
+    std::size_t at = declaration.find(' '); // past the routine's kind
+    while ((at = declaration.find(name, at)) != std::string_view::npos) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !isNamePart(declaration[at - 1]))
+            && (end == declaration.size() || !isNamePart(declaration[end])))
+            return declaration.substr(at, name.size());
+        at = end;
+    }
+    throw std::invalid_argument("the routine's name is not in its declaration");
+}
+
 struct Reader {
     std::vector<ApiPart> parts;
-    std::string currentClass;
+    std::string_view currentClass;
 
     std::vector<ApiItem>& items()
     {
@@ -25,70 +46,74 @@ struct Reader {
         return parts.back().items;
     }
 
-    ApiItem& add(ApiItemKind kind, std::string name)
+    ApiItem& add(ApiItemKind kind, std::string_view name)
     {
         ApiItem& item = items().emplace_back();
         item.kind = kind;
-        item.name = std::move(name);
+        item.name = name;
         return item;
     }
 
-    ApiItem& member(ApiItemKind kind, std::string name)
+    ApiItem& member(ApiItemKind kind, std::string_view name)
     {
         if (currentClass.empty())
             throw std::invalid_argument("a member outside a class");
-        ApiItem& item = add(kind, std::move(name));
+        ApiItem& item = add(kind, name);
         item.owner = currentClass;
         return item;
     }
 
     void line(std::string_view kind, std::string_view rest)
     {
-        std::istringstream words{std::string(rest)};
-        std::string a, b, c, d;
-        words >> a;
+        // The first words, and what follows a number of them.
+        std::array<std::string_view, 4> word{};
+        std::size_t at = 0;
+        for (std::string_view& w : word) {
+            at = rest.find_first_not_of(' ', at);
+            if (at == std::string_view::npos)
+                break;
+            const std::size_t end = std::min(rest.find(' ', at), rest.size());
+            w = rest.substr(at, end - at);
+            at = end;
+        }
         const auto after = [&](std::size_t count) {
-            std::string text(rest);
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < count; ++i) {
-                at = text.find_first_not_of(' ', at);
-                at = text.find(' ', at);
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < count && from != std::string_view::npos; ++i) {
+                from = rest.find_first_not_of(' ', from);
+                from = from == std::string_view::npos ? from : rest.find(' ', from);
             }
-            return at == std::string::npos ? std::string() : text.substr(text.find_first_not_of(' ', at));
+            from = from == std::string_view::npos ? from : rest.find_first_not_of(' ', from);
+            return from == std::string_view::npos ? std::string_view() : rest.substr(from);
         };
+        const auto& [a, b, c, d] = word;
         if (kind == "part") {
             parts.push_back({a, {}});
-            currentClass.clear();
+            currentClass = {};
         } else if (kind == "type") {
-            words >> b;
             add(ApiItemKind::Type, a).type = b;
         } else if (kind == "enum" || kind == "set") {
             add(kind == "enum" ? ApiItemKind::Enum : ApiItemKind::Set, a).text = after(1);
         } else if (kind == "const") {
-            words >> b;
             ApiItem& item = add(ApiItemKind::Constant, a);
             item.type = b;
             item.text = after(2);
         } else if (kind == "function" || kind == "constructor" || kind == "method") {
-            const std::string name = engine::parseDeclaration(rest).name;
+            const std::string_view name = routineName(rest);
             ApiItem& item = kind == "function"
                                 ? add(ApiItemKind::Function, name)
                                 : member(kind == "method" ? ApiItemKind::Method : ApiItemKind::Constructor, name);
-            item.text = std::string(rest);
+            item.text = rest;
         } else if (kind == "class") {
-            words >> b;
             add(ApiItemKind::Class, a).type = b;
             currentClass = a;
         } else if (kind == "extend") {
             add(ApiItemKind::Extend, a);
             currentClass = a;
         } else if (kind == "property") {
-            words >> b >> c;
             ApiItem& item = member(ApiItemKind::Property, a);
             item.type = b;
             item.readOnly = c == "ro";
         } else if (kind == "index" || kind == "default") {
-            words >> b >> c >> d;
             ApiItem& item = member(kind == "index" ? ApiItemKind::Index : ApiItemKind::Default, a);
             item.indexType = b;
             item.type = c;
@@ -96,7 +121,6 @@ struct Reader {
         } else if (kind == "event") {
             member(ApiItemKind::Event, a).text = after(1);
         } else if (kind == "object") {
-            words >> b;
             add(ApiItemKind::Object, a).type = b;
         } else {
             throw std::invalid_argument("unknown kind of item");
@@ -128,6 +152,8 @@ std::vector<ApiPart> ParseApiDeclarations(std::string_view text)
             throw std::invalid_argument("line " + std::to_string(number) + ": " + e.what() + ": " + std::string(line));
         }
     }
+    for (ApiPart& part : reader.parts)
+        part.items.shrink_to_fit();
     return std::move(reader.parts);
 }
 

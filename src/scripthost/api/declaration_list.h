@@ -28,29 +28,32 @@ enum class ApiItemKind : std::uint8_t {
     Object
 };
 
+// The texts are pieces of the list's text, which the program keeps for its
+// whole run: the list is read once and kept small.
 struct ApiItem {
     ApiItemKind kind = ApiItemKind::Type;
+    bool readOnly = false;
     // The item's name: the routine's name for functions, constructors and
     // methods; the member's for properties and events.
-    std::string name;
+    std::string_view name;
     // The class a member belongs to (as listed); empty for other items.
-    std::string owner;
+    std::string_view owner;
     // Declarations and event parameters as listed; enumeration names; a
     // constant's value text.
-    std::string text;
+    std::string_view text;
     // The basic type of a type, a constant's or property's type, a class's
     // ancestor, an object's class.
-    std::string type;
-    std::string indexType;
-    bool readOnly = false;
+    std::string_view type;
+    std::string_view indexType;
 };
 
 struct ApiPart {
-    std::string name;
+    std::string_view name;
     std::vector<ApiItem> items;
 };
 
 // Reads a list; throws std::invalid_argument naming the line of a bad item.
+// The items are pieces of text, which must outlive them.
 std::vector<ApiPart> ParseApiDeclarations(std::string_view text);
 
 // The program's own list, read once.
