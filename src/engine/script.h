@@ -18,9 +18,9 @@
 ///
 /// Threads: compile(), build() and loadCompiled() may run on a worker thread
 /// while other programs run elsewhere; registration and running happen on the
-/// thread that owns the program. The engine keeps no global mutable state
-/// but one table under a lock: the host declarations' type nodes, one for each
-/// type's text, which never change once made.
+/// thread that owns the program. The engine keeps no global mutable state.
+/// A host class whose members wait to be registered until first looked up
+/// adds them under its own lock, whichever thread looks.
 
 #include "engine/host/events.h"
 #include "engine/host/library.h"

@@ -14,6 +14,8 @@ struct IntKernels {
             return true;
         } else if constexpr (Place == IntOperand::Other) {
             const Ex& k = *e.kids[Side];
+            if (k.intKernel) // an integer tree with a kernel of its own (items have none)
+                return k.intKernel(in, k, v);
             if (k.itemRead) { // an item with a kernel of its own, read in place
                 const Variant* x = k.itemRead(in, k);
                 if (!x)

@@ -1170,6 +1170,11 @@ Variant Interpreter::eval(const Ex& e)
     case Op::Eq:
     case Op::Ne:
         return Variant(evalBool(e));
+    case Op::And:
+    case Op::Or:
+        if (e.logic)
+            return Variant(evalBool(e)); // Result := (a = b) and (c = d) ...
+        return evalOther(e);
     case Op::IDiv:
     case Op::Mod: {
         Variant sa, sb;
@@ -1194,8 +1199,6 @@ Variant Interpreter::eval(const Ex& e)
     case Op::RefOuter:
     case Op::Shl:
     case Op::Shr:
-    case Op::And:
-    case Op::Or:
     case Op::Xor:
     case Op::In:
     case Op::Is:
@@ -1294,10 +1297,14 @@ Variant Interpreter::evalOther(const Ex& e)
         return Variant(cls && m_lookup.inherits(*cls, *static_cast<const TfsClassVariable*>(e.ref)));
     }
     case Op::Neg:
-    case Op::Not:
+    case Op::Not: {
         if (e.logic)
             return Variant(!evalBool(*e.kids[0]));
-        return unaryOp(e.op, eval(*e.kids[0]));
+        Variant v = eval(*e.kids[0]);
+        if (e.op == Op::Neg && v.type() == VType::Int32)
+            return Variant(-v.rawInt()); // -Minimax(...): past 32 bits only for the lowest Integer
+        return unaryOp(e.op, v);
+    }
     case Op::CallHost: {
         const auto* f = static_cast<const FunctionRec*>(e.ref);
         static const Variant kNone = Variant::nil();

@@ -17,6 +17,8 @@ class Interpreter {
     friend struct IntKernels;
     friend struct NumKernels;
     friend struct ItemKernels;
+    friend struct ItemCompareKernels;
+    friend struct ChainKernel;
 
 public:
     Interpreter(TfsScript& script, Program& program, const Lookup& lookup, const Limits& limits);

@@ -15,6 +15,25 @@ IntKernel intKernelFor(Op op, IntOperand left, IntOperand right);
 // ignored); null for any other operation or two constants.
 NumKernel numKernelFor(Op op, IntOperand left, IntOperand right);
 
+// Where the index of an item compared by an item kernel is: a Local or Global
+// slot (Ex::slotB), a constant (Ex::imm), a Local plus a constant (both), or
+// any integer tree (the node in Ex::ref).
+enum class ItemIndex : std::uint8_t {
+    Local,
+    Global,
+    Const,
+    LocalPlusConst,
+    Tree
+};
+
+// The kernel of comparison op (Eq .. Ge) of an item a[index] of a Local or
+// Global array (slot in Ex::slot) with a Local, Global or Const other side
+// (Ex::slotC: its slot or its value); null for any other operation or places.
+IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other);
+
+// The kernel of a logic And/Or node, a chain of conditions: its value as 0 or 1.
+IntKernel chainKernel();
+
 // The kernels of an item held by a Local or Global variable (root), with one
 // index or two (twoIndexes), each index a Local, a Global, a Const or Other,
 // an integer tree (see Ex::intTree). With one index, second is Other.

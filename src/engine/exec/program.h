@@ -169,22 +169,23 @@ struct Ex {
     bool joins = false;                  // Add, AppendTo: JScript's +, which joins when either side is text
     bool concat = false;                 // AppendPieces: the pieces join as BasicScript's & (see Op::Concat)
     bool logic = false;                  // a Boolean whatever the operands' values: a comparison, or
-                                         // and/or/not of such (conditions short-circuit without a Variant)
+                                         // and/or/not of such (conditions short-circuit without a Variant);
+                                         // a logic And/Or holds its whole chain "a and b and c" as kids
     bool pureItem = false;               // Index: an item of arrays held by a local or global variable, every
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
     bool intArgs = false;          // CallScript: every argument an integer tree into an Integer or Variant parameter
     std::int32_t slot = 0;         // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
     std::int32_t slotB = 0;        // kernels: the right operand's slot; items: the first index
-    std::int32_t slotC = 0;        // item kernels: the second index
+    std::int32_t slotC = 0;        // item kernels: the second index; item comparisons: the other side
     std::int64_t imm = 0;          // integer kernels: the constant operand
     IntKernel intKernel = nullptr; // integer trees and comparisons of integer operands (see IntKernel)
     NumKernel numKernel = nullptr; // number trees (see NumKernel)
     ItemReadKernel itemRead = nullptr;   // pure items of one or two indexes read from variables and constants
     ItemWriteKernel itemWrite = nullptr; // (see ItemReadKernel)
     SourcePos pos;
-    Variant k; // Const; AddLocalConst: the constant
-    const void* ref = nullptr;
+    Variant k;                    // Const; AddLocalConst: the constant
+    const void* ref = nullptr;    // (item comparisons: their index tree, see ItemIndex)
     std::pmr::vector<ExPtr> kids; // in the program's arena, as the node
     std::unique_ptr<ExSite> site; // calls and members only (most nodes need none)
 

@@ -177,15 +177,29 @@ TfsClassVariable& TfsClassVariable::addEvent(std::string_view name, EventBinder 
 
 const MemberRec* TfsClassVariable::defaultProperty() const
 {
-    fillNow({}, true);
+    if (m_hasLater.load(std::memory_order_acquire)) {
+        // Another thread may be adding members: read them under the lock.
+        const std::lock_guard lock(m_fillLock);
+        fillNow({}, true);
+        return m_default;
+    }
     return m_default;
 }
 
 const MemberRec* TfsClassVariable::findOwn(std::string_view lowerName) const
 {
-    fillNow(lowerName);
-    auto it = m_members.find(std::string(lowerName));
-    return it == m_members.end() ? nullptr : it->second.get();
+    const auto find = [&] {
+        auto it = m_members.find(std::string(lowerName));
+        return it == m_members.end() ? nullptr : it->second.get();
+    };
+    if (m_hasLater.load(std::memory_order_acquire)) {
+        // Another thread may be adding members: read the table under the lock.
+        // Once nothing waits, the table no longer changes.
+        const std::lock_guard lock(m_fillLock);
+        fillNow(lowerName);
+        return find();
+    }
+    return find();
 }
 
 LibraryItem& Library::put(std::string_view name, ItemKind kind)

@@ -845,6 +845,65 @@ void Resolver::chooseIntKernel(Ex& e)
     IntOperand a = place(*e.kids[0], e.slot);
     IntOperand b = place(*e.kids[1], e.slotB);
     e.intKernel = intKernelFor(e.op, a, b);
+    if (e.op >= Op::Eq && e.op <= Op::Ge)
+        chooseItemCompare(e);
+}
+
+// A comparison of an item of one index with a variable or a constant takes a
+// kernel that reads all three in one function; an item on the right is
+// compared the other way round.
+void Resolver::chooseItemCompare(Ex& e)
+{
+    auto item = [](const Ex& k) {
+        return k.op == Op::Index && k.pureItem && k.kids.size() == 2 && k.itemRead
+               && (k.kids[0]->op == Op::Local || k.kids[0]->op == Op::Global);
+    };
+    auto otherPlace = [](const Ex& k) {
+        return k.op == Op::Local                                 ? IntOperand::Local
+               : k.op == Op::Global                              ? IntOperand::Global
+               : k.op == Op::Const && k.k.type() == VType::Int32 ? IntOperand::Const
+                                                                 : IntOperand::Other;
+    };
+    const bool left = item(*e.kids[0]);
+    if (!left && !item(*e.kids[1]))
+        return;
+    const Ex& it = *e.kids[left ? 0 : 1];
+    const Ex& other = *e.kids[left ? 1 : 0];
+    const IntOperand otherAt = otherPlace(other);
+    if (otherAt == IntOperand::Other)
+        return;
+    const Ex& ix = *it.kids[1];
+    ItemIndex index = ItemIndex::Tree;
+    std::int32_t indexSlot = 0;
+    std::int64_t indexConst = 0;
+    if (ix.op == Op::Local || ix.op == Op::Global) {
+        index = ix.op == Op::Local ? ItemIndex::Local : ItemIndex::Global;
+        indexSlot = ix.slot;
+    } else if (ix.op == Op::Const && ix.k.type() == VType::Int32) {
+        index = ItemIndex::Const;
+        indexConst = ix.k.rawInt();
+    } else if ((ix.op == Op::Add || ix.op == Op::Sub) && ix.intTree && ix.kids[0]->op == Op::Local
+               && ix.kids[1]->op == Op::Const && ix.kids[1]->k.type() == VType::Int32) {
+        index = ItemIndex::LocalPlusConst;
+        indexSlot = ix.kids[0]->slot;
+        indexConst = ix.op == Op::Add ? ix.kids[1]->k.rawInt() : -ix.kids[1]->k.rawInt();
+    } else if (!ix.intTree) {
+        return;
+    }
+    // Mirrored: other < a[i] is a[i] > other.
+    Op op = e.op;
+    if (!left)
+        op = op == Op::Lt ? Op::Gt : op == Op::Gt ? Op::Lt : op == Op::Le ? Op::Ge : op == Op::Ge ? Op::Le : op;
+    IntKernel k =
+        itemCompareKernelFor(op, it.kids[0]->op == Op::Local ? IntOperand::Local : IntOperand::Global, index, otherAt);
+    if (!k)
+        return;
+    e.intKernel = k;
+    e.slot = it.kids[0]->slot;
+    e.slotB = indexSlot;
+    e.imm = indexConst;
+    e.slotC = otherAt == IntOperand::Const ? static_cast<std::int32_t>(other.k.rawInt()) : other.slot;
+    e.ref = index == ItemIndex::Tree ? &ix : nullptr;
 }
 
 Typed Resolver::binary(const Node& n)
@@ -906,10 +965,17 @@ Typed Resolver::binary(const Node& n)
     auto e = make(op, n);
     e->joins = joins;
     e->logic = (op >= Op::Eq && op <= Op::Ge) || ((op == Op::And || op == Op::Or) && l.ex->logic && r.ex->logic);
-    e->add(std::move(l.ex));
+    if (e->logic && l.ex->op == op) {
+        // "a and b and c" is one chain of conditions, tried in turn (see Interpreter::evalBoolOther).
+        e->kids = std::move(l.ex->kids);
+    } else {
+        e->add(std::move(l.ex));
+    }
     e->add(std::move(r.ex));
     markIntTree(*e);
     markNumTree(*e);
+    if (e->logic && (op == Op::And || op == Op::Or))
+        e->intKernel = chainKernel();
     return {std::move(e), t};
 }
 

@@ -153,6 +153,7 @@ public:
     Typed concatenation(const Node& n);
     ExPtr appendPieces(Ex& assign, Ex& value);
     static void chooseIntKernel(Ex& e);
+    static void chooseItemCompare(Ex& e);
     static void chooseItemKernels(Ex& e);
     static void markNumTree(Ex& e);
     static ExPtr single(ExPtr block);
