@@ -151,7 +151,13 @@ class Walk:
 
     def wrong_password(self):
         s = self.s
-        self.step("back to the user name", lambda: s.keys(*["shift+Tab"] * 5), [phrase("User name", "edit")])
+        # One key at a time, listening after each, as a user walks back: five
+        # keys in 0.4 s on a busy machine left Orca reading only the first two.
+        back = lambda: s.keys("shift+Tab")  # noqa: E731
+        for name, role in (("Register", "button"), ("Forgot your password", "button"), ("Log in", "button"),
+                           ("Password", "password")):
+            self.step(f"back to {name}", back, [phrase(name, role)])
+        self.step("back to the user name", back, [phrase("User name", "edit")])
         self.step("the name typed", lambda: s.type_text("alice"), [])
         self.step("Tab to the password", lambda: s.keys("Tab"), [phrase("Password", "password")])
         self.step("a wrong password typed", lambda: s.type_text("not-the-password"), [])
