@@ -45,7 +45,7 @@ private:
     struct Block {
         char* data;
         std::size_t size;
-        bool mapped; // a huge block (see hugeBlock), given back with munmap
+        bool mapped; // a huge block (see newBlock), given back with munmap
     };
     struct FreePiece {
         FreePiece* next;

@@ -76,14 +76,10 @@ struct Reader {
             w = rest.substr(at, end - at);
             at = end;
         }
+        // The rest of the line from word `count` on.
         const auto after = [&](std::size_t count) {
-            std::size_t from = 0;
-            for (std::size_t i = 0; i < count && from != std::string_view::npos; ++i) {
-                from = rest.find_first_not_of(' ', from);
-                from = from == std::string_view::npos ? from : rest.find(' ', from);
-            }
-            from = from == std::string_view::npos ? from : rest.find_first_not_of(' ', from);
-            return from == std::string_view::npos ? std::string_view() : rest.substr(from);
+            const std::string_view w = word[count];
+            return w.empty() ? w : rest.substr(static_cast<std::size_t>(w.data() - rest.data()));
         };
         const auto& [a, b, c, d] = word;
         if (kind == "part") {
