@@ -29,7 +29,8 @@ struct ItemCompareKernels {
         }
     }
 
-    template <Op O, IntOperand Root, ItemIndex Ix, IntOperand Other>
+    // Late: the array may be a variant array of another first index than 0.
+    template <Op O, IntOperand Root, ItemIndex Ix, IntOperand Other, bool Late>
     static bool run(Interpreter& in, const Ex& e, std::int64_t& out)
     {
         const Variant& root =
@@ -37,6 +38,8 @@ struct ItemCompareKernels {
         std::int64_t ix;
         if (root.type() != VType::Array || !index<Ix>(in, e, ix))
             return false;
+        if constexpr (Late)
+            ix -= root.rawArray()->low;
         const std::vector<Variant>& items = root.rawArray()->items;
         if (static_cast<std::uint64_t>(ix) >= items.size())
             return false;
@@ -82,26 +85,33 @@ constexpr std::size_t kRoots = 2;   // Local, Global
 constexpr std::size_t kIndexes = 5; // see ItemIndex
 constexpr std::size_t kOthers = 3;  // Local, Global, Const
 
-constexpr auto kItemCompares = []<std::size_t... I>(std::index_sequence<I...>)
+template <bool Late>
+constexpr auto itemCompareTable()
 {
-    return std::array<IntKernel, sizeof...(I)>{&ItemCompareKernels::run<
-        kCompares[I / (kRoots * kIndexes * kOthers)], static_cast<IntOperand>(I / (kIndexes * kOthers) % kRoots),
-        static_cast<ItemIndex>(I / kOthers % kIndexes), static_cast<IntOperand>(I % kOthers)>...};
+    return []<std::size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<IntKernel, sizeof...(I)>{&ItemCompareKernels::run<
+            kCompares[I / (kRoots * kIndexes * kOthers)], static_cast<IntOperand>(I / (kIndexes * kOthers) % kRoots),
+            static_cast<ItemIndex>(I / kOthers % kIndexes), static_cast<IntOperand>(I % kOthers), Late>...};
+    }
+    (std::make_index_sequence<kCompares.size() * kRoots * kIndexes * kOthers>());
 }
-(std::make_index_sequence<kCompares.size() * kRoots * kIndexes * kOthers>());
+
+constexpr auto kItemCompares = itemCompareTable<false>();
+constexpr auto kLateItemCompares = itemCompareTable<true>();
 
 } // namespace
 
-IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other)
+IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other, bool late)
 {
     if (root == IntOperand::Const || root == IntOperand::Other || other == IntOperand::Other)
         return nullptr;
     for (std::size_t i = 0; i < kCompares.size(); ++i)
         if (kCompares[i] == op)
-            return kItemCompares[((i * kRoots + static_cast<std::size_t>(root)) * kIndexes
-                                  + static_cast<std::size_t>(index))
-                                     * kOthers
-                                 + static_cast<std::size_t>(other)];
+            return (late ? kLateItemCompares : kItemCompares)[((i * kRoots + static_cast<std::size_t>(root)) * kIndexes
+                                                               + static_cast<std::size_t>(index))
+                                                                  * kOthers
+                                                              + static_cast<std::size_t>(other)];
     return nullptr;
 }
 

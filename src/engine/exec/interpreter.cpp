@@ -158,6 +158,9 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
         else
             frame[i] = r.frameInit[i];
     }
+    for (const auto& [i, empty] : r.outResets)
+        if (i < args.size())
+            args[i] = empty;
     for (std::size_t i = 0; i < args.size(); ++i)
         hold(i < r.paramCount && (r.modes[i] == ParamMode::Var || r.modes[i] == ParamMode::Out) ? args[i] : frame[i]);
     g.enter();
@@ -280,6 +283,9 @@ void Interpreter::invokeWithRefs(const Routine& r, const Ex& callEx, Variant& ou
     }
     for (std::size_t i = given; i < slots; ++i)
         frame[i] = r.frameInit[i];
+    for (const auto& [i, empty] : r.outResets)
+        if (i < given)
+            refTarget(static_cast<std::size_t>(frame[i].rawInt())) = empty;
     g.enter();
     try {
         exec(*r.body);

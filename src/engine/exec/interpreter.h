@@ -154,6 +154,7 @@ private:
     static bool pureIndexes(const Ex& e);
     void chainIndexes(const Ex& e, std::vector<Variant>& out);
     Variant* itemForWrite(Variant& array, std::int64_t ix);
+    std::size_t itemAt(const Variant& array, std::int64_t ix) const;
     // An index of a pure item (see Ex::pureItem): small integers read in place.
     std::int64_t indexOf(const Ex& k)
     {
@@ -181,9 +182,11 @@ private:
             if (base->type() != VType::Array)
                 return nullptr;
             std::int64_t ix = indexOf(**k);
+            if (e.lateBounds)
+                ix -= base->rawArray()->low;
             const std::vector<Variant>& items = base->rawArray()->items;
             if (static_cast<std::uint64_t>(ix) >= items.size())
-                indexOutOfRange(ix);
+                indexOutOfRange(ix + base->arrayLow());
             base = &items[static_cast<std::size_t>(ix)];
         }
         return base;
@@ -218,8 +221,10 @@ private:
                 return nullptr;
             std::int64_t ix = indexOf(**k);
             ArrayRep* rep = base->rawArray();
+            if (e.lateBounds)
+                ix -= rep->low;
             if (static_cast<std::uint64_t>(ix) >= rep->items.size())
-                indexOutOfRange(ix);
+                indexOutOfRange(ix + rep->low);
             if (rep->refs != 1 && !rep->byReference) { // a value array held elsewhere as well: this holder's own copy
                 base->mutableItems();
                 hold(*base);

@@ -264,9 +264,10 @@ Variant Interpreter::indexValue(const Variant& v, const Variant& index)
     }
     if (v.isArray()) {
         std::int64_t i = index.toInt();
-        if (i < 0 || static_cast<std::size_t>(i) >= v.arraySize())
+        const std::int64_t at = i - v.arrayLow();
+        if (at < 0 || static_cast<std::size_t>(at) >= v.arraySize())
             fail("Array index out of range: " + std::to_string(i), "ERangeError");
-        return v.items()[static_cast<std::size_t>(i)];
+        return v.items()[static_cast<std::size_t>(at)];
     }
     if (v.isObject()) {
         const MemberRec* dp = nullptr;
@@ -345,15 +346,23 @@ void Interpreter::chainIndexes(const Ex& e, std::vector<Variant>& out)
         out.push_back(eval(*e.kids[i]));
 }
 
+// Where index ix of an array is among its items, checked.
+std::size_t Interpreter::itemAt(const Variant& array, std::int64_t ix) const
+{
+    const std::int64_t at = ix - array.arrayLow();
+    if (at < 0 || static_cast<std::size_t>(at) >= array.arraySize())
+        fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+    return static_cast<std::size_t>(at);
+}
+
 // The item of an array at ix, for writing.
 Variant* Interpreter::itemForWrite(Variant& array, std::int64_t ix)
 {
-    if (ix < 0 || static_cast<std::size_t>(ix) >= array.arraySize())
-        fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+    const std::size_t at = itemAt(array, ix);
     ArrayRep* rep = array.rawArray();
     if (rep->refs == 1 || rep->byReference)
-        return &rep->items[static_cast<std::size_t>(ix)]; // nothing to copy
-    Variant* item = &array.mutableItems()[static_cast<std::size_t>(ix)];
+        return &rep->items[at]; // nothing to copy
+    Variant* item = &array.mutableItems()[at];
     hold(array);
     return item;
 }
@@ -549,11 +558,9 @@ void Interpreter::assignIndex(const Ex& target, Variant v)
     }
     Variant index = indexAt(target.kids.size() - 2);
     if (slot->isArray()) {
-        std::int64_t ix = index.toInt();
-        if (ix < 0 || static_cast<std::size_t>(ix) >= slot->arraySize())
-            fail("Array index out of range: " + std::to_string(ix), "ERangeError");
+        const std::size_t at = itemAt(*slot, index.toInt());
         hold(v);
-        slot->mutableItems()[static_cast<std::size_t>(ix)] = std::move(v);
+        slot->mutableItems()[at] = std::move(v);
         hold(*slot); // a copy made on the way counts as well
     } else if (slot->isString()) {
         setStringChar(*slot, index.toInt(), v);

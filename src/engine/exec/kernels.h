@@ -29,7 +29,7 @@ enum class ItemIndex : std::uint8_t {
 // The kernel of comparison op (Eq .. Ge) of an item a[index] of a Local or
 // Global array (slot in Ex::slot) with a Local, Global or Const other side
 // (Ex::slotC: its slot or its value); null for any other operation or places.
-IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other);
+IntKernel itemCompareKernelFor(Op op, IntOperand root, ItemIndex index, IntOperand other, bool late);
 
 // The kernel of a logic And/Or node, a chain of conditions: its value as 0 or 1.
 IntKernel chainKernel();
@@ -37,7 +37,8 @@ IntKernel chainKernel();
 // The kernels of an item held by a Local or Global variable (root), with one
 // index or two (twoIndexes), each index a Local, a Global, a Const or Other,
 // an integer tree (see Ex::intTree). With one index, second is Other.
-ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes);
-ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes);
+// late: the item's arrays may count from another first index (see Ex::lateBounds).
+ItemReadKernel itemReadKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes, bool late);
+ItemWriteKernel itemWriteKernelFor(IntOperand root, IntOperand first, IntOperand second, bool twoIndexes, bool late);
 
 } // namespace qv::engine

@@ -175,6 +175,8 @@ struct Ex {
                                          // index reading only variables and constants (see place, storage)
     std::uint16_t unit = 0;
     bool intArgs = false;          // CallScript: every argument an integer tree into an Integer or Variant parameter
+    bool lateBounds = false;       // Index: some step selects in a value of no declared array type, which
+                                   // may be a variant array whose first index is not 0 (see ArrayRep::low)
     std::int32_t slot = 0;         // Local/Global slot; Cast: TypeKind; integer kernels: the left operand's slot
     std::int32_t slotB = 0;        // kernels: the right operand's slot; items: the first index
     std::int32_t slotC = 0;        // item kernels: the second index; item comparisons: the other side
@@ -234,8 +236,11 @@ struct Routine {
     std::vector<ParamMode> modes;
     bool hasVarParams = false; // calls write arguments back only then
     std::vector<TypeKind> paramTypes;
-    std::vector<TypePtr> varParamTypes;   // declared type of each var/out parameter; null when untyped or by value
-    std::vector<bool> dynamicArrayParams; // value parameters that share the caller's array
+    std::vector<TypePtr> varParamTypes; // declared type of each var/out parameter; null when untyped or by value
+    // The out parameters of a managed type (string, dynamic array, Variant) and
+    // the empty value each starts from: Pascal drops what the caller held.
+    std::vector<std::pair<std::uint32_t, Variant>> outResets;
+    std::vector<bool> dynamicArrayParams;              // value parameters that share the caller's array
     std::vector<std::shared_ptr<const Node>> defaults; // per parameter, null = required
     std::int32_t resultSlot = -1;
     TypePtr resultType;

@@ -83,7 +83,7 @@ bool Interpreter::itemRef(const Ex& target, VarRef& r)
         const std::int64_t ix = indexes[i].toInt();
         Variant* item = itemForWrite(*base, ix);
         holder = base->rawArray();
-        holderIndex = static_cast<std::size_t>(ix);
+        holderIndex = itemAt(*base, ix);
         base = item;
     }
     const std::int64_t ix = indexes.back().toInt();
@@ -95,7 +95,7 @@ bool Interpreter::itemRef(const Ex& target, VarRef& r)
         return false;
     itemForWrite(*base, ix); // checks the index
     r.pinned = base->rawArray();
-    r.index = static_cast<std::size_t>(ix);
+    r.index = itemAt(*base, ix);
     return true;
 }
 

@@ -681,6 +681,8 @@ ExPtr Resolver::arrayIndex(Typed index, const TypePtr& t, const Node& at)
 TypePtr Resolver::addIndexes(Ex& e, TypePtr t, const Node& n)
 {
     for (std::size_t i = 1; i < n.kids.size(); ++i) {
+        if (!t || t->kind == TypeKind::Variant)
+            e.lateBounds = true;
         e.add(arrayIndex(expr(*n.kids[i]), t, *n.kids[i]));
         t = indexedType(t, m_variant, m_char);
     }
@@ -703,6 +705,7 @@ void Resolver::markPureItem(Ex& e)
     if (!pure)
         return;
     if (base.op == Op::Index) {
+        e.lateBounds = e.lateBounds || base.lateBounds;
         auto flat = std::move(base.kids);
         for (std::size_t i = 1; i < e.kids.size(); ++i)
             flat.push_back(std::move(e.kids[i]));
@@ -732,8 +735,8 @@ void Resolver::chooseItemKernels(Ex& e)
     IntOperand second = e.kids.size() == 3 ? place(*e.kids[2], e.slotC) : IntOperand::Other;
     if (root == IntOperand::Const || root == IntOperand::Other)
         return;
-    e.itemRead = itemReadKernelFor(root, first, second, e.kids.size() == 3);
-    e.itemWrite = itemWriteKernelFor(root, first, second, e.kids.size() == 3);
+    e.itemRead = itemReadKernelFor(root, first, second, e.kids.size() == 3, e.lateBounds);
+    e.itemWrite = itemWriteKernelFor(root, first, second, e.kids.size() == 3, e.lateBounds);
 }
 
 Typed Resolver::index(const Node& n)
@@ -894,8 +897,8 @@ void Resolver::chooseItemCompare(Ex& e)
     Op op = e.op;
     if (!left)
         op = op == Op::Lt ? Op::Gt : op == Op::Gt ? Op::Lt : op == Op::Le ? Op::Ge : op == Op::Ge ? Op::Le : op;
-    IntKernel k =
-        itemCompareKernelFor(op, it.kids[0]->op == Op::Local ? IntOperand::Local : IntOperand::Global, index, otherAt);
+    IntKernel k = itemCompareKernelFor(op, it.kids[0]->op == Op::Local ? IntOperand::Local : IntOperand::Global, index,
+                                       otherAt, it.lateBounds);
     if (!k)
         return;
     e.intKernel = k;

@@ -92,9 +92,43 @@ std::string exponentText(int exponent, bool alwaysSign, int minDigits)
     return (exponent < 0 ? "-" : alwaysSign ? "+" : "") + digits;
 }
 
-// One %[index:][-][width][.prec]type directive.
-std::string formatOne(char type, const Variant& v, int prec)
+// Delphi's errors of Format, both EConvertError and naming the whole format text.
+[[noreturn]] void badFormat(std::string_view f)
 {
+    throw ScriptError::of("EConvertError", "Format '" + std::string(f) + "' invalid or incompatible with argument");
+}
+
+[[noreturn]] void noArgument(std::string_view f)
+{
+    throw ScriptError::of("EConvertError", "No argument for format '" + std::string(f) + "'");
+}
+
+// Whether a directive takes the value, as Delphi's Format checks it: an
+// integer for d, u and x; a number for the floating directives (a whole
+// number too: script values carry no declared type); anything else for s and p.
+bool takes(char type, const Variant& v)
+{
+    switch (type | 0x20) {
+    case 'd':
+    case 'u':
+    case 'x':
+        return v.isInt();
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'n':
+    case 'm':
+        return v.isNumber();
+    default:
+        return true;
+    }
+}
+
+// One %[index:][-][width][.prec]type directive.
+std::string formatOne(char type, const Variant& v, int prec, std::string_view f)
+{
+    if (!takes(type, v))
+        badFormat(f);
     switch (type | 0x20) {
     case 'd': {
         const std::int64_t n = v.toInt();
@@ -151,7 +185,7 @@ std::string formatOne(char type, const Variant& v, int prec)
     default:
         break;
     }
-    throw ScriptError(std::string("Format: invalid directive '%") + type + "'");
+    badFormat(f);
 }
 
 } // namespace
@@ -166,7 +200,7 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             continue;
         }
         if (++i >= f.size())
-            throw ScriptError("Format: '%' at the end");
+            badFormat(f);
         if (f[i] == '%') {
             out += '%';
             continue;
@@ -176,7 +210,9 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             n = 0;
             if (i < f.size() && f[i] == '*') {
                 if (next >= args.size())
-                    throw ScriptError("Format: not enough arguments");
+                    noArgument(f);
+                if (!args[next].isInt())
+                    badFormat(f);
                 n = args[next++].toInt();
                 ++i;
                 return true;
@@ -209,12 +245,12 @@ std::string formatText(HostCall& call, std::string_view f, const std::vector<Var
             prec = number(n) ? n : 0;
         }
         if (width > kMaxWidth || prec > kMaxWidth)
-            throw ScriptError("Format: width too large");
+            throw ScriptError::of("EConvertError", "Format: width too large");
         if (i >= f.size())
-            throw ScriptError("Format: incomplete directive");
+            badFormat(f);
         if (next >= args.size())
-            throw ScriptError("Format: not enough arguments");
-        std::string piece = formatOne(f[i], args[next++], static_cast<int>(prec));
+            noArgument(f);
+        std::string piece = formatOne(f[i], args[next++], static_cast<int>(prec), f);
         std::size_t len = utf8Count(piece);
         if (width > 0 && static_cast<std::size_t>(width) > len) {
             std::string padding(static_cast<std::size_t>(width) - len, ' ');

@@ -3,6 +3,8 @@
 #include "engine/exec/operators.h"
 #include "engine/script.h"
 #include "engine/stdlib/standard_library.h"
+#include "engine/value/text.h"
+#include "engine/value/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,25 @@ std::int64_t wrappingMul(std::int64_t a, std::int64_t b)
 std::int64_t wrappingNeg(std::int64_t a)
 {
     return static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(a));
+}
+
+// Inc and Dec: an integer wraps in 64 bits; a character (Char, s[i]) moves by
+// code points, a 16-bit one wrapping as Delphi's Char does.
+Variant stepped(const Variant& v, std::uint64_t by)
+{
+    if (v.isString() && utf8Count(v.stringView()) == 1) {
+        const std::uint32_t cp = firstCodePoint(v.stringView());
+        std::uint64_t moved = cp + by;
+        if (cp <= 0xFFFF)
+            moved &= 0xFFFF;
+        else if (moved > 0x10FFFF)
+            throw ScriptError::of("ERangeError", "Character code out of range");
+        std::string out;
+        appendUtf8(out, static_cast<std::uint32_t>(moved));
+        return Variant(std::move(out));
+    }
+    const auto r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt()) + by);
+    return v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
 }
 
 std::int64_t toInt64(double v)
@@ -104,17 +125,11 @@ void registerMathFunctions(Library& lib)
         return Variant();
     });
     lib.addFunction("procedure Inc(var x: Variant; n: Int64 = 1);", [](HostCall& c) {
-        const Variant& v = c.args[0];
-        std::int64_t r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt())
-                                                   + static_cast<std::uint64_t>(c.args[1].toInt()));
-        c.args[0] = v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
+        c.args[0] = stepped(c.args[0], static_cast<std::uint64_t>(c.args[1].toInt()));
         return Variant();
     });
     lib.addFunction("procedure Dec(var x: Variant; n: Int64 = 1);", [](HostCall& c) {
-        const Variant& v = c.args[0];
-        std::int64_t r = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.toInt())
-                                                   - static_cast<std::uint64_t>(c.args[1].toInt()));
-        c.args[0] = v.type() == VType::Int64 ? Variant::int64(r) : Variant(r);
+        c.args[0] = stepped(c.args[0], std::uint64_t{0} - static_cast<std::uint64_t>(c.args[1].toInt()));
         return Variant();
     });
     lib.addFunction("function Ceil(x: Extended): Int64;",
@@ -202,21 +217,26 @@ void registerVariantFunctions(Library& lib)
         }
         return Variant(0);
     });
-    lib.addFunction("function VarArrayCreate(const bounds: array of Integer; varType: Integer): Variant;",
-                    [](HostCall& c) {
-                        const auto& b = c.args[0].items();
-                        if (b.size() != 2)
-                            throw ScriptError("VarArrayCreate needs the bounds [low, high]");
-                        std::int64_t n = 0;
-                        if (__builtin_sub_overflow(b[1].toInt(), b[0].toInt(), &n) || __builtin_add_overflow(n, 1, &n)
-                            || n < 0 || static_cast<std::uint64_t>(n) > maxArrayItems(c))
-                            throw ScriptError("Array too large");
-                        return Variant(std::vector<Variant>(static_cast<std::size_t>(n)));
-                    });
-    lib.addFunction("function VarArrayHighBound(const a: Variant; dim: Integer): Integer;",
-                    [](HostCall& c) { return Variant(static_cast<std::int64_t>(c.args[0].arraySize()) - 1); });
+    lib.addFunction(
+        "function VarArrayCreate(const bounds: array of Integer; varType: Integer): Variant;", [](HostCall& c) {
+            const auto& b = c.args[0].items();
+            if (b.size() != 2)
+                throw ScriptError("VarArrayCreate needs the bounds [low, high]");
+            const std::int64_t low = b[0].toInt();
+            std::int64_t n = 0;
+            if (low < INT32_MIN || low > INT32_MAX || __builtin_sub_overflow(b[1].toInt(), low, &n)
+                || __builtin_add_overflow(n, 1, &n) || n < 0 || static_cast<std::uint64_t>(n) > maxArrayItems(c))
+                throw ScriptError("Array too large");
+            // The items [low, high]: the array counts from low.
+            Variant a(std::vector<Variant>(static_cast<std::size_t>(n)));
+            a.rawArray()->low = static_cast<std::int32_t>(low);
+            return a;
+        });
+    lib.addFunction("function VarArrayHighBound(const a: Variant; dim: Integer): Integer;", [](HostCall& c) {
+        return Variant(c.args[0].arrayLow() + static_cast<std::int64_t>(c.args[0].arraySize()) - 1);
+    });
     lib.addFunction("function VarArrayLowBound(const a: Variant; dim: Integer): Integer;",
-                    [](HostCall&) { return Variant(0); });
+                    [](HostCall& c) { return Variant(c.args[0].arrayLow()); });
     lib.addFunction("function VarIsArray(const v: Variant): Boolean;",
                     [](HostCall& c) { return Variant(c.args[0].isArray()); });
     lib.addFunction("function VarIsNull(const v: Variant): Boolean;",
@@ -231,12 +251,12 @@ void registerVariantFunctions(Library& lib)
     lib.addFunction("function Null: Variant;", [](HostCall&) { return Variant::null(); });
     lib.addFunction("function Unassigned: Variant;", [](HostCall&) { return Variant(); });
     lib.addFunction("function Low(const v: Variant): Integer;",
-                    [](HostCall& c) { return Variant(c.args[0].isString() ? 1 : 0); });
+                    [](HostCall& c) { return Variant(c.args[0].isString() ? 1 : c.args[0].arrayLow()); });
     lib.addFunction("function High(const v: Variant): Integer;", [](HostCall& c) {
         const Variant& v = c.args[0];
         if (v.isString())
             return Variant(static_cast<std::int64_t>(v.stringView().size()));
-        return Variant(static_cast<std::int64_t>(v.arraySize()) - 1);
+        return Variant(v.arrayLow() + static_cast<std::int64_t>(v.arraySize()) - 1);
     });
     lib.addFunction("function Assigned(const obj: Variant): Boolean;", [](HostCall& c) {
         const Variant& v = c.args[0];

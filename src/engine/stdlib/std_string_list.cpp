@@ -101,6 +101,13 @@ std::size_t checkIndex(const TfsStrings& l, const Variant& v, bool end = false)
     return static_cast<std::size_t>(i);
 }
 
+// A sorted list keeps its order: a line goes in by Add, never at a place.
+void checkUnsorted(const TfsStrings& l)
+{
+    if (l.sorted())
+        throw ScriptError::of("EStringListError", "Operation not allowed on sorted list");
+}
+
 std::string nameOf(const TfsStrings& l, const std::string& line)
 {
     std::size_t eq = line.find(l.nameValueSeparator);
@@ -363,6 +370,7 @@ void registerStringsMethods(TfsClassVariable& s)
     });
     s.addMethod("procedure Insert(index: Integer; const s: string);", [](HostCall& c) {
         auto& l = strings(c);
+        checkUnsorted(l);
         checkRoom(c, l, c.args[1].stringView().size());
         l.insert(checkIndex(l, c.args[0], true), c.args[1].toString());
         return Variant();
@@ -401,6 +409,7 @@ void registerStringsMethods(TfsClassVariable& s)
         std::size_t from = checkIndex(l, c.args[0]), to = checkIndex(l, c.args[1]);
         if (from == to)
             return Variant();
+        checkUnsorted(l);
         std::string line = l.get(from);
         Variant object = l.object(from);
         l.remove(from);

@@ -38,7 +38,7 @@ Variant::Variant(std::string&& s)
 Variant::Variant(std::vector<Variant> items)
     : m_type(VType::Array)
 {
-    m_u.a = new ArrayRep{1, 0, false, std::move(items), nullptr, 0};
+    m_u.a = new ArrayRep{1, 0, false, 0, std::move(items), nullptr, 0};
 }
 
 Variant::Variant(ObjCell* cell) noexcept
@@ -232,7 +232,7 @@ std::vector<Variant>& Variant::mutableItems()
     if (m_type != VType::Array) {
         *this = Variant(std::vector<Variant>());
     } else if (m_u.a->refs > 1 && !m_u.a->byReference) {
-        auto* copy = new ArrayRep{1, 0, false, m_u.a->items, nullptr, 0};
+        auto* copy = new ArrayRep{1, 0, false, m_u.a->low, m_u.a->items, nullptr, 0};
         --m_u.a->refs;
         m_u.a = copy;
     }
@@ -259,6 +259,7 @@ void Variant::setLength(std::size_t n, const Variant& fill)
         *this = Variant(std::move(items));
     }
     m_u.a->byReference = true;
+    m_u.a->low = 0;
     m_u.a->items.resize(n, fill);
 }
 
@@ -267,11 +268,12 @@ void Variant::shareArray()
     if (m_type != VType::Array || m_u.a->byReference)
         return;
     if (m_u.a->refs > 1) {
-        auto* copy = new ArrayRep{1, 0, true, m_u.a->items, nullptr, 0};
+        auto* copy = new ArrayRep{1, 0, true, 0, m_u.a->items, nullptr, 0};
         --m_u.a->refs;
         m_u.a = copy;
     }
     m_u.a->byReference = true;
+    m_u.a->low = 0; // a dynamic array counts from 0, as Delphi's conversion of a variant array does
 }
 
 std::string& Variant::mutableString()

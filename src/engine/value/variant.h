@@ -61,6 +61,9 @@ struct ArrayRep {
     std::uint32_t refs = 1;
     std::uint32_t pins = 0; // var parameters naming one of its items: they keep it alive, holding no value
     bool byReference = false;
+    // A variant array's first index (VarArrayCreate([2, 4], ...) counts from 2);
+    // the index paths of values with no declared array type take it off.
+    std::int32_t low = 0;
     std::vector<Variant> items;
     HeldMemory* held = nullptr; // as in StrRep (the items count on their own)
     std::size_t heldBytes = 0;
@@ -230,6 +233,8 @@ public:
 
     // Arrays: copy-on-write, so a Variant array behaves as a value.
     std::size_t arraySize() const noexcept { return m_type == VType::Array ? m_u.a->items.size() : 0; }
+    // The first index of an array (0 unless a variant array made with other bounds).
+    std::int64_t arrayLow() const noexcept { return m_type == VType::Array ? m_u.a->low : 0; }
     const std::vector<Variant>& items() const; // empty list when not an array
     std::vector<Variant>& mutableItems();      // makes this an unshared array (unless a dynamic one)
     // SetLength: a string to n code points (blanks added), anything else to a
