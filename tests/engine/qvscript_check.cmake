@@ -30,3 +30,21 @@ foreach(name twice.js twice.txt)
     message(FATAL_ERROR "run ${name}.qvs: ${rc} '${stdout}'")
   endif()
 endforeach()
+# Programs whose results follow Delphi's (out strings, characters stepped,
+# Format's checks, sorted lists, variant array bounds) print what they expect
+# through qvscript too.
+foreach(name out_parameters char_steps format_errors variant_array_bounds string_lists)
+  file(STRINGS ${SCRIPTS}/${name}.pas lines REGEX "// expect: " ENCODING UTF-8)
+  set(want "")
+  foreach(line IN LISTS lines)
+    # The list splits a line at each ";" of its code: the piece with the comment holds the expectation.
+    if(line MATCHES "// expect: ")
+      string(REGEX REPLACE "^.*// expect: " "" line "${line}")
+      string(APPEND want "${line}\n")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${QVSCRIPT} run ${SCRIPTS}/${name}.pas RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+  if(NOT rc EQUAL 0 OR NOT stdout STREQUAL want)
+    message(FATAL_ERROR "run ${name}.pas: ${rc} '${stdout}' '${stderr}', expected '${want}'")
+  endif()
+endforeach()

@@ -1,5 +1,6 @@
 // TStringList: Sorted with Duplicates, Find, Assign, AddStrings, Move,
-// NameValueSeparator, CommaText of empty lines; default properties inside with.
+// NameValueSeparator, CommaText of empty lines; default properties inside with;
+// a sorted list refuses Insert and Move, which would break its order.
 var
   sl, other: TStringList;
   i: Integer;
@@ -27,6 +28,17 @@ begin
     end;
     if sl.Find('b', i) then Print('found at ' + IntToStr(i));  // expect: found at 2
     if not sl.Find('ab', i) then Print('would go at ' + IntToStr(i));  // expect: would go at 2
+    try
+      sl.Insert(0, 'z');
+    except
+      on E: EStringListError do Print(E.ClassName + ': ' + E.Message);  // expect: EStringListError: Operation not allowed on sorted list
+    end;
+    try
+      sl.Move(0, 2);
+    except
+      on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
+    end;
+    Print(sl.CommaText + ' ' + IntToStr(sl.IndexOf('b')));  // expect: a,a,b 2
     other.Add('z'); other.Add('y');
     other.AddStrings(sl);
     Print(other.CommaText);  // expect: z,y,a,a,b

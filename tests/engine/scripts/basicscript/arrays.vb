@@ -12,3 +12,9 @@ For i = 0 To 9 Step 3
   n = n + i
 Next
 Print(n & " " & i)                            ' expect: 18 12
+' A variant array made with bounds counts from its low bound.
+v = VarArrayCreate([1, 3], 12)
+For i = 1 To 3
+  v(i) = i * 2
+Next
+Print(v(1) & " " & v(3) & " " & VarArrayLowBound(v, 1))  ' expect: 2 6 1
