@@ -189,8 +189,11 @@ Routine* Resolver::declareRoutine(const Node& r, RoutineScope* enclosing)
         routine->paramTypes.push_back(type->kind);
         bool byReference = routine->modes.back() == ParamMode::Var || routine->modes.back() == ParamMode::Out;
         routine->varParamTypes.push_back(byReference && typeNode ? type : nullptr);
+        // "out a: array of T" is an open array: it keeps the caller's length.
+        const bool openArray = typeNode && typeNode->kind == NodeKind::ArrayType;
         if (routine->modes.back() == ParamMode::Out && typeNode
-            && (type->kind == TypeKind::String || type->kind == TypeKind::Variant || isDynamicArray(type)))
+            && (type->kind == TypeKind::String || type->kind == TypeKind::Variant
+                || (isDynamicArray(type) && !openArray)))
             routine->outResets.emplace_back(static_cast<std::uint32_t>(routine->modes.size() - 1), zeroOfType(*type));
         routine->dynamicArrayParams.push_back(isDynamicArray(type));
         routine->defaults.push_back(def ? std::shared_ptr<const Node>(std::shared_ptr<const Node>(), def) : nullptr);

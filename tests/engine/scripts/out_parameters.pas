@@ -1,7 +1,7 @@
 // Out parameters as Delphi passes them: a string, a dynamic array or a Variant
-// starts empty whatever the caller held; an ordinal, a Char and a record keep
-// the caller's value. Also through a var parameter passed on, an array item
-// and a record field.
+// starts empty whatever the caller held; an ordinal, a Char and an open array
+// (its length) keep the caller's value. Also through a var parameter passed
+// on, an array item and a record field.
 type
   TInts = array of Integer;
   TPair = record
@@ -45,6 +45,12 @@ begin
   items[0] := 9;
 end;
 
+procedure Fill(out items: array of Integer);
+var i: Integer;
+begin
+  for i := 0 to High(items) do items[i] := i + 1;
+end;
+
 procedure PassOn(var t: string);
 begin
   Append(t);
@@ -70,6 +76,9 @@ begin
   SetLength(a, 3);
   Grow(a);                                      // expect: 0
   Print(IntToStr(Length(a)) + ' ' + IntToStr(a[0]));  // expect: 1 9
+  SetLength(a, 2);
+  Fill(a);
+  Print(IntToStr(Length(a)) + ' ' + IntToStr(a[1]));  // expect: 2 2
   s := 'old';
   PassOn(s);
   Print(s);                                     // expect: new
