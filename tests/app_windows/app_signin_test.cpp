@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,43 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     EXPECT_EQ(form.messages().window()->text(), "Connection error");
     EXPECT_TRUE(form.messages().waiting().empty()) << "the retries are quiet";
     EXPECT_TRUE(form.bCancel->isEnabled() || !form.isEnabled());
+}
+
+// Cancel while the service cannot be reached: the retries stop, the
+// connection is down, and the line says what happened.
+TEST_F(AppSignIn, CancelEndsASignInThatCannotReachTheService)
+{
+    const int port = unusedPort();
+    ASSERT_GT(port, 0);
+    m_settings.port = std::to_string(port);
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services.formHost());
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    const auto errors = [&] {
+        const std::string log = readFile(Dirs.Logs + "/qv.log");
+        std::size_t n = 0;
+        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
+            ++n;
+        return n;
+    };
+    // Retries go on behind the message box; Escape is Cancel once it is answered.
+    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(form.messages().window());
+    form.messages().window()->close();
+    ASSERT_TRUE(test::waitUntil([&] { return form.isEnabled(); }));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_FALSE(services.bridge()->status().reconnectWanted());
+    EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Offline);
+    EXPECT_FALSE(form.bCancel->isEnabled());
+    EXPECT_TRUE(form.aQuit->isEnabled());
+    EXPECT_TRUE(readFile(Dirs.Logs + "/qv.log").find("Signing in cancelled") != std::string::npos);
+    EXPECT_TRUE(test::waitUntil([&] { return spoken->has("Signing in was cancelled."); }));
+    EXPECT_FALSE(spoken->has("cancel"));
+    EXPECT_FALSE(services.bridge()->CancelSignIn()) << "nothing is left to cancel";
 }
 
 TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)

@@ -130,3 +130,40 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
     EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
+
+// The service cannot be reached at the start with a remembered password: the
+// error is told once, and Cancel (Escape) gives the form back instead of
+// leaving the user at "Please wait" while qv retries for good.
+TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    ASSERT_EQ(service.stop().exitCode, 0) << stuckAt("stopping the local service");
+    qv::test::QtScratchDir home;
+    rememberSignIn(home.path().toStdString(), "alice", service.accounts()["alice"]);
+    QvProcess qv(service, home.path().toStdString(), options("cancel", display.name()));
+    ASSERT_TRUE(hears(qv, "Connection error")) << stuckAt("hearing that the service cannot be reached") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, 0, "Close")) << stuckAt("the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+
+    const std::size_t heard = qv.spoken().size();
+    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Escape"}));
+    ASSERT_TRUE(hears(qv, "Signing in was cancelled.", heard)) << stuckAt("cancelling the sign-in") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, focused, "Password"))
+        << stuckAt("coming back to the form") << describe(qv.focusSince(focused)) << qv.report();
+    EXPECT_FALSE(saysStarting(qv, "cancel", heard)) << "the line says what happened, not the key's name";
+
+    // No attempt follows the cancel: the service back, the user signs in by hand.
+    const std::size_t errors = countOf(qv.log(), "Connection error");
+    ASSERT_EQ(service.start(), "") << stuckAt("starting the local service again");
+    ASSERT_TRUE(display.type(service.accounts()["alice"]) && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the cancel") << qv.report();
+    EXPECT_EQ(countOf(qv.log(), "Connection error"), errors) << qv.log();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
