@@ -397,13 +397,15 @@ QWidget* nextTabStop(QWidget* from, bool next)
 // A control that hides with the focus (the sign-in form giving way to its wait
 // text, a form built again) hands the focus on to the next tab stop. The empty
 // friends list is no place to land: the user would hear it on the way to where
-// the focus is going. The focus waits on the interface's panel, which says nothing.
+// the focus is going. The focus is let go instead: nothing is said, keys reach
+// the window (Escape its cancel button, Tab the first tab stop), and the form
+// that comes next takes the focus itself.
 bool TMainForm::focusNextPrevChild(bool next)
 {
     QWidget* from = QApplication::focusWidget();
     if (from && from->window() == this && !from->isVisible() && m_friends.rowCount() == 0
         && nextTabStop(from, next) == lvFriends) {
-        RightPanel->setFocus(Qt::OtherFocusReason);
+        from->clearFocus();
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);

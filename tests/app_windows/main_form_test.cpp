@@ -298,12 +298,11 @@ TEST(MainForm, AFormThatHidesWithTheFocusDoesNotLandOnTheEmptyFriendsList)
     panel->hide();
     EXPECT_EQ(std::ranges::count(focused, form.lvFriends), 0);
     EXPECT_NE(QApplication::focusWidget(), edit) << "keys must not go to a hidden edit";
+    QTest::keyClick(&form, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.lvFriends) << "Tab finds the list from there";
 
-    // Tab still reaches the list, and with friends in it the list takes the focus as before.
+    // With friends in it the list takes the focus as before.
     panel->show();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.lvFriends);
     form.friends().put("ann", "Ann", "online");
     edit->setFocus();
     panel->hide();
