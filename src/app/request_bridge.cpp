@@ -220,6 +220,8 @@ bool RequestBridge::CancelSignIn()
     m_status->setReconnectWanted(false);
     m_channel->request().setReconnectWanted(false);
     m_channel->xmpp().Disconnect(true);
+    // A sign-in request already sent would fail later and start the retries again.
+    m_channel->request().DropAllRequests();
     m_status->SetStatus(clientPresence());
     setEnabledControls(true, false, false, true);
     fireFailure();

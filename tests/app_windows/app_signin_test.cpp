@@ -355,6 +355,29 @@ TEST_F(AppSignIn, CancelEndsASignInThatCannotReachTheService)
     EXPECT_FALSE(services.bridge()->CancelSignIn()) << "nothing is left to cancel";
 }
 
+// Cancel while the service has taken the connection but not yet answered the
+// sign-in: the connection closes and the request goes with it, so its late
+// failure cannot start the retries again.
+TEST_F(AppSignIn, CancelWhileTheSignInIsAnsweredClosesAndForgetsTheRequest)
+{
+    test::scriptSignIn(m_fake)
+        .expectThat("the sign-in request", [](const std::string& s) { return s.starts_with("<iq"); })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    TMainForm form(services.formHost());
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    ASSERT_TRUE(test::waitUntil([&] { return !services.bridge()->request().sentRequests().empty(); }))
+        << m_fake.report();
+    form.bCancelClick();
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+    EXPECT_TRUE(services.bridge()->request().sentRequests().empty());
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_FALSE(services.bridge()->CancelSignIn());
+}
+
 TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)
 {
     for (const int button : {0, 1}) {
