@@ -30,6 +30,12 @@ void AppSession::ping()
         bridge->Ping();
 }
 
+bool AppSession::cancelSignIn()
+{
+    RequestBridge* bridge = m_app.bridge();
+    return bridge && bridge->CancelSignIn();
+}
+
 TitleFacts AppSession::titleFacts()
 {
     RequestBridge* bridge = m_app.bridge();

@@ -23,6 +23,7 @@ public:
     StatusUser statusUser() override;
     void showLoginForm(bool withParameter) override;
     void ping() override;
+    bool cancelSignIn() override;
 
     // The interfaces' view.
     TRequest* requestManager() override;

@@ -26,6 +26,7 @@ public:
     const LangSource& lang() override { return m_lang; }
     SoundPlayer& sounds() override { return m_sounds; }
     SpeechOutput& speech() override { return m_speech; }
+    bool readerReadsScreen() override;
 
     // The interfaces' view.
     std::string lang(std::string_view key) override { return m_lang.get(key); }

@@ -17,8 +17,14 @@ void ConnectionStatus::signInRequested()
     m_reconnectWanted = true;
     m_offlineTold = false;
     m_onlineSinceSignIn = false;
+    m_sessionStarted = false;
     m_failureReported = false;
     m_reconnectCount = 0;
+}
+
+bool ConnectionStatus::signInCancellable() const
+{
+    return !m_sessionStarted && (m_reconnectWanted || m_lastState != ReadyState::Offline);
 }
 
 void ConnectionStatus::XmppReadyState(ReadyState state, UserPresence clientPresence)

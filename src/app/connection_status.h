@@ -57,6 +57,11 @@ public:
 
     // A sign-in was asked for by the user: a fresh start.
     void signInRequested();
+    // The service took the sign-in: from now on a lost connection is retried, not cancelled.
+    void sessionStarted() { m_sessionStarted = true; }
+    // A sign-in under way that has not yet been online, which the user may
+    // cancel: waiting for the service or trying to reach it.
+    bool signInCancellable() const;
     // The request thread starts a connection attempt (the first after a sign-in, or a reconnection).
     void attemptStarted() { ++m_reconnectCount; }
     // The attempt just announced did not start (the client holds logins back for a while).
@@ -96,6 +101,7 @@ private:
     UserPresence m_status = UserPresence::Offline;
     bool m_reconnectWanted = false;
     bool m_onlineSinceSignIn = false;
+    bool m_sessionStarted = false;
     bool m_offlineTold = false; // the end of this session was spoken
     bool m_failureReported = false;
     int m_reconnectCount = 0;

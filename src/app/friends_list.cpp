@@ -11,6 +11,24 @@ FriendsList::FriendsList(FriendsModel& model, const LangSource& lang, SoundPlaye
     , m_speech(speech)
 { }
 
+std::string FriendLine(const FriendsModel& model, int row, const LangSource& lang)
+{
+    const int count = model.rowCount();
+    if (count == 0)
+        return lang.get("_app_no_data_to_show");
+    if (row < 0 || row >= count)
+        return lang.get("_app_noselected");
+    std::string place = lang.get("_app_out_of");
+    for (const int n : {row + 1, count})
+        if (const auto at = place.find("%d"); at != std::string::npos)
+            place.replace(at, 2, std::to_string(n));
+    std::string line = model.captionAt(row).toStdString();
+    const std::string status = model.statusAt(row).toStdString();
+    if (!status.empty())
+        line += " " + status;
+    return line + ", " + place;
+}
+
 std::string FriendsList::caption(const FriendItem& item) const
 {
     const std::string& name = item.name.empty() ? item.jid : item.name;

@@ -12,6 +12,11 @@
 
 namespace qv {
 
+// What our own voice says of the list's row under the cursor: the friend, the
+// status and the place ("Bob Online, 2 of 3"); of a list without a current row,
+// that nothing is selected, or that there is nothing to show when it is empty.
+std::string FriendLine(const FriendsModel& model, int row, const LangSource& lang);
+
 class FriendsList {
 public:
     FriendsList(FriendsModel& model, const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech);

@@ -1,6 +1,7 @@
 #include "app/lmain.h"
 
 #include "app/client_update.h"
+#include "app/friends_list.h"
 #include "core/log.h"
 #include "platform/hotkey_x11.h"
 #include "scripthost/controls/current_item_focus.h"
@@ -189,6 +190,7 @@ QMenuBar* TMainForm::mainMenu()
 
 void TMainForm::wireFriendsList()
 {
+    lvFriends->installEventFilter(this);
     connect(lvFriends->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -206,6 +208,43 @@ void TMainForm::wireFriendsList()
         if (!FriendsMenu->isEmpty())
             PopUpMenu(*FriendsMenu, lvFriends->viewport()->mapToGlobal(at));
     });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvFriends) {
+        // Said once the toolkit has moved the cursor (or found it could not)
+        // and the list's own name has been told.
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] { sayFriend(false); });
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                // Also when the cursor stays (the only friend, the last one):
+                // a key that says nothing leaves the user guessing.
+                QTimer::singleShot(0, this, [this] { sayFriend(true); });
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::sayFriend(bool interrupt)
+{
+    if (!lvFriends->hasFocus() || m_host.voice.readerReadsScreen())
+        return;
+    const QModelIndex current = lvFriends->currentIndex();
+    m_host.voice.speech().speak(FriendLine(m_friends, current.isValid() ? current.row() : -1, m_host.voice.lang()),
+                                interrupt);
 }
 
 QString TMainForm::selectedFriend() const
@@ -324,7 +363,7 @@ void TMainForm::SetEnabledControls(bool quitEnabled, bool hideEnabled, bool canc
         m_escButton = bQuit;
     else if (hideEnabled)
         m_escButton = bHide;
-    else if (bCancel->isEnabled())
+    else if (cancelEnabled) // not isEnabled(): a message box may hold the window just now
         m_escButton = bCancel;
     else
         m_escButton = nullptr;
@@ -340,8 +379,42 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+namespace {
+
+// The next tab stop of the window after (or before) a control, as Tab finds it.
+QWidget* nextTabStop(QWidget* from, bool next)
+{
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == from->window() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A control that hides with the focus (the sign-in form giving way to its wait
+// text, a form built again) hands the focus on to the next tab stop. The empty
+// friends list is no place to land: the user would hear it on the way to where
+// the focus is going. The focus is let go instead: nothing is said, keys reach
+// the window (Escape its cancel button, Tab the first tab stop), and the form
+// that comes next takes the focus itself.
+bool TMainForm::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (from && from->window() == this && !from->isVisible() && m_friends.rowCount() == 0
+        && nextTabStop(from, next) == lvFriends) {
+        from->clearFocus();
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
 void TMainForm::bCancelClick()
 {
+    if (m_host.session.cancelSignIn())
+        return;
     m_host.voice.speech().speak("cancel", true);
 }
 

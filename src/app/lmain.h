@@ -78,6 +78,8 @@ public:
     virtual const LangSource& lang() = 0;
     virtual SoundPlayer& sounds() = 0;
     virtual SpeechOutput& speech() = 0;
+    // A screen reader reads the screen: it tells the focus and the list's rows itself.
+    virtual bool readerReadsScreen() { return false; }
 };
 
 // The request channel and the signed-in user as the window shows them.
@@ -94,6 +96,8 @@ public:
     virtual void showLoginForm(bool withParameter) = 0;
     // Keeps the session alive after the window came back.
     virtual void ping() { }
+    // Cancel: ends a sign-in that has not yet been online; false when there is none.
+    virtual bool cancelSignIn() { return false; }
 };
 
 // The open table games.
@@ -224,6 +228,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -232,6 +238,8 @@ private:
     void RegisterShowHotKey();
     void removeLeftoverInstaller();
     void wireFriendsList();
+    // Our own voice says the friend under the cursor (see FriendLine).
+    void sayFriend(bool interrupt);
 
     void showWindowError(const std::string& text);
 

@@ -190,7 +190,10 @@ void RequestBridge::bindXmppEvents()
 
 void RequestBridge::Login(const std::string& account, const std::string& password)
 {
-    m_form.lvFriends->setFocus();
+    // The friends list takes the focus only with friends in it: an empty one
+    // would be heard between the form and the wait text for nothing.
+    if (m_form.friends().rowCount() > 0)
+        m_form.lvFriends->setFocus();
     // Addresses are lower case everywhere else (the roster, the friends filter).
     m_channel->xmpp().setJabberID(LowerCase(account) + "@" + m_channel->xmpp().Host());
     m_channel->xmpp().setPassword(password);
@@ -204,8 +207,27 @@ void RequestBridge::Login(const std::string& account, const std::string& passwor
 void RequestBridge::RefuseLogin()
 {
     m_status->signInRequested();
+    m_status->setReconnectWanted(false);
     m_channel->request().setReconnectWanted(false);
     QTimer::singleShot(0, &m_turns, [this] { xmppError(xeSasl, "not-authorized"); });
+}
+
+bool RequestBridge::CancelSignIn()
+{
+    if (appClosing() || !m_status->signInCancellable())
+        return false;
+    writeLog("Signing in cancelled");
+    m_status->setReconnectWanted(false);
+    m_channel->request().setReconnectWanted(false);
+    m_channel->xmpp().Disconnect(true);
+    // A sign-in request already sent would fail later and start the retries again.
+    m_channel->request().DropAllRequests();
+    m_status->SetStatus(clientPresence());
+    setEnabledControls(true, false, false, true);
+    fireFailure();
+    // After the form's focus is told, not in its place.
+    m_app.voice().speech().speak(m_app.voice().lang().get("_app_sign_in_cancelled"), false);
+    return true;
 }
 
 void RequestBridge::SignOut()
@@ -467,6 +489,7 @@ void RequestBridge::queueMainInterface()
 
 void RequestBridge::setLoggedIn()
 {
+    m_status->sessionStarted();
     if (TUserInfo* user = m_app.user())
         user->SetLoggedIn(true);
 }

@@ -45,6 +45,10 @@ public:
     // another address): it ends on the next turn of the event loop as a wrong
     // name or password does, so the script's form comes back.
     void RefuseLogin();
+    // The Cancel button: a sign-in that has not yet been online stops trying,
+    // its form comes back and one line says so. False when there is none (a
+    // session that was online goes on reconnecting).
+    bool CancelSignIn();
     // Signs out: no reconnection, the connection ends.
     void SignOut();
     void Disconnect();

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,66 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     EXPECT_EQ(form.messages().window()->text(), "Connection error");
     EXPECT_TRUE(form.messages().waiting().empty()) << "the retries are quiet";
     EXPECT_TRUE(form.bCancel->isEnabled() || !form.isEnabled());
+}
+
+// Cancel while the service cannot be reached: the retries stop, the
+// connection is down, and the line says what happened.
+TEST_F(AppSignIn, CancelEndsASignInThatCannotReachTheService)
+{
+    const int port = unusedPort();
+    ASSERT_GT(port, 0);
+    m_settings.port = std::to_string(port);
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services.formHost());
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    const auto errors = [&] {
+        const std::string log = readFile(Dirs.Logs + "/qv.log");
+        std::size_t n = 0;
+        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
+            ++n;
+        return n;
+    };
+    // Retries go on behind the message box; Escape is Cancel once it is answered.
+    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(form.messages().window());
+    form.messages().window()->close();
+    ASSERT_TRUE(test::waitUntil([&] { return form.isEnabled(); }));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_FALSE(services.bridge()->status().reconnectWanted());
+    EXPECT_EQ(services.bridge()->GetReadyState(), ReadyState::Offline);
+    EXPECT_FALSE(form.bCancel->isEnabled());
+    EXPECT_TRUE(form.aQuit->isEnabled());
+    EXPECT_TRUE(readFile(Dirs.Logs + "/qv.log").find("Signing in cancelled") != std::string::npos);
+    EXPECT_TRUE(test::waitUntil([&] { return spoken->has("Signing in was cancelled."); }));
+    EXPECT_FALSE(spoken->has("cancel"));
+    EXPECT_FALSE(services.bridge()->CancelSignIn()) << "nothing is left to cancel";
+}
+
+// Cancel while the service has taken the connection but not yet answered the
+// sign-in: the connection closes and the request goes with it, so its late
+// failure cannot start the retries again.
+TEST_F(AppSignIn, CancelWhileTheSignInIsAnsweredClosesAndForgetsTheRequest)
+{
+    test::scriptSignIn(m_fake)
+        .expectThat("the sign-in request", [](const std::string& s) { return s.starts_with("<iq"); })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    TMainForm form(services.formHost());
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    ASSERT_TRUE(test::waitUntil([&] { return !services.bridge()->request().sentRequests().empty(); }))
+        << m_fake.report();
+    form.bCancelClick();
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+    EXPECT_TRUE(services.bridge()->request().sentRequests().empty());
+    EXPECT_FALSE(services.bridge()->request().reconnectWanted());
+    EXPECT_FALSE(services.bridge()->CancelSignIn());
 }
 
 TEST_F(AppSignIn, TheAccountBlockedAnswerOpensTheContactPageAndSignsOut)

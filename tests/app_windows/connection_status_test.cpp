@@ -220,3 +220,28 @@ TEST_F(ConnectionStatusTest, ErrorsTheClientNamesByKeyAreShownInWords)
     status.XmppError(2, "_app_error_xml_data");
     EXPECT_EQ(host.errors, (std::vector<std::string>{"The secure connection failed", "Unreadable data"}));
 }
+
+// Cancel ends a sign-in that has not yet been online, whether it is trying to
+// reach the service or waiting for its answer; a session the service took
+// goes on reconnecting after a loss, and nothing is left to cancel once a
+// sign-in has stopped.
+TEST_F(ConnectionStatusTest, OnlyASignInThatHasNotBeenOnlineCanBeCancelled)
+{
+    EXPECT_FALSE(status.signInCancellable()) << "nothing under way";
+    signIn();
+    EXPECT_TRUE(status.signInCancellable());
+    status.XmppReadyState(ReadyState::Connecting, UserPresence::Offline);
+    status.XmppError(ECONNREFUSED, "Connection refused");
+    EXPECT_TRUE(status.signInCancellable()) << "retrying to reach the service";
+    online();
+    EXPECT_TRUE(status.signInCancellable()) << "the sign-in's answer is still awaited";
+    status.sessionStarted();
+    status.XmppReadyState(ReadyState::Offline, UserPresence::Offline);
+    status.XmppError(ECONNREFUSED, "Connection refused");
+    EXPECT_TRUE(status.reconnectWanted());
+    EXPECT_FALSE(status.signInCancellable()) << "a lost session reconnects";
+
+    signIn();
+    status.XmppError(SaslFailureCode, "not-authorized");
+    EXPECT_FALSE(status.signInCancellable()) << "a refused sign-in has already stopped";
+}

@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qv;
 using namespace qvtest;
@@ -274,4 +277,77 @@ TEST(MainForm, BringToFrontShowsAHiddenWindowAndRestoresAMinimisedOne)
     form.BringToFront();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isMinimized());
+}
+
+// The sign-in form hides (Log in, Continue) with the focus in it: the focus
+// must not pass through the empty friends list, which would be heard on the way.
+TEST(MainForm, AFormThatHidesWithTheFocusDoesNotLandOnTheEmptyFriendsList)
+{
+    FakeHost host;
+    TMainForm form(host.roles());
+    auto* panel = new QWidget(form.RightPanel);
+    auto* edit = new QLineEdit(panel);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<QWidget*> focused;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, &form,
+                                        [&](QWidget*, QWidget* now) { focused.push_back(now); });
+
+    edit->setFocus();
+    panel->hide();
+    EXPECT_EQ(std::ranges::count(focused, form.lvFriends), 0);
+    EXPECT_NE(QApplication::focusWidget(), edit) << "keys must not go to a hidden edit";
+    QTest::keyClick(&form, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.lvFriends) << "Tab finds the list from there";
+
+    // With friends in it the list takes the focus as before.
+    panel->show();
+    form.friends().put("ann", "Ann", "online");
+    edit->setFocus();
+    panel->hide();
+    EXPECT_EQ(QApplication::focusWidget(), form.lvFriends);
+    QObject::disconnect(watch);
+}
+
+// Our own voice says the friend under the cursor and the count: as the list
+// takes the focus, and at every arrow key, also one that cannot move.
+TEST(MainForm, TheFriendsListSaysTheFriendUnderTheCursor)
+{
+    FakeHost host;
+    host.voice.language.texts["_app_out_of"] = "%d of %d";
+    TMainForm form(host.roles());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<std::string>& spoken = host.voice.speaker.spoken;
+    const auto says = [&](const std::string& text) {
+        return test::waitUntil([&] { return !spoken.empty() && spoken.back() == text; });
+    };
+
+    form.lvFriends->setFocus();
+    EXPECT_TRUE(says("_app_no_data_to_show"));
+    form.bQuit->setFocus();
+    form.friends().put("ann", "Ann", "Online");
+    form.lvFriends->setCurrentIndex(form.friends().index(0, 0));
+    form.lvFriends->setFocus();
+    EXPECT_TRUE(says("Ann Online, 1 of 1"));
+    EXPECT_FALSE(host.voice.speaker.interrupts.back()) << "it follows the list's name";
+    spoken.clear();
+    QTest::keyClick(form.lvFriends, Qt::Key_Down);
+    EXPECT_TRUE(says("Ann Online, 1 of 1")) << "the only friend is said again";
+    EXPECT_TRUE(host.voice.speaker.interrupts.back());
+    form.friends().put("bob", "Bob", "Away");
+    QTest::keyClick(form.lvFriends, Qt::Key_Down);
+    EXPECT_TRUE(says("Bob Away, 2 of 2"));
+    QTest::keyClick(form.lvFriends, Qt::Key_Up);
+    EXPECT_TRUE(says("Ann Online, 1 of 2"));
+
+    // A screen reader reads the rows itself: nothing doubles it.
+    host.voice.reads = true;
+    spoken.clear();
+    QTest::keyClick(form.lvFriends, Qt::Key_Down);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(spoken.empty());
 }

@@ -2,6 +2,7 @@
 // name the service would read as another address, an empty name, an empty
 // password. Each must end like a wrong password (told once, the form back, no
 // retry), never leave the user at "Please wait" for good.
+#include "demo_user.h"
 #include "local_service.h"
 #include "qv_process.h"
 #include "road_steps.h"
@@ -128,5 +129,106 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
                 && display.keys({"Return"}));
     EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the failures") << qv.report();
     EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
+
+// The service cannot be reached at the start with a remembered password: the
+// error is told once, and Cancel (Escape) gives the form back instead of
+// leaving the user at "Please wait" while qv retries for good.
+TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    ASSERT_EQ(service.stop().exitCode, 0) << stuckAt("stopping the local service");
+    qv::test::QtScratchDir home;
+    rememberSignIn(home.path().toStdString(), "alice", service.accounts()["alice"]);
+    QvProcess qv(service, home.path().toStdString(), options("cancel", display.name()));
+    ASSERT_TRUE(hears(qv, "Connection error")) << stuckAt("hearing that the service cannot be reached") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, 0, "Close")) << stuckAt("the error message") << qv.report();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), MessageTitle));
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing the error message") << qv.report();
+
+    const std::size_t heard = qv.spoken().size();
+    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Escape"}));
+    ASSERT_TRUE(hears(qv, "Signing in was cancelled.", heard)) << stuckAt("cancelling the sign-in") << qv.report();
+    ASSERT_TRUE(focusReaches(qv, focused, "Password"))
+        << stuckAt("coming back to the form") << describe(qv.focusSince(focused)) << qv.report();
+    EXPECT_FALSE(saysStarting(qv, "cancel", heard)) << "the line says what happened, not the key's name";
+
+    // No attempt follows the cancel: the service back, the user signs in by hand.
+    const std::size_t errors = countOf(qv.log(), "Connection error");
+    ASSERT_EQ(service.start(), "") << stuckAt("starting the local service again");
+    ASSERT_TRUE(display.type(service.accounts()["alice"]) && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the cancel") << qv.report();
+    EXPECT_EQ(countOf(qv.log(), "Connection error"), errors) << qv.log();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+}
+
+// From the first-run settings to the friends list in qv's own voice: Continue
+// and Log in hide a form with the focus in it, and the focus goes on to the
+// next form or the wait text without the empty friends list being heard on
+// the way. In the list, the friend under the cursor and the count are said,
+// also by an arrow key that cannot move.
+TEST_F(SignInRoad, TheFormsHideWithoutTheEmptyFriendsListAndTheListSaysTheFriend)
+{
+    VirtualDisplay display;
+    if (!display.installed())
+        GTEST_SKIP() << display.problem();
+    ASSERT_EQ(display.problem(), "") << stuckAt("starting a virtual display");
+    qv::test::QtScratchDir home;
+    QvProcess qv(service, home.path().toStdString(), options("friends", display.name()));
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit))
+        << stuckAt("seeing qv's window") << qv.report();
+    ASSERT_TRUE(hearsStarting(qv, "Language:")) << stuckAt("the first-run settings") << qv.report();
+    const auto friendsSince = [&](std::size_t heard, std::size_t focused) {
+        for (std::size_t i = focused; i < qv.focuses().size(); ++i)
+            if (qv.focuses()[i].name == "Friends")
+                return true;
+        return saysStarting(qv, "Friends", heard, true);
+    };
+    for (int tabs = 0; tabs < 12 && !(qv.focusSince(0) && qv.focusSince(0)->name == "Continue"); ++tabs) {
+        const std::size_t focused = qv.focuses().size();
+        ASSERT_TRUE(display.keys({"Tab"}));
+        ASSERT_TRUE(waitUntil([&] { return qv.focuses().size() > focused; }, StepLimit)) << qv.report();
+    }
+    ASSERT_EQ(qv.focusSince(0)->name, "Continue") << stuckAt("Tab to Continue") << qv.report();
+
+    std::size_t heard = qv.spoken().size();
+    std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "User name")) << stuckAt("Continue to the sign-in form") << qv.report();
+    EXPECT_FALSE(friendsSince(heard, focused)) << "Continue passed the friends list" << qv.report();
+
+    heard = qv.spoken().size();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}) && display.type(service.accounts()["alice"])
+                && display.keys({"Return"}));
+    ASSERT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in") << qv.report();
+    EXPECT_FALSE(friendsSince(heard, focused)) << "Log in passed the friends list" << qv.report();
+
+    heard = qv.spoken().size();
+    DemoUser bob(service.settings(), "bob", service.accounts()["bob"]);
+    ASSERT_TRUE(bob.signIn()) << bob.errors();
+    ASSERT_TRUE(hears(qv, "Bob Online", heard)) << stuckAt("hearing the friend come online") << qv.report();
+    // The download window of the interface's sounds has gone; the main window takes the keys.
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit)) << qv.report();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()));
+    ASSERT_TRUE(focusReaches(qv, 0, "Open the demo dialog")) << stuckAt("the main interface") << qv.report();
+    for (int tabs = 0; tabs < 12 && qv.focusSince(0)->name != "Friends"; ++tabs) {
+        focused = qv.focuses().size();
+        ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Tab"}));
+        ASSERT_TRUE(waitUntil([&] { return qv.focuses().size() > focused; }, StepLimit)) << qv.report();
+    }
+    ASSERT_EQ(qv.focusSince(0)->name, "Friends") << stuckAt("Tab to the friends list") << qv.report();
+    ASSERT_TRUE(hears(qv, "Bob Online, 1 of 1", heard)) << stuckAt("hearing who is in the list") << qv.report();
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.keys({"Down"}));
+    EXPECT_TRUE(hears(qv, "Bob Online, 1 of 1", heard)) << stuckAt("Down on the only friend") << qv.report();
+    bob.signOut();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }

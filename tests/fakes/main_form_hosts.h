@@ -62,6 +62,8 @@ public:
     const qv::LangSource& lang() override { return language; }
     qv::SoundPlayer& sounds() override { return sound; }
     qv::SpeechOutput& speech() override { return speaker; }
+    bool reads = false;
+    bool readerReadsScreen() override { return reads; }
 };
 
 class FakeFormSession : public qv::MainFormSession {

@@ -140,7 +140,10 @@ class Walk:
     def sign_in_form(self):
         s = self.s
         tab = lambda: s.keys("Tab")  # noqa: E731
-        self.step("Continue shows the sign-in form", lambda: s.keys("Return"), [phrase("User name", "edit")])
+        # The settings form hides with the focus in it: the empty friends list
+        # is not heard on the way to the sign-in form.
+        self.step("Continue shows the sign-in form", lambda: s.keys("Return"), [phrase("User name", "edit")],
+                  forbidden=[r"^Friends"])
         self.step("Tab to the password", tab, [phrase("Password", "password")])
         self.step("Tab to Log in", tab, [phrase("Log in", "button")])
         self.step("Tab to Forgot your password", tab, [phrase("Forgot your password", "button")])
@@ -177,7 +180,8 @@ class Walk:
     def sign_in(self):
         s = self.s
         self.step("the right password typed", lambda: s.type_text(s.accounts["alice"]), [])
-        self.step("Enter signs in", lambda: s.keys("Return"), [r"Welcome, Alice\.?"], seconds=40)
+        self.step("Enter signs in", lambda: s.keys("Return"), [r"Welcome, Alice\.?"], seconds=40,
+                  forbidden=[r"^Friends"])
 
     def main_window(self):
         s = self.s
@@ -208,6 +212,9 @@ class Walk:
         # The friend the arrows start from is told, not only the table.
         if self.missing([r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"], heard) is not None:
             self.problems.append(f"the friends list: the list and the friend Bob were not told: {heard}")
+        # Orca reads the row: qv's own line for it ("Bob …, 1 of 1") would double it.
+        if any(re.search(r"\b1 of 1\b", line) for line in heard):
+            self.problems.append(f"the friends list: qv's own voice doubled Orca: {heard}")
 
     def main_menu(self):
         s = self.s
