@@ -267,3 +267,42 @@ TEST_F(StonesGame, TwoPlayersTakeTurnsUntilTheLastStoneEndsTheGame)
         EXPECT_TRUE(seat->reports.empty()) << seat->reports.front();
     }
 }
+
+TEST_F(StonesGame, TheFirstPlayerIsToldTheTurnAndOnlyASeatSeenLeavingComesBack)
+{
+    start();
+    const auto count = [](const Seat& seat, const std::string& text) {
+        return std::count(seat.owner.spoken.begin(), seat.owner.spoken.end(), text);
+    };
+    EXPECT_EQ(count(alice, "stones_your_turn"), 1) << ::testing::PrintToString(alice.owner.spoken);
+    EXPECT_EQ(count(bob, "stones_your_turn"), 0);
+
+    // The users at the table are listed: nobody came back, so nobody is said to.
+    for (Seat* seat : {&alice, &bob}) {
+        seat->game.PlayerConnected(101);
+        seat->game.PlayerConnected(102);
+    }
+    EXPECT_EQ(count(alice, "Bob stones_player_back") + count(bob, "Alice stones_player_back"), 0)
+        << ::testing::PrintToString(alice.owner.spoken);
+
+    // bob's connection goes and comes back.
+    alice.game.PlayerDisconnected(102);
+    alice.game.PlayerConnected(102);
+    EXPECT_EQ(count(alice, "Bob stones_player_gone"), 1);
+    EXPECT_EQ(count(alice, "Bob stones_player_back"), 1);
+
+    // bob gives up: the service says so before he leaves, then ends the game with alice's win.
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{p__2,[{giveup,true}]}]}."));
+    alice.game.PlayerDisconnected(102);
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{p__1,[{win,1}]}]}."));
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{m__,[{stopped,true}]}]}."));
+    EXPECT_EQ(count(alice, "Bob stones_player_gone"), 1) << "a player who gave up is waited for";
+    EXPECT_TRUE(alice.said("Alice stones_wins")) << ::testing::PrintToString(alice.owner.spoken);
+
+    // After the game's end nobody is waited for.
+    ASSERT_TRUE(bob.game.Deserialize("{tgam_stones,[{m__,[{stopped,true}]}]}."));
+    bob.game.PlayerDisconnected(101);
+    EXPECT_EQ(count(bob, "Alice stones_player_gone"), 0) << ::testing::PrintToString(bob.owner.spoken);
+    for (Seat* seat : {&alice, &bob})
+        EXPECT_TRUE(seat->reports.empty()) << seat->reports.front();
+}
