@@ -53,7 +53,7 @@ local function expire(self)
 		end
 		table.sort(expired);
 		for _, name in ipairs(expired) do
-			tab.away[name] = nil;
+			tab.away[name], tab.gone[name] = nil, nil;
 			-- Past the grace period a seat of the running game is out, as if left by choice.
 			self:seat_out(tab, name);
 		end

@@ -223,7 +223,7 @@ function tables:keep_manager(tab)
 end
 
 -- A seated player of the running game is out of it: the others hear that the
--- player gave up, and nobody plays the seat any more.
+-- player gave up, and the turns pass the seat by.
 function tables:seat_out(tab, username)
 	local seat = tab:started() and tab:seat_of(username);
 	if not seat then
@@ -231,7 +231,21 @@ function tables:seat_out(tab, username)
 	end
 	tab.quit[username] = true;
 	self:log("info", "Table %d: %s is out of the game", tab.id, username);
-	self:announce(tab, "p__" .. seat, { { name = "giveup", value = "true" } });
+	self:announce(tab, "p__" .. seat, { { name = "giveup", value = "true" }, { name = "Enabled", value = "false" } });
+end
+
+-- A user whose seat of the running game is out: back at the table, the user
+-- only watches and sends no moves for the seat.
+function Table:gave_up(username)
+	if not self:started() or not self.quit[username] then
+		return false;
+	end
+	for _, name in pairs(self:seats()) do
+		if name == username then
+			return true;
+		end
+	end
+	return false;
 end
 
 -- A user leaves the table: by choice, or (lost) because the connection went,
@@ -243,7 +257,8 @@ function tables:remove_user(tab, username, lost)
 		return;
 	end
 	tab.records[username] = nil;
-	tab.gone[username] = record;
+	-- A manager who may come back keeps the role under the last record.
+	tab.gone[username] = lost and record or nil;
 	for index, name in ipairs(tab.order) do
 		if name == username then
 			table.remove(tab.order, index);
@@ -670,7 +685,7 @@ commands.sendcmd = function(self, tab, username, params)
 		end
 		lines[#lines + 1] = params[i];
 	end
-	if #lines == 0 or (command_name(lines[1]):sub(1, 2) == "__" and username ~= tab.manager) then
+	if #lines == 0 or (command_name(lines[1]):sub(1, 2) == "__" and username ~= tab.manager) or tab:gave_up(username) then
 		return { "ok=" .. tab.id };
 	end
 	local reply = { "ok=" .. tab.id };

@@ -165,7 +165,7 @@ TEST_F(TableLife, APlayerWhoGivesUpIsOutAndAGameTooFewPlayEnds)
               std::vector<std::string>{"ok=" + id});
     alice->takePushes();
     EXPECT_EQ(ask(*bob, "goout", {}), std::vector<std::string>{"ok=" + id});
-    EXPECT_TRUE(pushHolding(*alice, "{p__2,[{giveup,true}]}")) << stuckAt("hearing that bob gave up");
+    EXPECT_TRUE(pushHolding(*alice, "{p__2,[{giveup,true},{Enabled,false}]}")) << stuckAt("hearing that bob gave up");
     EXPECT_EQ(nonEmptyLines(bob->request("mwnd/qv", "checkmytabgams", {}).value_or("")),
               std::vector<std::string>{"no"});
     // Back by joining, bob watches: he no longer plays, nor is he expected back.
@@ -175,6 +175,8 @@ TEST_F(TableLife, APlayerWhoGivesUpIsOutAndAGameTooFewPlayEnds)
     EXPECT_EQ(joined(rejoined).find("{stopped,true}"), std::string::npos) << "the game ended with two players left";
     EXPECT_EQ(ask(*bob, "changeconf", {"2", "{tgam_stones,[{m__,[{ActivePlayerIndex,1}]}]}."})[0].rfind("no=", 0), 0u)
         << "bob plays again after giving up";
+    EXPECT_EQ(ask(*bob, "sendcmd", {"*", "s:take", "i:1"}), std::vector<std::string>{"ok=" + id})
+        << "bob moves for the seat he gave up";
     bob->takePushes();
 
     // Two players: bob gives up, and the game ends for alice with her win.
@@ -190,7 +192,7 @@ TEST_F(TableLife, APlayerWhoGivesUpIsOutAndAGameTooFewPlayEnds)
         std::chrono::seconds(60)))
         << stuckAt("seeing the game given up end") << heard;
     const auto at = [&](const std::string& text) { return heard.find(text); };
-    EXPECT_LT(at("{p__2,[{giveup,true}]}"), at("tgam_user_offline=" + id + "/102/bob")) << heard;
+    EXPECT_LT(at("{p__2,[{giveup,true},{Enabled,false}]}"), at("tgam_user_offline=" + id + "/102/bob")) << heard;
     EXPECT_LT(at("tgam_user_offline=" + id + "/102/bob"), at("{p__1,[{win,1}]}")) << heard;
     EXPECT_LT(at("{p__1,[{win,1}]}"), at("{stopped,true}")) << heard;
     EXPECT_NE(at("tgsm=" + id + "/2"), std::string::npos) << heard;
