@@ -175,6 +175,31 @@ begin
   ShowState;
 end;
 
+// A player gave up while the game goes on for the others: the turns pass the
+// seat by, and when it was the seat's turn, the next player's client takes it.
+procedure PlayerGaveUp(Sender: TObject);
+var
+  Next: TPlayer;
+  I, Left: Integer;
+begin
+  if not game.started or game.Stopped or (game.ActivePlayer = nil)
+    or (game.ActivePlayer.Index <> TPlayer(Sender).Index) then
+    Exit;
+  // Too few left: the service ends the game.
+  Left := 0;
+  for I := 1 to game.CountPlayers do
+    if not game.Players[I]['giveup'] then
+      Left := Left + 1;
+  if Left < game.MinCountPlayers then
+    Exit;
+  Next := game.NextPlayer(TPlayer(Sender));
+  if (Next <> nil) and Next.my and (Next.Index <> TPlayer(Sender).Index) then
+  begin
+    game.ActivePlayer := Next;
+    game.Save;
+  end;
+end;
+
 procedure TurnChanged(Sender: TObject);
 begin
   ShowState;
@@ -182,13 +207,15 @@ begin
     Speech.Text(Lang.get('stones_your_turn'));
 end;
 
-// The last stone wins; a game given up is won by the one who stayed.
+// The last stone wins; a game given up before it is won by the one who stayed.
 procedure GameOver(Sender: TObject);
 var
   Winner: TPlayer;
 begin
   StartPending := False;
-  Winner := Survivor;
+  Winner := nil;
+  if Pile > 0 then
+    Winner := Survivor;
   if Winner <> nil then
     Say(Winner.Nickname + ' ' + Lang.get('stones_wins'))
   else if LastMover <> '' then
@@ -262,6 +289,7 @@ begin
   game.onReady := @GameReady;
   game.onCommand := @GameCommand;
   game.onActivePlayerChanged := @TurnChanged;
+  game.onGiveup := @PlayerGaveUp;
   game.onOver := @GameOver;
   game.onPlayerDisconnect := @PlayerGone;
   game.onPlayerConnect := @PlayerBack;
