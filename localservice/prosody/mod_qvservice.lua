@@ -252,21 +252,32 @@ local function push(username, lines)
 	return sent;
 end
 
--- A game's display name: "title" of the section [service] of its main.ini.
-local function game_title(game)
+-- A section of a game's main.ini.
+local function game_ini_section(game, name)
 	local file = io.open(package_root .. "/tgam_" .. game .. "/main.ini", "rb");
 	local text = file and file:read("a") or "";
 	if file then
 		file:close();
 	end
-	local section = text:match("%[service%]([^%[]*)") or "";
-	local title = section:match("\ntitle=([^\r\n]+)") or game;
+	return text:match("%[" .. name .. "%]([^%[]*)") or "";
+end
+
+-- A game's display name: "title" of the section [service] of its main.ini.
+local function game_title(game)
+	local title = game_ini_section(game, "service"):match("\ntitle=([^\r\n]+)") or game;
 	return (title:gsub("[|%c]", " "));
+end
+
+-- The fewest players a game is played by: "min_count_players" of [init].
+local function game_least_players(game)
+	local least = tonumber(game_ini_section(game, "init"):match("\nmin_count_players=(%d+)") or "");
+	return least and least >= 1 and least <= 64 and least or 1;
 end
 
 game_tables = tables_lib.new({
 	push = push,
 	title_of = game_title,
+	least_players_of = game_least_players,
 	grace = module:get_option_number("qvservice_table_grace", 60),
 	now = require "util.time".now,
 	log = function(level, format, ...)

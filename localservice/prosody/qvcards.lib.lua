@@ -90,9 +90,14 @@ local function hand_owner(tab, name)
 	return start and seats[start];
 end
 
--- Only its player, or the manager who deals, takes cards out of a hand.
+-- Only its player, or the manager who deals, takes cards out of a hand; the
+-- hand of a player who is away, or out of the game, is nobody's to take from.
 local function may_take_from(tab, sender, name)
-	return sender == tab.manager or hand_owner(tab, name) == sender;
+	local owner = hand_owner(tab, name);
+	if owner and owner ~= sender and (tab.records[owner] == nil or tab.quit[owner]) then
+		return false;
+	end
+	return sender == tab.manager or owner == sender;
 end
 
 -- A small generator of its own, so that a seed shuffles alike on every Lua.

@@ -65,8 +65,10 @@ function Table:user(username)
 	return self.records[username];
 end
 
+-- The manager may be away, waiting to come back: the role stays with the
+-- record the table knew last.
 function Table:manager_record()
-	return self.records[self.manager];
+	return self.records[self.manager] or self.gone[self.manager];
 end
 
 function Table:manager_text()
@@ -84,7 +86,12 @@ function Table:seats()
 	return self.seated or {};
 end
 
+-- The seat a user plays in; a seat left during the game (by choice, or past
+-- the grace period) is out for the rest of it.
 function Table:seat_of(username)
+	if self.quit[username] then
+		return nil;
+	end
 	for seat, name in pairs(self:seats()) do
 		if name == username then
 			return seat;
@@ -159,20 +166,23 @@ function tables:create(user, game, record)
 		id = id, game = game, mode = MODE_NEW, config_number = 0, bet = 0,
 		title = (self.options.title_of and self.options.title_of(game) or game) .. ", table " .. id,
 		description = "Opened by " .. nickname,
-		manager = user.name, order = {}, records = {}, private = {}, away = {}, quit = {},
+		manager = user.name, order = {}, records = {}, private = {}, away = {}, quit = {}, gone = {},
+		least_players = self.options.least_players_of and self.options.least_players_of(game) or 1,
 		config = configtext.new_state("tgam_" .. game),
 	}, Table);
 	self.tables[id] = created;
 	return created;
 end
 
+-- A user comes to the table, or back to it. A seat left during the game stays
+-- out: its user comes back as a viewer.
 function tables:seat_user(tab, record)
-	tab.away[record.name], tab.quit[record.name] = nil, nil;
+	tab.away[record.name], tab.gone[record.name] = nil, nil;
 	local seat = tab:seat_of(record.name);
 	if seat then
 		tab.config:set("p__" .. seat, "connected", "true");
 	end
-	if not tab.records[tab.manager] then
+	if not tab.records[tab.manager] and not tab.away[tab.manager] then
 		-- Back at a table that everybody had left: the role is the first comer's.
 		tab.manager = record.name;
 	end
@@ -200,14 +210,55 @@ local function next_manager(tab)
 	return tab.order[1];
 end
 
+-- The manager's role stays while its holder may come back; a manager who left
+-- for good hands it to those still at the table.
+function tables:keep_manager(tab)
+	if tab.records[tab.manager] or tab.away[tab.manager] or #tab.order == 0 then
+		return;
+	end
+	tab.manager = next_manager(tab);
+	for _, other in ipairs(tab.order) do
+		self:send(other, { "updtmngr=" .. tab.id .. "/" .. tab:manager_text() });
+	end
+end
+
+-- A seated player of the running game is out of it: the others hear that the
+-- player gave up, and the turns pass the seat by.
+function tables:seat_out(tab, username)
+	local seat = tab:started() and tab:seat_of(username);
+	if not seat then
+		return;
+	end
+	tab.quit[username] = true;
+	self:log("info", "Table %d: %s is out of the game", tab.id, username);
+	self:announce(tab, "p__" .. seat, { { name = "giveup", value = "true" }, { name = "Enabled", value = "false" } });
+end
+
+-- A user whose seat of the running game is out: back at the table, the user
+-- only watches and sends no moves for the seat.
+function Table:gave_up(username)
+	if not self:started() or not self.quit[username] then
+		return false;
+	end
+	for _, name in pairs(self:seats()) do
+		if name == username then
+			return true;
+		end
+	end
+	return false;
+end
+
 -- A user leaves the table: by choice, or (lost) because the connection went,
--- when the table waits the grace period for the user to come back.
+-- when the table waits the grace period for the user to come back. A player
+-- who leaves a running game by choice gives it up.
 function tables:remove_user(tab, username, lost)
 	local record = tab.records[username];
 	if not record then
 		return;
 	end
 	tab.records[username] = nil;
+	-- A manager who may come back keeps the role under the last record.
+	tab.gone[username] = lost and record or nil;
 	for index, name in ipairs(tab.order) do
 		if name == username then
 			table.remove(tab.order, index);
@@ -221,17 +272,15 @@ function tables:remove_user(tab, username, lost)
 		-- A seated player's own cards wait for the return to the game.
 		tab.private[username] = nil;
 	end
-	tab.quit[username] = not lost or nil;
+	if not lost then
+		self:seat_out(tab, username);
+		tab.quit[username] = true;
+	end
 	tab.away[username] = lost and self.grace > 0 and self.now() + self.grace or nil;
 	for _, other in ipairs(tab.order) do
 		self:send(other, { ("tgam_user_offline=%d/%d/%s"):format(tab.id, record.id, username) });
 	end
-	if tab.manager == username and #tab.order > 0 then
-		tab.manager = next_manager(tab);
-		for _, other in ipairs(tab.order) do
-			self:send(other, { "updtmngr=" .. tab.id .. "/" .. tab:manager_text() });
-		end
-	end
+	self:keep_manager(tab);
 	self:settle(tab);
 end
 
@@ -509,6 +558,7 @@ commands.starttgame = function(self, tab, username, params)
 		tab.private[name] = nil;
 	end
 	tab.seated = seating.from_start(params);
+	tab.seat_count = math.max(#params - 1, 0);
 	tab.quit = {};
 	self:log("info", "Table %d starts with %d seat(s)", tab.id, #params - 1);
 	for _, other in ipairs(tab:others(username)) do
@@ -635,7 +685,7 @@ commands.sendcmd = function(self, tab, username, params)
 		end
 		lines[#lines + 1] = params[i];
 	end
-	if #lines == 0 or (command_name(lines[1]):sub(1, 2) == "__" and username ~= tab.manager) then
+	if #lines == 0 or (command_name(lines[1]):sub(1, 2) == "__" and username ~= tab.manager) or tab:gave_up(username) then
 		return { "ok=" .. tab.id };
 	end
 	local reply = { "ok=" .. tab.id };
@@ -681,8 +731,9 @@ commands.drawtgame = function(self, tab, username, params)
 		return { "ok=" .. tab.id };
 	end
 	self:announce(tab, "p__" .. seat, { { name = "draw", value = "true" } });
-	for other in pairs(tab:seats()) do
-		if not is_true(tab.config:get("p__" .. other, "draw")) and not is_true(tab.config:get("p__" .. other, "virtual")) then
+	for other, name in pairs(tab:seats()) do
+		if not tab.quit[name] and not is_true(tab.config:get("p__" .. other, "draw"))
+			and not is_true(tab.config:get("p__" .. other, "virtual")) then
 			return { "ok=" .. tab.id };
 		end
 	end

@@ -186,6 +186,8 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
             << stuckAt(seat->nickname + " closing the table after the game");
         EXPECT_FALSE(saysStarting(*seat->qv, "The game is not over yet", 0));
     }
+    // Leaving after the game's end is no departure the game waits out.
+    EXPECT_FALSE(saysStarting(a, "Bob has left the game", 0, true)) << a.report();
 
     EXPECT_TRUE(b.quit()) << b.report();
     EXPECT_TRUE(a.quit()) << a.report();
@@ -206,6 +208,14 @@ TEST_F(CardRoad, APlayerWhoClosesTheTableDuringTheGameIsAskedAndIsBackAtTheMainW
     const std::size_t focused = b.focuses().size();
     ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"Return"}));
     EXPECT_TRUE(backAtTheMainWindow(display, b, bob.mainTitle, focused)) << stuckAt("bob giving up the game");
+
+    // The game ends for alice: bob gave up, and she won; nobody waits for bob.
+    QvProcess& a = *alice.qv;
+    EXPECT_TRUE(hearsContaining(a, "Bob gave up", aliceMark)) << stuckAt("alice hearing bob give up") << a.report();
+    EXPECT_TRUE(hearsContaining(a, "Alice wins the game", aliceMark))
+        << stuckAt("alice hearing the game's result") << a.report();
+    EXPECT_TRUE(waitUntil([&] { return a.played("game_over.ogg"); }, StepLimit)) << a.report();
+    EXPECT_FALSE(saysStarting(a, "Bob has left the game", aliceMark, true)) << a.report();
 
     EXPECT_TRUE(b.quit()) << b.report();
     EXPECT_TRUE(alice.qv->quit()) << alice.qv->report();

@@ -99,3 +99,69 @@ TEST_F(QvTableRoad, ClosingTheTableWindowOfAViewerOrAWaitingManagerLeavesQvAtIts
     EXPECT_TRUE(bob->quit()) << bob->report();
     EXPECT_TRUE(alice->quit()) << alice->report();
 }
+
+// A game of Stones: the first player hears the own turn at the start; when the
+// other gives up by closing the table, she hears it and that she won, and
+// nobody is said to be waited for.
+TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
+{
+    std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
+    std::unique_ptr<QvProcess> bob = signIn("bob", "Welcome, Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    QvProcess& a = *alice;
+    QvProcess& b = *bob;
+    const std::string bobMain = display.windowTitleOf(b.pid());
+
+    std::size_t aliceMark = a.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+t"}));
+    ASSERT_TRUE(windowTitled(display, a, "Stones")) << stuckAt("alice opening a table") << a.report();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, 0, "Stones in the pile")) << stuckAt("alice finding the first setting");
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(hears(a, "Waiting for players", aliceMark)) << stuckAt("alice confirming the settings");
+
+    // Bob joins as a viewer and makes himself a player in the chat.
+    std::size_t bobMark = b.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
+    ASSERT_TRUE(windowTitled(display, b, "Stones — [viewer only]")) << stuckAt("bob joining") << b.report();
+    std::size_t bobFocus = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()));
+    ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
+    aliceMark = a.spoken().size();
+    ASSERT_TRUE(display.keys({"shift+Return"}));
+    ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", aliceMark))
+        << stuckAt("alice hearing bob wants to play") << a.report();
+
+    // Alice picks both and starts: she plays first and is told so.
+    const std::size_t aliceFocus = a.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
+    ASSERT_TRUE(display.keys({"ctrl+a"}));
+    ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)")) << stuckAt("alice picking the players");
+    aliceMark = a.spoken().size();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    EXPECT_TRUE(hears(a, "The game starts with 15", aliceMark)) << stuckAt("alice starting the game") << a.report();
+    EXPECT_TRUE(hears(a, "Your turn", aliceMark)) << stuckAt("alice hearing her first turn") << a.report();
+    EXPECT_TRUE(hears(b, "The game starts with 15", bobMark)) << stuckAt("bob hearing the start") << b.report();
+    EXPECT_FALSE(saysStarting(b, "Your turn", bobMark)) << b.report();
+    EXPECT_FALSE(saysStarting(a, "Bob is back", 0, true) || saysStarting(b, "Alice is back", 0, true))
+        << "nobody had left";
+
+    // Bob closes his table and gives up.
+    bobMark = b.spoken().size();
+    aliceMark = a.spoken().size();
+    ASSERT_TRUE(display.closeWindowOf(b.pid(), "Stones"));
+    ASSERT_TRUE(hearsContaining(b, "The game is not over yet", bobMark))
+        << stuckAt("bob hearing the question to give up") << b.report();
+    const std::size_t focused = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"Return"}));
+    EXPECT_TRUE(backAtTheMainWindow(display, b, bobMain, focused)) << stuckAt("bob giving up the game");
+    EXPECT_TRUE(hearsContaining(a, "Bob gave up", aliceMark)) << stuckAt("alice hearing bob give up") << a.report();
+    EXPECT_TRUE(hears(a, "Alice wins the game", aliceMark)) << stuckAt("alice hearing she won") << a.report();
+    EXPECT_TRUE(waitUntil([&] { return a.played("game_over.ogg"); }, StepLimit)) << a.report();
+    EXPECT_FALSE(saysStarting(a, "Bob has left the game", aliceMark, true)) << a.report();
+
+    EXPECT_TRUE(b.quit()) << b.report();
+    EXPECT_TRUE(a.quit()) << a.report();
+}

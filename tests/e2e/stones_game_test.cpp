@@ -267,3 +267,95 @@ TEST_F(StonesGame, TwoPlayersTakeTurnsUntilTheLastStoneEndsTheGame)
         EXPECT_TRUE(seat->reports.empty()) << seat->reports.front();
     }
 }
+
+TEST_F(StonesGame, TheFirstPlayerIsToldTheTurnAndOnlyASeatSeenLeavingComesBack)
+{
+    start();
+    const auto count = [](const Seat& seat, const std::string& text) {
+        return std::count(seat.owner.spoken.begin(), seat.owner.spoken.end(), text);
+    };
+    EXPECT_EQ(count(alice, "stones_your_turn"), 1) << ::testing::PrintToString(alice.owner.spoken);
+    EXPECT_EQ(count(bob, "stones_your_turn"), 0);
+
+    // The users at the table are listed: nobody came back, so nobody is said to.
+    for (Seat* seat : {&alice, &bob}) {
+        seat->game.PlayerConnected(101);
+        seat->game.PlayerConnected(102);
+    }
+    EXPECT_EQ(count(alice, "Bob stones_player_back") + count(bob, "Alice stones_player_back"), 0)
+        << ::testing::PrintToString(alice.owner.spoken);
+
+    // bob's connection goes and comes back.
+    alice.game.PlayerDisconnected(102);
+    alice.game.PlayerConnected(102);
+    EXPECT_EQ(count(alice, "Bob stones_player_gone"), 1);
+    EXPECT_EQ(count(alice, "Bob stones_player_back"), 1);
+
+    // bob gives up: the service says so before he leaves, then ends the game with alice's win.
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{p__2,[{giveup,true}]}]}."));
+    alice.game.PlayerDisconnected(102);
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{p__1,[{win,1}]}]}."));
+    ASSERT_TRUE(alice.game.Deserialize("{tgam_stones,[{m__,[{stopped,true}]}]}."));
+    EXPECT_EQ(count(alice, "Bob stones_player_gone"), 1) << "a player who gave up is waited for";
+    EXPECT_TRUE(alice.said("Alice stones_wins")) << ::testing::PrintToString(alice.owner.spoken);
+
+    // After the game's end nobody is waited for.
+    ASSERT_TRUE(bob.game.Deserialize("{tgam_stones,[{m__,[{stopped,true}]}]}."));
+    bob.game.PlayerDisconnected(101);
+    EXPECT_EQ(count(bob, "Alice stones_player_gone"), 0) << ::testing::PrintToString(bob.owner.spoken);
+    for (Seat* seat : {&alice, &bob})
+        EXPECT_TRUE(seat->reports.empty()) << seat->reports.front();
+}
+
+// Three seats: bob gives up on his turn, and the game goes on with carol's.
+TEST_F(StonesGame, AGameGivenUpByOneOfThreeGoesOnWithTheNextSeat)
+{
+    Seat carol{103, 101};
+    ASSERT_EQ(carol.run(), "");
+    Seat* clients[] = {&alice, &bob, &carol};
+    for (Seat* client : clients)
+        client->game.MinCountPlayers = 2;
+    TConfigSection& main = alice.game.MainSection();
+    main.SetParam("realCountPlayers", std::int32_t{3});
+    main.SetParam("countPlayers", std::int32_t{3});
+    const std::tuple<const char*, const char*, std::uint32_t> seats[] = {
+        {"alice", "Alice", 101}, {"bob", "Bob", 102}, {"carol", "Carol", 103}};
+    for (int i = 1; i <= 3; ++i) {
+        TPlayer* seat = alice.game.GetPlayer(i);
+        seat->SetParam("username", std::string(std::get<0>(seats[i - 1])));
+        seat->SetParam("nickName", std::string(std::get<1>(seats[i - 1])));
+        seat->SetParam("id", std::get<2>(seats[i - 1]));
+    }
+    alice.game.OnStart(alice.game);
+    replicate(alice, bob, false);
+    replicate(alice, carol, false);
+    for (Seat* client : clients)
+        ASSERT_TRUE(client->game.Deserialize("{tgam_stones,[{m__,[{started,true},{ready,true}]}]}."));
+    bob.game.OnStart(bob.game);
+    carol.game.OnStart(carol.game);
+    for (Seat* client : clients)
+        client->game.OnCommand(*client->game.GetPlayer(1), {Value("take"), Value(std::int32_t{2})});
+    ASSERT_EQ(carol.active(), 2u);
+
+    // The service's word that bob gave up: carol's client takes the turn and saves it.
+    for (Seat* client : clients)
+        ASSERT_TRUE(client->game.Deserialize("{tgam_stones,[{p__2,[{giveup,true},{Enabled,false}]}]}."));
+    EXPECT_EQ(carol.active(), 3u);
+    EXPECT_EQ(carol.owner.sent, std::vector<std::string>{"config"});
+    EXPECT_TRUE(carol.said("stones_your_turn"));
+    EXPECT_TRUE(alice.owner.sent.size() <= 1u && bob.owner.sent.empty()) << "another client passed the turn";
+
+    // The last stone still wins, whoever gave up before.
+    for (Seat* client : {&alice, &bob})
+        ASSERT_TRUE(client->game.Deserialize("{tgam_stones,[{m__,[{ActivePlayerIndex,3}]}]}."));
+    for (Seat* client : clients)
+        ASSERT_TRUE(client->game.Deserialize("{tgam_stones,[{heap,[{pile,1}]}]}."));
+    for (Seat* client : clients)
+        client->game.OnCommand(*client->game.GetPlayer(3), {Value("take"), Value(std::int32_t{1})});
+    for (Seat* client : clients) {
+        ASSERT_TRUE(client->game.Deserialize("{tgam_stones,[{m__,[{stopped,true}]}]}."));
+        EXPECT_TRUE(client->said("Carol stones_wins")) << ::testing::PrintToString(client->owner.spoken);
+        EXPECT_FALSE(client->said("Alice stones_wins"));
+        EXPECT_TRUE(client->reports.empty()) << client->reports.front();
+    }
+}

@@ -149,3 +149,76 @@ TEST_F(TableLife, AGameWhoseSeatedPlayersAllLeftEnds)
     EXPECT_EQ(replyLines(*bob, Game, "updtgamconn", {bobRecord, "open", id}),
               std::vector<std::string>{id + "|server-removed"});
 }
+
+TEST_F(TableLife, APlayerWhoGivesUpIsOutAndAGameTooFewPlayEnds)
+{
+    // Three seats, one of them a bot: bob gives up, alice and the bot play on.
+    const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
+    ASSERT_FALSE(opened.empty());
+    id = opened[0].substr(0, opened[0].find('|'));
+    ask(*alice, "tgsm", {"2", "0", "0"});
+    replyLines(*bob, Game, "get", {bobRecord, "join", id});
+    const std::string three = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,3},{countPlayers,3}]},"
+                              "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]},"
+                              "{p__3,[{id,0},{username,\"virtual3\"},{virtual,true}]}]}.";
+    ASSERT_EQ(ask(*alice, "starttgame", {three, "101#alice", "102#bob", "0#virtual3"}),
+              std::vector<std::string>{"ok=" + id});
+    alice->takePushes();
+    EXPECT_EQ(ask(*bob, "goout", {}), std::vector<std::string>{"ok=" + id});
+    EXPECT_TRUE(pushHolding(*alice, "{p__2,[{giveup,true},{Enabled,false}]}")) << stuckAt("hearing that bob gave up");
+    EXPECT_EQ(nonEmptyLines(bob->request("mwnd/qv", "checkmytabgams", {}).value_or("")),
+              std::vector<std::string>{"no"});
+    // Back by joining, bob watches: he no longer plays, nor is he expected back.
+    const std::vector<std::string> rejoined = replyLines(*bob, Game, "get", {bobRecord, "join", id});
+    ASSERT_FALSE(rejoined.empty());
+    EXPECT_EQ(rejoined[0].rfind(id + "|join|", 0), 0u) << joined(rejoined);
+    EXPECT_EQ(joined(rejoined).find("{stopped,true}"), std::string::npos) << "the game ended with two players left";
+    EXPECT_EQ(ask(*bob, "changeconf", {"2", "{tgam_stones,[{m__,[{ActivePlayerIndex,1}]}]}."})[0].rfind("no=", 0), 0u)
+        << "bob plays again after giving up";
+    EXPECT_EQ(ask(*bob, "sendcmd", {"*", "s:take", "i:1"}), std::vector<std::string>{"ok=" + id})
+        << "bob moves for the seat he gave up";
+    bob->takePushes();
+
+    // Two players: bob gives up, and the game ends for alice with her win.
+    startGame(true);
+    EXPECT_EQ(ask(*bob, "goout", {}), std::vector<std::string>{"ok=" + id});
+    std::string heard;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& push : alice->takePushes())
+                heard += push + "\n";
+            return heard.find("{stopped,true}") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << stuckAt("seeing the game given up end") << heard;
+    const auto at = [&](const std::string& text) { return heard.find(text); };
+    EXPECT_LT(at("{p__2,[{giveup,true},{Enabled,false}]}"), at("tgam_user_offline=" + id + "/102/bob")) << heard;
+    EXPECT_LT(at("tgam_user_offline=" + id + "/102/bob"), at("{p__1,[{win,1}]}")) << heard;
+    EXPECT_LT(at("{p__1,[{win,1}]}"), at("{stopped,true}")) << heard;
+    EXPECT_NE(at("tgsm=" + id + "/2"), std::string::npos) << heard;
+}
+
+TEST_F(TableLife, TheManagerKeepsTheRoleWhileAwayAndHandsItOverPastTheGrace)
+{
+    startGame(true);
+    alice->signOut();
+    EXPECT_TRUE(pushHolding(*bob, "tgam_user_offline=" + id + "/101/alice"));
+    const std::vector<std::string> view = replyLines(*bob, Game, "get", {bobRecord, "open", id});
+    EXPECT_NE(std::find(view.begin(), view.end(), "m=101#alice"), view.end()) << joined(view);
+    EXPECT_EQ(nonEmptyLines(joined(bob->takePushes())).size(), 0u) << "something changed while alice was away";
+
+    alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+    const std::vector<std::string> back = replyLines(*alice, Game, "updtgamconn", {aliceRecord, "open", id});
+    EXPECT_NE(std::find(back.begin(), back.end(), "m=101#alice"), back.end()) << joined(back);
+    EXPECT_EQ(joined(back).find("{stopped,true}"), std::string::npos) << joined(back);
+
+    // Gone past the grace period, alice is out: bob manages, and the game ends with his win.
+    alice->signOut();
+    EXPECT_TRUE(pushHolding(*bob, "updtmngr=" + id + "/102#bob")) << stuckAt("bob getting the role");
+    const std::vector<std::string> after = replyLines(*bob, Game, "get", {bobRecord, "open", id});
+    EXPECT_NE(joined(after).find("{giveup,true}"), std::string::npos) << joined(after);
+    EXPECT_NE(joined(after).find("{win,1}"), std::string::npos) << joined(after);
+    EXPECT_NE(joined(after).find("{stopped,true}"), std::string::npos) << joined(after);
+    EXPECT_NE(std::find(after.begin(), after.end(), "m=102#bob"), after.end()) << joined(after);
+}

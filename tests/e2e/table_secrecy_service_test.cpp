@@ -195,3 +195,62 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
     EXPECT_EQ(ask(*bob, "changeconf", {"2", text("{m__,[{ActivePlayerIndex,1}]}")}),
               std::vector<std::string>{"ok=" + id + "|changed|"});
 }
+
+TEST_F(TableSecrecy, AManagerWhoseConnectionWentKeepsHerHandAndHerRole)
+{
+    alice->signOut();
+    std::vector<std::string> bobGot;
+    const auto collectUntil = [&](const std::string& text) {
+        for (;;) {
+            const std::vector<std::string> next = pushLines(*bob, "waiting for " + text);
+            bobGot.insert(bobGot.end(), next.begin(), next.end());
+            if (next.empty())
+                return;
+            for (const std::string& line : next)
+                if (line.find(text) != std::string::npos)
+                    return;
+        }
+    };
+    collectUntil("tgam_user_offline=" + id + "/101/alice");
+
+    // While alice is away bob is no manager: her hand and the deck stay where they are.
+    for (const std::string& change :
+         {queue("move#default#p__1#1|2#default#loot#-1"), queue("move#default#p__1#1|2#default#p__2#-1"),
+          queue("move#default#deck#5|6|7|8#default#loot#-1"), queue("sort#default#p__1#0"),
+          queue("data#default#p__1#1#5")}) {
+        const std::vector<std::string> reply = ask(*bob, "changeconf", {"2", change});
+        bobGot.insert(bobGot.end(), reply.begin(), reply.end());
+    }
+    for (const char* request : {"updtmngr", "overtgame"}) {
+        const std::vector<std::string> reply = ask(*bob, request, {"102#bob"});
+        bobGot.insert(bobGot.end(), reply.begin(), reply.end());
+    }
+    // bob sorts his own hand: its push comes after everything his attempts caused.
+    ask(*bob, "changeconf", {"2", queue("sort#default#p__2#0")});
+    collectUntil("datap__2default__");
+    EXPECT_EQ(secretFacesIn(bobGot), std::vector<std::string>{}) << "bob saw cards of the absent manager";
+    for (const std::string& line : bobGot) {
+        EXPECT_EQ(line.find("updtmngr="), std::string::npos) << "the role left alice while she was away: " << line;
+        EXPECT_EQ(line.find("stopped,true"), std::string::npos) << line;
+        EXPECT_EQ(line.find("datap__1default__"), std::string::npos) << "alice's hand changed: " << line;
+        EXPECT_EQ(line.find("datadeckdefault__"), std::string::npos) << "the deck changed: " << line;
+    }
+    const std::vector<std::string> bobsView = replyLines(*bob, Game, "get", {bobRecord, "open", id});
+    EXPECT_NE(std::find(bobsView.begin(), bobsView.end(), "m=101#alice"), bobsView.end())
+        << "bob's view names another manager";
+
+    // Back within the grace period, alice is the manager and holds her cards.
+    alice = signedIn("alice");
+    ASSERT_TRUE(alice);
+    const std::vector<std::string> back = replyLines(*alice, Game, "updtgamconn", {aliceRecord, "open", id});
+    std::string all;
+    for (const std::string& line : back)
+        all += line + "\n";
+    EXPECT_NE(all.find("\nm=101#alice\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("{datap__1default__,\"1|2\"}"), std::string::npos) << all;
+    EXPECT_NE(all.find("p={tgam_highcard,[{r__,[{datadefault__,\"" + codes({1, 2}) + "\"}]}]}."), std::string::npos)
+        << all;
+    // And deals as before: a card of the deck into her hand.
+    EXPECT_EQ(ask(*alice, "changeconf", {"1", queue("move#default#deck#5#default#p__1#-1")}),
+              std::vector<std::string>{"ok=" + id + "|changed|"});
+}

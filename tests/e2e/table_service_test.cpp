@@ -292,27 +292,29 @@ TEST_F(TableService, TheManagersRoleMovesOnAndTheLastUserClosesTheTable)
     EXPECT_EQ(ask(*alice, "updtmngr", {id, "101#alice"}), std::vector<std::string>{"ok=" + id + "|no"})
         << "a user who is no longer the manager handed the role on";
 
-    // The manager's session ends: it leaves, and the role passes to alice.
+    // The manager's session ends: the role waits for him through the grace period.
     bob->signOut();
     EXPECT_EQ(push(*alice, "seeing bob go"), std::vector<std::string>{"tgam_user_offline=" + id + "/102/bob"});
-    EXPECT_EQ(push(*alice, "becoming the manager again"), std::vector<std::string>{"updtmngr=" + id + "/101#alice"});
 
     // Signed in again, bob's main interface reopens the table with "open" and
-    // its number; the names others see are those of bob's account, whatever
-    // the client claims.
+    // its number, and he is its manager still; the names others see are those
+    // of bob's account, whatever the client claims.
     bob = signedIn("bob");
     ASSERT_TRUE(bob);
     const std::vector<std::string> reopened = ask(*bob, "get", {bobRecord(true, "Alice"), "open", id});
     ASSERT_FALSE(reopened.empty());
     EXPECT_EQ(reopened[0].rfind(id + "|join|", 0), 0u) << reopened[0];
+    EXPECT_NE(std::find(reopened.begin(), reopened.end(), "m=102#bob"), reopened.end());
     EXPECT_EQ(push(*alice, "seeing bob come back"),
               std::vector<std::string>{"tgam_userconnect=" + id + "|" + bobRecord()});
-    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
-    EXPECT_EQ(push(*bob, "seeing alice go"), std::vector<std::string>{"tgam_user_offline=" + id + "/101/alice"});
-    EXPECT_EQ(push(*bob, "becoming the manager"), std::vector<std::string>{"updtmngr=" + id + "/102#bob"});
+
+    // The manager leaves by choice: the role passes to alice at once.
+    EXPECT_EQ(ask(*bob, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    EXPECT_EQ(push(*alice, "seeing bob go"), std::vector<std::string>{"tgam_user_offline=" + id + "/102/bob"});
+    EXPECT_EQ(push(*alice, "becoming the manager again"), std::vector<std::string>{"updtmngr=" + id + "/101#alice"});
 
     // The last user leaves: the table is gone for anybody who comes back to it.
-    EXPECT_EQ(ask(*bob, "goout", {id}), std::vector<std::string>{"ok=" + id});
+    EXPECT_EQ(ask(*alice, "goout", {id}), std::vector<std::string>{"ok=" + id});
     EXPECT_EQ(ask(*bob, "get", {bobRecord(), id}), std::vector<std::string>{id + "|server-removed"});
     EXPECT_EQ(ask(*bob, "updtgamconn", {bobRecord(), "open", id}), std::vector<std::string>{id + "|server-removed"});
 }

@@ -15,6 +15,8 @@ var
   CellItems: array of TBoardItem;
   TurnLabel: TLabel;
   SpecialBox: TCheckBox;
+  // The seats seen leaving the running game, as ",2,": only they come back.
+  SeatsAway: String;
 
 const
   Cols = 7;
@@ -256,6 +258,7 @@ procedure GameStarts(Sender: TObject);
 begin
   State['cells'] := EmptyCells;
   State['winner'] := '';
+  SeatsAway := '';
   game.ActivePlayerIndex := 1;
   Say(Lang.get('fours_starts'));
   if game.MyPlayer <> nil then
@@ -384,18 +387,52 @@ begin
   SpecialBox.Checked := Board.SpecMode;
 end;
 
-// A seated player's connection went or came back: the game keeps the seat
-// and waits, and the others hear it.
+// A seated player's connection went or came back during the game: the game
+// keeps the seat and waits, and the others hear it. A player who gave up, or
+// leaves after the game's end, is not waited for; only a seat seen leaving
+// comes back.
 procedure PlayerGone(Sender: TObject);
+var
+  Key: String;
 begin
-  if game.started then
-    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('fours_player_gone'));
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  if not game.started or game.Stopped or TPlayer(Sender)['giveup'] or (Pos(Key, SeatsAway) > 0) then
+    Exit;
+  SeatsAway := SeatsAway + Key;
+  Say(TPlayer(Sender).Nickname + ' ' + Lang.get('fours_player_gone'));
 end;
 
 procedure PlayerBack(Sender: TObject);
+var
+  Key: String;
+  At: Integer;
 begin
-  if game.started then
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  At := Pos(Key, SeatsAway);
+  if At = 0 then
+    Exit;
+  Delete(SeatsAway, At, Length(Key));
+  if game.started and not game.Stopped then
     Say(TPlayer(Sender).Nickname + ' ' + Lang.get('fours_player_back'));
+end;
+
+// The board shows the end; a game given up is won by the one who stayed.
+procedure GameOver(Sender: TObject);
+var
+  I: Integer;
+  GaveUp: Boolean;
+  Winner: TPlayer;
+begin
+  ShowState;
+  GaveUp := False;
+  Winner := nil;
+  for I := 1 to game.CountPlayers do
+    if game.Players[I]['giveup'] then
+      GaveUp := True
+    else if Winner = nil then
+      Winner := game.Players[I];
+  if GaveUp and (Winner <> nil) then
+    Say(Winner.Nickname + ' ' + Lang.get('fours_wins'));
 end;
 
 begin
@@ -403,7 +440,7 @@ begin
   game.onStart := @GameStarts;
   game.onCommand := @GameCommand;
   game.onActivePlayerChanged := @TurnChanged;
-  game.onOver := @StateChanged;
+  game.onOver := @GameOver;
   game.onPlayerDisconnect := @PlayerGone;
   game.onPlayerConnect := @PlayerBack;
   game.onConfigLoaded := @StateChanged;

@@ -23,6 +23,8 @@ var
   // The cards of the trick the manager took last: a list that shows them
   // again before the service's answer is no new trick.
   TakenTrick: String;
+  // The seats seen leaving the running game, as ",2,": only they come back.
+  SeatsAway: String;
 
 function State: TConfigSection;
 begin
@@ -147,7 +149,7 @@ end;
 procedure TakeTrick(const Played: String);
 var
   Leader, Other, Winner, Loser: TPlayer;
-  Text: String;
+  Text, Score: String;
 begin
   Leader := game.Players[State['leader']];
   Other := game.NextPlayer(Leader);
@@ -169,12 +171,21 @@ begin
   OwnMove := False;
   if Winner.Cards.count = 0 then
   begin
-    if Winner['points'] < Loser['points'] then
-      Winner := Loser;
+    Score := IntToStr(game.Players[1]['points']) + ' ' + Lang.get('hc_to') + ' ' + IntToStr(game.Players[2]['points']) + '.';
     game.ActivePlayerIndex := 0;
-    State['winner'] := Winner.Username;
-    State['said'] := Text + ' ' + Winner.Nickname + ' ' + Lang.get('hc_wins_game') + ', '
-      + IntToStr(game.Players[1]['points']) + ' ' + Lang.get('hc_to') + ' ' + IntToStr(game.Players[2]['points']) + '.';
+    // As many rounds each: nobody wins, whoever took the last one.
+    if Winner['points'] = Loser['points'] then
+    begin
+      State['winner'] := '';
+      State['said'] := Text + ' ' + Lang.get('hc_draw') + ', ' + Score;
+    end
+    else
+    begin
+      if Winner['points'] < Loser['points'] then
+        Winner := Loser;
+      State['winner'] := Winner.Username;
+      State['said'] := Text + ' ' + Winner.Nickname + ' ' + Lang.get('hc_wins_game') + ', ' + Score;
+    end;
     game.Save;
     game.Over;
   end
@@ -300,6 +311,7 @@ end;
 procedure GameStarts(Sender: TObject);
 begin
   TurnAsked := '';
+  SeatsAway := '';
   game.ActivePlayerIndex := 0;
   if IsManager and (Deck <> nil) then
   begin
@@ -322,18 +334,51 @@ begin
   end;
 end;
 
-// A seated player's connection went or came back: the game keeps the seat
-// and waits, and the others hear it.
+// A seated player's connection went or came back during the game: the game
+// keeps the seat and waits, and the others hear it. A player who gave up, or
+// leaves after the game's end, is not waited for; only a seat seen leaving
+// comes back.
 procedure PlayerGone(Sender: TObject);
+var
+  Key: String;
 begin
-  if game.started then
-    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('hc_player_gone'));
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  if not game.started or game.Stopped or TPlayer(Sender)['giveup'] or (Pos(Key, SeatsAway) > 0) then
+    Exit;
+  SeatsAway := SeatsAway + Key;
+  Say(TPlayer(Sender).Nickname + ' ' + Lang.get('hc_player_gone'));
 end;
 
 procedure PlayerBack(Sender: TObject);
+var
+  Key: String;
+  At: Integer;
 begin
-  if game.started then
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  At := Pos(Key, SeatsAway);
+  if At = 0 then
+    Exit;
+  Delete(SeatsAway, At, Length(Key));
+  if game.started and not game.Stopped then
     Say(TPlayer(Sender).Nickname + ' ' + Lang.get('hc_player_back'));
+end;
+
+// A game given up is won by the one who stayed; the service ends it.
+procedure GameOver(Sender: TObject);
+var
+  I: Integer;
+  GaveUp: Boolean;
+  Winner: TPlayer;
+begin
+  GaveUp := False;
+  Winner := nil;
+  for I := 1 to game.CountPlayers do
+    if game.Players[I]['giveup'] then
+      GaveUp := True
+    else if Winner = nil then
+      Winner := game.Players[I];
+  if GaveUp and (Winner <> nil) then
+    Say(Winner.Nickname + ' ' + Lang.get('hc_wins_game'));
 end;
 
 begin
@@ -344,6 +389,7 @@ begin
   game.onStart := @GameStarts;
   game.onPlayerDisconnect := @PlayerGone;
   game.onPlayerConnect := @PlayerBack;
+  game.onOver := @GameOver;
   self.Title := Lang.get('highcard_title');
   T := TCardTable.Create(self, 'default');
   T.OnPrepare := @Prepare;

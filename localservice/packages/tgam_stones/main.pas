@@ -9,6 +9,11 @@ var
   PileLabel, TurnLabel: TLabel;
   Takes: array of TButton;
   LastMover: String;
+  // The seats seen leaving the running game, as ",2,": only they come back.
+  SeatsAway: String;
+  // The manager's own start, before the service marks the game running: the
+  // first turn is told when it does.
+  StartPending: Boolean;
 
 const
   MostTakes = 5;
@@ -88,13 +93,48 @@ end;
 // ---- The game --------------------------------------------------------------
 
 // Every client starts the same way; the manager's start carries it to the table.
+// The first player hears the own turn with the start: the turn was set before
+// the game ran, when no turn is told.
 procedure GameStarts(Sender: TObject);
 begin
   State['pile'] := game.Config['stones'];
   State['winner'] := '';
+  LastMover := '';
+  SeatsAway := '';
   game.ActivePlayerIndex := 1;
   Say(Lang.get('stones_starts') + ' ' + IntToStr(Pile));
+  StartPending := not game.started;
+  if MyTurn then
+    Speech.Text(Lang.get('stones_your_turn'));
   ShowState;
+end;
+
+// The service marks the game running: the manager's first turn begins.
+procedure GameReady(Sender: TObject);
+begin
+  if not StartPending then
+    Exit;
+  StartPending := False;
+  ShowState;
+  if MyTurn then
+    Speech.Text(Lang.get('stones_your_turn'));
+end;
+
+// When a player gave up, the first who did not is the winner; else none.
+function Survivor: TPlayer;
+var
+  I: Integer;
+  GaveUp: Boolean;
+begin
+  Result := nil;
+  GaveUp := False;
+  for I := 1 to game.CountPlayers do
+    if game.Players[I]['giveup'] then
+      GaveUp := True
+    else if Result = nil then
+      Result := game.Players[I];
+  if not GaveUp then
+    Result := nil;
 end;
 
 procedure TakeClicked(Sender: TObject);
@@ -135,6 +175,31 @@ begin
   ShowState;
 end;
 
+// A player gave up while the game goes on for the others: the turns pass the
+// seat by, and when it was the seat's turn, the next player's client takes it.
+procedure PlayerGaveUp(Sender: TObject);
+var
+  Next: TPlayer;
+  I, Left: Integer;
+begin
+  if not game.started or game.Stopped or (game.ActivePlayer = nil)
+    or (game.ActivePlayer.Index <> TPlayer(Sender).Index) then
+    Exit;
+  // Too few left: the service ends the game.
+  Left := 0;
+  for I := 1 to game.CountPlayers do
+    if not game.Players[I]['giveup'] then
+      Left := Left + 1;
+  if Left < game.MinCountPlayers then
+    Exit;
+  Next := game.NextPlayer(TPlayer(Sender));
+  if (Next <> nil) and Next.my and (Next.Index <> TPlayer(Sender).Index) then
+  begin
+    game.ActivePlayer := Next;
+    game.Save;
+  end;
+end;
+
 procedure TurnChanged(Sender: TObject);
 begin
   ShowState;
@@ -142,9 +207,18 @@ begin
     Speech.Text(Lang.get('stones_your_turn'));
 end;
 
+// The last stone wins; a game given up before it is won by the one who stayed.
 procedure GameOver(Sender: TObject);
+var
+  Winner: TPlayer;
 begin
-  if LastMover <> '' then
+  StartPending := False;
+  Winner := nil;
+  if Pile > 0 then
+    Winner := Survivor;
+  if Winner <> nil then
+    Say(Winner.Nickname + ' ' + Lang.get('stones_wins'))
+  else if LastMover <> '' then
     Say(LastMover + ' ' + Lang.get('stones_wins'));
   ShowState;
 end;
@@ -178,17 +252,32 @@ begin
   end;
 end;
 
-// A seated player's connection went or came back: the game keeps the seat
-// and waits, and the others hear it.
+// A seated player's connection went or came back during the game: the game
+// keeps the seat and waits, and the others hear it. A player who gave up, or
+// leaves after the game's end, is not waited for; only a seat seen leaving
+// comes back.
 procedure PlayerGone(Sender: TObject);
+var
+  Key: String;
 begin
-  if game.started then
-    Say(TPlayer(Sender).Nickname + ' ' + Lang.get('stones_player_gone'));
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  if not game.started or game.Stopped or TPlayer(Sender)['giveup'] or (Pos(Key, SeatsAway) > 0) then
+    Exit;
+  SeatsAway := SeatsAway + Key;
+  Say(TPlayer(Sender).Nickname + ' ' + Lang.get('stones_player_gone'));
 end;
 
 procedure PlayerBack(Sender: TObject);
+var
+  Key: String;
+  At: Integer;
 begin
-  if game.started then
+  Key := ',' + IntToStr(TPlayer(Sender).Index) + ',';
+  At := Pos(Key, SeatsAway);
+  if At = 0 then
+    Exit;
+  Delete(SeatsAway, At, Length(Key));
+  if game.started and not game.Stopped then
     Say(TPlayer(Sender).Nickname + ' ' + Lang.get('stones_player_back'));
 end;
 
@@ -197,8 +286,10 @@ begin
   game.onRegisterOtherParams := @RegisterState;
   game.onCheckConfig := @CheckSettings;
   game.onStart := @GameStarts;
+  game.onReady := @GameReady;
   game.onCommand := @GameCommand;
   game.onActivePlayerChanged := @TurnChanged;
+  game.onGiveup := @PlayerGaveUp;
   game.onOver := @GameOver;
   game.onPlayerDisconnect := @PlayerGone;
   game.onPlayerConnect := @PlayerBack;

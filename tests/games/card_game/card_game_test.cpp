@@ -29,7 +29,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int Rounds = 3;
+constexpr int Rounds = 3; // the game's default
 
 // One player: the client's table world, its services, and the demo user that
 // carries its requests.
@@ -178,12 +178,13 @@ protected:
 
     // Alice opens a table with a deal number, Bob joins, both are seated and
     // the game starts; the service deals.
-    void openAndDeal(std::int32_t dealNumber = 5)
+    void openAndDeal(std::int32_t dealNumber = 5, int rounds = Rounds)
     {
         TTableGameInterf& a = alice.seat.open("highcard", {"new"});
         ASSERT_TRUE(carryUntil([&] { return a.initialized(); })) << stuckAt("opening a table") << errors(alice);
         ASSERT_TRUE(alice.hasCards()) << "the script's card table is the game's";
         a.Game->Config().SetParam("shuffle_seed", dealNumber);
+        a.Game->Config().SetParam("rounds", std::int32_t{rounds});
         a.ConfigOkClick(false);
         carryRounds(5);
         TTableGameInterf& b = bob.seat.open("highcard", {"join", std::to_string(a.ServerID)});
@@ -195,7 +196,7 @@ protected:
             window->show();
         }
         seatBothAndStart();
-        ASSERT_TRUE(carryUntil([&] { return alice.ownCount() == Rounds && bob.ownCount() == Rounds; }))
+        ASSERT_TRUE(carryUntil([&] { return alice.ownCount() == rounds && bob.ownCount() == rounds; }))
             << stuckAt("waiting for the cards") << errors(alice) << errors(bob) << "\n"
             << situation();
     }
@@ -223,10 +224,13 @@ bool allBelow(const std::string& list, std::uint32_t limit)
 // A deal number deals alike every time, and so ends alike. With 5 Alice
 // leads every round and Bob's card completes each trick; with 1 Bob leads the
 // last round, so the manager's own card completes it and takes it at once.
+// A game of even rounds may end in a draw.
 struct Deal {
     std::int32_t number;
     std::string said;
     std::int64_t alicePoints, bobPoints;
+    int rounds = Rounds;
+    std::string winner = "alice";
 };
 
 void PrintTo(const Deal& deal, std::ostream* out)
@@ -239,7 +243,8 @@ class CardGameDeals : public CardGame, public ::testing::WithParamInterface<Deal
 TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
 {
     const Deal& deal = GetParam();
-    ASSERT_NO_FATAL_FAILURE(openAndDeal(deal.number));
+    ASSERT_NO_FATAL_FAILURE(openAndDeal(deal.number, deal.rounds));
+    const int rounds = deal.rounds;
     TTableGameInterf& a = alice.table();
     TTableGameInterf& b = bob.table();
     // Each sees the own cards' faces and only the backs of the other's.
@@ -249,7 +254,7 @@ TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
     EXPECT_TRUE(allBelow(bob.list("c__", "datap__1default__"), cards::MaxCards));
     EXPECT_EQ(bob.list("c__", "datadeckdefault__"), alice.list("c__", "datadeckdefault__"));
 
-    for (int turn = 1; turn <= 2 * Rounds; ++turn) {
+    for (int turn = 1; turn <= 2 * rounds; ++turn) {
         Player* mover = activePlayer();
         ASSERT_NE(mover, nullptr) << "turn " << turn;
         Player* other = mover == &alice ? &bob : &alice;
@@ -260,7 +265,7 @@ TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
         if (other->ownCount() > 0)
             other->cards().ownCards()->card(0)->Click();
         mover->cards().ownCards()->card(0)->Click();
-        const int left = 2 * Rounds - turn;
+        const int left = 2 * rounds - turn;
         ASSERT_TRUE(carryUntil([&] {
             return alice.ownCount() + bob.ownCount() == left && alice.cards().canMove() && bob.cards().canMove()
                    && alice.state("said") == bob.state("said")
@@ -286,12 +291,12 @@ TEST_P(CardGameDeals, TwoPlayersPlayHighCardToTheEnd)
         EXPECT_EQ(p->table().statusBar(), p->state("said"));
         // Asked once for each card, never while a trick waits to be taken.
         const auto heard = p->heard();
-        EXPECT_EQ(std::count(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"), Rounds)
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "Your turn: choose a card of yours and press Enter"), rounds)
             << ::testing::PrintToString(heard);
         EXPECT_NE(std::find(heard.begin(), heard.end(), "Not your turn"), heard.end());
     }
-    EXPECT_EQ(alice.state("winner"), "alice");
-    EXPECT_EQ(bob.state("winner"), "alice");
+    EXPECT_EQ(alice.state("winner"), deal.winner);
+    EXPECT_EQ(bob.state("winner"), deal.winner);
     EXPECT_EQ(alice.list("c__", "datadeckdefault__").size(), bob.list("c__", "datadeckdefault__").size());
 }
 
@@ -301,8 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Deal{1,
                            "Alice plays _app_card_value_king _app_card_suit_spade. Alice wins round 3. Alice wins the "
                            "game, 2 to 1.",
-                           2, 1}),
-    [](const ::testing::TestParamInfo<Deal>& info) { return "Deal" + std::to_string(info.param.number); });
+                           2, 1},
+                      // One round each is a draw, though Bob took the last one.
+                      Deal{2, "Bob wins round 2. The game is a draw, 1 to 1.", 1, 1, 2, ""}),
+    [](const ::testing::TestParamInfo<Deal>& info) {
+        return "Deal" + std::to_string(info.param.number)
+               + (info.param.rounds == Rounds ? "" : "Of" + std::to_string(info.param.rounds) + "Rounds");
+    });
 
 } // namespace
 
