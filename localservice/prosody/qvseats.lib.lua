@@ -11,9 +11,11 @@ local MANAGER_MAIN = {
 	started = true, stopped = true, ready = true, realcountplayers = true, countplayers = true, config = true,
 };
 
--- Parameters of a seat that say who sits there: the manager's.
+-- Parameters of a seat that say who sits there, and whether the seat is still
+-- in the game (the service itself marks a seat given up): the manager's.
 local SEAT_IDENTITY = {
 	id = true, username = true, nickname = true, startingindex = true, virtual = true, gender = true,
+	giveup = true, enabled = true,
 };
 
 local MAX_SEATS = 64;

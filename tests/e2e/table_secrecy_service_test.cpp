@@ -152,6 +152,8 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
         {"ends the game", {text("{m__,[{stopped,true}]}")}},
         {"changes the number of seats", {text("{m__,[{realCountPlayers,1}]}")}},
         {"renames himself after alice", {text("{p__2,[{nickName,\"Alice\"}]}")}},
+        {"marks alice's seat as given up", {text("{p__1,[{giveup,true}]}")}},
+        {"takes alice's seat out of the turns", {text("{p__1,[{Enabled,false}]}")}},
     };
     for (const Attempt& attempt : attempts) {
         std::vector<std::string> bobGot;
@@ -168,6 +170,8 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
         for (const std::string& line : pushesUntilMarker(*alice, "alice")) {
             EXPECT_EQ(line.find("r__"), std::string::npos) << "alice's hand changed when bob " << attempt.what;
             EXPECT_EQ(line.find("stopped,true"), std::string::npos) << "bob " << attempt.what;
+            EXPECT_EQ(line.find("giveup"), std::string::npos) << "bob " << attempt.what;
+            EXPECT_EQ(line.find("Enabled,false"), std::string::npos) << "bob " << attempt.what;
         }
     }
 
