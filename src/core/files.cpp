@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -108,7 +110,7 @@ OwnCheck narrowToOwner(const std::string& path)
     return OwnCheck::Narrowed;
 }
 
-// Narrows the regular files of a folder; true when one was open.
+// Narrows the regular files of a folder; true when one was open to others.
 bool narrowFilesIn(const std::string& folder)
 {
     bool narrowed = false;
@@ -125,13 +127,35 @@ bool narrowFilesIn(const std::string& folder)
     return narrowed;
 }
 
+// Whether other users may pass through every folder from the root down to
+// path (its own mode included): only then can they reach what lies in it.
+bool othersCanPass(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    std::string folder = resolved;
+    for (;;) {
+        struct stat info { };
+        if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & 011) == 0)
+            return false;
+        if (folder == "/")
+            return true;
+        const auto slash = folder.rfind('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+}
+
 // The data folder, its sub-folders, the settings and the log, closed to other
-// users. Narrowed when the folder or a settings file (with the remembered
-// password) was open to them; the log, which the closed folder kept from them,
-// is narrowed without a word. Foreign when the data folder belongs to another
-// user: nothing is changed then.
+// users. Narrowed when others could reach into the folder or read a settings
+// file (with the remembered password); what they could not reach anyway (a
+// folder inside a closed home, the log in a closed folder) is narrowed without
+// a word. Foreign when the data folder belongs to another user: nothing is
+// changed then.
 OwnCheck secureDataFolder(const std::string& data)
 {
+    const bool outsideOpen = othersCanPass(ExtractParentDir(data));
+    const bool settingsReachable = othersCanPass(data + "/config");
     const OwnCheck folder = narrowToOwner(data);
     if (folder == OwnCheck::Foreign)
         return folder;
@@ -139,7 +163,8 @@ OwnCheck secureDataFolder(const std::string& data)
         narrowToOwner(data + "/" + sub);
     const bool settingsOpen = narrowFilesIn(data + "/config");
     narrowFilesIn(data + "/logs");
-    return settingsOpen ? OwnCheck::Narrowed : folder;
+    const bool exposed = (folder == OwnCheck::Narrowed && outsideOpen) || (settingsOpen && settingsReachable);
+    return exposed ? OwnCheck::Narrowed : OwnCheck::Fine;
 }
 
 } // namespace

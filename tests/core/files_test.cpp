@@ -129,28 +129,40 @@ TEST_F(InitFoldersTest, ExistingTempFolderIsNarrowedToTheUser)
 }
 
 // Other users could reach the settings with the remembered password: the start
-// closes the folder and the files to them and has it told once; the log, which
-// a closed folder kept from them, is closed without a word.
+// closes the folder and the files to them and has it told once. What they could
+// not reach anyway (behind a closed folder) is closed without a word.
 TEST_F(InitFoldersTest, AnOpenDataFolderIsClosedAndToldOnce)
 {
     const std::string data = tmp.str() + "/home/Nuvik.Vuvav";
     struct Case {
         const char* what;
-        int folder, settings, log;
+        int home, folder, config, settings, log;
         bool told;
     };
     const Case cases[] = {
-        {"everything open", 0777, 0666, 0644, true},
-        {"settings readable in a closed folder", 0700, 0644, 0600, true},
-        {"only the log", 0700, 0600, 0644, false},
-        {"nothing open", 0700, 0600, 0600, false},
+        {"everything open", 0755, 0777, 0755, 0666, 0644, true},
+        {"a folder others may enter", 0711, 0711, 0700, 0600, 0600, true},
+        {"settings readable through open folders", 0755, 0701, 0711, 0644, 0600, true},
+        {"settings readable in a closed folder", 0755, 0700, 0755, 0644, 0600, false},
+        {"an open folder in a closed home", 0700, 0777, 0777, 0666, 0666, false},
+        {"only the log", 0755, 0700, 0700, 0600, 0644, false},
+        {"nothing open", 0755, 0700, 0700, 0600, 0600, false},
     };
+    // Others may pass through the folders above the home.
+    ASSERT_EQ(::chmod(tmp.str().c_str(), 0755), 0);
+    for (auto above = std::filesystem::path(tmp.str()).parent_path(); above != above.parent_path();
+         above = above.parent_path()) {
+        if ((modeOf(above.string()) & 011) == 0)
+            GTEST_SKIP() << "the scratch folder lies in " << above << ", which others cannot pass";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(data);
         ASSERT_TRUE(MakeDirs(data + "/config") && MakeDir(data + "/logs") && MakeDir(data + "/content"));
         writeFile(data + "/config/app.ini", "[init]\r\nuserpw=secret\r\n");
         writeFile(data + "/logs/qv.log", "log\n");
+        ASSERT_EQ(::chmod((tmp.str() + "/home").c_str(), mode_t(c.home)), 0);
+        ASSERT_EQ(::chmod((data + "/config").c_str(), mode_t(c.config)), 0);
         ASSERT_EQ(::chmod(data.c_str(), mode_t(c.folder)), 0);
         ASSERT_EQ(::chmod((data + "/content").c_str(), 0755), 0);
         ASSERT_EQ(::chmod((data + "/config/app.ini").c_str(), mode_t(c.settings)), 0);
@@ -159,6 +171,7 @@ TEST_F(InitFoldersTest, AnOpenDataFolderIsClosedAndToldOnce)
         EXPECT_EQ(Dirs.Data, data);
         EXPECT_EQ(modeOf(data), 0700);
         EXPECT_EQ(modeOf(data + "/content"), 0700);
+        EXPECT_EQ(modeOf(data + "/config"), 0700);
         EXPECT_EQ(modeOf(data + "/config/app.ini"), 0600);
         EXPECT_EQ(modeOf(data + "/logs/qv.log"), 0600);
         EXPECT_EQ(test::readFile(data + "/config/app.ini"), "[init]\r\nuserpw=secret\r\n");
