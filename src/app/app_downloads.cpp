@@ -15,11 +15,26 @@ namespace qv {
 DownloadResult AppDownloads::download(const std::string& url, const std::string& target, std::uint64_t expectedSize)
 {
     TDownloaderForm downloader(m_app.form(), m_app.voice().langView(), {url, static_cast<std::int64_t>(expectedSize)},
-                               target, {});
+                               target, {}, ContentDownloadPolicy(expectedSize));
     if (downloader.exec() == QDialog::Accepted)
         return DownloadResult::Ok;
-    return downloader.downloadResult().outcome == HttpGetOutcome::Stopped ? DownloadResult::Cancelled
-                                                                          : DownloadResult::Failed;
+    switch (downloader.downloadResult().outcome) {
+    case HttpGetOutcome::Stopped:
+        return DownloadResult::Cancelled;
+    case HttpGetOutcome::TooLarge:
+        return DownloadResult::WrongSize;
+    default:
+        return DownloadResult::Failed;
+    }
+}
+
+DownloadPolicy ContentDownloadPolicy(std::uint64_t announcedSize)
+{
+    // The service announces the archive's size: a body that runs past it is
+    // stopped there, as an installer's is, not at the general cap.
+    DownloadPolicy policy;
+    policy.requireExpectedSize = announcedSize > 0;
+    return policy;
 }
 
 PackFn AppDownloads::packer()

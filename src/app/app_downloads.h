@@ -10,6 +10,9 @@ namespace qv {
 
 class AppServices;
 
+// How a content archive is fetched: exactly the announced size (0: unknown).
+DownloadPolicy ContentDownloadPolicy(std::uint64_t announcedSize);
+
 class AppDownloads final : public MainFormUpdates, public IDownloadHost {
 public:
     explicit AppDownloads(AppServices& app)

@@ -67,6 +67,15 @@ std::uint32_t AppWindows::queueMessage(MessageBoxRequest box)
                                          box.type, box.title);
 }
 
+std::uint32_t AppWindows::queueSpokenMessage(MessageBoxRequest box, const std::string& spoken)
+{
+    TMainForm* form = m_app.form();
+    if (!form)
+        return 0;
+    return form->messages().QueueMessage(ownerOf(box.owner), box.text, std::move(box.buttons), std::move(box.result),
+                                         box.type, box.title, spoken);
+}
+
 std::uint32_t AppWindows::showMessage(MessageBoxRequest box)
 {
     TMainForm* form = m_app.form();

@@ -22,6 +22,7 @@ public:
 
     void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) override;
     std::uint32_t queueMessage(MessageBoxRequest box) override;
+    std::uint32_t queueSpokenMessage(MessageBoxRequest box, const std::string& spoken) override;
     std::uint32_t showMessage(MessageBoxRequest box) override;
     bool messageShowing() const override;
     void dropMessagesOf(const TCustomInterf* owner) override;

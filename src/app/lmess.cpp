@@ -60,7 +60,8 @@ TMessForm::~TMessForm()
 }
 
 void TMessForm::Prepare(const std::string& title, const std::string& text, std::vector<std::string> buttonTexts,
-                        MessageResult result, TMessageType kind, MessageOwner* interf, std::uint32_t id)
+                        MessageResult result, TMessageType kind, MessageOwner* interf, std::uint32_t id,
+                        const std::string& spoken)
 {
     ClearButtons();
     setOwnerBlocked(false);
@@ -71,13 +72,14 @@ void TMessForm::Prepare(const std::string& title, const std::string& text, std::
     m_requestedTitle = title;
     m_title = title.empty() ? m_lang.get("_app_title") : title;
     m_text = text;
+    m_spoken = spoken.empty() ? text : spoken;
     setWindowTitle(QString::fromStdString(m_title));
     Mess->setPlainText(QString::fromStdString(text));
     Mess->setAccessibleName(QString::fromStdString(m_title));
     // A screen reader announces a dialog by its caption and description when it
     // gets the focus; without the description it would read only the caption
     // and the focused button, never the message.
-    setAccessibleDescription(QString::fromStdString(text));
+    setAccessibleDescription(QString::fromStdString(m_spoken));
     if (buttonTexts.empty())
         buttonTexts.push_back(m_lang.get("_app_ok"));
     auto* row = static_cast<QHBoxLayout*>(Pan->layout());
@@ -121,7 +123,7 @@ void TMessForm::hideEvent(QHideEvent* event)
 void TMessForm::TimerTimer()
 {
     if (m_countdown == CountdownSeconds)
-        m_speech.speak(Mess->toPlainText().toStdString(), false);
+        m_speech.speak(m_spoken, false);
     --m_countdown;
     if (m_countdown >= 1) {
         setWindowTitle(QString::fromStdString(m_title) + QStringLiteral(" [") + QString::number(m_countdown)

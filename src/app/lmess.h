@@ -34,9 +34,11 @@ public:
     TMessForm(const LangSource& lang, SoundPlayer& sounds, SpeechOutput& speech);
     ~TMessForm() override;
 
-    // Fills the window with a new message and shows it (not modal).
+    // Fills the window with a new message and shows it (not modal). spoken is
+    // what is said of it, when that differs from the text shown.
     void Prepare(const std::string& title, const std::string& text, std::vector<std::string> buttonTexts,
-                 MessageResult result, TMessageType kind, MessageOwner* interf, std::uint32_t id);
+                 MessageResult result, TMessageType kind, MessageOwner* interf, std::uint32_t id,
+                 const std::string& spoken = {});
 
     // The caption as it reads now, with the countdown.
     QString GetTitle() const { return windowTitle(); }
@@ -93,6 +95,7 @@ private:
     std::string m_title;
     std::string m_requestedTitle;
     std::string m_text;
+    std::string m_spoken;
     MessageResult m_result;
     TMessageType m_kind = mtInformation;
     int m_countdown = CountdownSeconds;

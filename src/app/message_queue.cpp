@@ -39,27 +39,28 @@ bool MessageQueue::isDuplicate(const std::string& text, TMessageType type, const
 
 std::uint32_t MessageQueue::ShowMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
                                         MessageResult result, TMessageType type, const std::string& title,
-                                        std::uint32_t id)
+                                        std::uint32_t id, const std::string& spoken)
 {
     if (windowBusy())
-        return QueueMessage(owner, text, std::move(buttons), std::move(result), type, title);
+        return QueueMessage(owner, text, std::move(buttons), std::move(result), type, title, spoken);
     if (id == 0)
         id = nextId();
     if (!m_window) {
         m_window = std::make_unique<TMessForm>(m_lang, m_sounds, m_speech);
         m_window->setOnHidden(m_onMayShowNext);
     }
-    m_window->Prepare(title, text, std::move(buttons), std::move(result), type, owner, id);
+    m_window->Prepare(title, text, std::move(buttons), std::move(result), type, owner, id, spoken);
     return id;
 }
 
 std::uint32_t MessageQueue::QueueMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
-                                         MessageResult result, TMessageType type, const std::string& title)
+                                         MessageResult result, TMessageType type, const std::string& title,
+                                         const std::string& spoken)
 {
     if (isDuplicate(text, type, title))
         return 0;
     const std::uint32_t id = nextId();
-    m_queue.push_back({owner, id, title, text, std::move(buttons), std::move(result), type});
+    m_queue.push_back({owner, id, title, text, std::move(buttons), std::move(result), type, spoken});
     if (m_onMayShowNext)
         m_onMayShowNext();
     return id;
@@ -85,7 +86,7 @@ bool MessageQueue::ShowNext(bool appClosing)
     TDataMessageForm next = std::move(m_queue.front());
     m_queue.pop_front();
     ShowMessage(next.Owner, next.Text, std::move(next.Buttons), std::move(next.ResultMethod), next.MessageType,
-                next.Title, next.ID);
+                next.Title, next.ID, next.Spoken);
     return true;
 }
 

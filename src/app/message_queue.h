@@ -27,6 +27,7 @@ struct TDataMessageForm {
     std::vector<std::string> Buttons;
     MessageResult ResultMethod;
     TMessageType MessageType = mtInformation;
+    std::string Spoken; // what is said of it; empty: the text
 };
 
 class MessageQueue {
@@ -39,10 +40,12 @@ public:
     // Shows the box now when the window is free, else queues it. Returns the
     // box's identifier, or 0 when it was dropped as a duplicate.
     std::uint32_t ShowMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
-                              MessageResult result, TMessageType type, const std::string& title, std::uint32_t id = 0);
+                              MessageResult result, TMessageType type, const std::string& title, std::uint32_t id = 0,
+                              const std::string& spoken = {});
     // Always queues (for boxes that must not come before the current one).
     std::uint32_t QueueMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
-                               MessageResult result, TMessageType type, const std::string& title);
+                               MessageResult result, TMessageType type, const std::string& title,
+                               const std::string& spoken = {});
     // Withdraws a box, showing or waiting. False for 0 or an unknown id.
     bool CloseMessage(std::uint32_t id);
     // The pump's step: shows the first waiting box when the window is free and

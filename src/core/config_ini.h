@@ -23,6 +23,11 @@ public:
     void Delete(std::string_view section, std::string_view key);
     // The whole document, CR LF after every line.
     std::string Text() const;
+    // False when the text has content but not one line a settings file would
+    // hold (a section header, "key=value" or a comment, in valid UTF-8 without
+    // NUL bytes): binary junk, a file of another encoding. A few odd lines
+    // among good ones are no reason to refuse the good ones.
+    static bool LooksLikeSettings(std::string_view text);
 
     // Values with line breaks, control characters, blanks at either end or a
     // leading double quote are written between double quotes with backslash

@@ -75,7 +75,7 @@ std::string TConfigManager::ConfigFolder() const
     if (!m_configFolder.empty())
         return m_configFolder;
     if (Dirs.Data.empty())
-        throw EConfigError("The data folder is not known yet");
+        throw EConfigFileError("The data folder is not known yet");
     return (fs::path(Dirs.Data) / "config").string();
 }
 
@@ -107,7 +107,11 @@ void TConfigManager::Load(bool reloadChangedParameters)
     const fs::path path = IniFilePath();
     if (!fs::exists(path))
         return;
-    const IniDocument ini = IniDocument::Parse(readWholeFile(path));
+    const std::string text = readWholeFile(path);
+    if (!IniDocument::LooksLikeSettings(text))
+        throw EConfigFileError("The configuration file cannot be read: " + path.string()
+                               + " holds no settings line (binary data or another encoding)");
+    const IniDocument ini = IniDocument::Parse(text);
     // By index: a change handler may create sections.
     for (std::size_t i = 0; i < m_sections.size(); ++i)
         m_sections[i]->LoadFromIni(ini, reloadChangedParameters);
@@ -124,11 +128,21 @@ void TConfigManager::Save()
             throw EConfigFileError("Cannot create " + folder.string() + ": " + ec.message());
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    IniDocument ini = fs::exists(path, ec) ? IniDocument::Parse(readWholeFile(path)) : IniDocument();
+    const bool existed = fs::exists(path, ec);
+    // An unreadable file's lines are kept as they are: nothing of it is lost.
+    IniDocument ini = existed ? IniDocument::Parse(readWholeFile(path)) : IniDocument();
     for (const auto& section : m_sections)
         section->SaveToIni(ini);
+    const std::string text = ini.Text();
+    // Everything at its default and no file yet: no file either. An empty file
+    // needs no room on the disk, so on a full one it would be the only trace of
+    // a first start whose real settings could not be saved.
+    if (text.empty() && !existed) {
+        markSaved();
+        return;
+    }
     try {
-        WriteFileAtomically(path, ini.Text());
+        WriteFileAtomically(path, text);
     } catch (const std::runtime_error& e) {
         throw EConfigFileError(e.what());
     }

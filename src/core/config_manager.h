@@ -152,6 +152,9 @@ public:
     bool PrivateOnly = false;
     std::string PrivateSerializedParams;
     bool StatusChangedEventWhenSerialized = false;
+    // The user was told that the file could not be read: once per run is
+    // enough, however often scripts load it again.
+    bool ReadFailureTold = false;
 
     // The section of that name, created (and appended) when missing.
     TConfigSection& Sections(std::string_view name);

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,6 +45,9 @@ TTempFolderUse privateTempFolder(const TFolderSources& sources, const std::strin
             return shared;
         problem = shared.problem() + "; using the data folder's instead";
     }
+    // Without a data folder of ours there is no other place.
+    if (data.empty())
+        return TTempFolderUse::Take(withSlash(sources.TempDir) + TempFolderName(sources.Instance));
     TTempFolderUse fallback = TTempFolderUse::Take(data + "/temp" + InstanceFolderSuffix(sources.Instance));
     if (!problem.empty())
         fallback.addProblem(problem);
@@ -79,7 +84,92 @@ bool removeTreeAt(int parentFd, const char* name)
     return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
 }
 
+enum class OwnCheck {
+    Fine,
+    Narrowed,
+    Foreign
+};
+
+// Closes one entry of ours to other users (a folder to 0700, a file to its
+// owner's bits); another user's entry is not ours to change. A symbolic link is
+// followed: a user may keep the folder elsewhere.
+OwnCheck narrowToOwner(const std::string& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return OwnCheck::Fine;
+    if (info.st_uid != ::geteuid())
+        return OwnCheck::Foreign;
+    if ((info.st_mode & 077) == 0)
+        return OwnCheck::Fine;
+    const mode_t mode = S_ISDIR(info.st_mode) ? 0700 : (info.st_mode & 0700);
+    if (::chmod(path.c_str(), mode) != 0) {
+        writeLog("Cannot close " + path + " to other users: " + std::strerror(errno));
+        return OwnCheck::Fine;
+    }
+    return OwnCheck::Narrowed;
+}
+
+// Narrows the regular files of a folder; true when one was open to others.
+bool narrowFilesIn(const std::string& folder)
+{
+    bool narrowed = false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            narrowed = narrowToOwner(path) == OwnCheck::Narrowed || narrowed;
+    }
+    ::closedir(dir);
+    return narrowed;
+}
+
+// Whether other users may pass through every folder from the root down to
+// path (its own mode included): only then can they reach what lies in it.
+bool othersCanPass(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    std::string folder = resolved;
+    for (;;) {
+        struct stat info { };
+        if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & 011) == 0)
+            return false;
+        if (folder == "/")
+            return true;
+        const auto slash = folder.rfind('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+}
+
+// The data folder, its sub-folders, the settings and the log, closed to other
+// users. Narrowed when others could reach into the folder or read a settings
+// file (with the remembered password); what they could not reach anyway (a
+// folder inside a closed home, the log in a closed folder) is narrowed without
+// a word. Foreign when the data folder belongs to another user: nothing is
+// changed then.
+OwnCheck secureDataFolder(const std::string& data)
+{
+    const bool outsideOpen = othersCanPass(ExtractParentDir(data));
+    const bool settingsReachable = othersCanPass(data + "/config");
+    const OwnCheck folder = narrowToOwner(data);
+    if (folder == OwnCheck::Foreign)
+        return folder;
+    for (const char* sub : DataSubFolders)
+        narrowToOwner(data + "/" + sub);
+    const bool settingsOpen = narrowFilesIn(data + "/config");
+    narrowFilesIn(data + "/logs");
+    const bool exposed = (folder == OwnCheck::Narrowed && outsideOpen) || (settingsOpen && settingsReachable);
+    return exposed ? OwnCheck::Narrowed : OwnCheck::Fine;
+}
+
 } // namespace
+
+TDataFolderNotice DataFolderNotice;
 
 TTempFolderUse InitFolders()
 {
@@ -87,6 +177,11 @@ TTempFolderUse InitFolders()
     // The log lives in the data folder, which is set by now.
     if (!temp.problem().empty())
         writeLog("Temporary folder: " + temp.problem());
+    if (DataFolderNotice.Key == "_app_error_data_folder_foreign")
+        writeLog("The data folder " + DataFolderNotice.Path + " belongs to another user: not used; this run keeps "
+                 + "its data in " + Dirs.Data);
+    else if (!DataFolderNotice.Key.empty())
+        writeLog("The data folder " + DataFolderNotice.Path + " was open to other users: closed to them");
     return temp;
 }
 
@@ -99,20 +194,35 @@ TTempFolderUse InitFoldersFrom(const TFolderSources& sources)
     // only place left.
     PortableMode = PathIsDir(install + "data") || sources.DataHome.empty();
     const std::string data = PortableMode ? install + "data" : withSlash(sources.DataHome) + std::string(AppFolderName);
-    if (PortableMode) {
-        MakeDir(data);
-    } else if (MakeDirs(data)) {
+    const bool made = PortableMode ? (MakeDir(data) || PathIsDir(data)) : MakeDirs(data);
+    DataFolderNotice = {};
+    // Checked before anything is made in it: another user's folder stays as it is.
+    const OwnCheck check = made ? secureDataFolder(data) : OwnCheck::Fine;
+    const bool foreign = check == OwnCheck::Foreign;
+    if (made && !foreign && !PortableMode) {
         for (const char* sub : DataSubFolders)
             MakeDir(data + "/" + sub);
     }
-
-    Dirs.Data = data;
-    Dirs.Developer = data + "/developer";
-    Dirs.Cache = data + "/cache";
-    Dirs.Logs = data + "/logs";
     TTempFolderUse temp = PortableMode ? TTempFolderUse::Take(install + "temp" + InstanceFolderSuffix(sources.Instance))
-                                       : privateTempFolder(sources, data);
+                                       : privateTempFolder(sources, foreign ? std::string() : data);
     Dirs.Temp = temp.inUse() ? temp.path() : std::string();
+    std::string used = data;
+    if (foreign) {
+        // Nothing of it is read, changed or removed; this run keeps its data
+        // in its own temporary folder, which goes when it ends.
+        used = Dirs.Temp.empty() ? std::string() : Dirs.Temp + "/data";
+        if (!used.empty() && (MakeDir(used) || PathIsDir(used))) {
+            for (const char* sub : DataSubFolders)
+                MakeDir(used + "/" + sub);
+        }
+        DataFolderNotice = {"_app_error_data_folder_foreign", data};
+    } else if (check == OwnCheck::Narrowed) {
+        DataFolderNotice = {"_app_error_data_folder_open", data};
+    }
+    Dirs.Data = used;
+    Dirs.Developer = used.empty() ? std::string() : used + "/developer";
+    Dirs.Cache = used.empty() ? std::string() : used + "/cache";
+    Dirs.Logs = used.empty() ? std::string() : used + "/logs";
     Dirs.Sounds = install + "sounds";
     Dirs.Langs = install + "langs/";
     Dirs.Root = programDir;

@@ -29,6 +29,17 @@ struct TFolderSources {
 TTempFolderUse InitFolders();
 TTempFolderUse InitFoldersFrom(const TFolderSources& sources);
 
+// What the start found wrong with the data folder, for the user to hear once:
+// a folder other users could reach is closed to them (0700 folders, 0600
+// settings and log files); a folder of another user is left as it is, and the
+// data of this run go to a folder in the temporary one instead.
+struct TDataFolderNotice {
+    std::string Key;  // the language text; empty: nothing to tell
+    std::string Path; // the folder it is about
+};
+// Set by InitFoldersFrom; whoever tells it clears it.
+extern TDataFolderNotice DataFolderNotice;
+
 // The per-user folder standing for a shell folder code 0..8; "" for other codes.
 std::string SpecialFolder(int code);
 // The system temporary folder with a trailing "/".

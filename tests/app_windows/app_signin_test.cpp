@@ -71,15 +71,42 @@ struct ReaderRuns : speech::ReaderProbe {
     bool readerRunning() override { return true; }
 };
 
+// A variable set for one case; the case's end puts back what was there, so
+// later cases in the same process do not inherit a removed folder.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
 class AppSignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // The test certificates outlive this case's folders.
         test::goodIdentity();
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
-        qputenv("TMPDIR", (m_home.path() + "/tmp").toUtf8());
-        qputenv("SDL_AUDIODRIVER", "dummy");
+        m_variables.push_back(std::make_unique<ScopedVariable>("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8()));
+        m_variables.push_back(std::make_unique<ScopedVariable>("TMPDIR", (m_home.path() + "/tmp").toUtf8()));
+        m_variables.push_back(std::make_unique<ScopedVariable>("SDL_AUDIODRIVER", "dummy"));
         QDir().mkpath(m_home.path() + "/data");
         QDir().mkpath(m_home.path() + "/tmp");
         AppClosing = false;
@@ -95,6 +122,7 @@ protected:
         m_fake.finish(std::chrono::milliseconds(100));
         AppClosing = false;
         Dirs = TDirs{};
+        m_variables.clear();
     }
 
     // The services with a screen reader that writes into spoken.
@@ -110,6 +138,7 @@ protected:
     }
 
     test::QtScratchDir m_home;
+    std::vector<std::unique_ptr<ScopedVariable>> m_variables;
     std::shared_ptr<SpokenLog> spoken = std::make_shared<SpokenLog>();
     ServiceSettings m_settings;
     test::FakeXmppServer m_fake;
@@ -438,6 +467,32 @@ TEST_F(AppSignIn, AWindowThatNeverShowedLeavesTheServicesInOrder)
     EXPECT_EQ(services.bridge(), nullptr);
     EXPECT_EQ(services.mainInterf(), nullptr);
     EXPECT_EQ(services.form(), nullptr);
+}
+
+// The cases run in one process: a case's folders must not outlive it in the
+// environment of the cases after it.
+TEST(AppSignInCases, PutTheEnvironmentBackAfterEachCase)
+{
+    struct OneCase : AppSignIn {
+        void TestBody() override { }
+        void run()
+        {
+            const QByteArray before = qgetenv("TMPDIR");
+            SetUp();
+            EXPECT_NE(qgetenv("TMPDIR"), before);
+            TearDown();
+        }
+    };
+    // A folder that exists, written in a form of its own.
+    const QByteArray before = QDir::tempPath().toUtf8() + "/.";
+    const ScopedVariable variable("TMPDIR", before);
+    const bool audioDriverSet = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
+    {
+        OneCase one;
+        one.run();
+    }
+    EXPECT_EQ(qgetenv("TMPDIR"), before);
+    EXPECT_EQ(qEnvironmentVariableIsSet("SDL_AUDIODRIVER"), audioDriverSet);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/Downloader.h"
+#include "app/app_downloads.h"
 #include "support/qt_scratch_dir.h"
 
 #include "fakes/main_form_hosts.h"
@@ -133,6 +134,33 @@ TEST_F(DownloaderTest, FailuresEndWithCancelAndWriteNothing)
         EXPECT_EQ(form.downloadResult().outcome, c.outcome) << form.downloadResult().detail;
         EXPECT_FALSE(targetExists());
         EXPECT_FALSE(partExists());
+    }
+}
+
+// A content archive is taken up to the size the service announced, not up to
+// the general cap: a body that runs past it stops there and is not kept.
+TEST_F(DownloaderTest, AContentArchiveStopsAtItsAnnouncedSize)
+{
+    LoopbackHttpServer server;
+    const std::string body = bigBody(2 << 20);
+    server.route("/content.zip", {200, body});
+    struct Case {
+        std::int64_t announced;
+        HttpGetOutcome outcome;
+    };
+    for (const Case c : {Case{1000, HttpGetOutcome::TooLarge}, Case{std::int64_t(body.size()), HttpGetOutcome::Saved},
+                         Case{0, HttpGetOutcome::Saved}}) {
+        SCOPED_TRACE(c.announced);
+        TDownloaderForm form(nullptr, lang, {server.url("/content.zip"), c.announced}, target(), "",
+                             ContentDownloadPolicy(std::uint64_t(c.announced)));
+        run(form);
+        EXPECT_EQ(form.downloadResult().outcome, c.outcome) << form.downloadResult().detail;
+        EXPECT_EQ(targetExists(), c.outcome == HttpGetOutcome::Saved);
+        EXPECT_FALSE(partExists());
+        if (c.outcome == HttpGetOutcome::TooLarge) {
+            EXPECT_LE(form.downloadResult().bytes, c.announced);
+        }
+        QFile::remove(QString::fromStdString(target()));
     }
 }
 

@@ -125,6 +125,30 @@ TEST_F(MessageWindowTest, ScreenReaderMeetsADialogDescribedByTheMessage)
     }
 }
 
+// A box whose spoken form differs from its text (a script error's report)
+// shows the text and says the spoken form, to the own voice and to the
+// screen reader alike, also when it waited in the queue first.
+TEST_F(MessageWindowTest, ABoxSaysItsSpokenFormAndShowsItsText)
+{
+    queue.ShowMessage(&interf, "first", {}, record(), mtInformation, {});
+    const std::string report = "InterfaceRun: Main Unit\rDivision by zero\r3:5";
+    const std::string spoken = "Error: Division by zero. Where: InterfaceRun: Main Unit, 3:5.";
+    ASSERT_NE(queue.QueueMessage(&interf, report, {}, record(), mtError, {}, spoken), 0u);
+    // The same report with another spoken form is still the same box.
+    EXPECT_EQ(queue.QueueMessage(&interf, report, {}, record(), mtError, {}, "other"), 0u);
+    QTest::keyClick(&box(), Qt::Key_Escape);
+    deliver();
+    ASSERT_TRUE(queue.ShowNext(false));
+    EXPECT_EQ(box().Mess->toPlainText().toStdString(), "InterfaceRun: Main Unit\nDivision by zero\n3:5");
+    EXPECT_EQ(box().text(), report);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&box());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Description).toStdString(), spoken);
+    speech.spoken.clear();
+    box().TimerTimer();
+    EXPECT_EQ(speech.spoken, std::vector<std::string>{spoken});
+}
+
 TEST_F(MessageWindowTest, EachKindPlaysItsSound)
 {
     const std::pair<TMessageType, const char*> kinds[] = {

@@ -274,6 +274,9 @@ TEST_F(ConfigIniTest, AFullDiskLeavesTheOldStateAndSaysSo)
             try {
                 auto config = manager();
                 registerAll(*config);
+                // A first start saves its defaults before the real settings:
+                // that leaves no empty file that the next start would take.
+                config->Save();
                 config->Sections("init").SetParam("s", std::string(100, 'x'));
                 config->Save();
             } catch (const EConfigFileError&) {
@@ -290,6 +293,79 @@ TEST_F(ConfigIniTest, AFullDiskLeavesTheOldStateAndSaysSo)
         EXPECT_EQ(names, firstStart ? std::vector<std::string>{} : std::vector<std::string>{"app.ini"});
         if (!firstStart) {
             EXPECT_EQ(readFile(file()), "[init]\r\ni=1\r\n");
+        }
+    }
+}
+
+TEST_F(ConfigIniTest, NothingToKeepWritesNoNewFile)
+{
+    auto config = manager();
+    registerAll(*config);
+    config->Sections("init").SetParam("i", 3);
+    config->Sections("init").SetParam("i", 0);
+    config->Save();
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_FALSE(config->Sections("init").FindParam("i")->IsChanged);
+    config->Sections("init").SetParam("i", 3);
+    config->Save();
+    EXPECT_EQ(readFile(file()), "[init]\r\ni=3\r\n");
+    // An existing file follows the values back to the defaults.
+    config->Sections("init").SetParam("i", 0);
+    config->Save();
+    EXPECT_EQ(readFile(file()), "[init]\r\n");
+}
+
+// A file with no line a settings file holds is refused as a whole, with a
+// file error (the caller tells the user); one that has good lines is read.
+TEST_F(ConfigIniTest, AFileOfJunkIsRefusedAndKeptButOddLinesAmongGoodOnesAreNot)
+{
+    const std::string good = "[init]\r\ni=5\r\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"binary junk",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0=\xff\xfe[x]\n\x90\x91=\x92",
+                     21),
+         true},
+        {"zeros left by a crash", std::string(4096, '\0'), true},
+        {"UTF-16",
+         std::string("[\0i\0n\0i\0t\0]\0\r\0\n\0i\0=\0"
+                     "5\0",
+                     22),
+         true},
+        {"Latin-1 only", "caf\xe9 cr\xe8me\r\n\xe0 la carte", true},
+        {"words without settings", "hello world\r\nthis is no settings file\r\n", true},
+        {"empty", "", false},
+        {"blank lines and comments", "\r\n; kept\r\n", false},
+        {"odd lines among good ones", "garbage line\r\n\xff\xfe\r\n" + good + "\0\0\0\r\n", false},
+    };
+    for (const Case& c : cases) {
+        writeFile(file(), c.content);
+        auto config = manager();
+        registerAll(*config);
+        if (c.refused) {
+            EXPECT_THROW(config->Load(), EConfigFileError) << c.what;
+            EXPECT_EQ(config->Sections("init").FindParam("i")->AsInt(), 0) << c.what;
+            // Saving keeps every byte that was there and adds the settings.
+            config->Sections("init").SetParam("i", 7);
+            config->Save();
+            const std::string saved = readFile(file());
+            EXPECT_TRUE(saved.find("[init]\r\ni=7\r\n") != std::string::npos) << c.what;
+            for (char byte : c.content)
+                EXPECT_NE(saved.find(byte), std::string::npos) << c.what;
+            auto again = manager();
+            registerAll(*again);
+            EXPECT_NO_THROW(again->Load()) << c.what;
+            EXPECT_EQ(again->Sections("init").FindParam("i")->AsInt(), 7) << c.what;
+        } else {
+            EXPECT_NO_THROW(config->Load()) << c.what;
+            EXPECT_EQ(config->Sections("init").FindParam("i")->AsInt(),
+                      c.content.find(good) != std::string::npos ? 5 : 0)
+                << c.what;
         }
     }
 }

@@ -38,6 +38,7 @@ protected:
     {
         Dirs = {};
         PortableMode = false;
+        DataFolderNotice = {};
     }
 
     std::string uid() const { return std::to_string(::geteuid()); }
@@ -125,6 +126,94 @@ TEST_F(InitFoldersTest, ExistingTempFolderIsNarrowedToTheUser)
     InitFoldersFrom(sources);
     EXPECT_EQ(Dirs.Temp, temp);
     EXPECT_EQ(modeOf(temp), 0700);
+}
+
+// Other users could reach the settings with the remembered password: the start
+// closes the folder and the files to them and has it told once. What they could
+// not reach anyway (behind a closed folder) is closed without a word.
+TEST_F(InitFoldersTest, AnOpenDataFolderIsClosedAndToldOnce)
+{
+    const std::string data = tmp.str() + "/home/Nuvik.Vuvav";
+    struct Case {
+        const char* what;
+        int home, folder, config, settings, log;
+        bool told;
+    };
+    const Case cases[] = {
+        {"everything open", 0755, 0777, 0755, 0666, 0644, true},
+        {"a folder others may enter", 0711, 0711, 0700, 0600, 0600, true},
+        {"settings readable through open folders", 0755, 0701, 0711, 0644, 0600, true},
+        {"settings readable in a closed folder", 0755, 0700, 0755, 0644, 0600, false},
+        {"an open folder in a closed home", 0700, 0777, 0777, 0666, 0666, false},
+        {"only the log", 0755, 0700, 0700, 0600, 0644, false},
+        {"nothing open", 0755, 0700, 0700, 0600, 0600, false},
+    };
+    // Others may pass through the folders above the home.
+    ASSERT_EQ(::chmod(tmp.str().c_str(), 0755), 0);
+    for (auto above = std::filesystem::path(tmp.str()).parent_path(); above != above.parent_path();
+         above = above.parent_path()) {
+        if ((modeOf(above.string()) & 011) == 0)
+            GTEST_SKIP() << "the scratch folder lies in " << above << ", which others cannot pass";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        ASSERT_TRUE(MakeDirs(data + "/config") && MakeDir(data + "/logs") && MakeDir(data + "/content"));
+        writeFile(data + "/config/app.ini", "[init]\r\nuserpw=secret\r\n");
+        writeFile(data + "/logs/qv.log", "log\n");
+        ASSERT_EQ(::chmod((tmp.str() + "/home").c_str(), mode_t(c.home)), 0);
+        ASSERT_EQ(::chmod((data + "/config").c_str(), mode_t(c.config)), 0);
+        ASSERT_EQ(::chmod(data.c_str(), mode_t(c.folder)), 0);
+        ASSERT_EQ(::chmod((data + "/content").c_str(), 0755), 0);
+        ASSERT_EQ(::chmod((data + "/config/app.ini").c_str(), mode_t(c.settings)), 0);
+        ASSERT_EQ(::chmod((data + "/logs/qv.log").c_str(), mode_t(c.log)), 0);
+        InitFoldersFrom(sources);
+        EXPECT_EQ(Dirs.Data, data);
+        EXPECT_EQ(modeOf(data), 0700);
+        EXPECT_EQ(modeOf(data + "/content"), 0700);
+        EXPECT_EQ(modeOf(data + "/config"), 0700);
+        EXPECT_EQ(modeOf(data + "/config/app.ini"), 0600);
+        EXPECT_EQ(modeOf(data + "/logs/qv.log"), 0600);
+        EXPECT_EQ(test::readFile(data + "/config/app.ini"), "[init]\r\nuserpw=secret\r\n");
+        EXPECT_EQ(DataFolderNotice.Key, c.told ? "_app_error_data_folder_open" : "");
+        EXPECT_EQ(DataFolderNotice.Path, c.told ? data : "");
+        // The next start finds nothing to tell.
+        InitFoldersFrom(sources);
+        EXPECT_EQ(DataFolderNotice.Key, "");
+    }
+}
+
+// A data folder of another user is neither read nor changed: this run keeps
+// its data in its own temporary folder, and the user hears why.
+TEST_F(InitFoldersTest, ADataFolderOfAnotherUserIsLeftAsItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string data = tmp.str() + "/home/Nuvik.Vuvav";
+    ASSERT_TRUE(MakeDirs(data + "/config"));
+    writeFile(data + "/config/app.ini", "[init]\r\nusername=other\r\n");
+    ASSERT_EQ(::chmod((data + "/config/app.ini").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    const uid_t other = 65534;
+    for (const std::string& path : {data, data + "/config", data + "/config/app.ini"})
+        ASSERT_EQ(::chown(path.c_str(), other, other), 0);
+
+    const TTempFolderUse use = InitFoldersFrom(sources);
+    EXPECT_EQ(DataFolderNotice.Key, "_app_error_data_folder_foreign");
+    EXPECT_EQ(DataFolderNotice.Path, data);
+    EXPECT_EQ(Dirs.Data, Dirs.Temp + "/data");
+    EXPECT_EQ(Dirs.Logs, Dirs.Temp + "/data/logs");
+    for (const char* sub : {"config", "logs", "cache", "developer", "content"})
+        EXPECT_TRUE(PathIsDir(Dirs.Data + "/" + sub)) << sub;
+    EXPECT_EQ(modeOf(Dirs.Data), 0700);
+    // Untouched: its modes, its owner, its settings.
+    EXPECT_EQ(modeOf(data), 0755);
+    EXPECT_EQ(modeOf(data + "/config/app.ini"), 0644);
+    struct stat info { };
+    ASSERT_EQ(::stat(data.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other);
+    EXPECT_EQ(test::readFile(data + "/config/app.ini"), "[init]\r\nusername=other\r\n");
+    EXPECT_FALSE(PathIsDir(data + "/logs"));
 }
 
 TEST_F(InitFoldersTest, EachInstanceHasATemporaryFolderOfItsOwn)

@@ -167,6 +167,53 @@ TEST_F(QvFaultRoad, ASettingsFileThatCannotBeReadIsToldInPlainWords)
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
 
+TEST_F(QvFaultRoad, ASettingsFileOfJunkIsToldOnceAndSavingKeepsIt)
+{
+    // A crash left the settings file full of zeros.
+    fs::create_directories(qvData() + "/config");
+    std::ofstream(qvData() + "/config/app.ini", std::ios::binary) << std::string(512, '\0');
+    QvProcess qv(service, dataHome(), options("junk"));
+    EXPECT_TRUE(hears(qv, "Your settings could not be read, so qv uses the default settings."))
+        << stuckAt("hearing why the settings are the defaults") << qv.report();
+    EXPECT_TRUE(hears(qv, "Language:, combo box, english")) << stuckAt("the first-run settings form") << qv.report();
+    EXPECT_TRUE(qv.quit()) << qv.report();
+    const auto spoken = qv.spoken();
+    EXPECT_EQ(
+        std::count(spoken.begin(), spoken.end(), "Your settings could not be read, so qv uses the default settings."),
+        1);
+    // Nothing of what lay there is gone.
+    EXPECT_TRUE(settingsText(dataHome()).starts_with(std::string(512, '\0'))) << settingsText(dataHome()).size();
+}
+
+TEST_F(QvFaultRoad, AnOpenDataFolderIsClosedToOthersAndToldOnce)
+{
+    // A remembered password in a folder and a file everyone could read.
+    remember("alice");
+    fs::permissions(dataHome(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(qvData(), fs::perms::all);
+    fs::permissions(qvData() + "/config", fs::perms::all);
+    fs::permissions(qvData() + "/config/app.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                                      | fs::perms::group_write | fs::perms::others_read
+                                                      | fs::perms::others_write);
+    bool passable = true;
+    for (fs::path above = fs::path(dataHome()).parent_path(); above != above.parent_path(); above = above.parent_path())
+        passable = passable && (fs::status(above).permissions() & fs::perms::others_exec) != fs::perms::none;
+    if (!passable)
+        GTEST_SKIP() << "the test's home lies in a folder others cannot pass";
+    QvProcess qv(service, dataHome(), options("open"));
+    const std::string told = "Other users of this computer could open your qv folder " + qvData()
+                             + ", where your remembered password is kept; qv has now closed it to them.";
+    EXPECT_TRUE(hears(qv, told)) << stuckAt("hearing that the folder was open") << qv.report();
+    // The remembered password still signs in.
+    EXPECT_TRUE(hears(qv, "Welcome, Alice")) << stuckAt("signing in") << qv.report();
+    EXPECT_EQ(fs::status(qvData()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(qvData() + "/config/app.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(developerWordsIn(qv), "");
+    EXPECT_TRUE(qv.quit()) << qv.report();
+    const auto spoken = qv.spoken();
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), told), 1);
+}
+
 TEST_F(QvFaultRoad, AFriendsSecondConnectionEndingLeavesTheFriendOnline)
 {
     remember("alice");

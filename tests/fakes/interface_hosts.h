@@ -143,6 +143,13 @@ struct FakeWindows : IWindowHost {
         messages.push_back(std::move(box));
         return static_cast<std::uint32_t>(messages.size());
     }
+    // By a box's text, what is said of it when that differs from the text.
+    std::map<std::string, std::string> spokenForms;
+    std::uint32_t queueSpokenMessage(MessageBoxRequest box, const std::string& spoken) override
+    {
+        spokenForms[box.text] = spoken;
+        return queueMessage(std::move(box));
+    }
     // Boxes asked to show at once when the window is free (a script's own).
     int shownAtOnce = 0;
     std::uint32_t showMessage(MessageBoxRequest box) override

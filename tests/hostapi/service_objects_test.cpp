@@ -1,8 +1,12 @@
 // The service objects through the script API, checked by what a user gets:
 // settings stored and their change events, texts spoken, sounds played.
 #include "api_world.h"
+#include "core/files.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace qv::test {
 namespace {
@@ -43,6 +47,47 @@ end.)"),
     reread.Sections("my_game").RegisterLocalParam("speed", cpInt, 3);
     reread.Load();
     EXPECT_EQ(reread.Sections("my_game").FindParam("speed")->AsInt(), 5);
+}
+
+// A settings file of junk is read as the defaults and told once per run, not
+// at every load; saving keeps its bytes and stores the settings after them.
+TEST_F(ServiceObjects, AnUnreadableSettingsFileIsToldOnce)
+{
+    std::vector<std::string> told;
+    configApi->setFileFailureNotice([&told](std::string_view key, const std::string&) { told.emplace_back(key); });
+    const std::string junk("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    std::filesystem::create_directories(config.ConfigFolder());
+    test::writeFile(config.IniFilePath(), junk);
+    const char* source = R"(
+begin
+  Config['init'].RegisterLocalParam('speed', cpInt, 3);
+  Config.Load;
+  Print(IntToStr(Config['init']['speed']));
+  Config.Load;
+end.)";
+    ASSERT_EQ(run(source), "");
+    ASSERT_EQ(run(source), "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"3", "3"}));
+    EXPECT_EQ(told, std::vector<std::string>{"_app_error_settings_not_read"});
+    EXPECT_TRUE(reports.empty());
+    ASSERT_EQ(run("begin Config['init']['speed'] := 5; Config.Save; end."), "");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(test::readFile(config.IniFilePath()).starts_with("\x89PNG\r\n"));
+}
+
+// What the start found wrong with the data folder is told with the first
+// load of the settings, once.
+TEST_F(ServiceObjects, TheDataFolderNoticeGoesWithTheFirstLoadOnly)
+{
+    std::vector<std::string> told;
+    configApi->setFileFailureNotice([&told](std::string_view key, const std::string& argument) {
+        told.push_back(std::string(key) + " " + argument);
+    });
+    DataFolderNotice = {"_app_error_data_folder_open", "/home/anna/.local/share/Nuvik.Vuvav"};
+    ASSERT_EQ(run("begin Config.Load; Config.Load; end."), "");
+    ASSERT_EQ(run("begin Config.Load; end."), "");
+    EXPECT_EQ(told, std::vector<std::string>{"_app_error_data_folder_open /home/anna/.local/share/Nuvik.Vuvav"});
+    EXPECT_TRUE(DataFolderNotice.Key.empty());
 }
 
 TEST_F(ServiceObjects, AChangeHandlerOfAClearedProgramIsNeverCalled)

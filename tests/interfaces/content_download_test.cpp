@@ -93,5 +93,22 @@ TEST_F(ContentDownload, HostileOrMissingArchiveFailsWithoutAHashFile)
     }
 }
 
+// An archive that runs past its announced size is stopped there and told as
+// such, not as a download that merely failed.
+TEST_F(ContentDownload, AnArchiveOfAnotherSizeThanAnnouncedIsToldSo)
+{
+    host.speech.texts["_app_error_interface_not_installed"] = "Not installed: %s.";
+    host.speech.texts["_app_error_content_size"] = "wrong size";
+    host.downloads.downloader = [](const std::string&, const std::string&) { return DownloadResult::WrongSize; };
+    std::string text = package("/files/big.zip");
+    main->ParsePackage(text);
+    main->ProcessState();
+    EXPECT_EQ(main->state(), S::Failed);
+    EXPECT_EQ(host.downloads.expectedSizes, std::vector<std::uint64_t>{1000});
+    EXPECT_FALSE(fs::exists(folder()));
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_EQ(host.windows.messages[0].text, "Not installed: wrong size.");
+}
+
 } // namespace
 } // namespace qv

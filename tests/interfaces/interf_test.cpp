@@ -2,6 +2,7 @@
 #include "core/resources.h"
 #include "fakes/interface_world.h"
 #include "scripthost/interfaces/interface_cache.h"
+#include "scripthost/interfaces/script_error.h"
 #include "support/qt_scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,47 @@ TEST_F(InterfTest, RunErrorInDialogClosesItAndDropsItsCache)
     EXPECT_EQ(host.windows.messages[0].text, "InterfaceRun: Main Unit\rDivision by zero\r3:5");
     EXPECT_EQ(host.windows.messages[0].owner, main);
     EXPECT_EQ(host.windows.messages[0].type, TMessageType::mtError);
+}
+
+// The box keeps the report's form; what is said puts the message first, in a
+// sentence of the language file, and the place after it.
+TEST_F(InterfTest, AScriptErrorIsSaidWithItsMessageFirst)
+{
+    host.speech.texts["_app_error_script"] = "Error: %s. Where: %s.";
+    std::string text = "[INTERF_BEGIN]\r\nmain.pas=1\r\nraise\r\n[INTERF_END]";
+    main->ParsePackage(text);
+    ASSERT_TRUE(pumpUntil(*main, S::Executed));
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    const std::string report = "InterfaceRun: Main Unit\rDivision by zero\r3:5";
+    EXPECT_EQ(host.windows.messages[0].text, report);
+    EXPECT_EQ(host.windows.spokenForms[report], "Error: Division by zero. Where: InterfaceRun: Main Unit, 3:5.");
+}
+
+TEST(ScriptErrorSpoken, MessageFirstOnOneLineThenThePlace)
+{
+    struct Case {
+        ScriptErrorParts error;
+        const char* sentence;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {{"InterfaceRun", "", "Division by zero", "3:5"},
+         "Error: %s. Where: %s.",
+         "Error: Division by zero. Where: InterfaceRun: Main Unit, 3:5."},
+        {{"", "util.pas", "first line\rsecond line.", ""},
+         "Error: %s. Where: %s.",
+         "Error: first line second line. Where: util.pas."},
+        {{"TSelf.START", "", "", "1:1"},
+         "Error: %s. Where: %s.",
+         "Error: TSelf.START: Main Unit, 1:1. Where: TSelf.START: Main Unit, 1:1."},
+        {{"InterfaceRun", "", "Out of budget", ""}, "Error", "Error Out of budget, InterfaceRun: Main Unit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error.spoken(c.sentence), c.spoken);
+        // The report itself keeps its one form.
+        EXPECT_TRUE(c.error.report().starts_with(c.error.place.empty() ? c.error.unit : c.error.place + ": "))
+            << c.error.report();
+    }
 }
 
 TEST_F(InterfTest, CacheWrittenAfterRunAndReused)

@@ -1,6 +1,7 @@
 #include "scripthost/api/config_api.h"
 
 #include "core/config_manager.h"
+#include "core/files.h"
 #include "core/funcs_text.h"
 #include "core/log.h"
 #include "engine/script.h"
@@ -10,6 +11,7 @@
 #include "scripthost/api/value_conversion.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -64,7 +66,7 @@ void ConfigApi::fileFailed(std::string_view messageKey, const std::string& detai
 {
     writeLog(std::string("Settings file: ") + detail);
     if (m_fileFailed)
-        m_fileFailed(messageKey);
+        m_fileFailed(messageKey, {});
 }
 
 void ConfigApi::serve(TConfigManager& manager, Variant managerValue, std::string sectionClass,
@@ -355,10 +357,23 @@ void ConfigApi::bindManager(ApiBindings& b)
     // script: the user hears a sentence, the log gets the details, and the
     // script goes on (unsaved values stay marked as changed).
     b.method("TConfigManager", "Load", [this, m](HostCall& c) {
+        TConfigManager& manager = m(c);
+        // What the start found wrong with the data folder goes with the first
+        // load of the settings, which every start makes.
+        if (!DataFolderNotice.Key.empty()) {
+            const TDataFolderNotice notice = std::exchange(DataFolderNotice, {});
+            if (m_fileFailed)
+                m_fileFailed(notice.Key, notice.Path);
+        }
         try {
-            m(c).Load(c.args[0].toBool());
+            manager.Load(c.args[0].toBool());
         } catch (const EConfigFileError& e) {
-            fileFailed("_app_error_settings_not_read", e.what());
+            if (manager.ReadFailureTold) {
+                writeLog(std::string("Settings file: ") + e.what());
+            } else {
+                manager.ReadFailureTold = true;
+                fileFailed("_app_error_settings_not_read", e.what());
+            }
         }
         return Variant();
     });

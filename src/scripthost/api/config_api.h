@@ -35,8 +35,9 @@ public:
 
     void bind(ApiBindings& bindings);
     // Tells the user, by the language key of a sentence, that the settings
-    // file could not be read or written.
-    void setFileFailureNotice(std::function<void(std::string_view messageKey)> notice)
+    // file could not be read or written, or what the start found wrong with
+    // the data folder; argument is the text for the sentence's "%s".
+    void setFileFailureNotice(std::function<void(std::string_view messageKey, const std::string& argument)> notice)
     {
         m_fileFailed = std::move(notice);
     }
@@ -89,7 +90,7 @@ private:
     std::vector<std::string> m_sectionClasses;
     std::map<std::pair<const void*, std::string>, std::unique_ptr<engine::ObjectAnchor>> m_handles;
     std::map<const void*, std::unique_ptr<HostStringList>> m_enumLists;
-    std::function<void(std::string_view)> m_fileFailed;
+    std::function<void(std::string_view, const std::string&)> m_fileFailed;
 };
 
 } // namespace qv

@@ -66,7 +66,8 @@ InterfaceApi::InterfaceApi(TCustomInterf& interf, engine::TfsScript& script, ISc
     }
     m_audio = std::make_unique<AudioApi>(audio);
     m_config = std::make_unique<ConfigApi>(services ? services->appConfig() : nullptr);
-    m_config->setFileFailureNotice([&interf](std::string_view key) { interf.ShowErrorText(key); });
+    m_config->setFileFailureNotice(
+        [&interf](std::string_view key, const std::string& argument) { interf.ShowErrorText(key, argument); });
     m_images = std::make_unique<ImagesApi>(painter, images);
     m_speech = std::make_unique<SpeechApi>(services ? services->speech() : nullptr);
     m_user = std::make_unique<UserInfoApi>(services ? services->user() : nullptr);

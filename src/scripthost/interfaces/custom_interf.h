@@ -29,6 +29,7 @@
 namespace qv {
 
 class IScriptServices;
+struct ScriptErrorParts;
 struct ScriptMessageBox;
 class IScriptSession;
 class InterfaceApi;
@@ -359,7 +360,7 @@ private:
     double outputVolume() const;
     // The report of a script error: logged and shown. Closing the message
     // closes the interface, unless another interface (keeper) holds the message.
-    void showReport(const std::string& report, TCustomInterf* keeper = nullptr);
+    void showReport(const ScriptErrorParts& error, TCustomInterf* keeper = nullptr);
 
     InterfaceContext& m_context;
     const std::int32_t m_id;

@@ -149,9 +149,8 @@ bool TCustomInterf::runMainBlock(bool closesOnError)
     } catch (const std::exception& e) {
         fault = e.what();
     }
-    const std::string report =
-        ScriptErrorReport("InterfaceRun", m_script->errorUnit(), fault.empty() ? m_script->errorMessage() : fault,
-                          m_script->errorPosition());
+    const ScriptErrorParts report{"InterfaceRun", m_script->errorUnit(),
+                                  fault.empty() ? m_script->errorMessage() : fault, m_script->errorPosition()};
     // An interface that closes at once would take its own message with it
     // unseen: the main interface keeps it.
     if (closesOnError && !isMainInterface() && interfaceList().size() > 0 && interfaceList().at(0) != this)
@@ -163,7 +162,7 @@ bool TCustomInterf::runMainBlock(bool closesOnError)
 
 void TCustomInterf::ShowScriptError(const std::string& place, const std::string& message)
 {
-    showReport(ScriptErrorReport(place, m_script->errorUnit(), message, m_script->errorPosition()));
+    showReport({place, m_script->errorUnit(), message, m_script->errorPosition()});
 }
 
 void TCustomInterf::ScriptErrorClosed(int)

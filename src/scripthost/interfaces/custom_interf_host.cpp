@@ -65,7 +65,7 @@ void TCustomInterf::openUrl(const QUrl& url)
 void TCustomInterf::reportError(std::string_view message)
 {
     // Raised by the host side of an event: there is no script position.
-    showReport(ScriptErrorReport({}, {}, std::string(message), {}));
+    showReport({{}, {}, std::string(message), {}});
 }
 
 QAction* TCustomInterf::findMainWindowAction(std::string_view name)
@@ -293,18 +293,26 @@ std::string TCustomInterf::Test() const
     return "\r" + (m_script ? m_script->compiledText() : std::string("No program"));
 }
 
-void TCustomInterf::showReport(const std::string& report, TCustomInterf* keeper)
+// The box shows the report; the voice says the message first, in a sentence.
+void TCustomInterf::showReport(const ScriptErrorParts& error, TCustomInterf* keeper)
 {
+    const std::string report = error.report();
     writeLog(report);
     if (m_updating)
         return;
+    const std::string spoken = error.spoken(speech().lang("_app_error_script"));
     if (keeper) {
-        windows().queueMessage({keeper, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}});
+        windows().queueSpokenMessage({keeper, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, {}},
+                                     spoken);
         return;
     }
-    windows().queueMessage({this, report, {speech().lang("_app_close")}, TMessageType::mtError, {}, [this](int button) {
-                                ScriptErrorClosed(button);
-                            }});
+    windows().queueSpokenMessage({this,
+                                  report,
+                                  {speech().lang("_app_close")},
+                                  TMessageType::mtError,
+                                  {},
+                                  [this](int button) { ScriptErrorClosed(button); }},
+                                 spoken);
 }
 
 } // namespace qv

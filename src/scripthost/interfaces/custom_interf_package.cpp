@@ -170,6 +170,9 @@ void TCustomInterf::processContentDownload()
         removeFile(target);
         if (got == DownloadResult::Cancelled)
             move(InterfEvent::DownloadFailed); // the user's own choice: nothing to explain
+        else if (got == DownloadResult::WrongSize)
+            contentNotInstalled("_app_error_content_size", "content archive " + m_content.url + " is not of the "
+                                                               + std::to_string(m_content.size) + " bytes announced");
         else
             contentNotInstalled("_app_error_content_download", "content archive " + m_content.url + " not downloaded");
         return;

@@ -13,7 +13,8 @@ namespace qv {
 enum class DownloadResult : std::uint8_t {
     Ok,
     Failed,
-    Cancelled
+    Cancelled,
+    WrongSize // the body was not the size announced; the transfer stopped there
 };
 
 class IDownloadHost {
@@ -21,7 +22,7 @@ public:
     virtual ~IDownloadHost() = default;
 
     // The modal download window: fetches url into target; the expected size
-    // (0 = unknown) moves its progress bar.
+    // (0 = unknown) moves its progress bar and is the most that is taken.
     virtual DownloadResult download(const std::string& url, const std::string& target, std::uint64_t expectedSize) = 0;
     virtual PackFn packer() = 0;
     virtual UnpackFn unpacker() = 0;

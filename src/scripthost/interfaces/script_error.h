@@ -10,4 +10,18 @@ namespace qv {
 std::string ScriptErrorReport(std::string_view place, std::string_view unit, std::string_view message,
                               std::string_view position);
 
+struct ScriptErrorParts {
+    std::string place;
+    std::string unit;
+    std::string message;
+    std::string position;
+
+    // The report: logged and shown in the message box.
+    std::string report() const { return ScriptErrorReport(place, unit, message, position); }
+    // What is said of it: sentence (of the language file) with the message for
+    // its first "%s" and the report's first line and position for its second,
+    // so that the user hears what went wrong before where.
+    std::string spoken(std::string_view sentence) const;
+};
+
 } // namespace qv

@@ -38,6 +38,12 @@ public:
     virtual void setEnabledControls(bool quitEnabled, bool hideEnabled, bool cancelEnabled, bool enabled) = 0;
     // Queues a box; its identifier, 0 when it was dropped as a duplicate.
     virtual std::uint32_t queueMessage(MessageBoxRequest box) = 0;
+    // Queues a box whose spoken form differs from the text it shows.
+    virtual std::uint32_t queueSpokenMessage(MessageBoxRequest box, const std::string& spoken)
+    {
+        (void)spoken;
+        return queueMessage(std::move(box));
+    }
     // Shows a box at once when the message window is free, else queues it.
     virtual std::uint32_t showMessage(MessageBoxRequest box) { return queueMessage(std::move(box)); }
     // The message window shows a box now.
