@@ -182,6 +182,37 @@ TEST_F(TableWindowControl, APageKeyThatCannotMoveSaysSo)
     EXPECT_EQ(window.Mode(), TablePage::Game);
 }
 
+// A chat switched off is skipped by the page keys; after a game a click on the
+// status bar alternates between the game and the players. Its key brings the
+// chat back from any page, and a dead page key names it.
+TEST_F(TableWindowControl, TheStatusBarKeyBringsBackAChatSwitchedOff)
+{
+    TTableGameForm& window = controller.openWindow();
+    table.facts.hasChat = true;
+    table.facts.hasPlayerSelection = true;
+    table.facts.started = true;
+    table.facts.ownChatOn = false;
+    controller.SetTab(TablePage::Game);
+    table.log.clear();
+    controller.nextPageAsked();
+    EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_game>. <_app_chat_onoff>: F11"}));
+
+    table.facts.stopped = true;
+    controller.SetTab(TablePage::Prepare);
+    table.log.clear();
+    controller.StatusBarClick();
+    EXPECT_EQ(window.Mode(), TablePage::Game) << "a click moves on";
+    table.log.clear();
+    controller.statusBarKeyPressed();
+    EXPECT_EQ(table.log, (std::vector<std::string>{"chat on"}));
+    EXPECT_EQ(window.Mode(), TablePage::Game) << "the chat, once on, asks for its page";
+
+    table.facts.ownChatOn = true;
+    table.log.clear();
+    controller.statusBarKeyPressed();
+    EXPECT_EQ(window.Mode(), TablePage::Chat) << "with the chat on, the key is the click";
+}
+
 TEST_F(TableWindowControl, ScriptsGoToGameAndChat)
 {
     TTableGameForm& window = controller.openWindow();

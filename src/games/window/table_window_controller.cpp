@@ -111,9 +111,14 @@ bool TableWindowController::moveTo(TablePage page)
 void TableWindowController::pageKey(bool next)
 {
     const TableFacts facts = m_table.tableFacts();
-    // A key that cannot move says so, rather than nothing: the page it stays on.
-    if (!moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
-        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
+    if (moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
+        return;
+    // A key that cannot move says so, rather than nothing: the page it stays
+    // on, and the way back to a chat switched off, which the page keys skip.
+    std::string line = m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0);
+    if (facts.hasChat && facts.hasOwnUser && !facts.ownChatOn)
+        line += ". " + m_table.tableTexts().text("_app_chat_onoff", 0) + ": " + std::string(StatusBarKeyName);
+    m_table.speak(line);
 }
 
 void TableWindowController::NextTab()
@@ -134,6 +139,17 @@ void TableWindowController::StatusBarClick()
         SetTab(next);
     else if (facts.hasOwnUser && !facts.ownChatOn)
         m_table.switchOwnChatOn();
+}
+
+void TableWindowController::statusBarKeyPressed()
+{
+    // After a game a click alternates between the game and the players and
+    // never reaches the chat switch: the key turns the chat on first.
+    const TableFacts facts = m_table.tableFacts();
+    if (facts.hasChat && facts.hasOwnUser && !facts.ownChatOn)
+        m_table.switchOwnChatOn();
+    else
+        StatusBarClick();
 }
 
 void TableWindowController::GoToGame()

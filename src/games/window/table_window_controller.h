@@ -89,6 +89,7 @@ public:
     TableFacts tableFacts() const override { return m_table.tableFacts(); }
     std::string windowText(std::string_view key) const override;
     void statusBarClicked() override { StatusBarClick(); }
+    void statusBarKeyPressed() override;
     void nextPageAsked() override { pageKey(true); }
     void priorPageAsked() override { pageKey(false); }
     bool mayCloseWindow() override;
