@@ -2,6 +2,7 @@
 #include "app/app_monitor.h"
 #include "support/speech_fakes.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,6 +263,25 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     EXPECT_EQ(t.ownExpanded, 2);
 }
 
+// The player list left for a board (or for no control, as a page goes away)
+// says nothing when another player leaves it: the board has the user.
+TEST(AppMonitor, AListLeftForABoardOrForNoneSaysNoMore)
+{
+    Monitor m;
+    TreeForm t;
+    auto* board = new QWidget(&t.form);
+    TAppMonitor::setFocusKind(board, FocusKind::Grid);
+    for (QWidget* left : {board, static_cast<QWidget*>(nullptr)}) {
+        t.tree->setCurrentIndex(t.model.index(0, 0));
+        m.focus(t.tree);
+        ASSERT_TRUE(m.monitor.TreeHooked());
+        EXPECT_EQ(m.focus(left), Texts{});
+        EXPECT_FALSE(m.monitor.TreeHooked());
+        EXPECT_EQ(m.after([&] { t.model.removeRow(0); }), Texts{});
+        t.model.insertRow(0, new QStandardItem("Folder"));
+    }
+}
+
 // A list of players with check boxes: each row says its tick, and the tick
 // the user changes under the focus is said with its new state.
 TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)
@@ -507,6 +527,33 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
     m.readerReads(false); // our own voice: nothing is read by anyone else
     m.focus(close);
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Close", false); }), Texts{"Close"});
+}
+
+// A table window's pages are page tabs to the reader, which names the one the
+// focus entered ("Preparation page tab"): the page's name is not said again.
+QAccessibleInterface* testPageTab(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && widget->property("testPageTab").toBool() ? new QAccessibleWidget(widget, QAccessible::PageTab)
+                                                              : nullptr;
+}
+
+TEST(AppMonitor, ThePageTabTheFocusEnteredIsNotSaidAgain)
+{
+    QAccessible::installFactory(testPageTab);
+    Monitor m{1};
+    m.readerReads(true);
+    QWidget window;
+    auto* page = new QWidget(&window);
+    page->setProperty("testPageTab", true);
+    page->setAccessibleName("Preparation");
+    auto* players = new QListWidget(page);
+    auto* outside = new QPushButton("Close", &window);
+    m.focus(players);
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{});
+    m.focus(outside);
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{"Preparation"});
+    QAccessible::removeFactory(testPageTab);
 }
 
 } // namespace
