@@ -21,4 +21,9 @@ void AppVoice::delayNextSpeech()
         m_reader->setDelayNextSpeech();
 }
 
+bool AppVoice::readerReadsScreen()
+{
+    return m_reader && m_reader->ReaderReadsScreen();
+}
+
 } // namespace qv

@@ -80,6 +80,10 @@ void TableWindowController::ApplyTab()
     SetTitle();
     if (GetTab() != before) {
         m_table.stopChatRecording();
+        // A window still to be shown is read by a screen reader as the focus
+        // enters it, its page tab with it: said here too, the page came twice.
+        if (m_window && !m_window->isVisible() && m_table.readerReadsScreen())
+            return;
         m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), m_table.tableFacts()), 0));
     }
 }

@@ -28,6 +28,8 @@ public:
     virtual TableFacts tableFacts() const = 0;
     virtual TableTexts tableTexts() const = 0;
     virtual void speak(const std::string& text) = 0;
+    // A screen reader reads the screen (and the page tab the focus enters).
+    virtual bool readerReadsScreen() const = 0;
     // The table waits for the connection: a page is then only noted.
     virtual bool paused() const = 0;
     // The table asks the request pump for a later cycle.
