@@ -351,6 +351,12 @@ void TMainForm::aHideExecute()
     aShow->setVisible(true);
     hide();
     RegisterShowHotKey();
+    // Hidden without a word, the program would seem gone: it says so, and
+    // the way back that works in this session.
+    const ShowWay way = m_hotKeyRegistered && QGuiApplication::platformName() == QLatin1String("xcb") ? ShowWay::HotKey
+                        : QSystemTrayIcon::isSystemTrayAvailable()                                    ? ShowWay::Tray
+                                                                   : ShowWay::StartAgain;
+    m_host.voice.speech().speak(HiddenAnnouncement(m_host.voice.lang(), way), true);
 }
 
 void TMainForm::aShowExecute()
