@@ -549,9 +549,14 @@ TEST(AppMonitor, ThePageTabTheFocusEnteredIsNotSaidAgain)
     page->setAccessibleName("Preparation");
     auto* players = new QListWidget(page);
     auto* outside = new QPushButton("Close", &window);
+    window.show();
     m.focus(players);
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{});
     m.focus(outside);
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{"Preparation"});
+    // The page went away under the focus (the focus is placed afterwards).
+    m.focus(players);
+    page->hide();
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{"Preparation"});
     QAccessible::removeFactory(testPageTab);
 }
