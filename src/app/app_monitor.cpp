@@ -378,15 +378,6 @@ void TAppMonitor::sampleReadable()
         if (a && !qobject_cast<QAbstractItemView*>(focus))
             addName(now, a->focusChild());
         now.push_back(normalised(FieldName(focus)));
-        // A reader names the page tab the focus entered ("Preparation page
-        // tab"), as it does the window; a control on a page that went away
-        // is in none.
-        for (QAccessibleInterface* up = a && focus->isVisible() ? a->parent() : nullptr; up; up = up->parent()) {
-            if (up->role() == QAccessible::PageTab)
-                addName(now, up);
-            if (up->role() == QAccessible::Window || up->role() == QAccessible::Application)
-                break;
-        }
         if (kindOf(focus) == FocusKind::EditButtonPart && focus->parentWidget())
             now.push_back(normalised(FieldName(focus->parentWidget())));
     }

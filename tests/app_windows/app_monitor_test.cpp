@@ -2,7 +2,6 @@
 #include "app/app_monitor.h"
 #include "support/speech_fakes.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -527,38 +526,6 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
     m.readerReads(false); // our own voice: nothing is read by anyone else
     m.focus(close);
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Close", false); }), Texts{"Close"});
-}
-
-// A table window's pages are page tabs to the reader, which names the one the
-// focus entered ("Preparation page tab"): the page's name is not said again.
-QAccessibleInterface* testPageTab(const QString&, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    return widget && widget->property("testPageTab").toBool() ? new QAccessibleWidget(widget, QAccessible::PageTab)
-                                                              : nullptr;
-}
-
-TEST(AppMonitor, ThePageTabTheFocusEnteredIsNotSaidAgain)
-{
-    QAccessible::installFactory(testPageTab);
-    Monitor m{1};
-    m.readerReads(true);
-    QWidget window;
-    auto* page = new QWidget(&window);
-    page->setProperty("testPageTab", true);
-    page->setAccessibleName("Preparation");
-    auto* players = new QListWidget(page);
-    auto* outside = new QPushButton("Close", &window);
-    window.show();
-    m.focus(players);
-    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{});
-    m.focus(outside);
-    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{"Preparation"});
-    // The page went away under the focus (the focus is placed afterwards).
-    m.focus(players);
-    page->hide();
-    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Preparation", false); }), Texts{"Preparation"});
-    QAccessible::removeFactory(testPageTab);
 }
 
 } // namespace
