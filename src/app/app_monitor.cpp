@@ -155,8 +155,13 @@ void TAppMonitor::speak(const std::string& text)
 
 void TAppMonitor::ActiveControlChange(QWidget* control)
 {
-    if (!control)
+    if (!control) {
+        // The focus left the list for none (a page going away): its rows,
+        // changed by others, are no longer the user's.
+        unhookTree();
+        unhookControl();
         return;
+    }
     m_lastFocus = control;
     if (qobject_cast<QMenu*>(control))
         return; // a popup menu is told as it shows and by its entries; it is no window of its own
@@ -165,8 +170,12 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
         noteWindow(control->window());
     m_lastWindow = control->window();
     FocusKind kind = kindOf(control);
-    if (kind == FocusKind::Grid)
-        return; // boards speak for themselves, and leave a hooked tree alone
+    if (kind == FocusKind::Grid) {
+        // Boards speak for themselves; a list left for one says no more.
+        unhookTree();
+        unhookControl();
+        return;
+    }
     if (kind == FocusKind::EditButtonPart && control->parentWidget())
         control = control->parentWidget();
     unhookTree();

@@ -26,4 +26,9 @@ void AppVoice::delayNextSpeech()
         m_reader->setDelayNextSpeech();
 }
 
+bool AppVoice::readerReadsScreen()
+{
+    return m_reader && m_reader->ReaderReadsScreen();
+}
+
 } // namespace qv

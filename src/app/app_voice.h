@@ -33,6 +33,7 @@ public:
     std::string langNumber(std::string_view key, std::int64_t number) override;
     void speak(std::string_view text) override { m_speech.speak(text, false); }
     void delayNextSpeech() override;
+    bool readerReadsScreen() override;
 
 private:
     LangView m_lang;

@@ -117,7 +117,7 @@ void TMainForm::buildLayout()
     bCancel->setEnabled(false);
     bCancel->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     connect(bQuit, &QPushButton::clicked, aQuit, &QAction::trigger);
-    connect(bHide, &QPushButton::clicked, aHide, &QAction::trigger);
+    connect(bHide, &QPushButton::clicked, this, &TMainForm::bHideClick);
     connect(bCancel, &QPushButton::clicked, this, &TMainForm::bCancelClick);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {bQuit, bHide, bCancel})
@@ -424,6 +424,21 @@ void TMainForm::aHideExecute()
     aShow->setVisible(true);
     hide();
     RegisterShowHotKey();
+}
+
+// The user hid the window (the Hide button, or Esc, whose button it is):
+// hidden without a word the program would seem gone, so it says so, with the
+// way back that works in this session. A table that opens hides the window
+// too, through the action, and its own window is what the user hears then.
+void TMainForm::bHideClick()
+{
+    aHide->trigger();
+    if (isVisible())
+        return;
+    const ShowWay way = m_hotKeyRegistered && QGuiApplication::platformName() == QLatin1String("xcb") ? ShowWay::HotKey
+                        : QSystemTrayIcon::isSystemTrayAvailable()                                    ? ShowWay::Tray
+                                                                   : ShowWay::StartAgain;
+    m_host.voice.speech().speak(HiddenAnnouncement(m_host.voice.lang(), way), true);
 }
 
 void TMainForm::aShowExecute()

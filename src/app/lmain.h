@@ -220,6 +220,7 @@ public slots:
     // What a second start of the program asks for.
     void BringToFront() { aShowExecute(); }
     void aHideExecute();
+    void bHideClick();
     void aShowExecute();
     void aQuitExecute();
     void bCancelClick();

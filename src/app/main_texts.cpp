@@ -39,6 +39,16 @@ std::array<std::string, 3> StatusBarTexts(const LangSource& lang, const StatusUs
     return {user.displayName, lang.getNumDecl("_app_runits_of", 0, r), "-"};
 }
 
+std::string HiddenAnnouncement(const LangSource& lang, ShowWay way)
+{
+    std::string text = lang.get(way == ShowWay::HotKey ? "_app_hidden_show_by_hot_key"
+                                : way == ShowWay::Tray ? "_app_hidden_show_by_tray"
+                                                       : "_app_hidden_show_by_start");
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, lang.get("_app_title"));
+    return text;
+}
+
 std::string RunitsAnnouncement(const LangSource& lang, int newValue, int delta)
 {
     const std::string d = (delta >= 1 ? "+" : "") + lang.getNumDecl("_app_runits_of", 0, delta);

@@ -35,6 +35,18 @@ inline constexpr int CurrentRunits = INT_MIN;
 
 std::array<std::string, 3> StatusBarTexts(const LangSource& lang, const StatusUser& user, int runits);
 
+// The way back to a hidden main window: the show hot key where it works (an
+// X11 session that granted it), else the tray icon, else a new start (which
+// brings the running program to the front).
+enum class ShowWay {
+    HotKey,
+    Tray,
+    StartAgain
+};
+
+// "Nuvik Vuvav is hidden. To show it, press Ctrl+Alt+T." in the language's words.
+std::string HiddenAnnouncement(const LangSource& lang, ShowWay way);
+
 // "+5 runits! And that makes 105 runits!" in the language's words.
 std::string RunitsAnnouncement(const LangSource& lang, int newValue, int delta);
 

@@ -262,6 +262,25 @@ TEST(AppMonitor, TreeViewsSpeakTheExpandedState)
     EXPECT_EQ(t.ownExpanded, 2);
 }
 
+// The player list left for a board (or for no control, as a page goes away)
+// says nothing when another player leaves it: the board has the user.
+TEST(AppMonitor, AListLeftForABoardOrForNoneSaysNoMore)
+{
+    Monitor m;
+    TreeForm t;
+    auto* board = new QWidget(&t.form);
+    TAppMonitor::setFocusKind(board, FocusKind::Grid);
+    for (QWidget* left : {board, static_cast<QWidget*>(nullptr)}) {
+        t.tree->setCurrentIndex(t.model.index(0, 0));
+        m.focus(t.tree);
+        ASSERT_TRUE(m.monitor.TreeHooked());
+        EXPECT_EQ(m.focus(left), Texts{});
+        EXPECT_FALSE(m.monitor.TreeHooked());
+        EXPECT_EQ(m.after([&] { t.model.removeRow(0); }), Texts{});
+        t.model.insertRow(0, new QStandardItem("Folder"));
+    }
+}
+
 // A list of players with check boxes: each row says its tick, and the tick
 // the user changes under the focus is said with its new state.
 TEST(AppMonitor, RowsWithCheckBoxesSayTheirTick)

@@ -145,7 +145,9 @@ TEST(MainForm, ButtonsActionsAndKeys)
         if (c.esc == form.bQuit)
             QObject::connect(form.bQuit, &QPushButton::clicked, form.aQuit, &QAction::trigger);
     }
-    EXPECT_EQ(host.voice.speaker.spoken, std::vector<std::string>{"cancel"});
+    // Hiding by Esc says so, with the way back this session has (no X11
+    // session here, no tray: a new start).
+    EXPECT_EQ(host.voice.speaker.spoken, (std::vector<std::string>{"_app_hidden_show_by_start", "cancel"}));
 
     QTest::keyClick(form.bHide, Qt::Key_Space);
     EXPECT_FALSE(form.isVisible());

@@ -71,3 +71,15 @@ TEST(MainTexts, RunitsAnnouncement)
     EXPECT_EQ(RunitsAnnouncement(lang, 95, -5), "_app_runits_of:-5! _app_and_that _app_runits_of:95!");
     EXPECT_EQ(RunitsAnnouncement(lang, 100, 0), "_app_runits_of:0! _app_and_that _app_runits_of:100!");
 }
+
+TEST(MainTexts, HiddenAnnouncementNamesTheWayBack)
+{
+    FakeLang lang;
+    lang.texts["_app_title"] = "Nuvik Vuvav";
+    lang.texts["_app_hidden_show_by_hot_key"] = "%s is hidden. To show it, press Ctrl+Alt+T.";
+    lang.texts["_app_hidden_show_by_tray"] = "%s is hidden. To show it, choose its icon in the system tray.";
+    EXPECT_EQ(HiddenAnnouncement(lang, ShowWay::HotKey), "Nuvik Vuvav is hidden. To show it, press Ctrl+Alt+T.");
+    EXPECT_EQ(HiddenAnnouncement(lang, ShowWay::Tray),
+              "Nuvik Vuvav is hidden. To show it, choose its icon in the system tray.");
+    EXPECT_EQ(HiddenAnnouncement(lang, ShowWay::StartAgain), "_app_hidden_show_by_start");
+}

@@ -126,6 +126,13 @@ protected:
         const std::string dealt = "Each player gets " + std::to_string(Rounds) + " cards";
         EXPECT_TRUE(hears(a, dealt, aliceMark)) << stuckAt("alice starting the game") << a.report();
         EXPECT_TRUE(hears(b, dealt, bobMark)) << stuckAt("bob waiting for his cards") << b.report();
+        // On her way to the game page the player list, remade for the game, is
+        // not read again.
+        const std::vector<std::string> started = a.spoken();
+        EXPECT_LE(std::count_if(started.begin() + static_cast<std::ptrdiff_t>(aliceMark), started.end(),
+                                [](const std::string& text) { return text.rfind("Players", 0) == 0; }),
+                  1)
+            << a.report();
     }
 
     Seat alice{"Alice", {}, 0, {}}, bob{"Bob", {}, 0, {}};
@@ -200,6 +207,26 @@ TEST_F(CardRoad, APlayerWhoClosesTheTableDuringTheGameIsAskedAndIsBackAtTheMainW
     std::size_t aliceMark = 0, bobMark = 0;
     ASSERT_NO_FATAL_FAILURE(startTheGame(aliceMark, bobMark));
     QvProcess& b = *bob.qv;
+
+    // Bob switches his chat off in its history (F11) and lands on the game;
+    // the page keys skip a chat switched off and say how to bring it back,
+    // and F11 there does.
+    std::size_t bobFocus = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+Tab"}));
+    ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob going to the chat") << b.report();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"F11"}));
+    EXPECT_TRUE(hears(b, "You turned your chat off…", bobMark)) << stuckAt("bob switching his chat off") << b.report();
+    EXPECT_TRUE(hears(b, "Game", bobMark)) << stuckAt("bob back on the game page") << b.report();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"ctrl+Tab"}));
+    EXPECT_TRUE(hears(b, "Game. Turn the chat on or off: F11", bobMark))
+        << stuckAt("bob looking for the chat switched off") << b.report();
+    bobFocus = b.focuses().size();
+    bobMark = b.spoken().size();
+    ASSERT_TRUE(display.keys({"F11"}));
+    EXPECT_TRUE(hears(b, "You turned your chat on…", bobMark)) << stuckAt("bob switching his chat on") << b.report();
+    EXPECT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob back in the chat") << b.report();
 
     bobMark = b.spoken().size();
     ASSERT_TRUE(display.closeWindowOf(b.pid(), "High Card"));

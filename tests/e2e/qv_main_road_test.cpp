@@ -60,5 +60,16 @@ TEST(MainRoad, APushedNotificationStaysUnreadUntilReadAndRunitsAreSaidOnce)
                             [](const std::string& text) { return text.find("1500") != std::string::npos; }),
               1)
         << qv.report();
+
+    // Escape hides qv (Hide is the window's cancel button): it says so, with
+    // the key that shows it again, and that key does.
+    heard = qv.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Escape"}));
+    EXPECT_TRUE(hearsContaining(qv, " is hidden. To show it, press Ctrl+Alt+T.", heard))
+        << stuckAt("hiding qv with Escape") << qv.report();
+    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"ctrl+alt+t"}));
+    EXPECT_TRUE(waitUntil([&] { return qv.focusSince(focused).has_value(); }, StepLimit))
+        << stuckAt("showing qv again with Ctrl+Alt+T") << qv.report();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }

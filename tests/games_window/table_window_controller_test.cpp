@@ -19,7 +19,7 @@ namespace {
 
 struct FakeTable : ITableWindowTable {
     TableFacts facts;
-    bool isPaused = false, messageShowing = false, mustAsk = false;
+    bool isPaused = false, messageShowing = false, mustAsk = false, readerReads = false;
     std::string title = "Chess", caption;
     std::vector<std::string> log;
 
@@ -30,6 +30,7 @@ struct FakeTable : ITableWindowTable {
                 [](std::string_view key, std::int64_t n) { return std::string(key) + "#" + std::to_string(n); }};
     }
     void speak(const std::string& text) override { log.push_back("say " + text); }
+    bool readerReadsScreen() const override { return readerReads; }
     bool paused() const override { return isPaused; }
     void enterPumpQueue() override { log.emplace_back("pump"); }
     bool messageWindowShowing() const override { return messageShowing; }
@@ -94,6 +95,14 @@ TEST_F(TableWindowControl, PageAskedWhileHiddenIsShownAtOnceUnlessPaused)
     EXPECT_EQ(window.Mode(), TablePage::Prepare);
     EXPECT_EQ(table.log,
               (std::vector<std::string>{"focus players", "stop recording", "say <_app_server_status_waiting>"}));
+
+    // A screen reader reads the page tab as the focus enters the window that
+    // is still to be shown: the page is said once, by the reader.
+    table.readerReads = true;
+    table.log.clear();
+    controller.SetTab(TablePage::Config);
+    EXPECT_EQ(window.Mode(), TablePage::Config);
+    EXPECT_EQ(table.log, (std::vector<std::string>{"stop recording"}));
 }
 
 // The player list goes with its page; the game's keys must reach the game, not
@@ -180,6 +189,37 @@ TEST_F(TableWindowControl, APageKeyThatCannotMoveSaysSo)
     controller.priorPageAsked();
     EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_game>", "say <_app_game>"}));
     EXPECT_EQ(window.Mode(), TablePage::Game);
+}
+
+// A chat switched off is skipped by the page keys; after a game a click on the
+// status bar alternates between the game and the players. Its key brings the
+// chat back from any page, and a dead page key names it.
+TEST_F(TableWindowControl, TheStatusBarKeyBringsBackAChatSwitchedOff)
+{
+    TTableGameForm& window = controller.openWindow();
+    table.facts.hasChat = true;
+    table.facts.hasPlayerSelection = true;
+    table.facts.started = true;
+    table.facts.ownChatOn = false;
+    controller.SetTab(TablePage::Game);
+    table.log.clear();
+    controller.nextPageAsked();
+    EXPECT_EQ(table.log, (std::vector<std::string>{"say <_app_game>. <_app_chat_onoff>: F11"}));
+
+    table.facts.stopped = true;
+    controller.SetTab(TablePage::Prepare);
+    table.log.clear();
+    controller.StatusBarClick();
+    EXPECT_EQ(window.Mode(), TablePage::Game) << "a click moves on";
+    table.log.clear();
+    controller.statusBarKeyPressed();
+    EXPECT_EQ(table.log, (std::vector<std::string>{"chat on"}));
+    EXPECT_EQ(window.Mode(), TablePage::Game) << "the chat, once on, asks for its page";
+
+    table.facts.ownChatOn = true;
+    table.log.clear();
+    controller.statusBarKeyPressed();
+    EXPECT_EQ(window.Mode(), TablePage::Chat) << "with the chat on, the key is the click";
 }
 
 TEST_F(TableWindowControl, ScriptsGoToGameAndChat)

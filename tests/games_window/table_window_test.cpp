@@ -35,6 +35,7 @@ struct FakeOwner : ITableWindowOwner {
     TableFacts tableFacts() const override { return facts; }
     std::string windowText(std::string_view key) const override { return "<" + std::string(key) + ">"; }
     void statusBarClicked() override { calls.emplace_back("status"); }
+    void statusBarKeyPressed() override { calls.emplace_back("status key"); }
     void nextPageAsked() override { calls.emplace_back("next"); }
     void priorPageAsked() override { calls.emplace_back("prior"); }
     bool mayCloseWindow() override
@@ -110,8 +111,8 @@ TEST_F(TableWindow, EachPageShowsItsTabs)
 }
 
 // The focus stays on the page's controls: the status is read on request, not
-// a stop of Tab; the page keys ask the table, whatever key code the keyboard
-// gives for Ctrl+Shift+Tab.
+// a stop of Tab, and F11 stands for its click; the page keys ask the table,
+// whatever key code the keyboard gives for Ctrl+Shift+Tab.
 TEST_F(TableWindow, TabStaysOnThePageAndThePageKeysAskTheTable)
 {
     auto* first = new QLineEdit(form.mainPanel());
@@ -136,7 +137,8 @@ TEST_F(TableWindow, TabStaysOnThePageAndThePageKeysAskTheTable)
     QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(first, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"status", "next", "prior", "prior"}));
+    QTest::keyClick(first, Qt::Key_F11);
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"status", "next", "prior", "prior", "status key"}));
     EXPECT_EQ(pages().currentWidget(), tab("tabGame")) << "the tab row changes no page by itself";
 }
 

@@ -28,6 +28,26 @@ std::vector<ChatMenuItem> HistoryMenuItems(const ChatEntryFacts& e)
     return items;
 }
 
+std::vector<ChatMenuItem> HistoryKeysOnEveryLine()
+{
+    return {{"_app_setunset_viewer_only", "Shift+Return", ChatAction::ToggleViewerOnly},
+            {"_app_chat_onoff", "F11", ChatAction::ToggleChat},
+            {"_app_cap_invisible_on_off", "Ctrl+I", ChatAction::ToggleCap}};
+}
+
+bool HistoryKeyAction(const ChatEntryFacts& entry, const QKeyEvent& event, ChatAction& action)
+{
+    for (const auto& items : {HistoryMenuItems(entry), HistoryKeysOnEveryLine()}) {
+        for (const ChatMenuItem& item : items) {
+            if (ShortCutMatches(item.shortCut, event)) {
+                action = item.action;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool ShortCutMatches(const std::string& shortCut, const QKeyEvent& event)
 {
     if (shortCut.empty())

@@ -38,6 +38,15 @@ struct ChatEntryFacts {
 
 std::vector<ChatMenuItem> HistoryMenuItems(const ChatEntryFacts& entry);
 
+// The own switches' keys, which act on every line: an entry of a switch's own
+// kind offers Space or Return in the menu, but the key the user was told
+// still works there.
+std::vector<ChatMenuItem> HistoryKeysOnEveryLine();
+
+// The action of a history key, from the selected entry's menu first, then
+// from the keys that work on every line; false when the key is none of them.
+bool HistoryKeyAction(const ChatEntryFacts& entry, const QKeyEvent& event, ChatAction& action);
+
 // The key press is the short cut; Return and the keypad's Enter count as one.
 bool ShortCutMatches(const std::string& shortCut, const QKeyEvent& event);
 

@@ -176,11 +176,9 @@ QMenu* TChatPanel::historyMenu()
 
 bool TChatPanel::historyKey(QKeyEvent& key)
 {
-    for (const ChatMenuItem& item : HistoryMenuItems(selectedEntryFacts())) {
-        if (ShortCutMatches(item.shortCut, key)) {
-            runAction(static_cast<int>(item.action));
-            return true;
-        }
+    if (ChatAction action{}; HistoryKeyAction(selectedEntryFacts(), key, action)) {
+        runAction(static_cast<int>(action));
+        return true;
     }
     if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.modifiers() == Qt::NoModifier) {
         clickSelected();
@@ -199,6 +197,14 @@ bool TChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_history && watched == m_history->native() && event->type() == QEvent::KeyPress)
         return historyKey(static_cast<QKeyEvent&>(*event));
+    // The history's own keys come to it before any of the window's short cuts
+    // (F11 is the window's status bar key elsewhere).
+    if (m_history && watched == m_history->native() && event->type() == QEvent::ShortcutOverride) {
+        if (ChatAction action{}; HistoryKeyAction(selectedEntryFacts(), static_cast<QKeyEvent&>(*event), action)) {
+            event->accept();
+            return true;
+        }
+    }
     if (m_history && watched == m_history->native() && event->type() == QEvent::FocusIn)
         hintHowToPlay();
     return QObject::eventFilter(watched, event);
@@ -223,7 +229,7 @@ void TChatPanel::hintHowToPlay()
 std::string TChatPanel::playHint() const
 {
     std::string key;
-    for (const ChatMenuItem& item : HistoryMenuItems({ChatKind::Joined, true, false}))
+    for (const ChatMenuItem& item : HistoryKeysOnEveryLine())
         if (item.action == ChatAction::ToggleViewerOnly)
             key = QKeySequence::fromString(toQ(item.shortCut), QKeySequence::PortableText)
                       .toString(QKeySequence::NativeText)

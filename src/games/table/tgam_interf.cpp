@@ -306,6 +306,10 @@ void TTableGameInterf::DoInitialized()
     if (initialized())
         return;
     TCustomInterf::DoInitialized();
+    // A seat of a running game found before the interface was ready (reopened
+    // after a restart) was refused the player's role then: a seated player plays.
+    if (initialized() && !isClosing())
+        CheckBet();
     if (!EventQueue.empty() && !paused())
         if (TRequest* r = requests())
             r->AddInterface(this);

@@ -175,6 +175,7 @@ public:
     TableTexts tableTexts() const override;
     void enterPumpQueue() override;
     bool messageWindowShowing() const override { return windows().messageShowing(); }
+    bool readerReadsScreen() const override { return speech().readerReadsScreen(); }
     bool focusPlayerSelection() override;
     bool focusChat() override;
     void stopChatRecording() override;

@@ -191,8 +191,14 @@ void TPreparePanel::FillList()
     QWidget::setTabOrder(m_addBot->native(), m_selectAll->native());
     QWidget::setTabOrder(m_selectAll->native(), m_unselectAll->native());
     if (old) {
+        // A list remade as the game starts leaves the focus to the game page,
+        // which comes next: handed on here (by the toolkit, or by us), the new
+        // list would be read once more before it.
+        const bool keepFocus = hadFocus && !gameInProgress();
+        if (hadFocus && !keepFocus)
+            old->native()->clearFocus();
         DisposeScriptObject(m_table.registry().take(old.data()));
-        if (hadFocus)
+        if (keepFocus)
             m_list->SetFocus();
     }
 }

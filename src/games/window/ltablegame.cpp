@@ -42,7 +42,8 @@ QWidget* addPanel(QWidget* page, const char* objectName)
 }
 
 // The status bar's one panel: the table's last status line. A click asks for
-// the next page; the keyboard does not stop here.
+// the next page; the keyboard does not stop here (the window's status bar key
+// does what a click does).
 class StatusPanel final : public QLabel {
 public:
     explicit StatusPanel(QWidget* parent, std::function<void()> clicked)
@@ -153,6 +154,16 @@ void TTableGameForm::buildShortcuts()
     auto* prior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
     next->setObjectName(QStringLiteral("NextPage"));
     prior->setObjectName(QStringLiteral("PriorPage"));
+    // The status bar is no stop of the focus chain: its click has a key.
+    auto* status =
+        new QShortcut(QKeySequence(QString::fromLatin1(StatusBarKeyName.data(), StatusBarKeyName.size())), this);
+    status->setObjectName(QStringLiteral("StatusBarKey"));
+    connect(status, &QShortcut::activated, this, [this] {
+        guardedCall("TTableGameForm.StatusBarKey", [this] {
+            if (m_owner)
+                m_owner->statusBarKeyPressed();
+        });
+    });
     connect(next, &QShortcut::activated, this, [this] {
         guardedCall("TTableGameForm.NextPage", [this] {
             if (m_owner)

@@ -6,7 +6,8 @@
 //
 // Everything is reachable without a mouse: the page tabs take no focus (the
 // table decides which pages may be shown), Ctrl+Tab and Ctrl+Shift+Tab ask the
-// table for the next and the prior page. The status panel is read on request
+// table for the next and the prior page, F11 brings back a chat switched off
+// (else it does what a click on the status bar does). The status panel is read on request
 // (a screen reader's status bar key), not a stop of the focus chain: the focus
 // belongs to the page's own controls, and a game control that the game turns
 // off under the user (the move is made, the turn went on) keeps it.

@@ -19,6 +19,10 @@ enum class TablePage : std::uint8_t {
     Chat = 3
 };
 
+// The table window's key for its status bar (Qt's portable key syntax); the
+// chat history keeps it for its own chat switch.
+inline constexpr std::string_view StatusBarKeyName = "F11";
+
 // A page number from outside (a script, a stored value): none above 3.
 bool TablePageFromNumber(std::int64_t number, TablePage& page);
 

@@ -80,6 +80,10 @@ void TableWindowController::ApplyTab()
     SetTitle();
     if (GetTab() != before) {
         m_table.stopChatRecording();
+        // A window still to be shown is read by a screen reader as the focus
+        // enters it, its page tab with it: said here too, the page came twice.
+        if (m_window && !m_window->isVisible() && m_table.readerReadsScreen())
+            return;
         m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), m_table.tableFacts()), 0));
     }
 }
@@ -111,9 +115,14 @@ bool TableWindowController::moveTo(TablePage page)
 void TableWindowController::pageKey(bool next)
 {
     const TableFacts facts = m_table.tableFacts();
-    // A key that cannot move says so, rather than nothing: the page it stays on.
-    if (!moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
-        m_table.speak(m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0));
+    if (moveTo(next ? NextTablePage(GetTab(), facts) : PriorTablePage(GetTab(), facts)))
+        return;
+    // A key that cannot move says so, rather than nothing: the page it stays
+    // on, and the way back to a chat switched off, which the page keys skip.
+    std::string line = m_table.tableTexts().text(PageAnnouncementKey(GetTab(), facts), 0);
+    if (facts.hasChat && facts.hasOwnUser && !facts.ownChatOn)
+        line += ". " + m_table.tableTexts().text("_app_chat_onoff", 0) + ": " + std::string(StatusBarKeyName);
+    m_table.speak(line);
 }
 
 void TableWindowController::NextTab()
@@ -134,6 +143,17 @@ void TableWindowController::StatusBarClick()
         SetTab(next);
     else if (facts.hasOwnUser && !facts.ownChatOn)
         m_table.switchOwnChatOn();
+}
+
+void TableWindowController::statusBarKeyPressed()
+{
+    // After a game a click alternates between the game and the players and
+    // never reaches the chat switch: the key turns the chat on first.
+    const TableFacts facts = m_table.tableFacts();
+    if (facts.hasChat && facts.hasOwnUser && !facts.ownChatOn)
+        m_table.switchOwnChatOn();
+    else
+        StatusBarClick();
 }
 
 void TableWindowController::GoToGame()

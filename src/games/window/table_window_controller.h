@@ -28,6 +28,8 @@ public:
     virtual TableFacts tableFacts() const = 0;
     virtual TableTexts tableTexts() const = 0;
     virtual void speak(const std::string& text) = 0;
+    // A screen reader reads the screen (and the page tab the focus enters).
+    virtual bool readerReadsScreen() const = 0;
     // The table waits for the connection: a page is then only noted.
     virtual bool paused() const = 0;
     // The table asks the request pump for a later cycle.
@@ -89,6 +91,7 @@ public:
     TableFacts tableFacts() const override { return m_table.tableFacts(); }
     std::string windowText(std::string_view key) const override;
     void statusBarClicked() override { StatusBarClick(); }
+    void statusBarKeyPressed() override;
     void nextPageAsked() override { pageKey(true); }
     void priorPageAsked() override { pageKey(false); }
     bool mayCloseWindow() override;

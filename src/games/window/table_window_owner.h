@@ -17,8 +17,11 @@ public:
     virtual TableFacts tableFacts() const = 0;
     // A language text in its plain form.
     virtual std::string windowText(std::string_view key) const = 0;
-    // The status bar was clicked (or pressed from the keyboard).
+    // The status bar was clicked.
     virtual void statusBarClicked() = 0;
+    // The status bar's key (F11 outside the chat history): brings a chat
+    // switched off back, else does what a click does.
+    virtual void statusBarKeyPressed() = 0;
     // The user asks for the next or the prior page (Ctrl+Tab, Ctrl+Shift+Tab).
     virtual void nextPageAsked() = 0;
     virtual void priorPageAsked() = 0;

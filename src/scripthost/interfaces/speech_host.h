@@ -18,6 +18,9 @@ public:
     // Speaks a text without interrupting; the next spoken text waits briefly.
     virtual void speak(std::string_view text) = 0;
     virtual void delayNextSpeech() = 0;
+    // A screen reader reads the screen: it names a window and the page tab the
+    // focus enters by itself.
+    virtual bool readerReadsScreen() { return false; }
 };
 
 } // namespace qv

@@ -250,10 +250,12 @@ class Walk:
     def table(self):
         s = self.s
         tab = lambda: s.keys("Tab")  # noqa: E731
-        self.step("Ctrl+T opens a table of Stones", lambda: s.keys("ctrl+t"), [r"Preparation\.?"], seconds=40)
+        # The window opens in the background: its page is Orca's to read as
+        # the focus enters it, once ("Preparation page tab"), not qv's before.
+        self.step("Ctrl+T opens a table of Stones", lambda: s.keys("ctrl+t"), [], forbidden=[r"Preparation"])
         first, *others = STONES_SETTINGS
         self.field("the table window", lambda: s.focus_window("Stones"), *first,
-                   before=[phrase("Stones — [Preparing the game]", "frame")])
+                   before=[phrase("Stones — [Preparing the game]", "frame"), r"Preparation\b.*"])
         for name, role, value in others:
             self.field(f"Tab to {name}", tab, name, role, value)
         self.step("Tab to Hide the game table", tab, [phrase("Hide the game table", "check", "not checked")])

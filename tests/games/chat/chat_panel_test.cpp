@@ -346,6 +346,39 @@ TEST_F(Chat, AViewerIsToldOnceHowToPlay)
     EXPECT_EQ(table.heard, std::vector<std::string>{hint}) << "once";
 }
 
+// The newest line is often the own viewer-only or chat line, whose menu offers
+// Space or Return: the keys the user was told work there too, and the
+// window's status bar key (F11 elsewhere) waits while the history has it.
+TEST_F(Chat, TheOwnSwitchesKeysWorkOnTheirOwnLines)
+{
+    const auto selectNewest = [this](ChatKind kind) {
+        select(chat->entryCount() - 1);
+        ASSERT_EQ(chat->entry(chat->entryCount() - 1).kind, kind);
+    };
+    for (const bool viewer : {false, true}) {
+        table.tableMe.SetViewerOnly(viewer);
+        chat->userChanged(table.tableMe);
+    }
+    selectNewest(ChatKind::ViewerOnlyOn);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(table.tableMe.ViewerOnly());
+
+    table.tableMe.SetChatEnabled(false);
+    chat->userChanged(table.tableMe);
+    selectNewest(ChatKind::ChatOff);
+    QKeyEvent asked(QEvent::ShortcutOverride, Qt::Key_F11, Qt::NoModifier);
+    asked.ignore(); // as the toolkit sends it
+    QCoreApplication::sendEvent(&list(), &asked);
+    EXPECT_TRUE(asked.isAccepted());
+    key(Qt::Key_F11);
+    EXPECT_TRUE(table.tableMe.ChatEnabled());
+
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_F5, Qt::NoModifier);
+    other.ignore();
+    QCoreApplication::sendEvent(&list(), &other);
+    EXPECT_FALSE(other.isAccepted()) << "keys the history does not use stay the window's";
+}
+
 TEST_F(Chat, AMenuOfAnEntryFollowsItsKind)
 {
     chat->receiveVoiceMessage("bob", "", "https://qv.test/v/1.ogg");

@@ -412,6 +412,23 @@ TEST_F(TableWorld, AManagerWhoseRunitsNoLongerCoverTheBetHandsTheTableOverAtTheE
     EXPECT_TRUE(b.IsManager);
 }
 
+// A user who comes back (qv restarted) to a running game in which he has a
+// seat opens the table as a viewer: once the table is ready he plays, and the
+// others learn it, so that the next game offers him again.
+TEST_F(TableWorld, ASeatedUserReopenedIntoARunningGamePlays)
+{
+    TTableGameInterf& a = aliceCreates();
+    service.config = config("{m__,[{started,true},{ready,true},{realCountPlayers,2},{countPlayers,2}]},"
+                            "{p__1,[{id,1},{username,\"alice\"}]},{p__2,[{id,2},{username,\"bob\"}]}");
+    TTableGameInterf& b = bobJoins();
+    ASSERT_TRUE(b.initialized());
+    ASSERT_TRUE(b.Game->GetStarted());
+    ASSERT_NE(b.myTableUser(), nullptr);
+    EXPECT_FALSE(b.myTableUser()->ViewerOnly());
+    ASSERT_NE(a.FindUser(BobId), nullptr);
+    EXPECT_FALSE(a.FindUser(BobId)->ViewerOnly());
+}
+
 TEST_F(TableWorld, ADrawIsOfferedAgainOnlyAfterFiveMinutes)
 {
     TTableGameInterf& a = aliceCreates();

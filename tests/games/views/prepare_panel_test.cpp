@@ -302,5 +302,31 @@ TEST(BotNames, RoundsCarryNumbersOnceThePlainNamesAreTaken)
     EXPECT_EQ(SplitNames(" Ann | |Eve|"), (std::vector<std::string>{"Ann", "Eve"}));
 }
 
+// The game starts with the list under the focus: the list is remade without
+// check boxes, and the game page, not the new list, takes the focus (a list
+// taken first would be read twice before the game).
+TEST_F(PreparePanel, AGameStartedFromTheListLeavesTheFocusToTheGamePage)
+{
+    TTableGameInterf& a = aliceCreates();
+    joinsAsPlayer(bob);
+    QWidget* window = a.window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(panel().focus());
+    std::vector<QWidget*> focused;
+    QObject::connect(qApp, &QApplication::focusChanged, window, [&focused](QWidget*, QWidget* now) {
+        if (now)
+            focused.push_back(now);
+    });
+    a.Game->MainSection().SetParam("started", true);
+    service.settle(3);
+    EXPECT_FALSE(list().checkboxes());
+    EXPECT_EQ(std::count(focused.begin(), focused.end(), list().native()), 0);
+    ASSERT_NE(a.windowController().window(), nullptr);
+    EXPECT_EQ(a.windowController().window()->Mode(), TablePage::Game);
+}
+
 } // namespace
 } // namespace qv
