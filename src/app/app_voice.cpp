@@ -26,9 +26,4 @@ void AppVoice::delayNextSpeech()
         m_reader->setDelayNextSpeech();
 }
 
-bool AppVoice::readerReadsScreen()
-{
-    return m_reader && m_reader->ReaderReadsScreen();
-}
-
 } // namespace qv

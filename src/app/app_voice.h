@@ -26,6 +26,7 @@ public:
     const LangSource& lang() override { return m_lang; }
     SoundPlayer& sounds() override { return m_sounds; }
     SpeechOutput& speech() override { return m_speech; }
+    // Both views ask it alike: one answer overrides both.
     bool readerReadsScreen() override;
 
     // The interfaces' view.
@@ -33,7 +34,6 @@ public:
     std::string langNumber(std::string_view key, std::int64_t number) override;
     void speak(std::string_view text) override { m_speech.speak(text, false); }
     void delayNextSpeech() override;
-    bool readerReadsScreen() override;
 
 private:
     LangView m_lang;
