@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -321,6 +322,31 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
     edit->SetFocus();
     memo->SetFocus();
     EXPECT_EQ(host.callNames(), (std::vector<std::string>{"enter", "exit"}));
+}
+
+// Tab or Backtab into a field selects its text, so that what is typed
+// replaces it; a click or a script's SetFocus leaves the caret where it was.
+TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
+{
+    showActive(host.window);
+    auto* first = host.make<TEdit>(root, "first", ControlLayout{}, "", &host);
+    first->setText("15");
+    auto* second = host.make<TEdit>(root, "second", ControlLayout{}, "", &host);
+    second->setText("3");
+    first->SetFocus();
+    EXPECT_FALSE(first->edit()->hasSelectedText());
+    QTest::keyClick(first->edit(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second->edit());
+    QTest::keyClicks(second->edit(), "4");
+    EXPECT_EQ(second->text(), "4");
+    QTest::keyClick(second->edit(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), first->edit());
+    QTest::keyClick(first->edit(), Qt::Key_Home); // the caret goes where the user puts it
+    QTest::keyClicks(first->edit(), "1");
+    EXPECT_EQ(first->text(), "115");
+    QTest::mouseClick(second->edit(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), second->edit());
+    EXPECT_FALSE(second->edit()->hasSelectedText());
 }
 
 TEST_F(Controls, DateTextShapesAndImpossibleDates)

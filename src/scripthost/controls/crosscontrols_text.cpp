@@ -3,6 +3,7 @@
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/controls/key_codes.h"
+#include "scripthost/controls/password_events.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -150,6 +151,8 @@ void TEdit::setPassword(bool password)
     m_password = password;
     if (!edit())
         return;
+    if (password)
+        KeepPasswordOffTheBus(*edit());
     edit()->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     // "*" for every character, whatever the style would show.
     edit()->setStyleSheet(password ? QStringLiteral("QLineEdit { lineedit-password-character: 42; }") : QString());

@@ -44,8 +44,19 @@ public:
         return s;
     }
 
-    // What the field shows; a password shows none of its characters.
-    QString shown() const { return edit()->echoMode() == QLineEdit::Normal ? edit()->text() : edit()->displayText(); }
+    // What the field shows; a password shows none of its characters, even
+    // while it is edited.
+    QString shown() const
+    {
+        switch (edit()->echoMode()) {
+        case QLineEdit::Normal:
+            return edit()->text();
+        case QLineEdit::NoEcho:
+            return {};
+        default:
+            return QString(edit()->text().size(), QLatin1Char('*'));
+        }
+    }
 
     void selection(int index, int* start, int* end) const override
     {
