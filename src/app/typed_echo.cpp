@@ -1,0 +1,110 @@
+#include "app/typed_echo.h"
+
+#include "core/guarded_call.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+// The text of a field the user types into, or nothing for any other widget.
+std::optional<QString> typedInto(const QWidget& widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
+        return line->isReadOnly() ? std::nullopt : std::optional(line->text());
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget))
+        return plain->isReadOnly() ? std::nullopt : std::optional(plain->toPlainText());
+    if (const auto* rich = qobject_cast<const QTextEdit*>(&widget))
+        return rich->isReadOnly() ? std::nullopt : std::optional(rich->toPlainText());
+    return std::nullopt;
+}
+
+bool showsMask(const QWidget& field)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(&field);
+    return line && line->echoMode() != QLineEdit::Normal;
+}
+
+class TypedEcho final : public QObject {
+public:
+    TypedEcho(QObject* context, std::function<void(const std::string&)> speak, std::function<bool()> readerRuns)
+        : QObject(context)
+        , m_speak(std::move(speak))
+        , m_readerRuns(std::move(readerRuns))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_field || watched != QApplication::focusWidget())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || !key->text().front().isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        auto* field = static_cast<QWidget*>(watched);
+        const std::optional<QString> text = typedInto(*field);
+        if (!text || showsMask(*field) || (m_readerRuns && m_readerRuns()))
+            return false;
+        // What the key did is known once the field has handled it (a script
+        // may change or swallow the key, a validator refuse it).
+        m_field = field;
+        m_before = *text;
+        QMetaObject::invokeMethod(this, [this] { guardedCall("focus: TypedEcho", [this] { sayTyped(); }); },
+                                  Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void sayTyped()
+    {
+        const QPointer<QWidget> field = m_field;
+        m_field = nullptr;
+        if (!field)
+            return;
+        const std::string typed = TypedText(*field, m_before);
+        if (!typed.empty())
+            m_speak(typed);
+    }
+
+    std::function<void(const std::string&)> m_speak;
+    std::function<bool()> m_readerRuns;
+    QPointer<QWidget> m_field;
+    QString m_before;
+};
+
+} // namespace
+
+std::string TypedText(const QWidget& field, const QString& before)
+{
+    const std::optional<QString> after = typedInto(field);
+    if (!after || showsMask(field) || after->size() <= 0)
+        return {};
+    const qsizetype most = std::min(before.size(), after->size());
+    qsizetype head = 0;
+    while (head < most && before[head] == (*after)[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < most - head && before[before.size() - 1 - tail] == (*after)[after->size() - 1 - tail])
+        ++tail;
+    return after->mid(head, after->size() - head - tail).toStdString();
+}
+
+void EchoTypedCharacters(QObject* context, std::function<void(const std::string&)> speak,
+                         std::function<bool()> readerRuns)
+{
+    new TypedEcho(context, std::move(speak), std::move(readerRuns));
+}
+
+} // namespace qv
