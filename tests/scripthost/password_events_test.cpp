@@ -145,8 +145,7 @@ TEST_F(PasswordEvents, AReaderAskingThePasswordFieldGetsNoLetter)
     int start = 0;
     int end = 0;
     for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
-                                QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
-                                QAccessible::NoBoundary})
+                                QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary, QAccessible::NoBoundary})
         for (int offset = 0; offset <= 10; ++offset) {
             EXPECT_TRUE(onlyMask(text->textAtOffset(offset, boundary, &start, &end)));
             EXPECT_TRUE(onlyMask(text->textBeforeOffset(offset, boundary, &start, &end)));

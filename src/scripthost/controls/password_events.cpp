@@ -41,15 +41,15 @@ std::unique_ptr<QAccessibleEvent> maskedEvent(QAccessibleEvent* event, const QLi
     switch (event->type()) {
     case QAccessible::TextInserted: {
         auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-        auto m = std::make_unique<QAccessibleTextInsertEvent>(object, e->changePosition(),
-                                                              masked(edit, e->textInserted()));
+        auto m =
+            std::make_unique<QAccessibleTextInsertEvent>(object, e->changePosition(), masked(edit, e->textInserted()));
         m->setCursorPosition(e->cursorPosition());
         return m;
     }
     case QAccessible::TextRemoved: {
         auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-        auto m = std::make_unique<QAccessibleTextRemoveEvent>(object, e->changePosition(),
-                                                              masked(edit, e->textRemoved()));
+        auto m =
+            std::make_unique<QAccessibleTextRemoveEvent>(object, e->changePosition(), masked(edit, e->textRemoved()));
         m->setCursorPosition(e->cursorPosition());
         return m;
     }
