@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -16,15 +17,25 @@ namespace qv {
 
 namespace {
 
-// The text of a field the user types into, or nothing for any other widget.
-std::optional<QString> typedInto(const QWidget& widget)
+// The text of a field the user types into and its selection or caret, or
+// nothing for any other widget.
+std::optional<BeforeKey> typedInto(const QWidget& widget)
 {
-    if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
-        return line->isReadOnly() ? std::nullopt : std::optional(line->text());
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
+        if (line->isReadOnly())
+            return std::nullopt;
+        if (line->hasSelectedText())
+            return BeforeKey{line->text(), line->selectionStart(), line->selectedText().size()};
+        return BeforeKey{line->text(), line->cursorPosition(), 0};
+    }
+    const auto fromCursor = [](const QString& text, const QTextCursor& cursor) {
+        return BeforeKey{text, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    };
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget))
-        return plain->isReadOnly() ? std::nullopt : std::optional(plain->toPlainText());
+        return plain->isReadOnly() ? std::nullopt
+                                   : std::optional(fromCursor(plain->toPlainText(), plain->textCursor()));
     if (const auto* rich = qobject_cast<const QTextEdit*>(&widget))
-        return rich->isReadOnly() ? std::nullopt : std::optional(rich->toPlainText());
+        return rich->isReadOnly() ? std::nullopt : std::optional(fromCursor(rich->toPlainText(), rich->textCursor()));
     return std::nullopt;
 }
 
@@ -54,15 +65,15 @@ protected:
             || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         auto* field = static_cast<QWidget*>(watched);
-        const std::optional<QString> text = typedInto(*field);
-        if (!text || showsMask(*field) || (m_readerRuns && m_readerRuns()))
+        std::optional<BeforeKey> before = typedInto(*field);
+        if (!before || showsMask(*field) || (m_readerRuns && m_readerRuns()))
             return false;
         // What the key did is known once the field has handled it (a script
         // may change or swallow the key, a validator refuse it).
         m_field = field;
-        m_before = *text;
-        QMetaObject::invokeMethod(this, [this] { guardedCall("focus: TypedEcho", [this] { sayTyped(); }); },
-                                  Qt::QueuedConnection);
+        m_before = std::move(*before);
+        QMetaObject::invokeMethod(
+            this, [this] { guardedCall("focus: TypedEcho", [this] { sayTyped(); }); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -81,24 +92,33 @@ private:
     std::function<void(const std::string&)> m_speak;
     std::function<bool()> m_readerRuns;
     QPointer<QWidget> m_field;
-    QString m_before;
+    BeforeKey m_before;
 };
 
 } // namespace
 
-std::string TypedText(const QWidget& field, const QString& before)
+std::string TypedText(const QWidget& field, const BeforeKey& before)
 {
-    const std::optional<QString> after = typedInto(field);
-    if (!after || showsMask(field) || after->size() <= 0)
+    const std::optional<BeforeKey> now = typedInto(field);
+    if (!now || showsMask(field))
         return {};
-    const qsizetype most = std::min(before.size(), after->size());
+    const QString& after = now->text;
+    // Where the key went: in place of the selection, or at the caret.
+    const qsizetype start = std::clamp<qsizetype>(before.start, 0, before.text.size());
+    const qsizetype replaced = std::clamp<qsizetype>(before.replaced, 0, before.text.size() - start);
+    const qsizetype added = after.size() - before.text.size() + replaced;
+    if (added > 0 && QStringView(after).left(start) == QStringView(before.text).left(start)
+        && QStringView(after).mid(start + added) == QStringView(before.text).mid(start + replaced))
+        return after.mid(start, added).toStdString();
+    // Elsewhere (a script moved or changed it): what differs.
+    const qsizetype most = std::min(before.text.size(), after.size());
     qsizetype head = 0;
-    while (head < most && before[head] == (*after)[head])
+    while (head < most && before.text[head] == after[head])
         ++head;
     qsizetype tail = 0;
-    while (tail < most - head && before[before.size() - 1 - tail] == (*after)[after->size() - 1 - tail])
+    while (tail < most - head && before.text[before.text.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
-    return after->mid(head, after->size() - head - tail).toStdString();
+    return after.mid(head, after.size() - head - tail).toStdString();
 }
 
 void EchoTypedCharacters(QObject* context, std::function<void(const std::string&)> speak,

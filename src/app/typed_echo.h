@@ -15,9 +15,17 @@ class QWidget;
 
 namespace qv {
 
+// A field's text before a key, and the part the key replaces: the selection,
+// or nothing at the caret.
+struct BeforeKey {
+    QString text;
+    qsizetype start = 0;
+    qsizetype replaced = 0;
+};
+
 // What typing changed in a field's text, to be said back: the characters
 // that went in. Empty when nothing went in or the field shows only a mask.
-std::string TypedText(const QWidget& field, const QString& before);
+std::string TypedText(const QWidget& field, const BeforeKey& before);
 
 // Says typed characters through `speak` for as long as `context` lives,
 // unless `readerRuns` tells that a screen reader echoes them.

@@ -49,11 +49,16 @@ TEST_F(TypedEcho, EachCharacterTheFieldTakesIsSaid)
     type(memo, "Hi");
     EXPECT_EQ(said, (std::vector<std::string>{"a", "l", "H", "i"}));
 
-    // Typed over a selection: the new character, not the old text.
+    // Typed over a selection: the new character, even when the old text
+    // began with it.
     said.clear();
     name->selectAll();
+    type(name, "a");
+    EXPECT_EQ(name->text(), "a");
+    type(name, "a");
+    name->setSelection(0, 1);
     type(name, "4");
-    EXPECT_EQ(name->text(), "4");
+    EXPECT_EQ(name->text(), "4a");
     // A refused key, a key with Ctrl, the arrows: nothing went in.
     auto* number = new QLineEdit(&window);
     number->setValidator(new QIntValidator(0, 99, number));
@@ -61,7 +66,7 @@ TEST_F(TypedEcho, EachCharacterTheFieldTakesIsSaid)
     QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(number, Qt::Key_Left);
     QCoreApplication::processEvents();
-    EXPECT_EQ(said, (std::vector<std::string>{"4"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"a", "a", "4"}));
 }
 
 TEST_F(TypedEcho, APasswordAndAReadOnlyFieldSayNothing)
