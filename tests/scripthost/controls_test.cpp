@@ -326,6 +326,9 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
 
 // Tab or Backtab into a field selects its text, so that what is typed
 // replaces it; a click or a script's SetFocus leaves the caret where it was.
+// The selection comes once the focus change is over (a screen reader hears the
+// field before its selection), or at the first key typed before that; the
+// field left clears its selection once the focus is elsewhere.
 TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
 {
     showActive(host.window);
@@ -341,6 +344,15 @@ TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
     EXPECT_EQ(second->text(), "4");
     QTest::keyClick(second->edit(), Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), first->edit());
+    EXPECT_FALSE(first->edit()->hasSelectedText());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->edit()->selectedText(), "15");
+    second->edit()->setSelection(0, 1); // a script's own selection
+    QTest::keyClick(first->edit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->edit()->selectedText(), "4");
+    EXPECT_FALSE(first->edit()->hasSelectedText());
+    QTest::keyClick(second->edit(), Qt::Key_Backtab);
     QTest::keyClick(first->edit(), Qt::Key_Home); // the caret goes where the user puts it
     QTest::keyClicks(first->edit(), "1");
     EXPECT_EQ(first->text(), "115");

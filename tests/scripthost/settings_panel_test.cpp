@@ -156,11 +156,13 @@ TEST_F(SettingsPanelTest, TabIntoANumberSelectsItAndTypingReplacesIt)
     EXPECT_FALSE(stones->hasSelectedText()); // a click or a script leaves the caret where it is
     QTest::keyClick(stones, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), rounds);
+    QCoreApplication::processEvents(); // selected once the focus is told
     EXPECT_EQ(rounds->selectedText(), QStringLiteral("3"));
     QTest::keyClicks(rounds, "4");
     EXPECT_EQ(most.AsInt(), 4);
     QTest::keyClick(rounds, Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), stones);
+    QCoreApplication::processEvents();
     EXPECT_EQ(stones->selectedText(), QStringLiteral("15"));
     QTest::keyClick(stones, Qt::Key_End);
     QTest::keyClicks(stones, "0");
