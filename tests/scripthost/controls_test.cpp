@@ -328,7 +328,7 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
 // replaces it; a click or a script's SetFocus leaves the caret where it was.
 // The selection comes once the focus change is over (a screen reader hears the
 // field before its selection), or at the first key typed before that; the
-// field left clears its selection once the focus is elsewhere.
+// field left keeps its selection (a reader would hear it cleared).
 TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
 {
     showActive(host.window);
@@ -351,7 +351,7 @@ TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
     QTest::keyClick(first->edit(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_EQ(second->edit()->selectedText(), "4");
-    EXPECT_FALSE(first->edit()->hasSelectedText());
+    EXPECT_EQ(first->edit()->selectedText(), "15");
     QTest::keyClick(second->edit(), Qt::Key_Backtab);
     QTest::keyClick(first->edit(), Qt::Key_Home); // the caret goes where the user puts it
     QTest::keyClicks(first->edit(), "1");

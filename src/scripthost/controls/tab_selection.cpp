@@ -57,16 +57,10 @@ private:
         m_selectPending = false;
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !m_edit->hasSelectedText())
             return false;
-        // Left as for a popup, which keeps the selection for now.
+        // Left as for a popup, which keeps the selection: cleared, even after
+        // the focus has moved, it is read as "Text unselected".
         QFocusEvent kept(QEvent::FocusOut, Qt::PopupFocusReason);
         QCoreApplication::sendEvent(m_edit, &kept);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_edit->hasFocus())
-                    m_edit->deselect();
-            },
-            Qt::QueuedConnection);
         return true;
     }
 
