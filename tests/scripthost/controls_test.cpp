@@ -5,6 +5,7 @@
 #include "scripthost/controls/crosscontrols_text.h"
 #include "scripthost/controls/script_menus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -359,6 +360,41 @@ TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
     QTest::mouseClick(second->edit(), Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), second->edit());
     EXPECT_FALSE(second->edit()->hasSelectedText());
+}
+
+// A screen reader asks a field for the character, word or line at an offset,
+// the caret's at the end of what was typed among them; each answer comes (the
+// toolkit's own search never ended for some) and holds what the field shows.
+TEST_F(Controls, AnEditTellsTheUnitsOfItsTextAtEveryOffset)
+{
+    auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit->edit())->textInterface();
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        const char* shown;
+        int offset;
+        QAccessible::TextBoundaryType type;
+        const char* before;
+        const char* at;
+        const char* after;
+    };
+    for (const Case& c : {
+             Case{"hunter two", 10, QAccessible::WordBoundary, "hunter ", "two", ""},
+             Case{"hunter two", 6, QAccessible::WordBoundary, "", "hunter ", "two"},
+             Case{"hunter two", 2, QAccessible::CharBoundary, "u", "n", "t"},
+             Case{"hunter two", 4, QAccessible::LineBoundary, "", "hunter two", ""},
+             Case{"***", 3, QAccessible::WordBoundary, "", "***", ""},
+             Case{"***", -1, QAccessible::SentenceBoundary, "", "***", ""},
+             Case{"", 0, QAccessible::WordBoundary, "", "", ""},
+         }) {
+        edit->setText(c.shown);
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->textBeforeOffset(c.offset, c.type, &start, &end), c.before) << c.shown << " " << c.offset;
+        EXPECT_EQ(text->textAtOffset(c.offset, c.type, &start, &end), c.at) << c.shown << " " << c.offset;
+        EXPECT_EQ(text->text(start, end), c.at);
+        EXPECT_EQ(text->textAfterOffset(c.offset, c.type, &start, &end), c.after) << c.shown << " " << c.offset;
+    }
 }
 
 TEST_F(Controls, DateTextShapesAndImpossibleDates)

@@ -4,6 +4,7 @@
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/controls/key_codes.h"
 #include "scripthost/controls/password_events.h"
+#include "scripthost/controls/readable_line_edit.h"
 #include "scripthost/controls/tab_selection.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,8 @@ TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout& lay
     markKind();
     setMaxLength(0);
     SelectOnTabAfterFocus(*edit());
+    // Read whole: reached by Tab, its selected text is read with it.
+    MakeLineEditReadable(*edit());
     connect(edit(), &QLineEdit::textChanged, this, &TEdit::changed);
 }
 

@@ -7,7 +7,6 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
-#include "scripthost/controls/readable_line_edit.h"
 
 #include <QLineEdit>
 
@@ -98,8 +97,6 @@ TControl* numberRow(TConfigParam& param, TPanel& row, ControlHost& host, const s
     if (param.Name == "bet")
         edit->setNumbersOnly(true);
     label->setFocusControl(edit); // names the edit for screen readers
-    if (auto* line = qobject_cast<QLineEdit*>(edit->native()))
-        MakeLineEditReadable(*line);
     edit->setOnChanged(EventHandler([&param, edit](EventArgs&) {
         const auto fallback = static_cast<std::int32_t>(ConfigValueAsInteger(param.DefaultValue));
         param.SetValue(TextToInt(edit->text(), fallback));
