@@ -382,6 +382,7 @@ TEST_F(Controls, AnEditTellsTheUnitsOfItsTextAtEveryOffset)
              Case{"hunter two", 10, QAccessible::WordBoundary, "hunter ", "two", ""},
              Case{"hunter two", 6, QAccessible::WordBoundary, "", "hunter ", "two"},
              Case{"hunter two", 2, QAccessible::CharBoundary, "u", "n", "t"},
+             Case{"hunter two", 10, QAccessible::CharBoundary, "o", "", ""},
              Case{"hunter two", 4, QAccessible::LineBoundary, "", "hunter two", ""},
              Case{"***", 3, QAccessible::WordBoundary, "", "***", ""},
              Case{"***", -1, QAccessible::SentenceBoundary, "", "***", ""},

@@ -99,17 +99,17 @@ public:
         const int count = characterCount();
         return e > s && e < count ? take(unitAt(e, type), start, end) : take({count, count}, start, end);
     }
-    // The character, the word with the blanks after it, or the whole line
-    // at the offset (taken inside the text).
+    // The character (none at the end), the word with the blanks after it, or
+    // the whole line at the offset.
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType type) const
     {
         const QString all = shown();
         const int count = static_cast<int>(all.size());
         if (count == 0)
             return {0, 0};
+        if (type == QAccessible::CharBoundary) // the end of the text is blank
+            return offset >= count ? std::pair(count, count) : std::pair(std::max(offset, 0), std::max(offset, 0) + 1);
         offset = std::clamp(offset, 0, count - 1);
-        if (type == QAccessible::CharBoundary)
-            return {offset, offset + 1};
         if (type != QAccessible::WordBoundary)
             return {0, count};
         int s = offset;
