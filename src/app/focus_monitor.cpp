@@ -2,6 +2,7 @@
 
 #include "app/app_monitor.h"
 #include "app/focus_log.h"
+#include "app/typed_echo.h"
 #include "scripthost/api/script_object.h"
 
 #include <QVariant>
@@ -26,6 +27,9 @@ FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(c
     monitor->setReaderRunning([&reader] { return reader.ReaderReadsScreen(); });
     monitor->Start();
     LogFocusChanges(raw);
+    EchoTypedCharacters(
+        raw, [&reader](const std::string& typed) { reader.Speak(typed, true); },
+        [&reader] { return reader.ReaderReadsScreen(); });
     return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs, bool keep) {
                 raw->DelaySpeech(text, interrupt, delayMs, keep);
             }};

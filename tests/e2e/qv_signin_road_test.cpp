@@ -125,9 +125,29 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
     ASSERT_TRUE(display.keys({"shift+Tab"}));
     ASSERT_TRUE(focusReaches(qv, focused, "User name")) << describe(qv.focusSince(focused));
     heard = qv.spoken().size();
-    ASSERT_TRUE(display.type("alice") && display.keys({"Tab"}) && display.type(service.accounts()["alice"])
-                && display.keys({"Return"}));
+    // What is typed is said back, the name replacing the one Shift+Tab selected;
+    // nothing of the password.
+    ASSERT_TRUE(display.type("alice"));
+    const auto typedSince = [&qv](std::size_t since) {
+        std::string typed;
+        const std::vector<std::string> texts = qv.spoken();
+        for (std::size_t i = since; i < texts.size(); ++i)
+            typed += texts[i];
+        return typed;
+    };
+    EXPECT_TRUE(waitUntil([&] { return typedSince(heard) == "alice"; }, StepLimit))
+        << stuckAt("hearing the name typed") << typedSince(heard) << qv.report();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"Tab"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "Password")) << describe(qv.focusSince(focused));
+    const std::string password = service.accounts()["alice"];
+    const std::size_t typingPassword = qv.spoken().size();
+    ASSERT_TRUE(display.type(password) && display.keys({"Return"}));
     EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the failures") << qv.report();
+    const std::vector<std::string> afterPassword = qv.spoken();
+    for (std::size_t i = typingPassword; i < afterPassword.size(); ++i)
+        EXPECT_TRUE(afterPassword[i].empty() || password.find(afterPassword[i]) == std::string::npos)
+            << "said of the password: " << afterPassword[i];
     EXPECT_EQ(countOf(qv.log(), "Connection error"), 2u) << qv.log();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }

@@ -32,6 +32,18 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
         << stuckAt("alice hearing the table's settings") << alice->report();
     ASSERT_TRUE(focusReaches(*alice, 0, "Stones in the pile"))
         << stuckAt("alice finding the first setting") << describe(alice->focusSince(0));
+    // A setting reached by Tab is replaced by what is typed, and the typed
+    // number is said back.
+    std::size_t focused = alice->focuses().size();
+    ASSERT_TRUE(display.keys({"Tab"}));
+    ASSERT_TRUE(focusReaches(*alice, focused, "Most stones in one move")) << describe(alice->focusSince(focused));
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.type("4"));
+    EXPECT_TRUE(hears(*alice, "4", heard)) << stuckAt("alice hearing the 4 she typed") << alice->report();
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.keys({"shift+Tab", "Tab"}));
+    EXPECT_TRUE(hears(*alice, "Most stones in one move, edit, 4", heard))
+        << stuckAt("alice coming back to the setting she typed") << alice->report();
     heard = alice->spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
     EXPECT_TRUE(hears(*alice, "Waiting for players", heard))
@@ -49,7 +61,7 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
     EXPECT_TRUE(alice->played("user_connected.ogg"));
 
     // Bob's table window names who opened it in its status bar.
-    const std::size_t focused = bob->focuses().size();
+    focused = bob->focuses().size();
     ASSERT_TRUE(display.focusWindowOf(bob->pid()));
     ASSERT_TRUE(waitUntil([&] { return bob->focusSince(focused).has_value(); }, StepLimit))
         << stuckAt("bob finding his table window") << bob->report();

@@ -5,6 +5,7 @@
 #include "scripthost/controls/crosscontrols_text.h"
 #include "scripthost/controls/script_menus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -321,6 +323,79 @@ TEST_F(Controls, EditPasswordLimitsAndFocusEvents)
     edit->SetFocus();
     memo->SetFocus();
     EXPECT_EQ(host.callNames(), (std::vector<std::string>{"enter", "exit"}));
+}
+
+// Tab or Backtab into a field selects its text, so that what is typed
+// replaces it; a click or a script's SetFocus leaves the caret where it was.
+// The selection comes once the focus change is over (a screen reader hears the
+// field before its selection), or at the first key typed before that; the
+// field left keeps its selection (a reader would hear it cleared).
+TEST_F(Controls, TabIntoAnEditSelectsItsTextAndTypingReplacesIt)
+{
+    showActive(host.window);
+    auto* first = host.make<TEdit>(root, "first", ControlLayout{}, "", &host);
+    first->setText("15");
+    auto* second = host.make<TEdit>(root, "second", ControlLayout{}, "", &host);
+    second->setText("3");
+    first->SetFocus();
+    EXPECT_FALSE(first->edit()->hasSelectedText());
+    QTest::keyClick(first->edit(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second->edit());
+    QTest::keyClicks(second->edit(), "4");
+    EXPECT_EQ(second->text(), "4");
+    QTest::keyClick(second->edit(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), first->edit());
+    EXPECT_FALSE(first->edit()->hasSelectedText());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->edit()->selectedText(), "15");
+    second->edit()->setSelection(0, 1); // a script's own selection
+    QTest::keyClick(first->edit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->edit()->selectedText(), "4");
+    EXPECT_EQ(first->edit()->selectedText(), "15");
+    QTest::keyClick(second->edit(), Qt::Key_Backtab);
+    QTest::keyClick(first->edit(), Qt::Key_Home); // the caret goes where the user puts it
+    QTest::keyClicks(first->edit(), "1");
+    EXPECT_EQ(first->text(), "115");
+    QTest::mouseClick(second->edit(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), second->edit());
+    EXPECT_FALSE(second->edit()->hasSelectedText());
+}
+
+// A screen reader asks a field for the character, word or line at an offset,
+// the caret's at the end of what was typed among them; each answer comes (the
+// toolkit's own search never ended for some) and holds what the field shows.
+TEST_F(Controls, AnEditTellsTheUnitsOfItsTextAtEveryOffset)
+{
+    auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit->edit())->textInterface();
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        const char* shown;
+        int offset;
+        QAccessible::TextBoundaryType type;
+        const char* before;
+        const char* at;
+        const char* after;
+    };
+    for (const Case& c : {
+             Case{"hunter two", 10, QAccessible::WordBoundary, "hunter ", "two", ""},
+             Case{"hunter two", 6, QAccessible::WordBoundary, "", "hunter ", "two"},
+             Case{"hunter two", 2, QAccessible::CharBoundary, "u", "n", "t"},
+             Case{"hunter two", 10, QAccessible::CharBoundary, "o", "", ""},
+             Case{"hunter two", 4, QAccessible::LineBoundary, "", "hunter two", ""},
+             Case{"***", 3, QAccessible::WordBoundary, "", "***", ""},
+             Case{"***", -1, QAccessible::SentenceBoundary, "", "***", ""},
+             Case{"", 0, QAccessible::WordBoundary, "", "", ""},
+         }) {
+        edit->setText(c.shown);
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->textBeforeOffset(c.offset, c.type, &start, &end), c.before) << c.shown << " " << c.offset;
+        EXPECT_EQ(text->textAtOffset(c.offset, c.type, &start, &end), c.at) << c.shown << " " << c.offset;
+        EXPECT_EQ(text->text(start, end), c.at);
+        EXPECT_EQ(text->textAfterOffset(c.offset, c.type, &start, &end), c.after) << c.shown << " " << c.offset;
+    }
 }
 
 TEST_F(Controls, DateTextShapesAndImpossibleDates)

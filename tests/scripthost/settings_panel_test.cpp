@@ -137,15 +137,15 @@ TEST_F(SettingsPanelTest, EditingWritesTheParameterAtOnce)
     EXPECT_TRUE(host.errors.empty());
 }
 
-// A screen reader reads a field as its name, its role and its whole value: Tab
-// into a number neither selects it (read as "15 selected" before the name and
-// "unselected" on leaving) nor moves the caret into it.
-TEST_F(SettingsPanelTest, TabIntoANumberSelectsNothingAndReadsNameAndWholeValue)
+// Tab into a number selects it whole, as into any line edit, so that the
+// number typed replaces it; the keys after that move the caret as usual. A
+// screen reader reads the field as its name, its role and its whole value.
+TEST_F(SettingsPanelTest, TabIntoANumberSelectsItAndTypingReplacesIt)
 {
     host.captions = {{"_stones", "Stones in the pile"}, {"_rounds", "Rounds"}};
     TConfigSection& play = config.Sections("play");
-    play.RegisterLocalParam("stones", cpInt, 15, true);
-    play.RegisterLocalParam("rounds", cpInt, 3, true);
+    TConfigParam& pile = play.RegisterLocalParam("stones", cpInt, 15, true);
+    TConfigParam& most = play.RegisterLocalParam("rounds", cpInt, 3, true);
     build(play, true);
     host.window.show();
     QApplication::setActiveWindow(&host.window);
@@ -153,13 +153,21 @@ TEST_F(SettingsPanelTest, TabIntoANumberSelectsNothingAndReadsNameAndWholeValue)
     auto* stones = static_cast<QLineEdit*>(all<TEdit>()[0]->native());
     auto* rounds = static_cast<QLineEdit*>(all<TEdit>()[1]->native());
     stones->setFocus(Qt::OtherFocusReason);
-    for (const auto& [key, field] : {std::pair{Qt::Key_Tab, rounds}, std::pair{Qt::Key_Backtab, stones}}) {
-        const int caret = field->cursorPosition();
-        QTest::keyClick(QApplication::focusWidget(), key);
-        ASSERT_EQ(QApplication::focusWidget(), field);
-        EXPECT_FALSE(field->hasSelectedText()) << field->text().toStdString();
-        EXPECT_EQ(field->cursorPosition(), caret);
-    }
+    EXPECT_FALSE(stones->hasSelectedText()); // a click or a script leaves the caret where it is
+    QTest::keyClick(stones, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rounds);
+    QCoreApplication::processEvents(); // selected once the focus is told
+    EXPECT_EQ(rounds->selectedText(), QStringLiteral("3"));
+    QTest::keyClicks(rounds, "4");
+    EXPECT_EQ(most.AsInt(), 4);
+    QTest::keyClick(rounds, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), stones);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stones->selectedText(), QStringLiteral("15"));
+    QTest::keyClick(stones, Qt::Key_End);
+    QTest::keyClicks(stones, "0");
+    EXPECT_EQ(pile.AsInt(), 150);
+    stones->setText("15");
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stones);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Stones in the pile"));

@@ -3,6 +3,9 @@
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/controls/key_codes.h"
+#include "scripthost/controls/password_events.h"
+#include "scripthost/controls/readable_line_edit.h"
+#include "scripthost/controls/tab_selection.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -116,6 +119,9 @@ TEdit::TEdit(ControlOwner owner, std::string_view name, const ControlLayout& lay
 {
     markKind();
     setMaxLength(0);
+    SelectOnTabAfterFocus(*edit());
+    // Read whole: reached by Tab, its selected text is read with it.
+    MakeLineEditReadable(*edit());
     connect(edit(), &QLineEdit::textChanged, this, &TEdit::changed);
 }
 
@@ -150,6 +156,8 @@ void TEdit::setPassword(bool password)
     m_password = password;
     if (!edit())
         return;
+    if (password)
+        KeepPasswordOffTheBus(*edit());
     edit()->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     // "*" for every character, whatever the style would show.
     edit()->setStyleSheet(password ? QStringLiteral("QLineEdit { lineedit-password-character: 42; }") : QString());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -44,8 +45,19 @@ public:
         return s;
     }
 
-    // What the field shows; a password shows none of its characters.
-    QString shown() const { return edit()->echoMode() == QLineEdit::Normal ? edit()->text() : edit()->displayText(); }
+    // What the field shows; a password shows none of its characters, even
+    // while it is edited.
+    QString shown() const
+    {
+        switch (edit()->echoMode()) {
+        case QLineEdit::Normal:
+            return edit()->text();
+        case QLineEdit::NoEcho:
+            return {};
+        default:
+            return QString(edit()->text().size(), QLatin1Char('*'));
+        }
+    }
 
     void selection(int index, int* start, int* end) const override
     {
@@ -69,6 +81,55 @@ public:
         return all.mid(start, end - start);
     }
     int characterCount() const override { return static_cast<int>(shown().size()); }
+    // The toolkit's own search for the unit at an offset never ends for a
+    // word in a text without letters ("***") or at its end (where the caret
+    // of a typed field is): the units of one line are found here.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const auto [s, e] = unitAt(offset, type);
+        return s > 0 ? take(unitAt(s - 1, type), start, end) : take({0, 0}, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return take(unitAt(offset, type), start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const auto [s, e] = unitAt(offset, type);
+        const int count = characterCount();
+        return e > s && e < count ? take(unitAt(e, type), start, end) : take({count, count}, start, end);
+    }
+    // The character (none at the end), the word with the blanks after it, or
+    // the whole line at the offset.
+    std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType type) const
+    {
+        const QString all = shown();
+        const int count = static_cast<int>(all.size());
+        if (count == 0)
+            return {0, 0};
+        if (type == QAccessible::CharBoundary) // the end of the text is blank
+            return offset >= count ? std::pair(count, count) : std::pair(std::max(offset, 0), std::max(offset, 0) + 1);
+        offset = std::clamp(offset, 0, count - 1);
+        if (type != QAccessible::WordBoundary)
+            return {0, count};
+        int s = offset;
+        while (s > 0 && all[s].isSpace())
+            --s;
+        while (s > 0 && !all[s - 1].isSpace())
+            --s;
+        int e = offset;
+        while (e < count && !all[e].isSpace())
+            ++e;
+        while (e < count && all[e].isSpace())
+            ++e;
+        return {s, e};
+    }
+    QString take(std::pair<int, int> unit, int* start, int* end) const
+    {
+        *start = unit.first;
+        *end = unit.second;
+        return shown().mid(unit.first, unit.second - unit.first);
+    }
     QRect characterRect(int) const override { return rect(); }
     int offsetAtPoint(const QPoint&) const override { return edit()->cursorPosition(); }
     void scrollToSubstring(int, int) override { }

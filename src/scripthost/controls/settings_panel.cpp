@@ -7,10 +7,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_lists.h"
 #include "scripthost/controls/crosscontrols_text.h"
-#include "scripthost/controls/readable_line_edit.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <memory>
@@ -70,32 +67,6 @@ RowNames rowNames(const TConfigParam& param)
     return names;
 }
 
-// A line edit selects its whole text when Tab brings the focus, and a screen
-// reader then reads the selection before the field's name ("3 selected") and
-// "unselected" when the focus leaves. The settings' fields take the focus as
-// from a click: the caret stays where it was and nothing is selected.
-class PlainFocusIn final : public QObject {
-public:
-    explicit PlainFocusIn(QLineEdit* edit)
-        : QObject(edit)
-    {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::FocusIn)
-            return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
-            return false;
-        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(watched, &plain);
-        return true;
-    }
-};
-
 // The label of a number or list row, named for the control it labels.
 TLabel* rowLabel(TConfigParam& param, TPanel& row, ControlHost& host, const std::string& ownerKey,
                  const RowNames& names)
@@ -126,10 +97,6 @@ TControl* numberRow(TConfigParam& param, TPanel& row, ControlHost& host, const s
     if (param.Name == "bet")
         edit->setNumbersOnly(true);
     label->setFocusControl(edit); // names the edit for screen readers
-    if (auto* line = qobject_cast<QLineEdit*>(edit->native())) {
-        new PlainFocusIn(line);
-        MakeLineEditReadable(*line);
-    }
     edit->setOnChanged(EventHandler([&param, edit](EventArgs&) {
         const auto fallback = static_cast<std::int32_t>(ConfigValueAsInteger(param.DefaultValue));
         param.SetValue(TextToInt(edit->text(), fallback));

@@ -114,8 +114,10 @@ ORCA_SETTINGS = {
 
 
 class Session:
-    def __init__(self, qv, localservice):
+    def __init__(self, qv, localservice, orca_settings=None):
+        """orca_settings: Orca settings that differ from ORCA_SETTINGS."""
         self.qv = qv
+        self.orca_settings = dict(ORCA_SETTINGS, **(orca_settings or {}))
         self.localservice = localservice
         self.dir = tempfile.mkdtemp(prefix="qv-orca-")
         self.spoken_file = os.path.join(self.dir, "spoken.txt")
@@ -257,7 +259,7 @@ class Session:
         self._take_orca_lock()
         prefs = self._path("orca")
         os.makedirs(prefs)
-        profile = dict(ORCA_SETTINGS)
+        profile = dict(self.orca_settings)
         with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
             json.dump({"general": profile, "profiles": {"default": profile}, "pronunciations": {},
                        "keybindings": {}}, f)

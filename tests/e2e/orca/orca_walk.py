@@ -243,7 +243,8 @@ class Walk:
             return heard
         inline = re.fullmatch(named, heard[at]).group("value")
         said = inline if inline is not None else (heard[at + 1] if at + 1 < len(heard) else "")
-        if said.rstrip(".") != value:
+        # A field reached by Tab selects its whole value, read so.
+        if said.rstrip(".") not in (value, value + " selected"):
             self.problems.append(f"{title}: {name} should read its value {value!r}, read {said!r} in {heard}")
         return heard
 

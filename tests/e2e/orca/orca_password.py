@@ -1,0 +1,122 @@
+"""What Orca says while a blind user types a password into qv's sign-in form,
+with Orca's own key echo on as it comes: every key typed, deleted or moved
+over, every selection, and the whole field removed. Orca reads the field as
+a password and may say its mask ("star"), but no step may say a letter of the
+password, nor qv's own speech. The user name typed before it is echoed, so
+that a silent echo proves nothing.
+
+Arguments: the qv program and the local service's folder. Exit 0 when no
+letter of the password was heard, 1 with a transcript when one was, 77 when
+Orca cannot run here. QV_ORCA_KEEP=1 keeps the scratch folder.
+"""
+
+import re
+import sys
+
+from orca_session import SKIPPED, Failure, Session, Skip
+
+# Orca's defaults for echo: each key said as it is pressed; no echo by
+# character or word.
+KEY_ECHO = {"enableKeyEcho": True, "enableEchoByCharacter": False, "enableEchoByWord": False}
+
+# Letters no other word of the form is made of alone.
+PASSWORD = "qjxz"
+# A line that says a letter of the password alone, by its name in the
+# military alphabet, or the password or a piece of it.
+LETTER = re.compile(r"(^|[\s,.'\"])(" + "|".join(PASSWORD) + r"|quebec|juliett?|x-ray|xray|zulu)([\s,.'\"]|$)",
+                    re.IGNORECASE)
+PIECES = [PASSWORD[i:i + 2] for i in range(len(PASSWORD) - 1)]
+
+
+class Typing:
+    def __init__(self, session):
+        self.s = session
+        self.problems = []
+        self.log = []
+
+    def step(self, title, action, seconds=4):
+        mark = self.s.mark()
+        action()
+        heard = self.s.heard_since(mark, seconds=seconds, quiet=0.8)
+        self.log.append((title, heard))
+        ended = self.s.orca_ended()
+        if ended is not None:
+            raise Failure(f"{title}: Orca ended (exit code {ended})")
+        for line in heard:
+            if LETTER.search(line) or any(piece in line.lower() for piece in PIECES):
+                self.problems.append(f"{title}: the password was heard: {line!r}")
+        return heard
+
+    def keys_one_by_one(self, title, keys):
+        for key in keys:
+            self.step(f"{title}: {key}", lambda key=key: self.s.keys(key))
+
+    def walk(self):
+        s = self.s
+        s.first_run_done()
+        s.start_qv()
+        mark = s.mark()
+        s.focus_window("Nuvik")
+        if not s.wait_for_speech(r"User name", mark, 40):
+            raise Failure("the sign-in form was not read: " + repr(s.spoken()[mark:]))
+        s.heard_since(mark, seconds=5, quiet=0.8)
+        # The user name is echoed letter by letter: the echo works here.
+        heard = [line for key in "bob" for line in self.step(f"user name: {key}", lambda key=key: s.keys(key))]
+        if not any(re.fullmatch(r"b\.?", line.strip(), re.IGNORECASE) for line in heard):
+            self.problems.append(f"Orca's key echo said nothing of the user name typed: {heard}; "
+                                 "the check below would prove nothing")
+        heard = self.step("Tab to the password", lambda: s.keys("Tab"))
+        if not any(re.search(r"Password,? password (text|entry)", line) for line in heard):
+            raise Failure(f"Tab did not reach the password field as a password: {heard}")
+        self.keys_one_by_one("typed", list(PASSWORD))
+        self.keys_one_by_one("moved over", ["Left", "Left", "Right", "Home", "End"])
+        self.keys_one_by_one("selected", ["shift+Left", "shift+Home", "shift+End"])
+        self.step("all selected", lambda: s.keys("ctrl+a"))
+        self.step("the selection deleted", lambda: s.keys("BackSpace"))
+        self.keys_one_by_one("typed again", list(PASSWORD))
+        self.keys_one_by_one("deleted", ["BackSpace", "Home", "Delete"])
+        self.step("all selected again", lambda: s.keys("ctrl+a"))
+        self.step("the field emptied", lambda: s.keys("Delete"))
+        self.step("typed in one go", lambda: s.type_text(PASSWORD))
+        self.step("Shift+Tab back to the user name", lambda: s.keys("shift+Tab"))
+        self.step("Tab to the password again", lambda: s.keys("Tab"))
+        self.step("read the line (Insert+Up)", lambda: s.orca_key("Up"))
+        said = [line for line in s.qv_said() if LETTER.search(line) or PASSWORD in line]
+        if said:
+            self.problems.append(f"qv's own speech said the password: {said}")
+
+    def transcript(self):
+        lines = []
+        for title, heard in self.log:
+            lines.append(f"== {title}")
+            lines += ["   " + h for h in heard]
+        return "\n".join(lines)
+
+
+def main():
+    qv, localservice = sys.argv[1], sys.argv[2]
+    session = Session(qv, localservice, orca_settings=KEY_ECHO)
+    typing = Typing(session)
+    try:
+        session.start()
+        typing.walk()
+    except Skip as skip:
+        print(f"Orca cannot run here: {skip}: skipped")
+        session.stop()
+        return SKIPPED
+    except Failure as failure:
+        typing.problems.append(str(failure))
+    except Exception:
+        session.stop()
+        raise
+    print(typing.transcript())
+    if typing.problems:
+        print("\n--- what anyone in the room would hear of the password ---")
+        print("\n".join(typing.problems))
+        print(session.report())
+    session.stop()
+    return 1 if typing.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
