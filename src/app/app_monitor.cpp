@@ -165,8 +165,17 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
         noteWindow(control->window());
     m_lastWindow = control->window();
     FocusKind kind = kindOf(control);
-    if (kind == FocusKind::Grid)
-        return; // boards speak for themselves, and leave a hooked tree alone
+    if (kind == FocusKind::Grid) {
+        // Boards speak for themselves, and leave a hooked tree alone; one with
+        // no region focused yet is told by its name and role.
+        QAccessibleInterface* board = QAccessible::queryAccessibleInterface(control);
+        if (!readerReads() && board && !board->focusChild()) {
+            std::string said = enteredWindow ? m_words.window(control->window()) : std::string();
+            const std::string words = m_words.control(control);
+            speak(said + (said.empty() || words.empty() ? "" : ". ") + words);
+        }
+        return;
+    }
     if (kind == FocusKind::EditButtonPart && control->parentWidget())
         control = control->parentWidget();
     unhookTree();
