@@ -375,8 +375,13 @@ void TAppMonitor::sampleReadable()
         addName(now, a);
         // A board or card table tells the reader of its focused item itself;
         // the toolkit's lists and trees do not reliably, so their lines stay ours.
-        if (a && !qobject_cast<QAbstractItemView*>(focus))
-            addName(now, a->focusChild());
+        if (a && !qobject_cast<QAbstractItemView*>(focus)) {
+            QAccessibleInterface* child = a->focusChild();
+            addName(now, child);
+            // The reader names the region an item of a board lies in as it enters it.
+            if (QAccessibleInterface* region = child ? child->parent() : nullptr; region && region != a)
+                addName(now, region);
+        }
         now.push_back(normalised(FieldName(focus)));
         if (kindOf(focus) == FocusKind::EditButtonPart && focus->parentWidget())
             now.push_back(normalised(FieldName(focus->parentWidget())));
