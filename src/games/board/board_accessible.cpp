@@ -143,8 +143,16 @@ public:
         if (!region)
             return nullptr;
         QObject* key = item ? static_cast<QObject*>(item) : static_cast<QObject*>(region);
-        if (auto found = m_parts.find(key); found != m_parts.end())
-            return static_cast<BoardPartAccessible*>(QAccessible::accessibleInterface(found->second));
+        if (auto found = m_parts.find(key); found != m_parts.end()) {
+            auto* known = static_cast<BoardPartAccessible*>(QAccessible::accessibleInterface(found->second));
+            if (known && known->m_region == region)
+                return known;
+            // The item went to another region (a card to another group): the
+            // object of its old place goes, a reader finds the new one.
+            const QAccessible::Id id = found->second;
+            m_parts.erase(found);
+            QAccessible::deleteAccessibleInterface(id);
+        }
         auto* made = new BoardPartAccessible(widget(), region, item);
         m_parts.emplace(key, QAccessible::registerAccessibleInterface(made));
         QObject::connect(key, &QObject::destroyed, m_context.get(), [this, key] {
