@@ -2,6 +2,7 @@
 opens a table of High Card, Bob (a second qv that Orca does not hear) joins and
 plays, Alice starts the game, and in her own cards every Right and Left must
 read the card it lands on, not only the first one; where-am-I reads it again.
+Before that, the board of the Three in a row dialog: every arrow reads its cell.
 
 Arguments: the qv program and the local service's folder. Exit 0 when all is
 heard right, 1 with a report when not, 77 when Orca cannot run here.
@@ -74,7 +75,7 @@ class Cards:
 
     def table(self):
         s = self.s
-        self.step("the main window", lambda: s.focus_window("Online", 60), [r"Welcome, Alice\.?"], seconds=60)
+        self.step("back at the main window", lambda: s.focus_window("Online", 60), [])
         self.step("Ctrl+H opens a table of High Card", lambda: s.keys("ctrl+h"), [], seconds=20)
         self.must("the table window", s.focus_window("High Card", 40))
         self.step("Enter confirms the settings", lambda: s.keys("Return"), [r"Waiting for players\.?"], seconds=20)
@@ -130,6 +131,20 @@ class Cards:
         self.step("where am I", lambda: s.keys("KP_Enter"), [r".*\b" + CARD + r"\b.*"])
 
 
+    def rows(self):
+        """The Three in a row dialog's board: every arrow reads its cell, once."""
+        s = self.s
+        self.step("the main window", lambda: s.focus_window("Online", 60), [r"Welcome, Alice\.?"], seconds=60)
+        self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
+        self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
+        for key, cell in (("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
+                          ("Left", "A3"), ("Up", "B2")):
+            pattern = r"(.*\b)?" + cell + r" empty\b.*"
+            heard = self.step(f"{key} to {cell}", lambda: s.keys(key), [pattern])  # noqa: B023
+            if sum(bool(re.fullmatch(pattern, line)) for line in heard) > 1:
+                self.problems.append(f"{key} to {cell}: the cell was read twice: {heard}")
+
+
 def main():
     qv, localservice = sys.argv[1], sys.argv[2]
     session = Session(qv, localservice)
@@ -138,6 +153,7 @@ def main():
         session.start()
         signed_in(session, "alice")
         session.start_qv()
+        cards.rows()
         cards.table()
         cards.bob_joins()
         cards.start()
