@@ -200,6 +200,15 @@ TEST_F(BoardKeys, OutsideSpecialModeEachMoveIsSaidForTheOwnVoiceOnce)
         EXPECT_EQ(std::exchange(env->echoed, {}), heard) << int(k);
     }
     EXPECT_EQ(env->takeSpoken(), (Texts{"<beep>"})) << "nothing is spoken as in special mode";
+
+    // Coming back to the board says where its focus is, in either mode.
+    for (int special : {0, 1}) {
+        env->init["spec_mode"] = special;
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(board->native(), &in);
+        QApplication::processEvents();
+        EXPECT_EQ(std::exchange(env->echoed, {}), (Texts{"Hand!", "One 1 out of 8"})) << special;
+    }
 }
 
 TEST_F(BoardKeys, ANewCaptionOfWhatHasTheFocusRenamesItOnceAndSpeaksNothing)

@@ -359,8 +359,9 @@ bool TBoard::nativeEvent(QEvent* event)
     // Screen readers move on from the board's widget to what has the focus in it.
     if (event->type() == QEvent::FocusIn && !isDisposed()) {
         focusMoved();
-        // Coming back to the board tells where its focus is.
-        if (focused() && !specMode()) {
+        // Coming back to the board tells where its focus is (also in special
+        // mode, which speaks only moves).
+        if (focused()) {
             m_echoes = {m_regionText};
             if (focused()->focused())
                 m_echoes.push_back(m_itemText);
