@@ -227,10 +227,13 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
                                          [](const Spoken& s) { return s.text.find(" plays ") != std::string::npos; });
         const auto over =
             std::find_if(played, heard.end(), [](const Spoken& s) { return s.text.find(Result) != std::string::npos; });
-        // Only the own moves among the cards interrupt, and the line they
-        // follow is not cut short.
+        // Only the own moves among the cards, and the own cards' name as the
+        // window comes back, interrupt; the line they follow is not cut short.
+        const auto ownCards = [](const std::string& text) {
+            return std::regex_match(text, Card) || text.rfind("My", 0) == 0;
+        };
         for (auto it = played; it != over; ++it)
-            EXPECT_FALSE(it->interrupts && !std::regex_match(it->text, Card))
+            EXPECT_FALSE(it->interrupts && !ownCards(it->text))
                 << seat->nickname << " had this cut short by \"" << it->text << "\"";
         EXPECT_FALSE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
         EXPECT_FALSE(saysStarting(*seat->qv, "Game in progress", 0)) << seat->qv->report();
