@@ -379,7 +379,8 @@ void TAppMonitor::sampleReadable()
             QAccessibleInterface* child = a->focusChild();
             addName(now, child);
             // The reader names the region an item of a board lies in as it enters it.
-            if (QAccessibleInterface* region = child ? child->parent() : nullptr; region && region != a)
+            if (QAccessibleInterface* region = child ? child->parent() : nullptr;
+                region && region != a && a->role() == QAccessible::Canvas)
                 addName(now, region);
         }
         now.push_back(normalised(FieldName(focus)));
