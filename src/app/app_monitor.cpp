@@ -171,9 +171,16 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
     m_lastWindow = control->window();
     FocusKind kind = kindOf(control);
     if (kind == FocusKind::Grid) {
-        // Boards speak for themselves; a list left for one says no more.
+        // Boards speak for themselves; a list left for one says no more. A
+        // board with no region focused yet is told by its name and role.
         unhookTree();
         unhookControl();
+        QAccessibleInterface* board = QAccessible::queryAccessibleInterface(control);
+        if (!readerReads() && board && !board->focusChild()) {
+            std::string said = enteredWindow ? m_words.window(control->window()) : std::string();
+            const std::string words = m_words.control(control);
+            speak(said + (said.empty() || words.empty() ? "" : ". ") + words);
+        }
         return;
     }
     if (kind == FocusKind::EditButtonPart && control->parentWidget())
@@ -375,8 +382,14 @@ void TAppMonitor::sampleReadable()
         addName(now, a);
         // A board or card table tells the reader of its focused item itself;
         // the toolkit's lists and trees do not reliably, so their lines stay ours.
-        if (a && !qobject_cast<QAbstractItemView*>(focus))
-            addName(now, a->focusChild());
+        if (a && !qobject_cast<QAbstractItemView*>(focus)) {
+            QAccessibleInterface* child = a->focusChild();
+            addName(now, child);
+            // The reader names the region an item of a board lies in as it enters it.
+            if (QAccessibleInterface* region = child ? child->parent() : nullptr;
+                region && region != a && a->role() == QAccessible::Canvas)
+                addName(now, region);
+        }
         now.push_back(normalised(FieldName(focus)));
         if (kindOf(focus) == FocusKind::EditButtonPart && focus->parentWidget())
             now.push_back(normalised(FieldName(focus->parentWidget())));

@@ -97,6 +97,10 @@ std::string FocusWords::roleWord(const QWidget* w) const
         return word("_app_role_tree");
     if (qobject_cast<const QAbstractItemView*>(w))
         return word("_app_role_list");
+    // A drawing surface (a game board) is a canvas.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+        a && a->role() == QAccessible::Canvas)
+        return word("_app_role_canvas");
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 using namespace qv;
 using namespace qv::test;
@@ -17,11 +18,15 @@ namespace {
 constexpr int Rounds = 3; // the game's default
 const std::string YourTurn = "Your turn: choose a card of yours and press Enter";
 const std::string Result = " wins the game, "; // the game's own last line
+// A card as a move to it says it, with its place among the own cards when
+// the arrows enter them.
+const std::regex Card("((Nine|Ten|Jack|Queen|King|Ace) (Clubs|Diamonds|Hearts|Spades))( \\d (out )?of \\d)?");
 
 struct Seat {
     std::string nickname;
     std::unique_ptr<QvProcess> qv;
     std::size_t asked = 0; // spoken texts before the last ask to play was answered
+    bool walked = false;   // has gone through the own cards once
     std::string mainTitle; // the main window's
 };
 
@@ -44,6 +49,55 @@ protected:
         return found;
     }
 
+    // The card the user hears after pressing a key, once qv said one; empty
+    // when none came.
+    std::string cardAfter(Seat& seat, const std::string& key, std::chrono::seconds limit)
+    {
+        const std::size_t mark = seat.qv->spoken().size();
+        if (!display.focusWindowOf(seat.qv->pid()) || !display.keys({key}))
+            return {};
+        std::string card;
+        waitUntil(
+            [&] {
+                const std::vector<std::string> said = seat.qv->spoken();
+                for (std::size_t i = mark; i < said.size(); ++i) {
+                    std::smatch found;
+                    if (std::regex_match(said[i], found, Card)) {
+                        card = found[1];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            limit);
+        return card;
+    }
+
+    // The user goes through the own cards before the first choice: every
+    // Right and Left says the card it lands on, not only the first. The faces
+    // come a moment after the cards (a card not yet shown is read "Back"), so
+    // Home is pressed until the first face is heard. Back on the first card.
+    void walkTheCards(Seat& seat)
+    {
+        std::vector<std::string> cards;
+        for (int tries = 0; tries < 20 && cards.empty(); ++tries)
+            if (std::string card = cardAfter(seat, "Home", std::chrono::seconds(3)); !card.empty())
+                cards.push_back(card);
+        ASSERT_FALSE(cards.empty()) << stuckAt(seat.nickname + " hearing the first card") << seat.qv->report();
+        for (const char* key : {"Right", "Right", "Left", "Left"}) {
+            const std::string card = cardAfter(seat, key, StepLimit);
+            ASSERT_FALSE(card.empty()) << stuckAt(seat.nickname + " hearing the card after " + key + " (move "
+                                                  + std::to_string(cards.size() + 1) + ")")
+                                       << seat.qv->report();
+            cards.push_back(card);
+        }
+        EXPECT_NE(cards[0], cards[1]);
+        EXPECT_NE(cards[1], cards[2]);
+        EXPECT_EQ(cards[3], cards[1]);
+        EXPECT_EQ(cards[4], cards[0]);
+        seat.walked = true;
+    }
+
     // The user plays the first card of the own hand: Right to reach it, Enter
     // to play it. A card table still waiting for the service lets the click go
     // unheard; the user presses Enter again.
@@ -52,6 +106,10 @@ protected:
         seat.asked = seat.qv->spoken().size();
         const std::string played = seat.nickname + " plays ";
         std::vector<std::string> keys{"Right", "Return"};
+        if (!seat.walked) {
+            ASSERT_NO_FATAL_FAILURE(walkTheCards(seat));
+            keys = {"Return"};
+        }
         for (int tries = 0; tries < 3; ++tries, keys = {"Return"}) {
             ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys(keys));
             if (waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, std::chrono::seconds(15)))
@@ -135,7 +193,7 @@ protected:
             << a.report();
     }
 
-    Seat alice{"Alice", {}, 0, {}}, bob{"Bob", {}, 0, {}};
+    Seat alice{"Alice", {}, 0, false, {}}, bob{"Bob", {}, 0, false, {}};
 };
 
 } // namespace
@@ -176,8 +234,14 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
                                          [](const Spoken& s) { return s.text.find(" plays ") != std::string::npos; });
         const auto over =
             std::find_if(played, heard.end(), [](const Spoken& s) { return s.text.find(Result) != std::string::npos; });
+        // Only the own moves among the cards, and the own cards' name as the
+        // window comes back, interrupt; the line they follow is not cut short.
+        const auto ownCards = [](const std::string& text) {
+            return std::regex_match(text, Card) || text.rfind("My", 0) == 0;
+        };
         for (auto it = played; it != over; ++it)
-            EXPECT_FALSE(it->interrupts) << seat->nickname << " had this cut short by \"" << it->text << "\"";
+            EXPECT_FALSE(it->interrupts && !ownCards(it->text))
+                << seat->nickname << " had this cut short by \"" << it->text << "\"";
         EXPECT_FALSE(saysStarting(*seat->qv, "Game over", 0)) << seat->qv->report();
         EXPECT_FALSE(saysStarting(*seat->qv, "Game in progress", 0)) << seat->qv->report();
         EXPECT_TRUE(waitUntil([&] { return seat->qv->played("game_over.ogg"); }, StepLimit));

@@ -101,7 +101,9 @@ TEST_F(QvFaultRoad, AKilledServiceIsToldAtATableAndQvSignsInAgainWhenItIsBack)
         << stuckAt("the main window taking the focus") << qv.report();
     ASSERT_TRUE(display.keys({"ctrl+t"}));
     ASSERT_TRUE(hears(qv, "Preparation", mark)) << stuckAt("opening a table with Ctrl+T") << qv.report();
-    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Return"}));
+    // The page is said as the table window is made, before it is shown.
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit));
+    ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, "Waiting for players", mark)) << stuckAt("confirming the table's settings") << qv.report();
 
     mark = qv.spoken().size();

@@ -329,4 +329,26 @@ TEST_F(QvRoad, ThreeInARowOpensFromTheMainMenuByItsShortCut)
     EXPECT_TRUE(hearsStarting(qv, "New game. You play crosses", heard))
         << stuckAt("opening Three in a row with Ctrl+R") << qv.report();
     EXPECT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 2; }, StepLimit)) << qv.report();
+
+    // The board has the focus, told by its name and role; every arrow says
+    // the cell it lands on, not only the first, and a new row says its name.
+    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(display.focusWindowTitled(qv.pid(), "Three in a row"));
+    ASSERT_TRUE(focusReaches(qv, focused, "Three in a row board")) << describe(qv.focusSince(focused)) << qv.report();
+    EXPECT_TRUE(hearsContaining(qv, "Three in a row board, canvas", heard)) << qv.report();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> steps{
+        {"Right", {"Row 2", "A2 empty"}},
+        {"Right", {"B2 empty"}},
+        {"Right", {"C2 empty"}},
+        {"Left", {"B2 empty"}},
+        {"Down", {"Row 3", "B3 empty 2 of 3"}},
+        {"Left", {"A3 empty"}},
+        {"Up", {"Row 2", "B2 empty 2 of 3"}},
+    };
+    for (const auto& [key, texts] : steps) {
+        const std::size_t mark = qv.spoken().size();
+        ASSERT_TRUE(display.keys({key}));
+        for (const std::string& text : texts)
+            EXPECT_TRUE(hears(qv, text, mark)) << stuckAt("hearing " + text + " after " + key) << qv.report();
+    }
 }

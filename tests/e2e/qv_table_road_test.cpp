@@ -177,3 +177,75 @@ TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
     EXPECT_TRUE(b.quit()) << b.report();
     EXPECT_TRUE(a.quit()) << a.report();
 }
+
+// While it is not her turn every button of the game is off: the game page
+// still says something. Coming back to it lands on the game's texts, which
+// the arrows walk, and the first button that comes on takes the focus.
+TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
+{
+    std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
+    std::unique_ptr<QvProcess> bob = signIn("bob", "Welcome, Bob");
+    ASSERT_FALSE(HasFatalFailure());
+    QvProcess& a = *alice;
+    QvProcess& b = *bob;
+
+    std::size_t heard = a.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+t"}));
+    ASSERT_TRUE(windowTitled(display, a, "Stones")) << stuckAt("alice opening a table with Ctrl+T") << a.report();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, 0, "Stones in the pile")) << stuckAt("alice finding the first setting");
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(hears(a, "Waiting for players", heard)) << stuckAt("alice confirming the settings") << a.report();
+
+    // Bob joins and, in the chat, becomes a player-to-be; alice starts.
+    heard = a.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
+    ASSERT_TRUE(windowTitled(display, b, "Stones — [viewer only]")) << stuckAt("bob joining") << b.report();
+    std::size_t focused = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(b.pid()));
+    ASSERT_TRUE(focusReaches(b, focused, "Chat history")) << stuckAt("bob finding the chat") << b.report();
+    ASSERT_TRUE(display.keys({"shift+Return"}));
+    ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", heard)) << stuckAt("bob wanting to play") << a.report();
+    focused = a.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(a.pid()));
+    ASSERT_TRUE(focusReaches(a, focused, "Players")) << stuckAt("alice finding the players") << a.report();
+    ASSERT_TRUE(display.keys({"ctrl+a"}));
+    ASSERT_TRUE(focusReaches(a, focused, "Start the game (2)")) << stuckAt("alice picking the players");
+    focused = a.focuses().size();
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice starting the game") << a.report();
+
+    // Alice takes one: her buttons go off, it is bob's turn.
+    heard = a.spoken().size();
+    ASSERT_TRUE(display.keys({"space"}));
+    ASSERT_TRUE(hearsStarting(a, "Alice takes 1", heard)) << stuckAt("alice taking a stone") << a.report();
+
+    // To the chat and back: the game page reads the pile, the arrows the turn.
+    heard = a.spoken().size();
+    ASSERT_TRUE(display.keys({"ctrl+Tab"}));
+    ASSERT_TRUE(hears(a, "Chat", heard)) << stuckAt("alice going to the chat") << a.report();
+    heard = a.spoken().size();
+    focused = a.focuses().size();
+    ASSERT_TRUE(display.keys({"ctrl+shift+Tab"}));
+    EXPECT_TRUE(focusReaches(a, focused, "Stones left: 14")) << describe(a.focusSince(focused));
+    EXPECT_TRUE(hearsStarting(a, "Stones left: 14", heard))
+        << stuckAt("alice hearing the game on its page while her buttons are off") << a.report();
+    heard = a.spoken().size();
+    ASSERT_TRUE(display.keys({"Down"}));
+    EXPECT_TRUE(hearsStarting(a, "Turn of Bob", heard)) << stuckAt("alice hearing whose turn it is") << a.report();
+    EXPECT_TRUE(focusReaches(a, focused, "Turn of Bob")) << describe(a.focusSince(focused));
+
+    // Bob takes one; alice's first button comes on and takes the focus.
+    focused = a.focuses().size();
+    heard = b.spoken().size();
+    bool took = false;
+    for (int tries = 0; tries < 3 && !took; ++tries) {
+        ASSERT_TRUE(display.focusWindowTitled(b.pid(), "Stones") && display.keys({"space"}));
+        took = waitUntil([&] { return saysStarting(b, "Bob takes 1", heard); }, std::chrono::seconds(15));
+    }
+    ASSERT_TRUE(took) << stuckAt("bob taking a stone") << b.report();
+    EXPECT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice's turn coming back") << a.report();
+
+    EXPECT_TRUE(bob->quit()) << bob->report();
+    EXPECT_TRUE(alice->quit()) << alice->report();
+}

@@ -110,49 +110,105 @@ TEST_F(BoardKeys, AnEmptyRegionIsAnnouncedAgainWithABeep)
 
 // --- Screen readers --------------------------------------------------------
 
-TEST_F(BoardKeys, ScreenReadersSeeTheFocusedRegionAndItemNamedAsAnnounced)
+TEST_F(BoardKeys, ScreenReadersSeeEveryRegionAndItemAsAnObjectOfItsOwn)
 {
     std::vector<std::pair<QAccessible::Event, std::string>> accessibleEvents;
+    std::vector<QAccessibleInterface*> focusedObjects;
     QObject::connect(board, &TBoard::accessibleEventSent, [&](QAccessible::Event type, const QString& name) {
         accessibleEvents.emplace_back(type, name.toStdString());
     });
-    // Before a region has the focus, the board is no unnamed filler: it reads
-    // its caption and the region where the arrows start.
-    board->setCaption("Four in a Row");
-    board->setDefault(hand);
-    QAccessibleInterface* boardIface = QAccessible::queryAccessibleInterface(board->native());
-    ASSERT_NE(boardIface, nullptr);
-    EXPECT_EQ(boardIface->role(), QAccessible::Canvas);
-    EXPECT_EQ(boardIface->text(QAccessible::Name), "Four in a Row, Hand");
-    board->setDefault(nullptr);
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
-    key(Qt::Key_Right);
-
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(board->native());
     ASSERT_NE(iface, nullptr);
-    ASSERT_EQ(iface->childCount(), 2) << typeid(*iface).name() << board->native()->property("qvBoard").isValid();
-    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), "Hand");
-    EXPECT_EQ(iface->child(0)->role(), QAccessible::Grouping);
-    EXPECT_EQ(iface->child(1)->text(QAccessible::Name), "King");
-    EXPECT_EQ(iface->focusChild(), iface->child(1));
-    EXPECT_EQ(iface->child(1)->parent(), iface);
-    EXPECT_EQ(iface->child(1)->rect().size(), QSize(20, 20));
+    EXPECT_EQ(iface->role(), QAccessible::Canvas);
+    // Named by its caption; without one, by the game it belongs to.
+    env->texts["_app_board"] = "board";
+    EXPECT_EQ(iface->text(QAccessible::Name), "board");
+    env->title = "Four in a Row";
+    EXPECT_EQ(iface->text(QAccessible::Name), "Four in a Row board");
+    board->setCaption("Four in a Row");
+    EXPECT_EQ(iface->text(QAccessible::Name), "Four in a Row");
 
-    // Every move names the new focus, then gives it the focus.
-    const auto has = [&](QAccessible::Event type, const std::string& name) {
-        return std::find(accessibleEvents.begin(), accessibleEvents.end(), std::make_pair(type, name))
-               != accessibleEvents.end();
+    // The regions are lists, their items list items, each an object of its own.
+    ASSERT_EQ(iface->childCount(), 2);
+    QAccessibleInterface* handList = iface->child(1);
+    ASSERT_NE(handList, nullptr);
+    EXPECT_EQ(handList->role(), QAccessible::List);
+    EXPECT_EQ(handList->text(QAccessible::Name), "Hand");
+    EXPECT_EQ(handList->parent(), iface);
+    EXPECT_EQ(iface->indexOfChild(handList), 1);
+    ASSERT_EQ(handList->childCount(), 8);
+    EXPECT_EQ(handList->child(3)->text(QAccessible::Name), "King");
+    EXPECT_EQ(handList->child(3)->role(), QAccessible::ListItem);
+    EXPECT_EQ(handList->child(3)->parent(), handList);
+    EXPECT_EQ(handList->indexOfChild(handList->child(3)), 3);
+    EXPECT_EQ(handList->child(3)->rect().size(), QSize(20, 20));
+    EXPECT_EQ(iface->focusChild(), nullptr);
+
+    // Every move gives the focus to the object it lands on, named as announced.
+    const auto move = [&](Qt::Key k) {
+        key(k);
+        focusedObjects.push_back(iface->focusChild());
     };
-    for (const char* name : {"Top", "Queen 3 out of 8", "King"}) {
-        EXPECT_TRUE(has(QAccessible::NameChanged, name)) << name;
-        EXPECT_TRUE(has(QAccessible::Focus, name)) << name;
-    }
-    ASSERT_FALSE(accessibleEvents.empty());
-    EXPECT_EQ(accessibleEvents.back(), std::make_pair(QAccessible::Focus, std::string("King")));
+    move(Qt::Key_Down);
+    move(Qt::Key_Down);
+    move(Qt::Key_Right);
+    move(Qt::Key_Right);
+    move(Qt::Key_Left);
+    EXPECT_EQ(focusedObjects[0], iface->child(0));
+    EXPECT_EQ(focusedObjects[1], handList->child(2));
+    EXPECT_EQ(focusedObjects[2], handList->child(3));
+    EXPECT_EQ(focusedObjects[3], handList->child(4));
+    EXPECT_EQ(focusedObjects[4], handList->child(3));
+    EXPECT_EQ(handList->child(2)->text(QAccessible::Name), "Queen");
+    EXPECT_EQ(handList->child(3)->text(QAccessible::Name), "King");
+    EXPECT_EQ(handList->focusChild(), handList->child(3));
+    const auto focusEvents = [&] {
+        std::vector<std::string> names;
+        for (const auto& [type, name] : accessibleEvents)
+            if (type == QAccessible::Focus)
+                names.push_back(name);
+        return names;
+    };
+    EXPECT_EQ(focusEvents(), (Texts{"Top", "Queen 3 out of 8", "King", "Five", "King"}));
 
+    // A deleted item's object goes with it.
+    const QAccessible::Id five = QAccessible::uniqueId(handList->child(4));
+    hand->Delete(4);
+    QApplication::processEvents();
+    EXPECT_EQ(QAccessible::accessibleInterface(five), nullptr);
+    EXPECT_EQ(handList->childCount(), 7);
     board->Clear();
     EXPECT_EQ(iface->childCount(), 0);
+    EXPECT_EQ(iface->focusChild(), nullptr);
+}
+
+TEST_F(BoardKeys, OutsideSpecialModeEachMoveIsSaidForTheOwnVoiceOnce)
+{
+    env->init["spec_mode"] = 0;
+    const std::vector<std::pair<Qt::Key, Texts>> steps{
+        {Qt::Key_Down, {"Top!"}},
+        // The region cuts what an earlier move still says; its item follows it.
+        {Qt::Key_Down, {"Hand!", "Queen 3 out of 8"}},
+        {Qt::Key_Right, {"King!"}},
+        {Qt::Key_Right, {"Five!"}},
+        {Qt::Key_Left, {"King!"}},
+        {Qt::Key_Home, {"One!"}},
+        {Qt::Key_Left, {"One 1 out of 8!"}},
+    };
+    for (const auto& [k, heard] : steps) {
+        key(k);
+        EXPECT_EQ(std::exchange(env->echoed, {}), heard) << int(k);
+    }
+    EXPECT_EQ(env->takeSpoken(), (Texts{"<beep>"})) << "nothing is spoken as in special mode";
+
+    // Coming back to the board says where its focus is, in either mode.
+    for (int special : {0, 1}) {
+        env->init["spec_mode"] = special;
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(board->native(), &in);
+        QApplication::processEvents();
+        EXPECT_EQ(std::exchange(env->echoed, {}), (Texts{"Hand!", "One 1 out of 8"})) << special;
+    }
 }
 
 TEST_F(BoardKeys, ANewCaptionOfWhatHasTheFocusRenamesItOnceAndSpeaksNothing)

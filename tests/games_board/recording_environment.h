@@ -17,6 +17,9 @@ struct RecordingEnvironment final : BoardEnvironment {
     std::map<std::string, std::string> texts{{"_app_out_of", "%d out of %d"}};
     std::map<std::string, int> init{{"spec_mode", 1}, {"specmode_click", 0}, {"specmode_speech", 1}};
     std::vector<std::string> spoken, sounds;
+    // Said outside special mode for qv's own voice; "!" marks an interrupting one.
+    std::vector<std::string> echoed;
+    std::string title;
     int beeps = 0;
     std::function<void()> pending;
 
@@ -26,6 +29,8 @@ struct RecordingEnvironment final : BoardEnvironment {
         return it == texts.end() ? std::string(key) : it->second;
     }
     void speak(const std::string& text, bool, int) override { spoken.push_back(text); }
+    void echo(const std::string& text, bool interrupt) override { echoed.push_back(text + (interrupt ? "!" : "")); }
+    std::string ownerTitle() override { return title; }
     void playSound(std::string_view name) override { sounds.emplace_back(name); }
     void beep() override
     {

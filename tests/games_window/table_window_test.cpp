@@ -181,10 +181,14 @@ TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
     EXPECT_NE(chat, QApplication::focusWidget());
 }
 
-// A game page shown while every control is off (another player's turn) gives
-// the focus to the first control that comes on.
-TEST_F(TableWindow, AGamePageWithEveryControlOffWaitsForOne)
+// A game page shown while every control is off (another player's turn, the
+// game over) gives the focus to the game's texts, which Tab and the arrows
+// walk, and then to the first control that comes on.
+TEST_F(TableWindow, AGamePageWithEveryControlOffReadsItsTextsAndWaitsForAControl)
 {
+    auto* pile = new QLabel(QStringLiteral("Stones left: 14"), form.mainPanel());
+    auto* turn = new QLabel(QStringLiteral("Turn of Bob"), form.mainPanel());
+    new QLabel(QString(), form.mainPanel()); // an empty one says nothing and is passed over
     auto* first = new QPushButton(QStringLiteral("1"), form.mainPanel());
     auto* second = new QPushButton(QStringLiteral("2"), form.mainPanel());
     first->setEnabled(false);
@@ -195,9 +199,19 @@ TEST_F(TableWindow, AGamePageWithEveryControlOffWaitsForOne)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.SetMode(TablePage::Game);
     form.focusPageControls();
-    EXPECT_EQ(form.focusWidget(), nullptr);
+    EXPECT_EQ(form.focusWidget(), pile);
+    QTest::keyClick(pile, Qt::Key_Down);
+    EXPECT_EQ(form.focusWidget(), turn);
+    QTest::keyClick(turn, Qt::Key_Right);
+    EXPECT_EQ(form.focusWidget(), pile) << "round again";
+    QTest::keyClick(pile, Qt::Key_Up);
+    EXPECT_EQ(form.focusWidget(), turn);
+    QTest::keyClick(turn, Qt::Key_Tab);
+    EXPECT_EQ(form.focusWidget(), pile);
+
     second->setEnabled(true);
     EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(pile->focusPolicy(), Qt::NoFocus) << "the texts are no stops once a control is on";
     first->setEnabled(true);
     EXPECT_EQ(QApplication::focusWidget(), second) << "once placed, the focus stays";
 }

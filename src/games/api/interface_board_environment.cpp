@@ -36,6 +36,17 @@ void InterfaceBoardEnvironment::speak(const std::string& text, bool interrupt, i
         speech->Text(text, interrupt, speechMode);
 }
 
+void InterfaceBoardEnvironment::echo(const std::string& text, bool interrupt)
+{
+    if (TSpeech* speech = m_services ? m_services->speech() : nullptr)
+        speech->Text(text, interrupt);
+}
+
+std::string InterfaceBoardEnvironment::ownerTitle()
+{
+    return m_interf.title();
+}
+
 void InterfaceBoardEnvironment::playSound(std::string_view name)
 {
     if (TAudioManager* audio = m_interf.audioManager())

@@ -19,6 +19,8 @@ public:
 
     std::string langText(std::string_view key) override;
     void speak(const std::string& text, bool interrupt, int speechMode) override;
+    void echo(const std::string& text, bool interrupt) override;
+    std::string ownerTitle() override;
     void playSound(std::string_view name) override;
     void beep() override;
     void postClick(std::function<void()> click) override;

@@ -213,8 +213,19 @@ void TBoard::Announce(TBoardRegion& target, TBoardItem* item, const std::string&
     }
     (void)target;
     focusMoved();
-    if (specMode() && !Trim(text).empty())
+    if (Trim(text).empty())
+        return;
+    if (specMode())
         m_environment->speak(text, interrupt, m_environment->initInt("specmode_speech", 0));
+    else
+        m_echoes.push_back(text);
+}
+
+std::string TBoard::kindName() const
+{
+    const std::string title = Trim(m_environment->ownerTitle());
+    const std::string board = m_environment->langText("_app_board");
+    return title.empty() ? board : title + " " + board;
 }
 
 void TBoard::focusMoved()
@@ -261,17 +272,24 @@ void TBoard::queueNotice(Notice notice)
 void TBoard::sendNotices()
 {
     const std::uint8_t notices = std::exchange(m_notices, 0);
+    std::vector<std::string> echoes = std::exchange(m_echoes, {});
     if (m_destroying || isDisposed() || !native())
         return;
     // A focus event carries the new name already.
     if (notices & FocusNotice) {
         NotifyBoardFocus(*native(), *this);
+        // Without a screen reader qv says the move itself: the first text cuts
+        // what an earlier move still says, the rest (the item after its
+        // region) follow it. A reader that read them is not repeated.
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            if (i == 0 || echoes[i] != echoes[i - 1])
+                m_environment->echo(echoes[i], i == 0);
         return;
     }
     if (notices & RegionNameNotice)
-        NotifyBoardRename(*native(), *this, BoardPart::Region);
+        NotifyBoardRename(*native(), *this, false);
     if (notices & ItemNameNotice)
-        NotifyBoardRename(*native(), *this, BoardPart::Item);
+        NotifyBoardRename(*native(), *this, true);
 }
 
 // --- Refresh and paint -----------------------------------------------------
@@ -339,8 +357,16 @@ bool TBoard::nativeEvent(QEvent* event)
     Busy busy(*this);
     const bool swallowed = TSurface::nativeEvent(event);
     // Screen readers move on from the board's widget to what has the focus in it.
-    if (event->type() == QEvent::FocusIn && !isDisposed())
+    if (event->type() == QEvent::FocusIn && !isDisposed()) {
         focusMoved();
+        // Coming back to the board tells where its focus is (also in special
+        // mode, which speaks only moves).
+        if (focused()) {
+            m_echoes = {m_regionText};
+            if (focused()->focused())
+                m_echoes.push_back(m_itemText);
+        }
+    }
     return swallowed;
 }
 

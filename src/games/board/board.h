@@ -80,6 +80,9 @@ public:
     // Records and (in special mode) speaks an announcement of a region or an item.
     void Announce(TBoardRegion& region, TBoardItem* item, const std::string& text, bool interrupt);
     bool repaintOnData() const { return m_repaintOnData; }
+    // What the board is, for screen readers, when its script gave it no
+    // caption: the game's (or window's) board.
+    virtual std::string kindName() const;
 
     // Held while the board or one of its regions and items runs a script
     // event: a script that frees the board, clears it or deletes a region or
@@ -169,6 +172,8 @@ private:
     bool m_inResize = false;
     bool m_destroying = false;
     std::uint8_t m_notices = 0;
+    // Outside special mode, what the last move announced, for qv's own voice.
+    std::vector<std::string> m_echoes;
     bool m_renaming = false;
     int m_busy = 0;
     std::string m_regionText, m_itemText;

@@ -1,5 +1,6 @@
 #include "games/board/board_accessible.h"
 
+#include "core/funcs.h"
 #include "games/board/board.h"
 
 #include <QAccessible>
@@ -8,7 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <array>
+#include <map>
+#include <memory>
 
 namespace qv {
 
@@ -21,151 +23,215 @@ TBoard* boardOf(const QObject* widget)
     return widget ? qobject_cast<TBoard*>(widget->property(BoardProperty).value<QObject*>()) : nullptr;
 }
 
-// The focused region or the focused item of a board, as one accessible child.
-// It follows the focus: its name is what the board announced last for it.
+class BoardAccessible;
+BoardAccessible* boardAccessibleOf(QWidget* widget);
+
+// One region (a list) or one item of a region (a list item) of a board.
 class BoardPartAccessible final : public QAccessibleInterface {
 public:
-    BoardPartAccessible(QWidget* widget, BoardPart part)
+    BoardPartAccessible(QWidget* widget, TBoardRegion* region, TBoardItem* item)
         : m_widget(widget)
-        , m_part(part)
+        , m_region(region)
+        , m_item(item)
+        , m_isItem(item != nullptr)
     { }
 
-    bool present() const
+    TBoard* board() const { return boardOf(m_widget); }
+    bool isValid() const override
     {
-        TBoard* board = boardOf(m_widget);
-        TBoardRegion* region = board ? board->focused() : nullptr;
-        return region && (m_part == BoardPart::Region || region->focused());
+        TBoard* b = board();
+        return b && m_region && b->indexOf(m_region) >= 0 && (!m_isItem || (m_item && m_region->indexOf(m_item) >= 0));
     }
-    bool isValid() const override { return m_widget && boardOf(m_widget); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_widget ? m_widget->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override { return !m_isItem && isValid() ? m_region->count() : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return m_widget ? QAccessible::queryAccessibleInterface(m_widget.data()) : nullptr;
+        const auto* part = dynamic_cast<const BoardPartAccessible*>(child);
+        return part && !m_isItem && part->m_isItem && part->m_region == m_region && m_region
+                   ? m_region->indexOf(part->m_item)
+                   : -1;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = childCount(); i-- > 0;)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return !m_isItem && isValid() && m_region->focused() ? child(m_region->focusedIndex()) : nullptr;
+    }
+    // Whether this is where the board's focus is now: the focused item, or
+    // the focused region while none of its items is.
+    bool isTarget() const
+    {
+        TBoard* b = board();
+        if (!isValid() || b->focused() != m_region)
+            return false;
+        return m_isItem ? m_region->focused() == m_item : m_region->focused() == nullptr;
+    }
     QString text(QAccessible::Text t) const override
     {
-        TBoard* board = boardOf(m_widget);
-        if (t != QAccessible::Name || !board || !present())
+        if (t != QAccessible::Name || !isValid())
             return {};
-        return QString::fromStdString(m_part == BoardPart::Region ? board->regionAnnouncement()
-                                                                  : board->itemAnnouncement());
+        TBoard* b = board();
+        // What the board announced for the focus; the plain caption elsewhere.
+        if (b->focused() == m_region) {
+            const std::string& said = m_isItem ? b->itemAnnouncement() : b->regionAnnouncement();
+            if ((!m_isItem || m_region->focused() == m_item) && !said.empty())
+                return QString::fromStdString(said);
+        }
+        return QString::fromStdString(Trim(m_isItem ? m_item->caption() : m_region->caption()));
     }
     void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
-        TBoard* board = boardOf(m_widget);
-        TBoardRegion* region = board ? board->focused() : nullptr;
-        if (!region || !m_widget)
+        if (!isValid() || !m_widget)
             return {};
-        QRect local = region->place().rect();
-        if (m_part == BoardPart::Item) {
-            TBoardItem* item = region->focused();
-            if (!item)
-                return {};
-            local = QRect(item->absLeft(), item->absTop(), item->place().width, item->place().height);
-        }
+        QRect local = m_region->place().rect();
+        if (m_isItem)
+            local = QRect(m_item->absLeft(), m_item->absTop(), m_item->place().width, m_item->place().height);
         return QRect(m_widget->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override
-    {
-        return m_part == BoardPart::Region ? QAccessible::Grouping : QAccessible::ListItem;
-    }
+    QAccessible::Role role() const override { return m_isItem ? QAccessible::ListItem : QAccessible::List; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        s.focusable = true;
-        s.invisible = !present();
-        TBoard* board = boardOf(m_widget);
-        const bool target = board && present() && (m_part == BoardPart::Item || !board->focused()->focused());
+        if (!isValid()) {
+            s.invisible = true;
+            return s;
+        }
+        s.focusable = m_isItem ? m_item->canFocus && m_item->visible() : m_region->focusable();
+        s.invisible = !(m_region->visible && (!m_isItem || m_item->visible()));
+        s.disabled = !(m_region->enabled && (!m_isItem || m_item->enabled));
+        const bool target = isTarget();
         s.focused = target && m_widget && m_widget->hasFocus();
         s.active = target;
         return s;
     }
 
 private:
+    friend class BoardAccessible;
     QPointer<QWidget> m_widget;
-    BoardPart m_part;
+    QPointer<TBoardRegion> m_region;
+    QPointer<TBoardItem> m_item;
+    bool m_isItem;
 };
 
-// The board's widget: its children are the parts that have the focus now.
-// It is a canvas named by the board's caption (no unnamed "filler"), so that
-// the way into it is heard before a region takes the focus.
+// The board's widget: a canvas whose children are the board's regions. The
+// parts are made when first asked for and live as long as their region or item.
 class BoardAccessible final : public QAccessibleWidget {
 public:
     explicit BoardAccessible(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::Canvas)
-    {
-        for (std::size_t i = 0; i < m_parts.size(); ++i) {
-            m_parts[i] = new BoardPartAccessible(widget, i == 0 ? BoardPart::Region : BoardPart::Item);
-            m_ids[i] = QAccessible::registerAccessibleInterface(m_parts[i]);
-        }
-    }
-    BoardPartAccessible* part(BoardPart which) const { return m_parts[which == BoardPart::Region ? 0 : 1]; }
+        , m_context(std::make_unique<QObject>())
+    { }
     ~BoardAccessible() override
     {
-        for (QAccessible::Id id : m_ids)
+        m_context.reset(); // no more removals from the map while it goes
+        for (const auto& [object, id] : m_parts)
             QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // The part of a region, or of one of its items; made once per object.
+    BoardPartAccessible* part(TBoardRegion* region, TBoardItem* item)
+    {
+        if (!region)
+            return nullptr;
+        QObject* key = item ? static_cast<QObject*>(item) : static_cast<QObject*>(region);
+        if (auto found = m_parts.find(key); found != m_parts.end()) {
+            auto* known = static_cast<BoardPartAccessible*>(QAccessible::accessibleInterface(found->second));
+            if (known && known->m_region == region)
+                return known;
+            // The item went to another region (a card to another group): the
+            // object of its old place goes, a reader finds the new one.
+            const QAccessible::Id id = found->second;
+            m_parts.erase(found);
+            QAccessible::deleteAccessibleInterface(id);
+        }
+        auto* made = new BoardPartAccessible(widget(), region, item);
+        m_parts.emplace(key, QAccessible::registerAccessibleInterface(made));
+        QObject::connect(key, &QObject::destroyed, m_context.get(), [this, key] {
+            if (auto found = m_parts.find(key); found != m_parts.end()) {
+                const QAccessible::Id id = found->second;
+                m_parts.erase(found);
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        });
+        return made;
+    }
+    // Where the board's focus is: its focused item, else its focused region.
+    BoardPartAccessible* target()
+    {
+        TBoard* board = boardOf(widget());
+        TBoardRegion* region = board ? board->focused() : nullptr;
+        return region ? part(region, region->focused()) : nullptr;
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        // Script surfaces keep their caption as the widget's title.
-        QString name = widget()->accessibleName();
-        if (name.isEmpty())
-            name = widget()->windowTitle();
-        TBoard* board = boardOf(widget());
-        // With no focused region the caption alone; the default region, where
-        // the arrows start, follows it.
-        if (board && !board->focused() && board->defaultRegion()) {
-            const std::string start = board->defaultRegion()->caption();
-            if (!start.empty())
-                name += (name.isEmpty() ? "" : ", ") + QString::fromStdString(start);
-        }
-        return name;
+        return QString::fromStdString(BoardAccessibleName(*widget()));
     }
 
     int childCount() const override
     {
-        int n = 0;
-        for (const auto* part : m_parts)
-            n += part->present() ? 1 : 0;
-        return n;
+        TBoard* board = boardOf(widget());
+        return board ? board->count() : 0;
     }
     QAccessibleInterface* child(int index) const override
     {
-        return index >= 0 && index < childCount() ? m_parts[static_cast<std::size_t>(index)] : nullptr;
+        TBoard* board = boardOf(widget());
+        return board ? const_cast<BoardAccessible*>(this)->part(board->region(index), nullptr) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (int i = 0; i < childCount(); ++i)
-            if (m_parts[static_cast<std::size_t>(i)] == child)
-                return i;
-        return -1;
+        const auto* p = dynamic_cast<const BoardPartAccessible*>(child);
+        TBoard* board = boardOf(widget());
+        return p && board && !p->m_isItem ? board->indexOf(p->m_region) : -1;
     }
-    QAccessibleInterface* focusChild() const override
-    {
-        const int n = childCount();
-        return n > 0 ? m_parts[static_cast<std::size_t>(n - 1)] : nullptr;
-    }
+    QAccessibleInterface* focusChild() const override { return const_cast<BoardAccessible*>(this)->target(); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int i = childCount(); i-- > 0;)
-            if (m_parts[static_cast<std::size_t>(i)]->rect().contains(x, y))
-                return m_parts[static_cast<std::size_t>(i)];
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y))
+                return c;
         return nullptr;
     }
 
 private:
-    std::array<BoardPartAccessible*, 2> m_parts{};
-    std::array<QAccessible::Id, 2> m_ids{};
+    std::map<QObject*, QAccessible::Id> m_parts;
+    std::unique_ptr<QObject> m_context;
 };
+
+BoardAccessible* boardAccessibleOf(QWidget* widget)
+{
+    return widget ? dynamic_cast<BoardAccessible*>(QAccessible::queryAccessibleInterface(widget)) : nullptr;
+}
+
+QAccessibleInterface* BoardPartAccessible::parent() const
+{
+    if (!m_widget)
+        return nullptr;
+    if (!m_isItem)
+        return QAccessible::queryAccessibleInterface(m_widget.data());
+    BoardAccessible* board = boardAccessibleOf(m_widget);
+    return board && m_region ? board->part(m_region, nullptr) : nullptr;
+}
+
+QAccessibleInterface* BoardPartAccessible::child(int index) const
+{
+    if (m_isItem || !isValid())
+        return nullptr;
+    BoardAccessible* board = boardAccessibleOf(m_widget);
+    TBoardItem* item = m_region->item(index);
+    return board && item ? board->part(m_region, item) : nullptr;
+}
 
 QAccessibleInterface* boardFactory(const QString&, QObject* object)
 {
@@ -191,11 +257,37 @@ void InstallBoardAccessibility(QWidget& widget, TBoard& board)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+std::string BoardAccessibleName(QWidget& widget)
+{
+    // Script surfaces keep their caption as the widget's title.
+    QString name = widget.accessibleName();
+    if (name.isEmpty())
+        name = widget.windowTitle();
+    if (!name.trimmed().isEmpty())
+        return name.toStdString();
+    TBoard* board = boardOf(&widget);
+    return board ? board->kindName() : std::string();
+}
+
+void NotifyBoardRename(QWidget& widget, TBoard& board, bool item)
+{
+    BoardAccessible* iface = boardAccessibleOf(&widget);
+    TBoardRegion* region = board.focused();
+    QAccessibleInterface* target = iface && region && (!item || region->focused())
+                                       ? iface->part(region, item ? region->focused() : nullptr)
+                                       : nullptr;
+    if (!target)
+        return;
+    QAccessibleEvent event(target, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+    emit board.accessibleEventSent(QAccessible::NameChanged, target->text(QAccessible::Name));
+}
+
 void NotifyBoardFocus(QWidget& widget, TBoard& board)
 {
     // Qt passes the events on only while an assistive technology listens.
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&widget);
-    QAccessibleInterface* target = iface ? iface->focusChild() : nullptr;
+    BoardAccessible* iface = boardAccessibleOf(&widget);
+    QAccessibleInterface* target = iface ? iface->target() : nullptr;
     if (!target) {
         QAccessibleEvent event(&widget, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -203,22 +295,12 @@ void NotifyBoardFocus(QWidget& widget, TBoard& board)
         return;
     }
     const QString name = target->text(QAccessible::Name);
+    // The focus goes to another object at each move, so a reader reads it.
     for (QAccessible::Event type : {QAccessible::NameChanged, QAccessible::Focus}) {
         QAccessibleEvent event(target, type);
         QAccessible::updateAccessibility(&event);
         emit board.accessibleEventSent(type, name);
     }
-}
-
-void NotifyBoardRename(QWidget& widget, TBoard& board, BoardPart part)
-{
-    auto* iface = dynamic_cast<BoardAccessible*>(QAccessible::queryAccessibleInterface(&widget));
-    BoardPartAccessible* target = iface ? iface->part(part) : nullptr;
-    if (!target || !target->present())
-        return;
-    QAccessibleEvent event(target, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-    emit board.accessibleEventSent(QAccessible::NameChanged, target->text(QAccessible::Name));
 }
 
 } // namespace qv

@@ -20,6 +20,15 @@ public:
     virtual std::string langText(std::string_view key) = 0;
     // Speaks a text in special mode with the given speech mode.
     virtual void speak(const std::string& text, bool interrupt, int speechMode) = 0;
+    // Says what a move on the board announced outside special mode: qv's own
+    // voice says it; a screen reader that has just read it is not repeated.
+    virtual void echo(const std::string& text, bool interrupt)
+    {
+        (void)text;
+        (void)interrupt;
+    }
+    // The title of the game or window the board is in ("Four in a Row").
+    virtual std::string ownerTitle() { return {}; }
     // Plays one of the interface's (or the built-in) sounds.
     virtual void playSound(std::string_view name) = 0;
     virtual void beep() = 0;

@@ -98,6 +98,7 @@ public:
     bool destroyingTable() const { return m_destroyingTable; }
 
     void Clear() override;
+    std::string kindName() const override { return langText("_app_card_table"); }
     using TBoard::Refresh;
     void Refresh() override;
     void Resized(int oldWidth, int oldHeight, int width, int height) override;

@@ -264,8 +264,9 @@ bool TTableGameForm::focusOnPage() const
 
 void TTableGameForm::focusPageControls()
 {
-    if (focusOnPage())
+    if (focusOnPage() && !isStateLine(focusWidget()))
         return;
+    endPageState();
     QWidget* panel = pagePanel(m_mode);
     QWidget* last = m_lastFocus[static_cast<int>(m_mode)].data();
     if (last && panel->isAncestorOf(last) && takesTabFocus(last)) {
@@ -286,6 +287,38 @@ void TTableGameForm::focusPageControls()
             w->installEventFilter(this);
     m_waitingPage = m_mode;
     m_waitingForControl = true;
+    readPageState(panel);
+}
+
+bool TTableGameForm::readPageState(QWidget* panel)
+{
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().trimmed().isEmpty())
+            m_stateLines.emplace_back(label);
+    if (m_stateLines.empty())
+        return false;
+    for (const QPointer<QLabel>& line : m_stateLines) {
+        line->setFocusPolicy(Qt::TabFocus);
+        line->installEventFilter(this);
+    }
+    m_stateLines.front()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TTableGameForm::endPageState()
+{
+    for (const QPointer<QLabel>& line : std::exchange(m_stateLines, {}))
+        if (line) {
+            line->setFocusPolicy(Qt::NoFocus);
+            line->removeEventFilter(this);
+        }
+}
+
+bool TTableGameForm::isStateLine(const QObject* object) const
+{
+    return object && std::any_of(m_stateLines.begin(), m_stateLines.end(), [object](const QPointer<QLabel>& line) {
+               return line.data() == object;
+           });
 }
 
 bool TTableGameForm::focusNextPrevChild(bool next)
@@ -318,10 +351,26 @@ bool TTableGameForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (m_waitingForControl && event->type() == QEvent::EnabledChange) {
         auto* control = qobject_cast<QWidget*>(watched);
-        if (control && control->isEnabled() && m_mode == m_waitingPage && !focusWidget() && isVisible()
-            && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control)) {
+        if (control && control->isEnabled() && m_mode == m_waitingPage && (!focusWidget() || isStateLine(focusWidget()))
+            && isVisible() && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control)
+            && !isStateLine(control)) {
             m_waitingForControl = false;
+            endPageState();
             control->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    // On the game's texts the arrows go from one to the next, as Tab does.
+    if (event->type() == QEvent::KeyPress && isStateLine(watched) && m_stateLines.size() > 1) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+            const auto at = std::find_if(m_stateLines.begin(), m_stateLines.end(),
+                                         [watched](const QPointer<QLabel>& line) { return line.data() == watched; });
+            const auto count = static_cast<std::ptrdiff_t>(m_stateLines.size());
+            const std::ptrdiff_t step = key == Qt::Key_Up || key == Qt::Key_Left ? count - 1 : 1;
+            const auto next = static_cast<std::size_t>((at - m_stateLines.begin() + step) % count);
+            if (QLabel* line = m_stateLines[next].data())
+                line->setFocus(Qt::TabFocusReason);
+            return true;
         }
     }
     if (watched == m_keptOff.data() && m_keptOff && event->type() == QEvent::EnabledChange && m_keptOff->isEnabled()) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QMenuBar;
@@ -102,6 +103,12 @@ private:
     QPointer<QWidget> m_keptOff;
     // A page whose controls were all off when it was shown waits for one.
     bool m_waitingForControl = false;
+    // Meanwhile the page's texts (the game's state) take the focus, so that
+    // Tab and the arrows read them; they give it up when a control comes on.
+    std::vector<QPointer<QLabel>> m_stateLines;
+    bool readPageState(QWidget* panel);
+    void endPageState();
+    bool isStateLine(const QObject* object) const;
     TablePage m_waitingPage = TablePage::Game;
 };
 

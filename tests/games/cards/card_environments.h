@@ -32,6 +32,7 @@ inline std::string englishCardText(std::string_view key)
         {"_app_my_cards", "My"},
         {"_app_on_table", "On the table"},
         {"_app_no_cards", "No cards"},
+        {"_app_card_table", "Card table"},
         {"_app_out_of", "%d out of %d"},
     };
     const auto it = texts.find(key);

@@ -280,14 +280,24 @@ TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(table->native());
     ASSERT_TRUE(board);
     deck->card(1)->setFocus();
-    ASSERT_EQ(board->childCount(), 2);
-    EXPECT_EQ(board->child(0)->text(QAccessible::Name).toStdString(), "Deck, 2 cards") << "entering tells the count";
-    EXPECT_EQ(board->child(1)->text(QAccessible::Name).toStdString().rfind("Queen Diamonds", 0), 0u);
+    // The group is a list of its own, each card a list item of its own.
+    ASSERT_EQ(board->childCount(), 1);
+    QAccessibleInterface* group = board->child(0);
+    EXPECT_EQ(group->role(), QAccessible::List);
+    EXPECT_EQ(group->text(QAccessible::Name).toStdString(), "Deck, 2 cards") << "entering tells the count";
+    ASSERT_EQ(group->childCount(), 2);
+    QAccessibleInterface* queen = group->child(1);
+    EXPECT_EQ(board->focusChild(), queen);
+    EXPECT_EQ(queen->text(QAccessible::Name).toStdString().rfind("Queen Diamonds", 0), 0u);
     EXPECT_TRUE(deck->card(1)->isFocused());
     EXPECT_EQ(table->focusedGroup(), deck);
     deck->card(0)->setSelected(true);
     deck->card(0)->setFocus();
-    EXPECT_EQ(board->child(1)->text(QAccessible::Name).toStdString().rfind("Selected Ace Clubs", 0), 0u);
+    EXPECT_NE(board->focusChild(), queen) << "another card is another object";
+    EXPECT_EQ(board->focusChild(), group->child(0));
+    EXPECT_EQ(group->child(0)->text(QAccessible::Name).toStdString().rfind("Selected Ace Clubs", 0), 0u);
+    // Without a caption the table is called what it is.
+    EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "Card table");
 }
 
 TEST_F(Cards, GroupsShareTheTableByTheLayoutTable)

@@ -52,11 +52,17 @@ def started(program, app_name, what):
 
 
 def board_children(app):
-    """The names of the board's children: the region's, then the item's."""
+    """The names of where the board's focus is: the focused region (a list),
+    then its focused item (a list item) when it has one."""
     for node in descendants(app):
-        roles = [node.getChildAtIndex(i).getRoleName() for i in range(node.childCount)]
-        if roles and roles[0] == "panel" and roles[1:] in ([], ["list item"]):
-            return [node.getChildAtIndex(i).name for i in range(node.childCount)]
+        if node.getRoleName() != "list" or node.parent is None or node.parent.getRoleName() != "canvas":
+            continue
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return [node.name]
+        for i in range(node.childCount):
+            item = node.getChildAtIndex(i)
+            if item is not None and item.getState().contains(pyatspi.STATE_FOCUSED):
+                return [node.name, item.name]
     return None
 
 
@@ -104,6 +110,6 @@ def check_board_steps(program, app_name, what, steps):
             seen = board_children(app)
             if seen != expected:
                 raise SystemExit("after %s the %s's children read %r, expected %r" % (key, what, seen, expected))
-            if focused != ["list item"]:
+            if focused != ["list item"] and not (len(expected) == 1 and focused == ["list"]):
                 raise SystemExit("after %s the focus events went to %r" % (key, focused))
             print("%s: %r, focus events to %r" % (key, seen, focused))

@@ -1,0 +1,180 @@
+"""What Orca says to a blind player choosing a card: Alice, whose qv Orca reads,
+opens a table of High Card, Bob (a second qv that Orca does not hear) joins and
+plays, Alice starts the game, and in her own cards every Right and Left must
+read the card it lands on, not only the first one; where-am-I reads it again.
+Before that, the board of the Three in a row dialog: every arrow reads its cell.
+
+Arguments: the qv program and the local service's folder. Exit 0 when all is
+heard right, 1 with a report when not, 77 when Orca cannot run here.
+QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
+"""
+
+import os
+import re
+import sys
+
+from orca_session import SKIPPED, Failure, Session, Skip, _stored_password
+
+VALUES = r"(Nine|Ten|Jack|Queen|King|Ace)"
+SUITS = r"(Clubs|Diamonds|Hearts|Spades)"
+CARD = VALUES + " " + SUITS
+
+
+def signed_in(session, name):
+    """Alice's settings: the first-run settings done, the speech left to the
+    screen reader, her password remembered, so that qv signs in by itself."""
+    folder = os.path.join(session._path("qv"), "Nuvik.Vuvav", "config")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "app.ini"), "w") as f:
+        f.write(f"[init]\r\ninit=2\r\nspeech_mode=1\r\nusername={name}\r\n"
+                f"userpw={_stored_password(session.accounts[name])}\r\nremember_password=1\r\n")
+
+
+class Cards:
+    def __init__(self, session):
+        self.s = session
+        self.problems = []
+        self.log = []
+
+    def step(self, title, action, expected, seconds=10):
+        """Runs the action; each expected pattern must be heard as a whole
+        line, in order. Returns what was heard."""
+        mark = self.s.mark()
+        action()
+        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
+        heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
+        self.log.append((title, heard))
+        ended = self.s.orca_ended()
+        if ended is not None:
+            raise Failure(f"{title}: Orca ended (exit code {ended})")
+        missing = self.missing(expected, heard)
+        if missing is not None:
+            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
+        return heard
+
+    @staticmethod
+    def missing(expected, heard):
+        position = 0
+        for pattern in expected:
+            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
+            if found is None:
+                return pattern
+            position = found + 1
+        return None
+
+    def must(self, title, done):
+        if not done:
+            raise Failure(f"{title}: did not happen\n" + self.s.report())
+
+    def transcript(self):
+        lines = []
+        for title, heard in self.log:
+            lines.append(f"== {title}")
+            lines += ["   " + h for h in heard]
+        return "\n".join(lines)
+
+    def table(self):
+        s = self.s
+        self.step("back at the main window", lambda: s.focus_window("Online", 60), [])
+        self.step("Ctrl+H opens a table of High Card", lambda: s.keys("ctrl+h"), [], seconds=20)
+        self.must("the table window", s.focus_window("High Card", 40))
+        self.step("Enter confirms the settings", lambda: s.keys("Return"), [r"Waiting for players\.?"], seconds=20)
+
+    def bob_joins(self):
+        s = self.s
+        s.start_partner("bob")
+        joined = []
+
+        def join():
+            for _ in range(6):
+                s.partner_window("bob", r"\(Online\)", 90)
+                s.keys("ctrl+j")
+                if s.partner_has_window("bob", r"^High Card", 15):
+                    joined.append(True)
+                    return
+        self.step("Bob joins the table", join, [], seconds=5)
+        self.must("Bob joining the table", joined)
+        self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^High Card", 40), s.keys("shift+Return")),
+                  [r"Bob is no longer viewer only\b.*"], seconds=30)
+
+    def start(self):
+        s = self.s
+        # Back at the table the focus is in the player list, where Ctrl+A
+        # picks everybody and moves to Start.
+        self.step("back at the table", lambda: s.focus_window(r"^High Card"), [r"Alice, Selected\.?"])
+        self.step("Ctrl+A picks both players", lambda: s.keys("ctrl+a"), [r"Start the game \(2\).*"])
+        self.step("Enter starts the game", lambda: s.keys("Return"), [r"Each player gets 3 cards\.?"], seconds=30)
+
+    def choose(self):
+        s = self.s
+        # The own cards take the focus when they are dealt; their faces come a
+        # moment later (a card not yet shown reads "Back"): Home until the
+        # first face is read, then the arrows walk them.
+        card = r"(list item,? )?" + CARD + r"( \d (out )?of \d)?\.?"
+        said = []
+        for _ in range(10):
+            heard = self.step("Home to the first card", lambda: s.keys("Home"), [], seconds=3)
+            found = [re.search(CARD, line).group(0) for line in heard if re.fullmatch(card, line)]
+            if found:
+                said.append(found[-1])
+                break
+        if not said:
+            self.problems.append("Home in the own cards never read a card")
+            return
+        for title, key in (("Right to the second card", "Right"), ("Right to the third card", "Right"),
+                           ("Left back to the second card", "Left"), ("Left back to the first card", "Left")):
+            heard = self.step(title, lambda: s.keys(key), [card])  # noqa: B023
+            said.append(next((re.search(CARD, line).group(0) for line in heard if re.fullmatch(card, line)), None))
+        # Three different cards, and Left retraces them.
+        if None not in said and (len(set(said[:3])) != 3 or said[3] != said[1] or said[4] != said[0]):
+            self.problems.append(f"the cards read do not follow the moves: {said}")
+        self.step("where am I", lambda: s.keys("KP_Enter"), [r".*\b" + CARD + r"\b.*"])
+
+
+    def rows(self):
+        """The Three in a row dialog's board: every arrow reads its cell, once."""
+        s = self.s
+        self.step("the main window", lambda: s.focus_window("Online", 60), [r"Welcome, Alice\.?"], seconds=60)
+        self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
+        self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
+        for key, cell in (("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
+                          ("Left", "A3"), ("Up", "B2")):
+            pattern = r"(.*\b)?" + cell + r" empty\b.*"
+            heard = self.step(f"{key} to {cell}", lambda: s.keys(key), [pattern])  # noqa: B023
+            if sum(bool(re.fullmatch(pattern, line)) for line in heard) > 1:
+                self.problems.append(f"{key} to {cell}: the cell was read twice: {heard}")
+
+
+def main():
+    qv, localservice = sys.argv[1], sys.argv[2]
+    session = Session(qv, localservice)
+    cards = Cards(session)
+    try:
+        session.start()
+        signed_in(session, "alice")
+        session.start_qv()
+        cards.rows()
+        cards.table()
+        cards.bob_joins()
+        cards.start()
+        cards.choose()
+    except Skip as skip:
+        print(f"Orca cannot run here: {skip}: skipped")
+        session.stop()
+        return SKIPPED
+    except Failure as failure:
+        cards.problems.append(str(failure))
+    except Exception:
+        session.stop()
+        raise
+    print(cards.transcript())
+    if cards.problems:
+        print("\n--- what a blind player would miss or hear wrong ---")
+        print("\n".join(cards.problems))
+        print(session.report())
+    session.stop()
+    return 1 if cards.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
