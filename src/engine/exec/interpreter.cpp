@@ -56,6 +56,24 @@ struct Interpreter::CallGuard {
     Frame m_frame;
 };
 
+// The outermost call of a run starts the run's budget and ends it, however it ends.
+struct Interpreter::RunScope {
+    explicit RunScope(Interpreter& in)
+        : m_budget(in.m_depth == 0 ? &in.m_budget : nullptr)
+    {
+        if (m_budget)
+            in.startRun();
+    }
+    ~RunScope()
+    {
+        if (m_budget)
+            m_budget->finish();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    RunBudget* m_budget;
+};
+
 // A call refused at the depth limit costs as much as the unwinding it starts.
 void Interpreter::tooDeep()
 {
@@ -123,8 +141,7 @@ void Interpreter::runMain()
 {
     if (!m_program.mainRoutine)
         return;
-    if (m_depth == 0)
-        startRun();
+    RunScope run(*this);
     Routine& r = *m_program.mainRoutine;
     CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.base());
@@ -137,8 +154,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     if (args.size() > r.paramCount)
         fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
-    if (m_depth == 0)
-        startRun();
+    RunScope run(*this);
     CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.base();
     RefScope refs(*this);
