@@ -22,8 +22,8 @@ struct Limits {
     static constexpr std::uint64_t DefaultMaxSteps = 20'000'000;
     std::uint64_t maxSteps = DefaultMaxSteps;
     // Processor time one run may take; 0 = no limit. Catches what steps do
-    // not measure well (steps that each take long); checked every few
-    // thousand steps.
+    // not measure well (steps that each take long): a watch thread ends the
+    // run at the first step after the deadline.
     static constexpr std::uint32_t DefaultMaxCpuMilliseconds = 2000;
     std::uint32_t maxCpuMilliseconds = DefaultMaxCpuMilliseconds;
     // What all objects the script made may hold together (string lists, lists);

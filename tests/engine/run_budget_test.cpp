@@ -77,8 +77,8 @@ TEST_F(SlowSteps, TheNextStepAfterASlowOneStopsTheRun)
         slowCalls = 0;
         g_ahead = 0;
         print.lines.clear();
-        const std::string source = std::string(body).starts_with("var") ? std::string(body) + "." :
-                                                                         std::string("begin ") + body + " end.";
+        const std::string source =
+            std::string(body).starts_with("var") ? std::string(body) + "." : std::string("begin ") + body + " end.";
         const std::string error = runSource(script, source);
         EXPECT_TRUE(error.starts_with(overTime)) << body << ": " << error;
         // Slow(1) passes the 2 s deadline on its second call.
