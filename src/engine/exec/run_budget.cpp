@@ -47,7 +47,9 @@ public:
     {
         m_runs.push_back(&b);
         b.m_watched = true;
-        m_changed.notify_one();
+        // A deadline is seconds away: a watch already looking again soon need not wake now.
+        if (m_idle)
+            m_changed.notify_one();
     }
     void remove(RunBudget& b)
     {
@@ -69,7 +71,9 @@ private:
         std::unique_lock<std::mutex> held(m_lock);
         for (;;) {
             if (m_runs.empty()) {
+                m_idle = true;
                 m_changed.wait(held);
+                m_idle = false;
                 continue;
             }
             std::int64_t sleep = std::chrono::nanoseconds(kPoll).count();
@@ -89,6 +93,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<RunBudget*> m_runs;
+    bool m_idle = false; // waiting for a run to watch, with no time set
 };
 
 void RunBudget::setCpuClock(CpuClock clock)
