@@ -58,13 +58,13 @@ struct Interpreter::CallGuard {
 
 // The outermost call of a run starts the run's budget and ends it, however it ends.
 struct Interpreter::RunScope {
-    explicit RunScope(Interpreter& in)
+    [[gnu::noinline]] explicit RunScope(Interpreter& in)
         : m_budget(in.m_depth == 0 ? &in.m_budget : nullptr)
     {
         if (m_budget)
             in.startRun();
     }
-    ~RunScope()
+    [[gnu::noinline]] ~RunScope()
     {
         if (m_budget)
             m_budget->finish();

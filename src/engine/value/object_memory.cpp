@@ -12,14 +12,17 @@ namespace {
 // when a variable takes them.
 constexpr int kMaxHoldDepth = 64;
 
-// What a text holds: its characters. A text grown by appending keeps up to as
-// much again spare for the next appends, which is not counted, so that the
-// budget's worth of text fits; a larger spare (a long text cut short in
-// place) is counted in their stead, so what is held is never more than twice
-// what is counted.
+// What a text holds: its characters, by whole 64 bytes (so that appending a
+// short piece seldom changes the count) but never more than its room. A text
+// grown by appending keeps up to as much again spare for the next appends,
+// which is not counted, so that the budget's worth of text fits; a larger
+// spare (a long text cut short in place) is counted in their stead, so what is
+// held is never more than twice what is counted.
 std::size_t textBytes(const std::string& text)
 {
-    return std::max(text.size(), text.capacity() - text.size());
+    const std::size_t size = text.size();
+    const std::size_t room = text.capacity();
+    return std::max(std::min((size + 63) & ~std::size_t{63}, room), room - size);
 }
 
 } // namespace
