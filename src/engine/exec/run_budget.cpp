@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     // Both under lock().
     void add(RunBudget& b)
     {
+        if (m_absent)
+            return;
         m_runs.push_back(&b);
         b.m_watched = true;
         // A deadline is seconds away: a watch already looking again soon need not wake now.
@@ -64,7 +67,11 @@ private:
 
     BudgetWatch()
     {
-        std::thread([this] { run(); }).detach();
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            m_absent = true; // no thread to spare: the clock is read every so many steps only
+        }
     }
     [[noreturn]] void run()
     {
@@ -80,9 +87,9 @@ private:
             const RunBudget::CpuClock clock = g_cpuClock.load();
             for (RunBudget* b : m_runs) {
                 const std::int64_t left = b->m_deadline - clock(b->m_clock);
+                // Past it: the run's next step checks.
                 if (left <= 0)
-                    std::atomic_ref<std::int64_t>(b->m_left).store(0,
-                                                                   std::memory_order_relaxed); // its next step checks
+                    std::atomic_ref<std::int64_t>(b->m_left).store(0, std::memory_order_relaxed);
                 else
                     sleep = std::min(sleep, left);
             }
@@ -94,6 +101,7 @@ private:
     std::condition_variable m_changed;
     std::vector<RunBudget*> m_runs;
     bool m_idle = false; // waiting for a run to watch, with no time set
+    bool m_absent = false;
 };
 
 void RunBudget::setCpuClock(CpuClock clock)
