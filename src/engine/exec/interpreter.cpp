@@ -56,7 +56,8 @@ struct Interpreter::CallGuard {
     Frame m_frame;
 };
 
-// The outermost call of a run starts the run's budget and ends it, however it ends.
+// The outermost call of a run starts the run's budget and ends it, however it
+// ends. Out of line: inlined, it made GCC inline less of the hot paths in this file.
 struct Interpreter::RunScope {
     [[gnu::noinline]] explicit RunScope(Interpreter& in)
         : m_budget(in.m_depth == 0 ? &in.m_budget : nullptr)
