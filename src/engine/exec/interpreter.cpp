@@ -57,21 +57,25 @@ struct Interpreter::CallGuard {
 };
 
 // The outermost call of a run starts the run's budget and ends it, however it
-// ends. Out of line: inlined, it made GCC inline less of the hot paths in this file.
+// ends. Both out of line: inlined, they made GCC inline less of the hot paths
+// in this file.
 struct Interpreter::RunScope {
-    [[gnu::noinline]] explicit RunScope(Interpreter& in)
-        : m_budget(in.m_depth == 0 ? &in.m_budget : nullptr)
+    explicit RunScope(Interpreter& in)
+        : m_budget(in.m_depth == 0 ? begin(in) : nullptr)
+    { }
+    ~RunScope()
     {
         if (m_budget)
-            in.startRun();
-    }
-    [[gnu::noinline]] ~RunScope()
-    {
-        if (m_budget)
-            m_budget->finish();
+            end(*m_budget);
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
+    [[gnu::noinline]] static RunBudget* begin(Interpreter& in)
+    {
+        in.startRun();
+        return &in.m_budget;
+    }
+    [[gnu::noinline]] static void end(RunBudget& budget) noexcept { budget.finish(); }
     RunBudget* m_budget;
 };
 
