@@ -4,6 +4,7 @@
 // Time is a clock the test moves: Slow() jumps it past the deadline, as a
 // long operation would, and returns once the budget's watch has read it.
 
+#include "engine/exec/budget_watch.h"
 #include "engine/exec/run_budget.h"
 #include "test_host.h"
 
@@ -16,26 +17,11 @@
 namespace qv::engine::test {
 namespace {
 
-std::atomic<std::int64_t> g_ahead{0};    // nanoseconds the clock is ahead of the thread's processor time
-std::atomic<std::uint64_t> g_watched{0}; // reads of the clock from threads other than the script's
-std::thread::id g_scriptThread;
-
-std::int64_t movedClock(clockid_t clock)
-{
-    if (std::this_thread::get_id() != g_scriptThread)
-        g_watched.fetch_add(1);
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec + g_ahead.load();
-}
-
 class SlowSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_scriptThread = std::this_thread::get_id();
-        g_ahead = 0;
-        RunBudget::setCpuClock(&movedClock);
+        script.limits().watch = &watch;
         print.install(script);
         script.setProgramName("chess");
         // Takes by: seconds of processor time as far as the budget can tell.
@@ -45,17 +31,24 @@ protected:
                 e.budget = true;
                 throw e;
             }
-            g_ahead += c.args[0].toInt() * std::int64_t{1'000'000'000};
+            ahead += c.args[0].toInt() * std::int64_t{1'000'000'000};
             // The watch reads the clock twice after the jump: it has ended the countdown by its second read.
-            const std::uint64_t seen = g_watched.load();
+            const std::uint64_t seen = watched.load();
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (g_watched.load() < seen + 2 && std::chrono::steady_clock::now() < giveUp)
+            while (watched.load() < seen + 2 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return Variant();
         });
     }
-    void TearDown() override { RunBudget::setCpuClock(nullptr); }
 
+    std::atomic<std::int64_t> ahead{0};    // nanoseconds the clock is ahead of the thread's processor time
+    std::atomic<std::uint64_t> watched{0}; // reads of the clock from threads other than the script's
+    const std::thread::id scriptThread = std::this_thread::get_id();
+    BudgetWatch watch{[this](clockid_t clock) {
+        if (std::this_thread::get_id() != scriptThread)
+            watched.fetch_add(1);
+        return BudgetWatch::threadCpuTime(clock) + ahead.load();
+    }}; // outlives the script's runs
     TfsScript script;
     PrintHost print;
     int slowCalls = 0;
@@ -75,7 +68,7 @@ TEST_F(SlowSteps, TheNextStepAfterASlowOneStopsTheRun)
     };
     for (const char* body : loops) {
         slowCalls = 0;
-        g_ahead = 0;
+        ahead = 0;
         print.lines.clear();
         const std::string source =
             std::string(body).starts_with("var") ? std::string(body) + "." : std::string("begin ") + body + " end.";
@@ -86,7 +79,7 @@ TEST_F(SlowSteps, TheNextStepAfterASlowOneStopsTheRun)
         EXPECT_TRUE(print.lines.empty()) << body;
     }
     // A later event has a budget of its own.
-    g_ahead = 0;
+    ahead = 0;
     print.lines.clear();
     EXPECT_EQ(runSource(script, "procedure Later; begin Print('later'); end; begin end."), "");
     EXPECT_TRUE(script.callProcedure("Later", {}));
@@ -105,7 +98,7 @@ TEST_F(SlowSteps, ASlowStepInAFinallyBlockEndsTheGrace)
     };
     for (const char* body : bodies) {
         slowCalls = 0;
-        g_ahead = 0;
+        ahead = 0;
         print.lines.clear();
         const std::string error = runSource(script, std::string("begin ") + body + " end.");
         EXPECT_TRUE(error.starts_with(overSteps)) << body << ": " << error;

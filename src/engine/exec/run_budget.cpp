@@ -1,15 +1,11 @@
 #include "engine/exec/run_budget.h"
 
+#include "engine/exec/budget_watch.h"
 #include "engine/value/object_memory.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <pthread.h>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace qv::engine {
 
@@ -18,100 +14,11 @@ namespace {
 // Steps between two reads of the clock: a few milliseconds of the fastest loop.
 constexpr std::uint64_t kClockEvery = 1 << 16;
 
-std::int64_t readCpuClock(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-std::atomic<RunBudget::CpuClock> g_cpuClock{&readCpuClock};
-
 } // namespace
-
-// Watches the runs that have a deadline, from a thread of its own, and ends a
-// run's countdown once its thread's processor time passes the deadline. It
-// sleeps while no run is watched; a watched run is looked at when its deadline
-// can first have passed (processor time grows no faster than the wall clock)
-// and at least every kPoll, so a step that takes long is stopped soon after.
-class BudgetWatch {
-public:
-    static BudgetWatch& instance()
-    {
-        // Never destroyed: the thread may still wait when the process exits.
-        static BudgetWatch* watch = new BudgetWatch;
-        return *watch;
-    }
-    std::mutex& lock() { return m_lock; }
-    // Both under lock().
-    void add(RunBudget& b)
-    {
-        if (m_absent)
-            return;
-        m_runs.push_back(&b);
-        b.m_watched = true;
-        // A deadline is seconds away: a watch already looking again soon need not wake now.
-        if (m_idle)
-            m_changed.notify_one();
-    }
-    void remove(RunBudget& b)
-    {
-        m_runs.erase(std::find(m_runs.begin(), m_runs.end(), &b));
-        b.m_watched = false;
-    }
-    // A watched run's deadline moved (it may be nearer): look again.
-    void moved() { m_changed.notify_one(); }
-
-private:
-    static constexpr std::chrono::milliseconds kPoll{50};
-
-    BudgetWatch()
-    {
-        try {
-            std::thread([this] { run(); }).detach();
-        } catch (const std::system_error&) {
-            m_absent = true; // no thread to spare: the clock is read every so many steps only
-        }
-    }
-    [[noreturn]] void run()
-    {
-        std::unique_lock<std::mutex> held(m_lock);
-        for (;;) {
-            if (m_runs.empty()) {
-                m_idle = true;
-                m_changed.wait(held);
-                m_idle = false;
-                continue;
-            }
-            std::int64_t sleep = std::chrono::nanoseconds(kPoll).count();
-            const RunBudget::CpuClock clock = g_cpuClock.load();
-            for (RunBudget* b : m_runs) {
-                const std::int64_t left = b->m_deadline - clock(b->m_clock);
-                // Past it: the run's next step checks.
-                if (left <= 0)
-                    std::atomic_ref<std::int64_t>(b->m_left).store(0, std::memory_order_relaxed);
-                else
-                    sleep = std::min(sleep, left);
-            }
-            m_changed.wait_for(held, std::chrono::nanoseconds(sleep));
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<RunBudget*> m_runs;
-    bool m_idle = false; // waiting for a run to watch, with no time set
-    bool m_absent = false;
-};
-
-void RunBudget::setCpuClock(CpuClock clock)
-{
-    g_cpuClock.store(clock ? clock : &readCpuClock);
-}
 
 std::int64_t RunBudget::now() const
 {
-    return g_cpuClock.load()(m_clock);
+    return m_watch ? m_watch->now(m_clock) : BudgetWatch::threadCpuTime(m_clock);
 }
 
 void RunBudget::start()
@@ -120,20 +27,29 @@ void RunBudget::start()
     m_stopping = false;
     m_message.clear();
     m_stepLimit = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
-    BudgetWatch& watch = BudgetWatch::instance();
-    std::lock_guard<std::mutex> held(watch.lock());
-    if (m_limits.maxCpuMilliseconds) {
-        if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
-            m_clock = CLOCK_THREAD_CPUTIME_ID; // the watch then cannot read it, but check() can
-        m_deadline = now() + static_cast<std::int64_t>(m_limits.maxCpuMilliseconds) * 1'000'000;
-        if (!m_watched)
-            watch.add(*this);
-    } else {
+    if (m_watch != m_limits.watch)
+        finish(); // leaves the watch of the run before
+    m_watch = m_limits.watch;
+    if (!m_limits.maxCpuMilliseconds) {
+        finish();
         m_deadline = INT64_MAX;
-        if (m_watched)
-            watch.remove(*this);
+        m_checkAt = m_stepLimit;
+        arm();
+        return;
     }
-    m_checkAt = m_deadline == INT64_MAX ? m_stepLimit : std::min(m_stepLimit, kClockEvery);
+    if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
+        m_clock = CLOCK_THREAD_CPUTIME_ID; // the watch then cannot read it, but check() can
+    m_checkAt = std::min(m_stepLimit, kClockEvery);
+    const std::int64_t deadline = now() + static_cast<std::int64_t>(m_limits.maxCpuMilliseconds) * 1'000'000;
+    if (!m_watch) {
+        m_deadline = deadline;
+        arm();
+        return;
+    }
+    std::lock_guard<std::mutex> held(m_watch->lock());
+    m_deadline = deadline;
+    if (!m_watched)
+        m_watched = m_watch->add(*this);
     arm(); // under the lock: a stop the watch meant for the run before is dropped
 }
 
@@ -141,9 +57,9 @@ void RunBudget::finish() noexcept
 {
     if (!m_watched)
         return;
-    BudgetWatch& watch = BudgetWatch::instance();
-    std::lock_guard<std::mutex> held(watch.lock());
-    watch.remove(*this);
+    std::lock_guard<std::mutex> held(m_watch->lock());
+    m_watch->remove(*this);
+    m_watched = false;
 }
 
 void RunBudget::arm()
@@ -209,11 +125,10 @@ void RunBudget::setDeadline(std::int64_t deadline)
         arm();
         return;
     }
-    BudgetWatch& watch = BudgetWatch::instance();
-    std::lock_guard<std::mutex> held(watch.lock());
+    std::lock_guard<std::mutex> held(m_watch->lock());
     m_deadline = deadline;
     arm();
-    watch.moved();
+    m_watch->moved();
 }
 
 void RunBudget::fail() const

@@ -3,10 +3,10 @@
 // and processor time. Loop turns and calls are a step each; what costs far
 // more than a step (catching a raised error, a call refused at the depth
 // limit) is charged as many. An ordinary step stays one decrement and one
-// compare: the clock is read every so many steps, and a watch thread ends
-// the countdown once the run's processor time passes its deadline, so a step
-// that takes long (a host call, an operation on a long text or list) stops
-// the run at the next step after it.
+// compare: the clock is read every so many steps, and the watch
+// (Limits::watch, see budget_watch.h) ends the countdown once the run's
+// processor time passes its deadline, so a step that takes long (a host call,
+// an operation on a long text or list) stops the run at the next step after it.
 //
 // Once a budget is spent the run is stopping: no handler catches the error,
 // and finally blocks run on a small grace budget of their own, after which
@@ -71,11 +71,6 @@ public:
     static constexpr std::uint64_t GraceSteps = 100'000;
     static constexpr std::int64_t GraceNanoseconds = 200'000'000;
 
-    // The processor time the deadlines are measured in, in nanoseconds, of
-    // the clock a run started on. Tests replace it to pass a deadline at once.
-    using CpuClock = std::int64_t (*)(clockid_t clock);
-    static void setCpuClock(CpuClock clock);
-
 private:
     friend class BudgetWatch;
     [[gnu::noinline]] void check();
@@ -109,7 +104,8 @@ private:
     // while the run is watched.
     std::int64_t m_deadline = INT64_MAX;
     clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID; // of the thread the run started on
-    bool m_watched = false;                      // under the watch's lock
+    BudgetWatch* m_watch = nullptr;              // of the current run: its clock, and its lock when watched
+    bool m_watched = false;                      // in m_watch's list
     bool m_stopping = false;
     std::string m_message; // of the budget that was spent
 };
