@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
+#include "engine/script.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "support/qt_scratch_dir.h"
 #include "support/wait.h"
@@ -189,6 +190,11 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     EXPECT_TRUE(test::waitUntil([&] {
         return main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running;
     })) << int(main->state());
+    // Its runs, and those of every program the application makes (dialogs, table
+    // games), are watched by the application's watch: a slow step stops at the deadline.
+    ASSERT_NE(main->program().engineScript(), nullptr);
+    EXPECT_EQ(main->program().engineScript()->limits().watch, &services.programs().budgetWatch());
+    EXPECT_EQ(services.programs().createProgram()->engineScript()->limits().watch, &services.programs().budgetWatch());
 
     // The main interface's script hears when the window's controls change.
     ASSERT_NE(main->rootPanel(), nullptr);
