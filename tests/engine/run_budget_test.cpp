@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 
 namespace qv::engine::test {
@@ -104,6 +106,33 @@ TEST_F(SlowSteps, ASlowStepInAFinallyBlockEndsTheGrace)
         EXPECT_TRUE(error.starts_with(overSteps)) << body << ": " << error;
         EXPECT_EQ(slowCalls, 1) << body;
     }
+}
+
+// The watch's thread starts with the first run that has a deadline and ends
+// with the watch: a program that runs no script has no thread for it.
+TEST(BudgetWatchThread, StartsWithTheFirstWatchedRunAndEndsWithTheWatch)
+{
+    const auto threads = [] {
+        const std::filesystem::directory_iterator tasks("/proc/self/task");
+        return std::distance(begin(tasks), end(tasks));
+    };
+    const auto before = threads();
+    {
+        BudgetWatch watch;
+        TfsScript script;
+        script.limits().watch = &watch;
+        script.limits().maxCpuMilliseconds = 0;
+        EXPECT_EQ(runSource(script, "var i: Integer; begin for i := 1 to 10 do ; end."), "");
+        EXPECT_EQ(threads(), before);
+        script.limits().maxCpuMilliseconds = 2000;
+        EXPECT_EQ(runSource(script, "var i: Integer; begin for i := 1 to 10 do ; end."), "");
+        EXPECT_EQ(threads(), before + 1);
+    }
+    // Joined; the kernel lists an ended thread a moment longer.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (threads() != before && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(threads(), before);
 }
 
 TEST(TextBudget, CountsTheTextHeldNotTheRoomForAppends)
