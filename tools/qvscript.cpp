@@ -12,6 +12,7 @@
 // object Counter (class TCounter) gives benchmarks a host method to call.
 // Used units are read from FILE's folder (plain names only).
 
+#include "engine/exec/budget_watch.h"
 #include "qvscript_host.h"
 
 #include <cstdlib>
@@ -103,8 +104,11 @@ int main(int argc, char** argv)
         std::cerr << "cannot read " << file << '\n';
         return 1;
     }
+    // Outlives the run: the program is never freed, but its run ends before main returns.
+    BudgetWatch watch;
     g_program = new TfsScript;
     TfsScript& script = *g_program;
+    script.limits().watch = &watch;
     static qv::tools::Counter counter; // the program's host object: it lives as long
     registerHost(script, counter, file.parent_path());
     if (command == "compile") {

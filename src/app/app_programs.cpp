@@ -10,7 +10,7 @@ namespace qv {
 
 std::unique_ptr<IScriptProgram> AppPrograms::createProgram()
 {
-    return std::make_unique<EngineProgram>();
+    return std::make_unique<EngineProgram>(&m_watch);
 }
 
 std::unique_ptr<TCustomInterf> AppPrograms::createInterface(std::string_view kind, std::string_view name,

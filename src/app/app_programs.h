@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/script_objects.h"
+#include "engine/exec/budget_watch.h"
 #include "scripthost/drawing/tick_source.h"
 #include "scripthost/interfaces/program_factory.h"
 
@@ -25,8 +26,13 @@ public:
     // Frees the script objects still registered.
     void clearRegistry() { m_registry.clear(); }
 
+    // Watches the processor-time deadline of every run of the programs made here.
+    engine::BudgetWatch& budgetWatch() { return m_watch; }
+
 private:
     InterfaceContext& m_context;
+    // Lives as long as the application, past every interface and its runs.
+    engine::BudgetWatch m_watch;
     AppObjectRegistry m_registry;
     QtTickSource m_ticks;
 };

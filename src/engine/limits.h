@@ -10,6 +10,8 @@
 
 namespace qv::engine {
 
+class BudgetWatch;
+
 struct Limits {
     int maxCallDepth = 1000;
     std::size_t maxStackBytes = std::size_t{3} << 20; // of native stack used by nested script calls
@@ -22,10 +24,13 @@ struct Limits {
     static constexpr std::uint64_t DefaultMaxSteps = 20'000'000;
     std::uint64_t maxSteps = DefaultMaxSteps;
     // Processor time one run may take; 0 = no limit. Catches what steps do
-    // not measure well (steps that each take long); checked every few
-    // thousand steps.
+    // not measure well (steps that each take long): the watch ends the run at
+    // the first step after the deadline. Without a watch the clock is read
+    // every 65,536 steps, so a run of slow steps overruns its deadline.
     static constexpr std::uint32_t DefaultMaxCpuMilliseconds = 2000;
     std::uint32_t maxCpuMilliseconds = DefaultMaxCpuMilliseconds;
+    // Not owned: whoever runs the script owns it, and it outlives the runs.
+    BudgetWatch* watch = nullptr;
     // What all objects the script made may hold together (string lists, lists);
     // 0 = no limit.
     std::size_t maxObjectBytes = std::size_t{256} << 20;

@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "core/packing.h"
 #include "core/userinfo.h"
+#include "engine/script.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "support/qt_scratch_dir.h"
 #include "support/wait.h"
@@ -219,6 +220,11 @@ TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
     EXPECT_TRUE(test::waitUntil([&] {
         return main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running;
     })) << int(main->state());
+    // Its runs, and those of every program the application makes (dialogs, table
+    // games), are watched by the application's watch: a slow step stops at the deadline.
+    ASSERT_NE(main->program().engineScript(), nullptr);
+    EXPECT_EQ(main->program().engineScript()->limits().watch, &services.programs().budgetWatch());
+    EXPECT_EQ(services.programs().createProgram()->engineScript()->limits().watch, &services.programs().budgetWatch());
 
     // The main interface's script hears when the window's controls change.
     ASSERT_NE(main->rootPanel(), nullptr);
@@ -293,6 +299,50 @@ TEST_F(AppSignIn, SignInConformance)
     EXPECT_EQ(services.bridge()->xmpp().RosterList().Count(), 1);
     // The main interface, once it runs, asks which of the user's table games still run.
     ASSERT_TRUE(test::waitUntil([&] { return tablesAsked.load(); })) << m_fake.report();
+
+    form.close();
+    EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; }));
+    EXPECT_TRUE(m_fake.finish()) << m_fake.report();
+}
+
+// A handler of the main interface whose every turn searches a long text is
+// stopped by the application's budget watch soon after its deadline. Read
+// every 65,536 steps only, the clock would let it run thousands of turns
+// (each a search): the loop raises its own error after 5,000.
+TEST_F(AppSignIn, ASlowLoopOfTheMainInterfaceStopsAtItsDeadline)
+{
+    test::scriptSignIn(m_fake);
+    m_fake
+        .answerRequest([&](const std::string&, const std::string&) {
+            return PackText("$id$=17\r\n$nm$=alice\r\n$lr$=5\r\n$ru$=105\r\n[INTERF_BEGIN]\r\nmain.pas=1\r\n"
+                            "procedure Search; var s: string; n, turns: Integer; "
+                            "begin s := StringOfChar('a', 1000000) + 'b'; turns := 0; "
+                            "while True do begin n := Pos('ab', s); turns := turns + 1; "
+                            "if turns > 5000 then raise Exception.Create('ran on'); end; "
+                            "end; begin end.\r\n[INTERF_END]");
+        })
+        .answerRequest([&](const std::string&, const std::string&) { return PackText("no"); })
+        .expectClosed();
+    m_fake.start();
+
+    AppServices services(m_settings);
+    useRecordedSpeech(services);
+    TMainForm form(services.formHost());
+    form.show();
+    services.bridge()->Login("alice", "secret");
+    ASSERT_TRUE(test::waitUntil([&] {
+        TCustomInterf* main = services.mainInterf();
+        return main && (main->state() == InterfaceState::Executed || main->state() == InterfaceState::Running);
+    })) << m_fake.report();
+    engine::TfsScript& script = *services.mainInterf()->program().engineScript();
+    script.limits().maxCpuMilliseconds = 100;
+    std::string error;
+    try {
+        script.call("Search", {});
+    } catch (const engine::ScriptError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("the script ran too long (more than 100 ms of processor time)"), std::string::npos) << error;
 
     form.close();
     EXPECT_TRUE(test::waitUntil([&] { return services.bridge() == nullptr; }));

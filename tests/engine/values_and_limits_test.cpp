@@ -154,7 +154,9 @@ TEST_F(Limited, StringsAndArraysInVariablesShareTheBudget)
         "100000); end.",
         "var a: array of Integer; n: Integer; begin n := 0; while True do begin n := n + 1000; SetLength(a, n); end; "
         "end.",
-        "var s: string; begin while True do s := s + StringOfChar('x', 1000); end.",
+        // In a routine's variable, dropped when the run ends: a global would keep the whole budget
+        // (its text counts as it is, not by the room kept for appends) and leave Later none.
+        "procedure Grow; var s: string; begin while True do s := s + StringOfChar('x', 1000); end; begin Grow; end.",
         "var g: array of array of Integer; begin SetLength(g, 1000, 1000); end.",
         "type TR = record S: string; end; var r: array of TR; i: Integer; begin SetLength(r, 100); "
         "for i := 0 to 99 do r[i].S := StringOfChar('x', 100000); end.",

@@ -4,6 +4,7 @@
 // source behind a tag.
 #pragma once
 
+#include "engine/exec/budget_watch.h"
 #include "fakes/request_fakes.h"
 #include "fakes/script_objects.h"
 #include "scripthost/api/engine_program.h"
@@ -210,6 +211,7 @@ struct FakeDownloads : IDownloadHost {
 // Makes fake programs (or real engine ones), plain interfaces for every kind
 // a script starts, and keeps script objects in a fake registry on a stepped clock.
 struct FakeFactory : IProgramFactory {
+    engine::BudgetWatch watch; // of the real engine's programs, as the application's
     bool realEngine = false;
     std::vector<FakeProgram*> programs;
     std::vector<std::pair<std::string, std::string>> created;
@@ -222,7 +224,7 @@ struct FakeFactory : IProgramFactory {
     std::unique_ptr<IScriptProgram> createProgram() override
     {
         if (realEngine)
-            return std::make_unique<EngineProgram>();
+            return std::make_unique<EngineProgram>(&watch);
         auto p = std::make_unique<FakeProgram>();
         programs.push_back(p.get());
         return p;

@@ -248,9 +248,12 @@ TEST_F(InterfControls, RunawayHandlerEndsWithAnErrorAndTheInterfaceGoesOn)
 {
     runMain(R"(procedure Spin(Sender: TObject); begin while True do ; end;
 procedure Again(Sender: TObject); begin raise Exception.Create('still here'); end;
+procedure Search(Sender: TObject); var s: string; n: Integer;
+begin s := StringOfChar('a', 1000000) + 'b'; while True do n := Pos('ab', s); end;
 begin
   TButton.Create(self, 'spin', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Spin');
   TButton.Create(self, 'again', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Again');
+  TButton.Create(self, 'search', lpMatchParent, lp24px, nil, nil, nil, true, true, 'Search');
 end.)");
     script(*main).limits().maxSteps = 100000; // the default takes seconds in a sanitizer build
     button(*main, "spin")->click();
@@ -261,6 +264,15 @@ end.)");
     button(*main, "again")->click();
     ASSERT_EQ(host.windows.messages.size(), 1u);
     EXPECT_NE(firstMessage().find("still here"), std::string::npos) << firstMessage();
+
+    // Each search of the long text is one step: the processor-time deadline
+    // stops the handler soon after it passes, long before the steps run out.
+    host.windows.messages.clear();
+    script(*main).limits().maxCpuMilliseconds = 100;
+    button(*main, "search")->click();
+    ASSERT_EQ(host.windows.messages.size(), 1u);
+    EXPECT_NE(firstMessage().find("the script ran too long (more than 100 ms of processor time)"), std::string::npos)
+        << firstMessage();
 }
 
 TEST_F(InterfControls, StartBeforeTheProgramRanIsRefused)

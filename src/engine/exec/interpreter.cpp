@@ -56,6 +56,29 @@ struct Interpreter::CallGuard {
     Frame m_frame;
 };
 
+// The outermost call of a run starts the run's budget and ends it, however it
+// ends. Both out of line: inlined, they made GCC inline less of the hot paths
+// in this file.
+struct Interpreter::RunScope {
+    explicit RunScope(Interpreter& in)
+        : m_budget(in.m_depth == 0 ? begin(in) : nullptr)
+    { }
+    ~RunScope()
+    {
+        if (m_budget)
+            end(*m_budget);
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    [[gnu::noinline]] static RunBudget* begin(Interpreter& in)
+    {
+        in.startRun();
+        return &in.m_budget;
+    }
+    [[gnu::noinline]] static void end(RunBudget& budget) noexcept { budget.finish(); }
+    RunBudget* m_budget;
+};
+
 // A call refused at the depth limit costs as much as the unwinding it starts.
 void Interpreter::tooDeep()
 {
@@ -123,8 +146,7 @@ void Interpreter::runMain()
 {
     if (!m_program.mainRoutine)
         return;
-    if (m_depth == 0)
-        startRun();
+    RunScope run(*this);
     Routine& r = *m_program.mainRoutine;
     CallGuard g(*this, r, nullptr);
     std::copy(r.frameInit.begin(), r.frameInit.end(), g.base());
@@ -137,8 +159,7 @@ Variant Interpreter::call(const Routine& r, std::span<Variant> args)
     if (args.size() > r.paramCount)
         fail("Too many actual parameters for '" + r.name + "'");
     const Ex* savedStmt = m_stmt;
-    if (m_depth == 0)
-        startRun();
+    RunScope run(*this);
     CallGuard g(*this, r, enclosingFrameOf(r));
     Variant* frame = g.base();
     RefScope refs(*this);

@@ -246,6 +246,7 @@ private:
     [[noreturn]] void fail(const std::string& message, const char* className) const;
 
     struct CallGuard;
+    struct RunScope;
     [[noreturn, gnu::noinline, gnu::cold]] void tooDeep();
     // A running routine's frame. link: the frame of the routine it is nested in
     // (null for top-level routines); caller: the frame that called it.

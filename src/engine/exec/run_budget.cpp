@@ -1,9 +1,11 @@
 #include "engine/exec/run_budget.h"
 
+#include "engine/exec/budget_watch.h"
 #include "engine/value/object_memory.h"
 
 #include <algorithm>
-#include <ctime>
+#include <mutex>
+#include <pthread.h>
 
 namespace qv::engine {
 
@@ -12,14 +14,12 @@ namespace {
 // Steps between two reads of the clock: a few milliseconds of the fastest loop.
 constexpr std::uint64_t kClockEvery = 1 << 16;
 
-std::int64_t cpuNanoseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 } // namespace
+
+std::int64_t RunBudget::now() const
+{
+    return m_watch ? m_watch->now(m_clock) : BudgetWatch::threadCpuTime(m_clock);
+}
 
 void RunBudget::start()
 {
@@ -27,18 +27,47 @@ void RunBudget::start()
     m_stopping = false;
     m_message.clear();
     m_stepLimit = m_limits.maxSteps ? m_limits.maxSteps : UINT64_MAX;
-    m_deadline = m_limits.maxCpuMilliseconds
-                     ? cpuNanoseconds() + static_cast<std::int64_t>(m_limits.maxCpuMilliseconds) * 1'000'000
-                     : INT64_MAX;
-    m_checkAt = m_deadline == INT64_MAX ? m_stepLimit : std::min(m_stepLimit, kClockEvery);
-    arm();
+    if (m_watch != m_limits.watch)
+        finish(); // leaves the watch of the run before
+    m_watch = m_limits.watch;
+    if (!m_limits.maxCpuMilliseconds) {
+        finish();
+        m_deadline = INT64_MAX;
+        m_checkAt = m_stepLimit;
+        arm();
+        return;
+    }
+    if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
+        m_clock = CLOCK_THREAD_CPUTIME_ID; // the watch then cannot read it, but check() can
+    m_checkAt = std::min(m_stepLimit, kClockEvery);
+    const std::int64_t deadline = now() + static_cast<std::int64_t>(m_limits.maxCpuMilliseconds) * 1'000'000;
+    if (!m_watch) {
+        m_deadline = deadline;
+        arm();
+        return;
+    }
+    std::lock_guard<std::mutex> held(m_watch->lock());
+    m_deadline = deadline;
+    if (!m_watched)
+        m_watched = m_watch->add(*this);
+    arm(); // under the lock: a stop the watch meant for the run before is dropped
+}
+
+void RunBudget::finish() noexcept
+{
+    if (!m_watched)
+        return;
+    std::lock_guard<std::mutex> held(m_watch->lock());
+    m_watch->remove(*this);
+    m_watched = false;
 }
 
 void RunBudget::arm()
 {
     // Past the check already (a spent grace): the next step checks again.
     const std::uint64_t ahead = m_checkAt >= m_steps ? m_checkAt - m_steps : 0;
-    m_armed = m_left = ahead > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ahead);
+    m_armed = ahead > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ahead);
+    std::atomic_ref<std::int64_t>(m_left).store(m_armed, std::memory_order_relaxed);
     m_armedAt = m_steps;
 }
 
@@ -46,7 +75,7 @@ void RunBudget::check()
 {
     count();
     const bool stepsOver = m_steps > m_stepLimit;
-    const bool timeOver = !stepsOver && m_deadline != INT64_MAX && cpuNanoseconds() >= m_deadline;
+    const bool timeOver = !stepsOver && m_deadline != INT64_MAX && now() >= m_deadline;
     if (!stepsOver && !timeOver) {
         m_checkAt = m_deadline == INT64_MAX ? m_stepLimit : std::min(m_stepLimit, m_steps + kClockEvery);
         arm();
@@ -83,9 +112,23 @@ void RunBudget::beginGrace()
 {
     m_stopping = true;
     m_stepLimit = m_steps + GraceSteps;
-    m_deadline = cpuNanoseconds() + GraceNanoseconds;
     m_checkAt = std::min(m_stepLimit, m_steps + kClockEvery);
+    setDeadline(now() + GraceNanoseconds);
+}
+
+// Sets the deadline and starts the countdown, under the watch's lock when the
+// run is watched, so that a stop the watch meant for the old deadline is dropped.
+void RunBudget::setDeadline(std::int64_t deadline)
+{
+    if (!m_watched) {
+        m_deadline = deadline;
+        arm();
+        return;
+    }
+    std::lock_guard<std::mutex> held(m_watch->lock());
+    m_deadline = deadline;
     arm();
+    m_watch->moved();
 }
 
 void RunBudget::fail() const

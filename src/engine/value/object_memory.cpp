@@ -2,6 +2,8 @@
 
 #include "engine/value/script_error.h"
 
+#include <algorithm>
+
 namespace qv::engine {
 
 namespace {
@@ -9,6 +11,19 @@ namespace {
 // Arrays inside arrays are counted this deep on their first count; deeper ones
 // when a variable takes them.
 constexpr int kMaxHoldDepth = 64;
+
+// What a text holds: its characters, by whole 64 bytes (so that appending a
+// short piece seldom changes the count) but never more than its room. A text
+// grown by appending keeps up to as much again spare for the next appends,
+// which is not counted, so that the budget's worth of text fits; a larger
+// spare (a long text cut short in place) is counted in their stead, so what is
+// held is never more than twice what is counted.
+std::size_t textBytes(const std::string& text)
+{
+    const std::size_t size = text.size();
+    const std::size_t room = text.capacity();
+    return std::max(std::min((size + 63) & ~std::size_t{63}, room), room - size);
+}
 
 } // namespace
 
@@ -52,7 +67,7 @@ void ObjectMemory::holdValue(const Variant& v, int depth)
 {
     if (v.type() == VType::String) {
         StrRep& s = *v.rawStr();
-        chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + s.text.capacity());
+        chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + textBytes(s.text));
         return;
     }
     if (v.type() != VType::Array)

@@ -9,7 +9,9 @@ namespace qv {
 
 class EngineProgram final : public IScriptProgram {
 public:
-    EngineProgram() = default;
+    // watch: ends runs that pass their processor-time deadline within a slow
+    // step; not owned, it outlives the program's runs.
+    explicit EngineProgram(engine::BudgetWatch* watch = nullptr) { m_script.limits().watch = watch; }
 
     engine::TfsScript& script() { return m_script; }
 
