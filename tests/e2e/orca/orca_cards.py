@@ -102,7 +102,12 @@ class Cards(Check):
     def rows(self):
         """The Three in a row dialog's board: every arrow reads its cell, once."""
         s = self.s
-        self.step("the main window", lambda: s.focus_window("Online", 60), [r"Welcome, Alice\.?"], seconds=60)
+        # qv signs in by itself. Its download window takes the focus for a
+        # moment after the main window has its title, and without a window
+        # manager nothing gives it back: the main window gets the focus once
+        # the welcome is said, after the download.
+        self.step("signed in", lambda: None, [r"Welcome, Alice\.?"], seconds=60)
+        self.step("the main window", lambda: s.focus_window("Online", 60), [])
         self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
         self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
         for key, cell in (("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
