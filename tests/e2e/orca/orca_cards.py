@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-from orca_session import SKIPPED, Failure, Session, Skip, _stored_password
+from orca_session import Check, Failure, _stored_password, main
 
 VALUES = r"(Nine|Ten|Jack|Queen|King|Ace)"
 SUITS = r"(Clubs|Diamonds|Hearts|Spades)"
@@ -30,48 +30,21 @@ def signed_in(session, name):
                 f"userpw={_stored_password(session.accounts[name])}\r\nremember_password=1\r\n")
 
 
-class Cards:
-    def __init__(self, session):
-        self.s = session
-        self.problems = []
-        self.log = []
+class Cards(Check):
+    heading = "--- what a blind player would miss or hear wrong ---"
 
-    def step(self, title, action, expected, seconds=10):
-        """Runs the action; each expected pattern must be heard as a whole
-        line, in order. Returns what was heard."""
-        mark = self.s.mark()
-        action()
-        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
-        heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
-        self.log.append((title, heard))
-        ended = self.s.orca_ended()
-        if ended is not None:
-            raise Failure(f"{title}: Orca ended (exit code {ended})")
-        missing = self.missing(expected, heard)
-        if missing is not None:
-            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
-        return heard
-
-    @staticmethod
-    def missing(expected, heard):
-        position = 0
-        for pattern in expected:
-            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
-            if found is None:
-                return pattern
-            position = found + 1
-        return None
+    def steps(self):
+        signed_in(self.s, "alice")
+        self.s.start_qv()
+        self.rows()
+        self.table()
+        self.bob_joins()
+        self.start()
+        self.choose()
 
     def must(self, title, done):
         if not done:
             raise Failure(f"{title}: did not happen\n" + self.s.report())
-
-    def transcript(self):
-        lines = []
-        for title, heard in self.log:
-            lines.append(f"== {title}")
-            lines += ["   " + h for h in heard]
-        return "\n".join(lines)
 
     def table(self):
         s = self.s
@@ -86,14 +59,9 @@ class Cards:
         joined = []
 
         def join():
-            for _ in range(6):
-                s.partner_window("bob", r"\(Online\)", 90)
-                s.keys("ctrl+j")
-                if s.partner_has_window("bob", r"^High Card", 15):
-                    joined.append(True)
-                    return
+            joined.append(s.partner_joins("bob", r"^High Card"))
         self.step("Bob joins the table", join, [], seconds=5)
-        self.must("Bob joining the table", joined)
+        self.must("Bob joining the table", joined[0])
         self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^High Card", 40), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
 
@@ -134,7 +102,12 @@ class Cards:
     def rows(self):
         """The Three in a row dialog's board: every arrow reads its cell, once."""
         s = self.s
-        self.step("the main window", lambda: s.focus_window("Online", 60), [r"Welcome, Alice\.?"], seconds=60)
+        # qv signs in by itself. Its download window takes the focus for a
+        # moment after the main window has its title, and without a window
+        # manager nothing gives it back: the main window gets the focus once
+        # the welcome is said, after the download.
+        self.step("signed in", lambda: None, [r"Welcome, Alice\.?"], seconds=60)
+        self.step("the main window", lambda: s.focus_window("Online", 60), [])
         self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
         self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
         for key, cell in (("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
@@ -145,36 +118,5 @@ class Cards:
                 self.problems.append(f"{key} to {cell}: the cell was read twice: {heard}")
 
 
-def main():
-    qv, localservice = sys.argv[1], sys.argv[2]
-    session = Session(qv, localservice)
-    cards = Cards(session)
-    try:
-        session.start()
-        signed_in(session, "alice")
-        session.start_qv()
-        cards.rows()
-        cards.table()
-        cards.bob_joins()
-        cards.start()
-        cards.choose()
-    except Skip as skip:
-        print(f"Orca cannot run here: {skip}: skipped")
-        session.stop()
-        return SKIPPED
-    except Failure as failure:
-        cards.problems.append(str(failure))
-    except Exception:
-        session.stop()
-        raise
-    print(cards.transcript())
-    if cards.problems:
-        print("\n--- what a blind player would miss or hear wrong ---")
-        print("\n".join(cards.problems))
-        print(session.report())
-    session.stop()
-    return 1 if cards.problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(Cards))

@@ -13,7 +13,7 @@ Orca cannot run here. QV_ORCA_KEEP=1 keeps the scratch folder.
 import re
 import sys
 
-from orca_session import SKIPPED, Failure, Session, Skip
+from orca_session import Check, Failure, main
 
 # Orca's defaults for echo: each key said as it is pressed; no echo by
 # character or word.
@@ -28,20 +28,12 @@ LETTER = re.compile(r"(^|[\s,.'\"])(" + "|".join(PASSWORD) + r"|quebec|juliett?|
 PIECES = [PASSWORD[i:i + 2] for i in range(len(PASSWORD) - 1)]
 
 
-class Typing:
-    def __init__(self, session):
-        self.s = session
-        self.problems = []
-        self.log = []
+class Typing(Check):
+    heading = "--- what anyone in the room would hear of the password ---"
 
     def step(self, title, action, seconds=4):
-        mark = self.s.mark()
-        action()
-        heard = self.s.heard_since(mark, seconds=seconds, quiet=0.8)
-        self.log.append((title, heard))
-        ended = self.s.orca_ended()
-        if ended is not None:
-            raise Failure(f"{title}: Orca ended (exit code {ended})")
+        """Runs the action and listens: no line may say the password."""
+        heard = super().step(title, action, listen=seconds)
         for line in heard:
             if LETTER.search(line) or any(piece in line.lower() for piece in PIECES):
                 self.problems.append(f"{title}: the password was heard: {line!r}")
@@ -51,7 +43,7 @@ class Typing:
         for key in keys:
             self.step(f"{title}: {key}", lambda key=key: self.s.keys(key))
 
-    def walk(self):
+    def steps(self):
         s = self.s
         s.first_run_done()
         s.start_qv()
@@ -85,38 +77,6 @@ class Typing:
         if said:
             self.problems.append(f"qv's own speech said the password: {said}")
 
-    def transcript(self):
-        lines = []
-        for title, heard in self.log:
-            lines.append(f"== {title}")
-            lines += ["   " + h for h in heard]
-        return "\n".join(lines)
-
-
-def main():
-    qv, localservice = sys.argv[1], sys.argv[2]
-    session = Session(qv, localservice, orca_settings=KEY_ECHO)
-    typing = Typing(session)
-    try:
-        session.start()
-        typing.walk()
-    except Skip as skip:
-        print(f"Orca cannot run here: {skip}: skipped")
-        session.stop()
-        return SKIPPED
-    except Failure as failure:
-        typing.problems.append(str(failure))
-    except Exception:
-        session.stop()
-        raise
-    print(typing.transcript())
-    if typing.problems:
-        print("\n--- what anyone in the room would hear of the password ---")
-        print("\n".join(typing.problems))
-        print(session.report())
-    session.stop()
-    return 1 if typing.problems else 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(Typing, orca_settings=KEY_ECHO))

@@ -17,6 +17,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -323,6 +324,19 @@ class Session:
             raise Failure(f"no window of {name}'s qv titled like {title_pattern!r} showed")
         self.xdotool("windowfocus", "--sync", window)
 
+    def partner_joins(self, name, table_pattern):
+        """Ctrl+J in the second qv's main window joins the newest table as a
+        viewer, once its main interface has come (which it cannot be heard to
+        say). The keys reach a second program only through the display's
+        focus, so they are tried again while its table window does not show.
+        Whether it showed."""
+        for _ in range(6):
+            self.partner_window(name, r"\(Online\)", 90)
+            self.keys("ctrl+j")
+            if self.partner_has_window(name, table_pattern, 15):
+                return True
+        return False
+
     def orca_ended(self):
         """Orca's exit code once it has ended (a crash, or killed by something else), else None."""
         return next((proc.poll() for name, proc in self.procs if name == "orca"), None)
@@ -445,3 +459,91 @@ class Session:
             print("scratch folder kept:", self.dir)
         else:
             shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Check:
+    """A check's steps against one session: what each step heard, in order,
+    and what a user would miss or hear wrong. `heading` introduces the
+    problems in the report."""
+
+    heading = "--- what a blind user would miss or hear wrong ---"
+
+    def __init__(self, session):
+        self.s = session
+        self.problems = []
+        self.problems_left_out = []
+        self.log = []
+
+    def steps(self):
+        raise NotImplementedError
+
+    def step(self, title, action, expected=(), seconds=10, listen=5):
+        """Runs the action; each expected pattern must be heard as a whole
+        line, in order, within `seconds`; then listens until speech has been
+        quiet for a moment (at most `listen` seconds). Returns what was heard."""
+        mark = self.s.mark()
+        action()
+        # Until everything expected was heard (or the time is up), then until
+        # speech has been quiet for a moment, to catch what follows.
+        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
+        heard = self.s.heard_since(mark, seconds=listen, quiet=0.8)
+        self.log.append((title, heard))
+        ended = self.s.orca_ended()
+        if ended is not None:
+            raise Failure(f"{title}: Orca ended (exit code {ended}); nothing after it can be heard")
+        missing = self.missing(expected, heard)
+        if missing is not None:
+            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
+        return heard
+
+    @staticmethod
+    def missing(expected, heard):
+        """The first expected pattern not heard as a whole line after the one before it."""
+        position = 0
+        for pattern in expected:
+            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
+            if found is None:
+                return pattern
+            position = found + 1
+        return None
+
+    def transcript(self):
+        lines = []
+        for title, heard in self.log:
+            lines.append(f"== {title}")
+            lines += ["   " + h for h in heard]
+        return "\n".join(lines)
+
+
+def run(check):
+    """Starts the session, runs the check's steps and stops everything. The
+    exit code: 0 when all was heard right, 1 with the transcript, the problems
+    and the session's report when not, 77 when Orca cannot run here."""
+    session = check.s
+    try:
+        session.start()
+        check.steps()
+    except Skip as skip:
+        print(f"Orca cannot run here: {skip}: skipped")
+        session.stop()
+        return SKIPPED
+    except Failure as failure:
+        check.problems.append(str(failure))
+    except Exception:
+        session.stop()
+        raise
+    print(check.transcript())
+    for note in check.problems_left_out:
+        print("not run:", note)
+    if check.problems:
+        print("\n" + check.heading)
+        print("\n".join(check.problems))
+        print(session.report())
+    session.stop()
+    return 1 if check.problems else 0
+
+
+def main(check_class, **session_options):
+    """A check's program: arguments the qv program and the local service's folder."""
+    qv, localservice = sys.argv[1], sys.argv[2]
+    return run(check_class(Session(qv, localservice, **session_options)))

@@ -14,7 +14,7 @@ QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
 import re
 import sys
 
-from orca_session import SKIPPED, Failure, Session, Skip
+from orca_session import Check, main
 
 # Orca's words for roles, with room for the wording of other Orca versions.
 ROLES = {
@@ -55,29 +55,11 @@ def phrase(name, role=None, rest=""):
     return pattern + r"\.?"
 
 
-class Walk:
-    def __init__(self, session):
-        self.s = session
-        self.problems = []
-        self.problems_left_out = []
-        self.log = []
-
+class Walk(Check):
     def step(self, title, action, expected, seconds=10, forbidden=()):
         """Runs the action and checks that each expected line was heard, in
         order, each as a whole spoken line; and that nothing was heard twice or raw."""
-        mark = self.s.mark()
-        action()
-        # Until everything expected was heard (or the time is up), then until
-        # speech has been quiet for a moment, to catch what follows.
-        self.s.wait_until(lambda: self.missing(expected, self.s.spoken()[mark:]) is None, seconds)
-        heard = self.s.heard_since(mark, seconds=5, quiet=0.8)
-        self.log.append((title, heard))
-        ended = self.s.orca_ended()
-        if ended is not None:
-            raise Failure(f"{title}: Orca ended (exit code {ended}); nothing after it can be heard")
-        missing = self.missing(expected, heard)
-        if missing is not None:
-            self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
+        heard = super().step(title, action, expected, seconds)
         for line in heard:
             if RAW.search(line):
                 self.problems.append(f"{title}: a raw key or caption was read: {line!r}")
@@ -98,23 +80,19 @@ class Walk:
         roles = "|".join(ROLES.values())
         return re.fullmatch(re.escape(line.rstrip(".")) + r",? (" + roles + r")\b.*", other) is not None
 
-    @staticmethod
-    def missing(expected, heard):
-        """The first expected pattern not heard as a whole line after the one before it."""
-        position = 0
-        for pattern in expected:
-            found = next((i for i in range(position, len(heard)) if re.fullmatch(pattern, heard[i])), None)
-            if found is None:
-                return pattern
-            position = found + 1
-        return None
-
-    def transcript(self):
-        lines = []
-        for title, heard in self.log:
-            lines.append(f"== {title}")
-            lines += ["   " + h for h in heard]
-        return "\n".join(lines)
+    def steps(self):
+        self.s.start_qv()
+        self.first_run_settings()
+        self.sign_in_form()
+        self.wrong_password()
+        self.sign_in()
+        self.main_window()
+        self.main_menu()
+        self.demo_dialog()
+        self.friends_list()
+        self.table()
+        self.player_list()
+        self.game_with_bob()
 
     # --- the road ---------------------------------------------------------
 
@@ -292,14 +270,9 @@ class Walk:
         joined = []
 
         def join():
-            for _ in range(6):
-                s.partner_window("bob", r"\(Online\)", 90)
-                s.keys("ctrl+j")
-                if s.partner_has_window("bob", r"^Stones", 15):
-                    joined.append(True)
-                    return
+            joined.append(s.partner_joins("bob", r"^Stones"))
         heard = self.step("Bob joins the table", join, [], seconds=5)
-        if not joined:
+        if not joined[0]:
             # The keys reach a second program only through the display's
             # focus, which a program without accessibility does not always
             # take: nothing of Alice's qv is wrong, the game part is not run.
@@ -326,43 +299,5 @@ class Walk:
         self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])
 
 
-def main():
-    qv, localservice = sys.argv[1], sys.argv[2]
-    session = Session(qv, localservice)
-    walk = Walk(session)
-    try:
-        session.start()
-        session.start_qv()
-        walk.first_run_settings()
-        walk.sign_in_form()
-        walk.wrong_password()
-        walk.sign_in()
-        walk.main_window()
-        walk.main_menu()
-        walk.demo_dialog()
-        walk.friends_list()
-        walk.table()
-        walk.player_list()
-        walk.game_with_bob()
-    except Skip as skip:
-        print(f"Orca cannot run here: {skip}: skipped")
-        session.stop()
-        return SKIPPED
-    except Failure as failure:
-        walk.problems.append(str(failure))
-    except Exception:
-        session.stop()
-        raise
-    print(walk.transcript())
-    for note in walk.problems_left_out:
-        print("not run:", note)
-    if walk.problems:
-        print("\n--- what a blind user would miss or hear wrong ---")
-        print("\n".join(walk.problems))
-        print(session.report())
-    session.stop()
-    return 1 if walk.problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(Walk))
