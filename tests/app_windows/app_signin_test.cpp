@@ -167,6 +167,16 @@ std::string readFile(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+// How many connection errors the log holds: one per failed attempt.
+std::size_t connectionErrorsLogged()
+{
+    const std::string log = readFile(Dirs.Logs + "/qv.log");
+    std::size_t n = 0;
+    for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
+        ++n;
+    return n;
+}
+
 TEST_F(AppSignIn, SignsInFetchesTheMainInterfaceAndSignsOutOnClose)
 {
     std::string envelope, tablesRequest, friendRequest;
@@ -381,14 +391,7 @@ TEST_F(AppSignIn, ALostServerIsRetriedWithBackOffAndToldOnce)
     TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "secret");
-    const auto errors = [&] {
-        const std::string log = readFile(Dirs.Logs + "/qv.log");
-        std::size_t n = 0;
-        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
-            ++n;
-        return n;
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)))
+    ASSERT_TRUE(test::waitUntil([&] { return connectionErrorsLogged() >= 2; }, std::chrono::seconds(20)))
         << "the client retries after its back-off: " << readFile(Dirs.Logs + "/qv.log");
     EXPECT_TRUE(services.bridge()->request().reconnectWanted()) << "a held-back login keeps the retry wanted";
     ASSERT_NE(form.messages().window(), nullptr);
@@ -410,15 +413,8 @@ TEST_F(AppSignIn, CancelEndsASignInThatCannotReachTheService)
     TMainForm form(services.formHost());
     form.show();
     services.bridge()->Login("alice", "secret");
-    const auto errors = [&] {
-        const std::string log = readFile(Dirs.Logs + "/qv.log");
-        std::size_t n = 0;
-        for (auto at = log.find("Connection error"); at != std::string::npos; at = log.find("Connection error", at + 1))
-            ++n;
-        return n;
-    };
     // Retries go on behind the message box; Escape is Cancel once it is answered.
-    ASSERT_TRUE(test::waitUntil([&] { return errors() >= 2; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return connectionErrorsLogged() >= 2; }, std::chrono::seconds(20)));
     ASSERT_TRUE(form.messages().window());
     form.messages().window()->close();
     ASSERT_TRUE(test::waitUntil([&] { return form.isEnabled(); }));
