@@ -427,9 +427,14 @@ class Session:
         return re.findall(r"qv\.speech: speak[:!] (.*)", out)
 
     def report(self):
+        partners = "".join(
+            f"\n--- {name}'s qv output (tail) ---\n" + self._read("qv-" + name + ".out")[-2000:] +
+            f"\n--- {name}'s qv log (tail) ---\n" +
+            self._read(os.path.join("qv-" + name, "Nuvik.Vuvav", "logs", "qv.log"))[-2000:]
+            for name in self.partners)
         return ("--- everything Orca and qv said ---\n" + "\n".join(self.spoken()) +
                 "\n--- qv output (tail) ---\n" + self._read("qv.out")[-4000:] +
-                "\n--- orca output (tail) ---\n" + self._read("orca.out")[-1500:])
+                "\n--- orca output (tail) ---\n" + self._read("orca.out")[-1500:] + partners)
 
     # --- tearing down -----------------------------------------------------
 
