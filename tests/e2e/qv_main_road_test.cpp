@@ -67,9 +67,12 @@ TEST(MainRoad, APushedNotificationStaysUnreadUntilReadAndRunitsAreSaidOnce)
     ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Escape"}));
     EXPECT_TRUE(hearsContaining(qv, " is hidden. To show it, press Ctrl+Alt+T.", heard))
         << stuckAt("hiding qv with Escape") << qv.report();
-    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).empty(); }, StepLimit))
+        << stuckAt("qv's window going away") << qv.report();
+    // The window comes back; the focus with it is a window manager's to give,
+    // and the virtual display has none.
     ASSERT_TRUE(display.keys({"ctrl+alt+t"}));
-    EXPECT_TRUE(waitUntil([&] { return qv.focusSince(focused).has_value(); }, StepLimit))
+    EXPECT_TRUE(waitUntil([&] { return !display.windowTitlesOf(qv.pid()).empty(); }, StepLimit))
         << stuckAt("showing qv again with Ctrl+Alt+T") << qv.report();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }
