@@ -1,6 +1,7 @@
 #include "app/app_monitor.h"
 
 #include "audio/screenreader.h"
+#include "core/funcs_text.h"
 #include "core/guarded_call.h"
 #include "core/log.h"
 #include "scripthost/controls/accessible_name.h"
@@ -491,11 +492,7 @@ void TAppMonitor::TreeCheckChanged(const QModelIndex& first, const QModelIndex& 
 
 std::string TAppMonitor::expandedOf(int children) const
 {
-    std::string text = m_lang("_app_expanded_of");
-    const auto at = text.find("%d");
-    if (at != std::string::npos)
-        text.replace(at, 2, std::to_string(children));
-    return text;
+    return FormatNumbers(m_lang("_app_expanded_of"), {children});
 }
 
 // before: what is said first when the focus enters the tree (without a reader,

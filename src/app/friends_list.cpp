@@ -1,6 +1,7 @@
 #include "app/friends_list.h"
 
 #include "app/friend_rules.h"
+#include "core/funcs_text.h"
 
 namespace qv {
 
@@ -18,10 +19,7 @@ std::string FriendLine(const FriendsModel& model, int row, const LangSource& lan
         return lang.get("_app_no_data_to_show");
     if (row < 0 || row >= count)
         return lang.get("_app_noselected");
-    std::string place = lang.get("_app_out_of");
-    for (const int n : {row + 1, count})
-        if (const auto at = place.find("%d"); at != std::string::npos)
-            place.replace(at, 2, std::to_string(n));
+    const std::string place = FormatNumbers(lang.get("_app_out_of"), {row + 1, count});
     std::string line = model.captionAt(row).toStdString();
     const std::string status = model.statusAt(row).toStdString();
     if (!status.empty())

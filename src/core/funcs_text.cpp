@@ -110,6 +110,20 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
     return result;
 }
 
+std::string FormatNumbers(std::string text, std::initializer_list<std::int64_t> numbers)
+{
+    std::size_t from = 0;
+    for (const std::int64_t number : numbers) {
+        const std::size_t at = text.find("%d", from);
+        if (at == std::string::npos)
+            break;
+        const std::string digits = std::to_string(number);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
+}
+
 TStringArray Explode(std::string_view separator, std::string_view s, int limit)
 {
     if (s.empty() || limit < 0)

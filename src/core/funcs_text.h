@@ -6,6 +6,7 @@
 #include "core/glob.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@ std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
 // `s` with every `from` replaced by `to`, scanning from the left.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// `text` with its "%d" marks replaced by the numbers in order (a language text's
+// "%d of %d"); marks beyond the numbers stay, numbers beyond the marks are left out.
+std::string FormatNumbers(std::string text, std::initializer_list<std::int64_t> numbers);
 
 // Cuts `s` at every `separator`. An empty `s` or a negative limit gives no element;
 // an empty separator gives [s]. With limit > 0 the last element takes the whole

@@ -52,6 +52,13 @@ TEST(Trim, CutsControlCharactersAndBlanks)
     EXPECT_EQ(ReplaceAll("a__b__", "__", "_"), "a_b_");
 }
 
+TEST(FormatNumbers, MarksTakeTheNumbersInOrder)
+{
+    EXPECT_EQ(FormatNumbers("%d of %d", {2, 7}), "2 of 7");
+    EXPECT_EQ(FormatNumbers("%d of %d", {12}), "12 of %d");
+    EXPECT_EQ(FormatNumbers("Ten %d", {-1, 3}), "Ten -1");
+}
+
 TEST(Translit, RussianLettersBecomeLatin)
 {
     struct Case {

@@ -25,21 +25,6 @@ std::vector<QPointer<TBoardItem>> snapshot(const std::vector<std::unique_ptr<TBo
     return list;
 }
 
-// "%d" replaced by the numbers in order.
-std::string formatNumbers(std::string text, std::initializer_list<int> numbers)
-{
-    std::size_t from = 0;
-    for (int number : numbers) {
-        const std::size_t at = text.find("%d", from);
-        if (at == std::string::npos)
-            break;
-        const std::string digits = std::to_string(number);
-        text.replace(at, 2, digits);
-        from = at + digits.size();
-    }
-    return text;
-}
-
 // The number a Data value holds, for matching against a number list.
 std::optional<std::uint32_t> cardinalOf(const engine::Variant& data)
 {
@@ -322,7 +307,7 @@ std::optional<std::string> TBoardRegion::DescribeItem(TBoardItem& target, bool a
         return std::nullopt;
     if (!noSpeakPosition && addPosition && !s.empty()) {
         const auto [k, n] = positionOf(&target);
-        s += " " + formatNumbers(m_board.environment().langText("_app_out_of"), {k, n});
+        s += " " + FormatNumbers(m_board.environment().langText("_app_out_of"), {k, n});
     }
     return s;
 }

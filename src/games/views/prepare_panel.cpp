@@ -1,5 +1,6 @@
 #include "games/views/prepare_panel.h"
 
+#include "core/funcs_text.h"
 #include "core/log.h"
 #include "core/userinfo.h"
 #include "games/state/game.h"
@@ -28,21 +29,6 @@ PositionSet bits(std::initializer_list<int> positions)
     for (int p : positions)
         set = PositionSet(set | PositionBit(p));
     return set;
-}
-
-// "%d" replaced by the numbers in order.
-std::string formatNumbers(std::string text, std::initializer_list<std::int64_t> numbers)
-{
-    std::size_t from = 0;
-    for (std::int64_t n : numbers) {
-        const std::size_t at = text.find("%d", from);
-        if (at == std::string::npos)
-            break;
-        const std::string digits = std::to_string(n);
-        text.replace(at, 2, digits);
-        from = at + digits.size();
-    }
-    return text;
 }
 
 } // namespace
@@ -437,7 +423,7 @@ void TPreparePanel::StartGame()
     if (n < m_game.MinCountPlayers || n > m_game.MaxCountPlayers) {
         const std::string text =
             m_table.tableTexts().number("_app_error_invalid_count_players", m_game.MaxCountPlayers);
-        m_table.ShowErrorMessage(formatNumbers(text, {m_game.MinCountPlayers, m_game.MaxCountPlayers}));
+        m_table.ShowErrorMessage(FormatNumbers(text, {m_game.MinCountPlayers, m_game.MaxCountPlayers}));
         return;
     }
     bool allow = true;
