@@ -4,6 +4,8 @@
 #include "core/funcs_text.h"
 #include "core/text_lines.h"
 
+#include <QUtf8StringView>
+
 #include <algorithm>
 
 namespace qv {
@@ -31,48 +33,6 @@ int hexDigit(char c)
     return -1;
 }
 
-// Well-formed UTF-8 without NUL bytes: overlong forms, surrogates and code
-// points above U+10FFFF are not.
-bool isCleanUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == 0)
-            return false;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t point = 0;
-        if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            point = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            point = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            point = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < Least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 bool IniDocument::LooksLikeSettings(std::string_view text)
@@ -85,7 +45,7 @@ bool IniDocument::LooksLikeSettings(std::string_view text)
         if (raw.find_first_not_of(" \t") == std::string_view::npos)
             continue;
         content = true;
-        if (!isCleanUtf8(raw))
+        if (raw.find('\0') != std::string_view::npos || !QUtf8StringView(raw).isValidUtf8())
             continue;
         const std::string trimmed = Trim(raw);
         const bool header = trimmed.starts_with('[') && trimmed.find(']') != std::string::npos;
