@@ -13,6 +13,9 @@ cmake --build build-test
 # The suite gets a temporary folder of its own: whatever a test leaves in it
 # is a fault, because the tests must clean up after themselves.
 suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qv-suite-XXXXXX")
+# Others may pass through it (not list it): the data folder checks need a folder
+# that other users could reach, and skip without one.
+chmod 0711 "$suite_tmp"
 trap 'rm -rf "$suite_tmp"' EXIT
 (cd build-test && TMPDIR="$suite_tmp" ctest --output-on-failure -j "$(nproc)" "$@")
 if [ -n "$(ls -A "$suite_tmp")" ]; then
