@@ -80,7 +80,6 @@ TEST(DialectErrors, NameTheFaultAndItsPlace)
     } cases[] = {
         {"JScript", "var s = \"open;", "Unterminated string at 1:9"},
         {"JScript", "if (1 == 1) { Print('a');", "Expected '}' but found end of text at 1:26"},
-        {"JScript", "var x = 1 ? 2 : 3;", "Expected ';' but found '?' at 1:11"},
         {"JScript", "var a = 1, x;\nx = a++;",
          "'++' inside an expression is not supported: make it a statement of its own ('i++;') before or after the "
          "one that uses the value at 2:6"},
@@ -91,9 +90,50 @@ TEST(DialectErrors, NameTheFaultAndItsPlace)
          "A switch with 'break' inside an arm cannot also 'continue' at 1:32"},
         {"C++Script", "/* never closed", "Unterminated comment at 1:1"},
         {"BasicScript", "If 1 = 1 Then\n  Print(\"a\")\n", "Expected 'end' but found end of text at 3:1"},
-        {"BasicScript", "Dim a\nFor Each a In b\nNext", "'For Each' is not supported; count with 'For ... To' at 2:5"},
         {"BasicScript", "Print(\"a\") Print(\"b\")", "This expression cannot be called at 1:1"},
         {"Klingon", "x", "Unknown script dialect 'Klingon' at 1:1"},
+    };
+    for (const auto& c : cases) {
+        TfsScript script;
+        script.setSyntaxType(c.dialect);
+        PrintHost host;
+        host.install(script);
+        EXPECT_EQ(runSource(script, c.source), c.error) << c.dialect << ": " << c.source;
+    }
+}
+
+// What a dialect does not take is refused by name, with what to write instead,
+// not as a token the parser did not expect.
+TEST(DialectErrors, RefusedConstructsSayWhatToWriteInstead)
+{
+    const std::string classes = "Class declarations are not supported; use records and routines";
+    const std::string conditional = "The conditional operator 'a ? b : c' is not supported; use 'if' and 'else'";
+    const std::string subrange =
+        "Subrange types are not supported; use their base type (Integer, Char) and check the range where it matters";
+    struct Case {
+        const char* dialect;
+        const char* source;
+        std::string error;
+    } cases[] = {
+        {"PascalScript", "type T = class end; begin end.", classes + " at 1:10"},
+        {"JScript", "class Point { }", classes + " at 1:1"},
+        {"C++Script", "class Point { int x; };", classes + " at 1:1"},
+        {"BasicScript", "Class Point\nEnd Class", classes + " at 1:1"},
+        {"BasicScript", "Public Class Point\nEnd Class", classes + " at 1:8"},
+        {"JScript", "var x = 1 ? 2 : 3;", conditional + " at 1:11"},
+        {"JScript", "var a = 1; Print((a > 0) ? 'y' : 'n');", conditional + " at 1:26"},
+        {"C++Script", "int a = 1; int b = a > 0 ? 2 : 3;", conditional + " at 1:26"},
+        {"PascalScript", "type T = 0..9; begin end.", subrange + " at 1:10"},
+        {"PascalScript", "var c: 'a'..'f'; begin end.", subrange + " at 1:8"},
+        {"PascalScript", "var i: -5..5; begin end.", subrange + " at 1:8"},
+        {"PascalScript", "const Lo = 1; Hi = 5; var i: Lo..Hi; begin end.", subrange + " at 1:30"},
+        {"PascalScript", "var r: record d: 1..3; end; begin end.", subrange + " at 1:18"},
+        {"PascalScript", "var s: string; c: Char; begin for c in s do Print(c); end.",
+         "'for ... in' loops are not supported; count with 'for i := 1 to Length(s) do' or "
+         "'for i := 0 to List.Count - 1 do' at 1:31"},
+        {"PascalScript", "type TE = (eLow = 1, eHigh = 5); begin end.",
+         "Enumeration values are not supported; declare constants instead ('const eLow = 1;') at 1:17"},
+        {"BasicScript", "Dim a\nFor Each a In b\nNext", "'For Each' is not supported; count with 'For ... To' at 2:5"},
     };
     for (const auto& c : cases) {
         TfsScript script;

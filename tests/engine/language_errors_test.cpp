@@ -19,7 +19,6 @@ TEST(LanguageErrors, NameTheFaultAndItsPlace)
         {"begin Print(1 div 0); end.", "Division by zero at 1:15"},
         {"var i: string; begin for i := 1 to 2 do ; end.", "For loop variable must be of an ordinal type at 1:22"},
         {"procedure P; begin Exit(1); end; begin end.", "Exit with a value outside a function at 1:20"},
-        {"type T = class end; begin end.", "Class declarations are not supported at 1:10"},
         {"type P = record X: Integer; end; var p: P; begin p.Z := 1; end.", "Record P has no field 'Z' at 1:52"},
         {"type P = record X: Integer; end; var p: P; begin p := 5; end.",
          "Incompatible types: 'P' and 'Integer' at 1:50"},

@@ -1,6 +1,7 @@
 #include "engine/front/basic_parser.h"
 
 #include "engine/front/lexer.h"
+#include "engine/front/refusals.h"
 
 #include <algorithm>
 #include <functional>
@@ -104,6 +105,8 @@ NodePtr BasicParser::parseUnit()
             parseConst(*unit);
         } else {
             bool visibility = acceptWord("public") || acceptWord("private");
+            if (m_tok.isWord("class"))
+                throw SyntaxError(refusal::ClassDeclaration, m_tok.pos);
             if (m_tok.isWord("sub") || m_tok.isWord("function"))
                 unit->add(parseRoutine());
             else if (visibility)

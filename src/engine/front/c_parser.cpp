@@ -1,6 +1,7 @@
 #include "engine/front/c_parser.h"
 
 #include "engine/front/lexer.h"
+#include "engine/front/refusals.h"
 
 #include <algorithm>
 #include <array>
@@ -278,6 +279,8 @@ NodePtr CParser::parseStatement()
             return parseReturn();
         if (w == "throw")
             return parseThrow();
+        if (w == "class")
+            throw SyntaxError(refusal::ClassDeclaration, m_tok.pos);
         if (w == "break" || w == "continue") {
             auto s = make(w == "break" ? NodeKind::Break : NodeKind::Continue);
             shift();
@@ -568,7 +571,10 @@ NodePtr CParser::parseThrow()
 NodePtr CParser::parseExpr()
 {
     DepthGuard guard(*this);
-    return parseBinary(kLevels);
+    NodePtr e = parseBinary(kLevels);
+    if (m_tok.is("?"))
+        throw SyntaxError(refusal::ConditionalOperator, m_tok.pos);
+    return e;
 }
 
 // unary -> ('!'|'~'|'-'|'+') unary | '&' ident | 'new' ident ['(' args ')'] | primary

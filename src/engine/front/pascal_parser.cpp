@@ -1,5 +1,7 @@
 #include "engine/front/pascal_parser.h"
 
+#include "engine/front/refusals.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -199,12 +201,14 @@ void PascalParser::parseTypeSection(Node& owner)
             do {
                 auto v = make(NodeKind::Name);
                 v->text = expectIdent("an enumeration value");
+                if (m_tok.is("="))
+                    throw SyntaxError(refusal::EnumerationValues, m_tok.pos);
                 e->add(std::move(v));
             } while (accept(","));
             expect(")");
             t->add(std::move(e));
         } else if (m_tok.isWord("class")) {
-            throw SyntaxError("Class declarations are not supported", m_tok.pos);
+            throw SyntaxError(refusal::ClassDeclaration, m_tok.pos);
         } else {
             t->add(parseType());
         }
@@ -230,10 +234,16 @@ NodePtr PascalParser::parseType()
     if (m_tok.isWord("array"))
         return parseArrayType();
     auto t = make(NodeKind::TypeRef);
+    const bool bound =
+        m_tok.kind == TokKind::Int || m_tok.kind == TokKind::Float || m_tok.kind == TokKind::Str || m_tok.is("-");
+    if (bound)
+        throw SyntaxError(refusal::Subrange, m_tok.pos);
     if (m_tok.kind != TokKind::Ident)
         fail("a type name");
     t->text = m_tok.text;
     shift();
+    if (m_tok.is("..")) // a range between named constants
+        throw SyntaxError(refusal::Subrange, t->pos);
     return t;
 }
 
@@ -514,6 +524,8 @@ NodePtr PascalParser::parseFor()
     auto n = make(NodeKind::For);
     shift();
     n->text = expectIdent("a loop variable");
+    if (m_tok.isWord("in"))
+        throw SyntaxError(refusal::ForIn, n->pos);
     expect(":=");
     n->add(parseExpr());
     if (acceptWord("downto"))
