@@ -5,10 +5,22 @@
 #include <cctype>
 #include <limits>
 #include <stdexcept>
+#include <string.h>
 
 namespace qv {
 
 namespace {
+
+// The first `from` at or after `pos`. The C library's memmem is linear in the
+// worst case, where std::string_view::find compares the whole of a long
+// separator or pattern (scripts pass texts other users send) at every place.
+std::size_t findFrom(std::string_view s, std::string_view from, std::size_t pos)
+{
+    if (pos > s.size())
+        return std::string_view::npos;
+    const void* at = memmem(s.data() + pos, s.size() - pos, from.data(), from.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+}
 
 bool isTrimmed(char c)
 {
@@ -102,7 +114,7 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
         return std::string(s);
     std::string result;
     std::size_t pos = 0;
-    for (std::size_t found; (found = s.find(from, pos)) != std::string_view::npos; pos = found + from.size()) {
+    for (std::size_t found; (found = findFrom(s, from, pos)) != std::string_view::npos; pos = found + from.size()) {
         result.append(s.substr(pos, found - pos));
         result.append(to);
     }
@@ -138,7 +150,7 @@ TStringArray Explode(std::string_view separator, std::string_view s, int limit)
             pieces.emplace_back(s.substr(pos));
             break;
         }
-        const std::size_t found = s.find(separator, pos);
+        const std::size_t found = findFrom(s, separator, pos);
         if (found == std::string_view::npos) {
             pieces.emplace_back(s.substr(pos));
             break;

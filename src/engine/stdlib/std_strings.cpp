@@ -143,7 +143,7 @@ std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByt
 {
     if (sub.empty())
         return 0;
-    std::size_t at = s.find(sub, fromByte);
+    std::size_t at = findText(s, sub, fromByte);
     if (at == std::string_view::npos)
         return 0;
     return static_cast<std::int64_t>(utf8Count(s.substr(0, at))) + 1;
@@ -283,7 +283,7 @@ void registerStringFunctions(Library& lib)
         const Variant& s = c.args[1];
         if (s.isString() && s.rawStr()->cpCount == static_cast<std::int64_t>(text.size())) {
             // Known to be plain ASCII: the byte position is the character position.
-            std::size_t at = sub.empty() ? std::string_view::npos : text.find(sub);
+            std::size_t at = sub.empty() ? std::string_view::npos : findText(text, sub);
             return Variant(at == std::string_view::npos ? std::int64_t(0) : static_cast<std::int64_t>(at) + 1);
         }
         return Variant(posOf(sub, text));
@@ -409,7 +409,7 @@ void registerStringFunctions(Library& lib)
                         std::string out;
                         std::size_t at = 0;
                         for (;;) {
-                            std::size_t hit = hay.find(needle, at);
+                            std::size_t hit = findText(hay, needle, at);
                             if (hit == std::string::npos)
                                 break;
                             out.append(s, at, hit - at);

@@ -1,5 +1,7 @@
 #include "engine/value/text.h"
 
+#include <string.h>
+
 namespace qv::engine {
 
 std::string toLower(std::string_view s)
@@ -34,6 +36,18 @@ bool equalsNoCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+std::size_t findText(std::string_view text, std::string_view pattern, std::size_t from)
+{
+    if (from > text.size())
+        return std::string_view::npos;
+    if (pattern.empty())
+        return from;
+    // The C library's memmem is linear in the worst case (a two-way search),
+    // where std::string_view::find compares the whole pattern at every place.
+    const void* at = memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 
 void appendUtf8(std::string& out, std::uint32_t cp)
