@@ -423,6 +423,12 @@ void TfsScript::clear()
     d->alive = std::make_shared<ScriptAlive>();
 }
 
+void TfsScript::checkBudget()
+{
+    if (d->interp && d->running > 0)
+        d->interp->pollBudget();
+}
+
 Limits& TfsScript::limits()
 {
     return d->limits;

@@ -143,6 +143,11 @@ public:
     void clear();
 
     Limits& limits();
+    /// Called by native operations that can work long (a sort, a bulk insert
+    /// into a sorted list) every so much of their work: throws the run's
+    /// budget error once its deadline or steps have passed, so that one call
+    /// stops at the deadline as a step would. Outside a run it does nothing.
+    void checkBudget();
     /// What the script's own objects hold, against limits().maxObjectBytes.
     ObjectMemory& objectMemory();
     /// The name of the interface the program belongs to; errors of spent

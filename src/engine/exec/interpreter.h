@@ -29,6 +29,8 @@ public:
     // The message of the exception being handled (ExceptionMessage).
     std::string currentException() const { return m_exceptions.empty() ? std::string() : m_exceptions.back().what(); }
     const Limits& limits() const { return m_limits; }
+    // A native operation's look at the run's budget (TfsScript::checkBudget).
+    void pollBudget() { m_budget.poll(); }
     // Fills in the position of the statement that was running, when the error has none.
     void locate(ScriptError& e) const;
 

@@ -57,6 +57,14 @@ public:
         if (now < 0)
             check();
     }
+    // Inside a native operation that works long, between two steps: stops
+    // the run as a step would once the watch has ended its countdown (without
+    // a watch, once the clock has passed the deadline), without charging a step.
+    void poll()
+    {
+        if (!m_watched || std::atomic_ref<std::int64_t>(m_left).load(std::memory_order_relaxed) <= 0)
+            check();
+    }
     bool stopping() const
     {
         return m_stopping;

@@ -20,6 +20,12 @@ void checkLength(HostCall& call, std::size_t bytes)
         throw ScriptError("String too long");
 }
 
+void WorkMeter::look()
+{
+    m_units = 0;
+    m_script.checkBudget();
+}
+
 std::shared_ptr<const Library> standardLibrary()
 {
     // Built once, then only read: programs on any thread share it.

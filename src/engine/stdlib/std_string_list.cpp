@@ -77,11 +77,25 @@ public:
     bool caseSensitive() const override { return isCaseSensitive; }
     Duplicates duplicates() const override { return dupes; }
 
-    void sort()
+    // Long near-equal lines make a sort slow: the meter stops it at the run's
+    // deadline. The order is sorted apart from the lines, so that a stop
+    // midway leaves the lines as they were.
+    void sort(WorkMeter& meter)
     {
-        std::stable_sort(items.begin(), items.end(), [this](const Entry& a, const Entry& b) {
-            return isCaseSensitive ? a.text < b.text : compareTextNoCase(a.text, b.text) < 0;
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            const std::string& a = items[x].text;
+            const std::string& b = items[y].text;
+            meter.add(std::min(a.size(), b.size()) + 1);
+            return isCaseSensitive ? a < b : compareTextNoCase(a, b) < 0;
         });
+        std::vector<Entry> sorted;
+        sorted.reserve(items.size());
+        for (std::size_t i : order)
+            sorted.push_back(std::move(items[i]));
+        items = std::move(sorted);
     }
 };
 
@@ -205,7 +219,16 @@ void checkCount(const TfsStrings& l, std::size_t maxItems)
         throw ScriptError("List too large");
 }
 
-void setText(TfsStrings& l, std::string_view t, std::size_t maxItems)
+// A line added by a bulk change (Text, CommaText, AddStrings): in a sorted
+// list each goes in at its place and moves the lines after it, which the
+// meter counts too.
+void addCounted(TfsStrings& l, std::string s, WorkMeter& meter, const Variant& obj = Variant())
+{
+    meter.add(s.size() + 1 + (l.sorted() ? l.count() : 0));
+    add(l, std::move(s), obj);
+}
+
+void setText(TfsStrings& l, std::string_view t, std::size_t maxItems, WorkMeter& meter)
 {
     l.clear();
     std::size_t at = 0;
@@ -214,7 +237,7 @@ void setText(TfsStrings& l, std::string_view t, std::size_t maxItems)
         if (e == std::string_view::npos)
             e = t.size();
         checkCount(l, maxItems);
-        add(l, std::string(t.substr(at, e - at)));
+        addCounted(l, std::string(t.substr(at, e - at)), meter);
         if (e < t.size() && t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n')
             ++e;
         at = e + 1;
@@ -247,7 +270,7 @@ std::string delimited(const TfsStrings& l, char delim)
 }
 
 // Unquoted blanks separate items too, as in the usual comma text.
-void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t maxItems)
+void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t maxItems, WorkMeter& meter)
 {
     l.clear();
     std::size_t i = 0;
@@ -277,14 +300,14 @@ void setDelimited(TfsStrings& l, std::string_view t, char delim, std::size_t max
                 item += t[i++];
         }
         checkCount(l, maxItems);
-        add(l, std::move(item));
+        addCounted(l, std::move(item), meter);
         skipBlanks();
         if (i < t.size() && t[i] == delim) {
             ++i;
             skipBlanks();
             if (i >= t.size()) {
                 checkCount(l, maxItems);
-                add(l, std::string());
+                addCounted(l, std::string(), meter);
             }
         }
     }
@@ -323,7 +346,7 @@ void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
 
 // Text, CommaText, DelimitedText: a getter and a setter around one conversion.
 void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*get)(const TfsStrings&),
-                     void (*set)(TfsStrings&, std::string_view, std::size_t maxItems))
+                     void (*set)(TfsStrings&, std::string_view, std::size_t maxItems, WorkMeter&))
 {
     s.addProperty(
         name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
@@ -331,7 +354,8 @@ void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*g
             std::string t = c.args[0].toString();
             if (t.size() > maxStringBytes(c))
                 throw ScriptError("String too long");
-            set(strings(c), t, maxArrayItems(c));
+            WorkMeter meter(c.script);
+            set(strings(c), t, maxArrayItems(c), meter);
             return Variant();
         });
 }
@@ -345,9 +369,10 @@ void appendLines(HostCall& c, TfsStrings& l, const Variant& source)
     std::vector<std::pair<std::string, Variant>> lines; // a copy: the source may be this list
     for (std::size_t i = 0, n = from->count(); i < n; ++i)
         lines.emplace_back(from->get(i), from->object(i));
+    WorkMeter meter(c.script);
     for (auto& [text, object] : lines) {
         checkRoom(c, l, text.size());
-        add(l, std::move(text), object);
+        addCounted(l, std::move(text), meter, object);
     }
 }
 
@@ -450,10 +475,14 @@ void registerStringsProperties(TfsClassVariable& s)
     addTextProperty(s, "Text", text, setText);
     addTextProperty(
         s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
-        [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, ',', max); });
+        [](TfsStrings& l, std::string_view t, std::size_t max, WorkMeter& meter) {
+            setDelimited(l, t, ',', max, meter);
+        });
     addTextProperty(
         s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
-        [](TfsStrings& l, std::string_view t, std::size_t max) { setDelimited(l, t, l.delimiter[0], max); });
+        [](TfsStrings& l, std::string_view t, std::size_t max, WorkMeter& meter) {
+            setDelimited(l, t, l.delimiter[0], max, meter);
+        });
     s.addProperty(
         "NameValueSeparator", "string", [](HostCall& c) { return Variant(strings(c).nameValueSeparator); },
         [](HostCall& c) {
@@ -470,8 +499,11 @@ void registerStringsProperties(TfsClassVariable& s)
         });
     s.addDefaultProperty("Strings", "Integer", "string", [](HostCall& c) {
         auto& l = strings(c);
+        const bool set = c.name.ends_with(".SET");
+        if (set)
+            checkUnsorted(l); // a line put in place would break the order
         std::size_t i = checkIndex(l, c.args[0]);
-        if (c.name.ends_with(".SET")) {
+        if (set) {
             checkLength(c, c.args[1].stringView().size());
             l.put(i, c.args[1].toString());
             return Variant();
@@ -509,7 +541,12 @@ void registerStringsProperties(TfsClassVariable& s)
         if (value.empty()) {
             if (i >= 0)
                 l.remove(static_cast<std::size_t>(i));
-        } else if (i >= 0) {
+            return Variant();
+        }
+        // A value is put in its line's place, which a sorted list refuses (a new
+        // name as well: it would take a line's place too), before anything changes.
+        checkUnsorted(l);
+        if (i >= 0) {
             l.put(static_cast<std::size_t>(i), name + l.nameValueSeparator + value);
         } else {
             checkRoom(c, l, name.size() + value.size());
@@ -531,16 +568,19 @@ void registerStrings(Library& lib)
     sl.addConstructor("constructor Create;",
                       [](HostCall& c) { return c.script.adopt(std::make_unique<StringListObject>()); });
     sl.addMethod("procedure Sort;", [](HostCall& c) {
-        stringList(c).sort();
+        WorkMeter meter(c.script);
+        stringList(c).sort(meter);
         return Variant();
     });
     sl.addProperty(
         "Sorted", "Boolean", [](HostCall& c) { return Variant(stringList(c).isSorted); },
         [](HostCall& c) {
             auto& l = stringList(c);
+            if (c.args[0].toBool()) {
+                WorkMeter meter(c.script);
+                l.sort(meter);
+            }
             l.isSorted = c.args[0].toBool();
-            if (l.isSorted)
-                l.sort();
             return Variant();
         });
     lib.addEnum("TDuplicates", "dupIgnore, dupAccept, dupError");

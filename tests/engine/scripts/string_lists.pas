@@ -1,6 +1,7 @@
 // TStringList: Sorted with Duplicates, Find, Assign, AddStrings, Move,
 // NameValueSeparator, CommaText of empty lines; default properties inside with;
-// a sorted list refuses Insert and Move, which would break its order.
+// a sorted list refuses Insert, Move, Strings[i] := and a value put by
+// Values[name] :=, which would break its order, and changes nothing then.
 var
   sl, other: TStringList;
   i: Integer;
@@ -38,6 +39,30 @@ begin
     except
       on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
     end;
+    try
+      sl[0] := 'z';
+    except
+      on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
+    end;
+    try
+      sl[9] := 'z';
+    except
+      on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
+    end;
+    sl.Add('k=1');
+    try
+      sl.Values['k'] := '2';
+    except
+      on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
+    end;
+    try
+      sl.Values['new'] := '3';
+    except
+      on E: EStringListError do Print(E.Message);  // expect: Operation not allowed on sorted list
+    end;
+    Print(sl.CommaText);  // expect: a,a,b,k=1
+    sl.Values['k'] := '';
+    sl.Values['gone'] := '';
     Print(sl.CommaText + ' ' + IntToStr(sl.IndexOf('b')));  // expect: a,a,b 2
     other.Add('z'); other.Add('y');
     other.AddStrings(sl);
