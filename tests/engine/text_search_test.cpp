@@ -136,21 +136,20 @@ TEST_F(TextSearch, EveryRoutineFindsWhatAPlainSearchFinds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("pattern of " + std::to_string(c.pattern.size()) + " bytes in a text of "
-                     + std::to_string(c.text.size()) + ": " + c.pattern.substr(0, 20) + " / "
-                     + c.text.substr(0, 20));
+                     + std::to_string(c.text.size()) + ": " + c.pattern.substr(0, 20) + " / " + c.text.substr(0, 20));
         const std::int64_t want = plainPos(c.pattern, c.text);
         EXPECT_EQ(call("DoPos", {Variant(c.pattern), Variant(c.text)}).toInt(), want);
         EXPECT_EQ(call("DoAnsiPos", {Variant(c.pattern), Variant(c.text)}).toInt(), want);
         const auto length = static_cast<std::int64_t>(codePoints(c.text).size());
-        for (const std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, want, want + 1, length,
-                                     length + 1, length + 2})
+        for (const std::int64_t k :
+             {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, want, want + 1, length, length + 1, length + 2})
             EXPECT_EQ(call("DoPosEx", {Variant(c.pattern), Variant(c.text), Variant(k)}).toInt(),
                       plainPos(c.pattern, c.text, k))
                 << "offset " << k;
         for (const bool all : {false, true})
             for (const bool ignoreCase : {false, true})
-                EXPECT_EQ(call("DoReplace", {Variant(c.text), Variant(c.pattern), Variant("<>"), Variant(all),
-                                             Variant(ignoreCase)})
+                EXPECT_EQ(call("DoReplace",
+                               {Variant(c.text), Variant(c.pattern), Variant("<>"), Variant(all), Variant(ignoreCase)})
                               .toString(),
                           plainReplace(c.text, c.pattern, "<>", all, ignoreCase))
                     << "all " << all << ", ignoring case " << ignoreCase;

@@ -6,6 +6,7 @@
 #include "engine/value/utf8.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv::engine {
 
@@ -97,16 +98,25 @@ std::string changeCase(std::string_view s, bool upper)
 
 int compareNoCase(std::string_view a, std::string_view b)
 {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        // Compared in upper case, as Pascal's CompareText does: '_' sorts after 'a'.
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return x - y;
+    const std::size_t n = std::min(a.size(), b.size());
+    constexpr std::size_t Block = 32;
+    for (std::size_t i = 0; i < n;) {
+        // Bytes equal as they stand are equal in any case: long near-equal
+        // lines (a sort of them) pass their common part a block at a time.
+        if (i + Block <= n && std::memcmp(a.data() + i, b.data() + i, Block) == 0) {
+            i += Block;
+            continue;
+        }
+        for (const std::size_t end = std::min(n, i + Block); i < end; ++i) {
+            int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            // Compared in upper case, as Pascal's CompareText does: '_' sorts after 'a'.
+            if (x >= 'a' && x <= 'z')
+                x -= 32;
+            if (y >= 'a' && y <= 'z')
+                y -= 32;
+            if (x != y)
+                return x - y;
+        }
     }
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }

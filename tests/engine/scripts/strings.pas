@@ -17,6 +17,11 @@ begin
   Print(UpperCase('abc') + LowerCase('DEF'));  // expect: ABCdef
   Print('[' + Trim('  x  ') + ']');            // expect: [x]
   Print(IntToStr(CompareText('abc', 'ABC')));  // expect: 0
+  // Long texts: equal runs, letters of both cases, the difference past them.
+  Print(IntToStr(CompareText(StringOfChar('a', 64) + 'B', StringOfChar('a', 64) + 'b')));  // expect: 0
+  Print(IntToStr(CompareText(StringOfChar('a', 70) + 'b', StringOfChar('A', 70) + 'C')));  // expect: -1
+  Print(IntToStr(CompareText(StringOfChar('x', 40) + '_', StringOfChar('X', 40) + 'a')));  // expect: 30
+  Print(IntToStr(CompareText(StringOfChar('a', 99), StringOfChar('A', 100))));  // expect: -1
   s := 'abc';
   SetLength(s, 2);
   Print(s);                        // expect: ab
