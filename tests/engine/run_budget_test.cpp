@@ -108,6 +108,54 @@ TEST_F(SlowSteps, ASlowStepInAFinallyBlockEndsTheGrace)
     }
 }
 
+// A native operation that works long (a sort of many lines, lines added one by
+// one to a sorted list) stops at the deadline midway rather than at the next
+// step after it: a stopped sort leaves the lines as they were, a stopped Text
+// keeps the lines added so far.
+TEST_F(SlowSteps, ALongNativeOperationStopsAtTheDeadline)
+{
+    // Late(by, v) gives v once the clock has passed the deadline: the operation
+    // that takes it starts after the deadline, with no step in between.
+    script.addFunction("function Late(const by: Integer; v: Variant): Variant;", [this](HostCall& c) {
+        ahead += c.args[0].toInt() * std::int64_t{1'000'000'000};
+        const std::uint64_t seen = watched.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (watched.load() < seen + 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return c.args[1];
+    });
+    const std::string overTime =
+        "Interface \"chess\": the script ran too long (more than 2000 ms of processor time) and was stopped";
+    const std::string lines = R"(
+var l, src: TStringList; i: Integer;
+procedure Show; begin Print(Copy(l[0], 100, 6) + ' ' + IntToStr(l.Count)); end;
+begin
+  l := TStringList.Create;
+  src := TStringList.Create;
+  for i := 20000 downto 1 do src.Add(StringOfChar('x', 99) + IntToStr(100000 + i));
+)";
+    const struct {
+        const char* operation;
+        const char* shown;
+    } cases[] = {
+        {"l.Assign(src); l.Sorted := Late(3, True);", "120000 20000"},
+        {"l.Sorted := True; l.Text := Late(3, src.Text);", ""},
+    };
+    for (const auto& c : cases) {
+        ahead = 0;
+        print.lines.clear();
+        const std::string error = runSource(script, lines + c.operation + " end.");
+        EXPECT_TRUE(error.starts_with(overTime)) << c.operation << ": " << error;
+        ahead = 0;
+        ASSERT_TRUE(script.callProcedure("Show", {})) << script.errorMessage();
+        ASSERT_EQ(print.lines.size(), 1u);
+        if (*c.shown)
+            EXPECT_EQ(print.lines[0], c.shown) << c.operation;
+        else // fewer lines than the text holds
+            EXPECT_LT(std::stoi(print.lines[0].substr(print.lines[0].find(' ') + 1)), 20000) << print.lines[0];
+    }
+}
+
 // The watch's thread starts with the first run that has a deadline and ends
 // with the watch: a program that runs no script has no thread for it.
 TEST(BudgetWatchThread, StartsWithTheFirstWatchedRunAndEndsWithTheWatch)
