@@ -301,14 +301,15 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function Pos(const substr, s: string): Integer;", pos);
     lib.addFunction("function AnsiPos(const substr, s: string): Integer;", pos);
     lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
-        std::string s = c.args[1].toString();
+        std::string a, b;
+        std::string_view sub = textOf(c.args[0], a), s = textOf(c.args[1], b);
         std::int64_t offset = c.args[2].toInt();
         if (offset < 1)
             return Variant(0);
         std::size_t from = utf8Offset(s, static_cast<std::size_t>(offset - 1));
         if (from == std::string::npos)
             return Variant(0);
-        return Variant(posOf(c.args[0].toString(), s, from));
+        return Variant(posOf(sub, s, from));
     });
     lib.addFunction("procedure Delete(var s: string; index, count: Integer);", [](HostCall& c) {
         c.args[0] = Variant(deleted(c.args[0].toString(), c.args[1].toInt(), c.args[2].toInt()));
@@ -392,7 +393,10 @@ void registerStringFunctions(Library& lib)
         std::string ch = c.args[0].toString().substr(0, 4);
         std::int64_t n = std::max<std::int64_t>(c.args[1].toInt(), 0);
         checkLength(c, static_cast<std::size_t>(n) * std::max<std::size_t>(ch.size(), 1));
+        if (ch.size() == 1)
+            return Variant(std::string(static_cast<std::size_t>(n), ch[0]));
         std::string out;
+        out.reserve(static_cast<std::size_t>(n) * ch.size());
         for (std::int64_t i = 0; i < n; ++i)
             out += ch;
         return Variant(std::move(out));
@@ -408,14 +412,23 @@ void registerStringFunctions(Library& lib)
     });
     lib.addFunction("function StringReplace(const s, oldPattern, newPattern: string; flags: Variant = 1): string;",
                     [](HostCall& c) {
-                        std::string s = c.args[0].toString(), from = c.args[1].toString(), to = c.args[2].toString();
+                        std::string heldS, heldFrom, heldTo;
+                        std::string_view s = textOf(c.args[0], heldS), from = textOf(c.args[1], heldFrom),
+                                         to = textOf(c.args[2], heldTo);
                         std::int64_t flags = 0;
                         for (const auto& f : c.args[3].isArray() ? c.args[3].items() : std::vector<Variant>{c.args[3]})
                             flags |= f.toInt();
                         bool all = flags & 1, ignoreCase = flags & 2;
+                        auto unchanged = [&] { return c.args[0].isString() ? c.args[0] : Variant(s); };
                         if (from.empty())
-                            return Variant(s);
-                        std::string hay = ignoreCase ? toLower(s) : s, needle = ignoreCase ? toLower(from) : from;
+                            return unchanged();
+                        // Case folds ASCII letters only; without it the text is searched where it is.
+                        std::string lowerS, lowerFrom;
+                        if (ignoreCase) {
+                            lowerS = toLower(s);
+                            lowerFrom = toLower(from);
+                        }
+                        std::string_view hay = ignoreCase ? lowerS : s, needle = ignoreCase ? lowerFrom : from;
                         std::string out;
                         std::size_t at = 0;
                         for (;;) {
@@ -429,6 +442,8 @@ void registerStringFunctions(Library& lib)
                             if (!all)
                                 break;
                         }
+                        if (at == 0) // nothing found
+                            return unchanged();
                         out.append(s, at, std::string::npos);
                         return Variant(std::move(out));
                     });
