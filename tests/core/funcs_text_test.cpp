@@ -25,6 +25,12 @@ TEST(Explode, CutsAsTheTableSays)
         {"::", "a::b::::c", 0, {"a", "b", "", "c"}},
         {",", std::string("a,b\0,c", 6), 0, {"a", "b"}}, // the scan stops at a zero
         {",", ",", 0, {""}},
+        // A long separator that almost matches at every place.
+        {std::string(300, 'a') + "b",
+         std::string(400, 'a') + "b" + std::string(299, 'a'),
+         0,
+         {std::string(100, 'a'), std::string(299, 'a')}},
+        {std::string(300, 'a') + "b", std::string(600, 'a'), 0, {std::string(600, 'a')}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Explode(c.separator, c.s, c.limit), c.expected) << c.s << " / " << c.limit;
@@ -50,6 +56,9 @@ TEST(Trim, CutsControlCharactersAndBlanks)
     EXPECT_EQ(LowerCase("AbC-Ä"), "abc-Ä");
     EXPECT_EQ(UpperCase("abc.ogg"), "ABC.OGG");
     EXPECT_EQ(ReplaceAll("a__b__", "__", "_"), "a_b_");
+    EXPECT_EQ(ReplaceAll("aaaa", "aa", "b"), "bb"); // left to right, never inside a replaced piece
+    const std::string nearMiss = std::string(300, 'a') + "b";
+    EXPECT_EQ(ReplaceAll(std::string(500, 'a') + "b" + nearMiss, nearMiss, "x"), std::string(200, 'a') + "xx");
 }
 
 TEST(FormatNumbers, MarksTakeTheNumbersInOrder)
