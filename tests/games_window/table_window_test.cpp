@@ -115,8 +115,8 @@ TEST_F(TableWindow, EachPageShowsItsTabs)
 // for hours).
 TEST_F(TableWindow, StatusShowsMarkupAsWritten)
 {
-    const QString said = QStringLiteral("<table><tr><td>").repeated(30) + "x"
-                         + QStringLiteral("</td></tr></table>").repeated(30);
+    const QString said =
+        QStringLiteral("<table><tr><td>").repeated(30) + "x" + QStringLiteral("</td></tr></table>").repeated(30);
     form.setStatusText(said.toStdString());
     form.show();
     QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/crosscontrols_text.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +79,8 @@ TEST_F(OutsideText, LabelShowsMarkupAsWritten)
     // Laid out as text, the markup itself takes room (as rich text it would
     // be one word, after hours of layout).
     const QFontMetrics metrics = label->label()->fontMetrics();
-    EXPECT_GE(label->label()->sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("<table border=1><tr><td>")));
+    EXPECT_GE(label->label()->sizeHint().width(),
+              metrics.horizontalAdvance(QStringLiteral("<table border=1><tr><td>")));
 }
 
 TEST_F(OutsideText, HintShowsMarkupAsWritten)
@@ -119,7 +121,7 @@ TEST(BoundHtml, LeavesAnOrdinaryDocumentAlone)
 TEST(BoundHtml, CutsWhatWouldHoldTheLayout)
 {
     HtmlLimits small;
-    small.maxBytes = 64;
+    small.maxBytes = 200;
     small.maxDepth = 8;
     small.maxTableDepth = 2;
     small.maxCells = 3;
@@ -131,18 +133,17 @@ TEST(BoundHtml, CutsWhatWouldHoldTheLayout)
         std::string cuts;
     };
     const std::vector<Case> cases = {
-        {nestedTables(4, "x"),
-         "<table border=1><tr><td><table border=1><tr><td>x</td></tr></table></td></tr></table>",
+        {nestedTables(4, "x"), "<table border=1><tr><td><table border=1><tr><td>x</td></tr></table></td></tr></table>",
          "2 nested tables flattened"},
-        {repeated("<b>", 9) + "deep" + repeated("</b>", 9) + "!", repeated("<b>", 8) + "deep" + repeated("</b>", 8) + "!",
-         "1 elements nested too deep left out"},
+        {repeated("<b>", 9) + "deep" + repeated("</b>", 9) + "!",
+         repeated("<b>", 8) + "deep" + repeated("</b>", 8) + "!", "1 elements nested too deep left out"},
         // Cells and items that their next one ends are not nested.
         {"<ul><li>a<li>b<li>c<li>d</ul>", "<ul><li>a<li>b<li>c<li>d</ul>", ""},
         {"<table><tr><td>a<td>b<tr><td>c<td>d</table>", "<table><tr><td>a<td>b<tr><td>cd</table>",
          "1 table cells merged"},
         {"<table cellpadding=100000000 CellSpacing = \"99999999999999999999\"><tr><td rowspan='70'>x</table>",
          "<table cellpadding=10 CellSpacing = \"10\"><tr><td rowspan='5'>x</table>", "3 spans or spacings reduced"},
-        {"<p>" + repeated("word ", 12) + "<b>bold</b>", "<p>" + repeated("word ", 12), "cut to 63 bytes"},
+        {"<p>" + repeated("word ", 39) + "<b>bold</b>", "<p>" + repeated("word ", 39), "cut to 198 bytes"},
     };
     for (const Case& c : cases) {
         const BoundedHtml bounded = BoundHtml(c.html, small);

@@ -216,8 +216,8 @@ private:
 
     void closeTag(const std::string& name, std::string_view text)
     {
-        const auto found = std::find_if(m_stack.rbegin(), m_stack.rend(),
-                                        [&name](const OpenElement& e) { return e.name == name; });
+        const auto found =
+            std::find_if(m_stack.rbegin(), m_stack.rend(), [&name](const OpenElement& e) { return e.name == name; });
         if (found == m_stack.rend()) {
             // A stray end tag closes nothing here, nor in the toolkit.
             m_out.append(text);
@@ -262,8 +262,8 @@ private:
     // A table's parts belong to the innermost table; a flattened table's go with it.
     bool insideKeptTable() const
     {
-        const auto table = std::find_if(m_stack.rbegin(), m_stack.rend(),
-                                        [](const OpenElement& e) { return e.name == "table"; });
+        const auto table =
+            std::find_if(m_stack.rbegin(), m_stack.rend(), [](const OpenElement& e) { return e.name == "table"; });
         return table == m_stack.rend() || table->kept;
     }
 

@@ -12,11 +12,11 @@ namespace qv {
 
 struct HtmlLimits {
     std::size_t maxBytes = 128 * 1024;
-    int maxDepth = 64;      // elements open inside each other
-    int maxTableDepth = 4;  // tables inside each other
-    int maxCells = 2000;    // table cells in the document, spans counted
-    int maxSpan = 100;      // a cell's colspan or rowspan
-    int maxSpacing = 1000;  // a table's border, cellpadding or cellspacing
+    int maxDepth = 64;     // elements open inside each other
+    int maxTableDepth = 4; // tables inside each other
+    int maxCells = 2000;   // table cells in the document, spans counted
+    int maxSpan = 100;     // a cell's colspan or rowspan
+    int maxSpacing = 1000; // a table's border, cellpadding or cellspacing
 };
 
 struct BoundedHtml {
