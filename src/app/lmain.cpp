@@ -135,6 +135,7 @@ void TMainForm::buildLayout()
     setTabOrder(bQuit, bHide);
     for (int i = 0; i < 3; ++i) {
         m_panels[std::size_t(i)] = new QLabel(this);
+        m_panels[std::size_t(i)]->setTextFormat(Qt::PlainText);
         m_panels[std::size_t(i)]->setFixedWidth(i < 2 ? 300 : 172);
         statusBar()->addWidget(m_panels[std::size_t(i)]);
     }

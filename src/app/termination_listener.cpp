@@ -15,11 +15,21 @@ namespace {
 
 // The pipe's write end, read by the async-signal-safe handler only.
 int g_signalFd[2] = {-1, -1};
+volatile std::sig_atomic_t g_lastSignal = 0;
 
-void onSignal(int)
+void onSignal(int sig)
 {
+    g_lastSignal = sig;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalFd[0], &byte, 1);
+    ::alarm(TerminationListener::WatchdogSeconds);
+}
+
+// The main thread did not come to the request in time: the end the signal
+// would have brought. Nothing is lost, settings files are replaced whole.
+void onWatchdog(int)
+{
+    ::_exit(128 + g_lastSignal);
 }
 
 } // namespace
@@ -38,6 +48,10 @@ void TerminationListener::CatchSignals()
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+    struct sigaction watchdog { };
+    watchdog.sa_handler = onWatchdog;
+    sigemptyset(&watchdog.sa_mask);
+    ::sigaction(SIGALRM, &watchdog, nullptr);
 }
 
 TerminationListener::TerminationListener(QObject* parent)
@@ -72,8 +86,10 @@ void TerminationListener::drain()
     bool any = false;
     while (::read(g_signalFd[1], buffer, sizeof buffer) > 0)
         any = true;
-    if (any)
-        emit terminationRequested();
+    if (!any)
+        return;
+    ::alarm(0); // the orderly end begins
+    emit terminationRequested();
 }
 
 } // namespace qv

@@ -4,7 +4,10 @@
 // are left in order. The signal handler only writes one byte to a pipe.
 // The signals are caught from the first moment of the start (CatchSignals), so
 // a request that comes while the window is still being made waits in the pipe
-// and is acted on once the message loop runs.
+// and is acted on once the message loop runs. A main thread held elsewhere
+// (a long layout, a stuck call) never reads the pipe: WatchdogSeconds after the
+// request the program ends without the orderly close, with the exit status of
+// the signal (128 + its number).
 #pragma once
 
 #include <QObject>
@@ -16,6 +19,8 @@ namespace qv {
 class TerminationListener : public QObject {
     Q_OBJECT
 public:
+    static constexpr unsigned WatchdogSeconds = 5;
+
     // Installs the handlers; the listener made later reads what they caught.
     static void CatchSignals();
 

@@ -110,6 +110,20 @@ TEST_F(TableWindow, EachPageShowsItsTabs)
     EXPECT_FALSE(tabShown("tabPrepare"));
 }
 
+// Another player's game value can reach the status line: it is shown as
+// written (laid out as rich text, these nested tables would hold the window
+// for hours).
+TEST_F(TableWindow, StatusShowsMarkupAsWritten)
+{
+    const QString said =
+        QStringLiteral("<table><tr><td>").repeated(30) + "x" + QStringLiteral("</td></tr></table>").repeated(30);
+    form.setStatusText(said.toStdString());
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(statusPanel().textFormat(), Qt::PlainText);
+    EXPECT_EQ(statusPanel().text(), said);
+}
+
 // The focus stays on the page's controls: the status is read on request, not
 // a stop of Tab, and F11 stands for its click; the page keys ask the table,
 // whatever key code the keyboard gives for Ctrl+Shift+Tab.

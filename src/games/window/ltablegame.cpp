@@ -49,7 +49,10 @@ public:
     explicit StatusPanel(QWidget* parent, std::function<void()> clicked)
         : QLabel(parent)
         , m_clicked(std::move(clicked))
-    { }
+    {
+        // Scripts and other players write this line: shown as written.
+        setTextFormat(Qt::PlainText);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override

@@ -170,6 +170,9 @@ TLabel::TLabel(ControlOwner owner, std::string_view name, const ControlLayout& l
         host)
 {
     markKind();
+    // A caption may come from another player: it is shown as written, never laid
+    // out as rich text.
+    label()->setTextFormat(Qt::PlainText);
 }
 
 QLabel* TLabel::label() const

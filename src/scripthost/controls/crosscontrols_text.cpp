@@ -1,5 +1,6 @@
 #include "scripthost/controls/crosscontrols_text.h"
 
+#include "scripthost/controls/bounded_html.h"
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/control_names_p.h"
 #include "scripthost/controls/key_codes.h"
@@ -7,9 +8,12 @@
 #include "scripthost/controls/readable_line_edit.h"
 #include "scripthost/controls/tab_selection.h"
 
+#include "core/log.h"
+
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,6 +21,8 @@
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <array>
 #include <climits>
@@ -80,10 +86,23 @@ bool TTextControl::nativeEvent(QEvent* event)
         break;
     case QEvent::KeyPress:
         return keyDown(*static_cast<QKeyEvent*>(event));
+    case QEvent::ToolTip:
+        return showHint(*static_cast<QHelpEvent*>(event));
     default:
         break;
     }
     return false;
+}
+
+// The toolkit would lay out a hint that looks like HTML as rich text; a hint
+// is shown as written.
+bool TTextControl::showHint(const QHelpEvent& event)
+{
+    const QString hint = native() ? native()->toolTip() : QString();
+    if (hint.isEmpty())
+        return false;
+    QToolTip::showText(event.globalPos(), Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal), native());
+    return true;
 }
 
 bool TTextControl::keyDown(const QKeyEvent& event)
@@ -337,8 +356,12 @@ QTextBrowser* THTMLViewer::browser() const
 void THTMLViewer::setText(const std::string& html)
 {
     m_source = html;
-    if (browser())
-        browser()->setHtml(QString::fromStdString(html));
+    if (!browser())
+        return;
+    BoundedHtml bounded = BoundHtml(html);
+    if (!bounded.cuts.empty())
+        writeLog("HTML viewer " + GetName() + ": the document was held to what can be shown at once: " + bounded.cuts);
+    browser()->setHtml(QString::fromStdString(bounded.html));
 }
 
 void THTMLViewer::SetFocus()

@@ -5,6 +5,7 @@
 #include "scripthost/controls/crosscontrols_basic.h"
 
 class QDateEdit;
+class QHelpEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
@@ -58,6 +59,7 @@ protected:
 
 private:
     bool keyDown(const QKeyEvent& event);
+    bool showHint(const QHelpEvent& event);
 
     EventHandler m_onChanged, m_onEnter, m_onExit, m_onKeyDown;
     bool m_replacingKey = false;

@@ -48,6 +48,7 @@ TdlgsForm::TdlgsForm(TDlgsInterf* interf)
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setSizeGripEnabled(false);
     m_status = new QLabel(m_statusBar);
+    m_status->setTextFormat(Qt::PlainText);
     // The status line is read by the screen reader as it changes, never tabbed to.
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
     m_statusBar->addWidget(m_status, 1);
