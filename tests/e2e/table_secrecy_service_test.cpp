@@ -211,7 +211,7 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
     for (const std::string& line : outOfTurn)
         if (std::regex_search(line, hand, handList))
             held = numbersIn({hand[1].str()});
-    EXPECT_EQ(held, (std::set<std::string>{"3", "4", "5"})) << stuckAt("bob sorting his own hand");
+    EXPECT_EQ(held, (std::set<std::string>{"3", "4", "5"})) << "bob's hand, sorted after a draw out of his turn";
 }
 
 TEST_F(TableSecrecy, AManagerWhoseConnectionWentKeepsHerHandAndHerRole)

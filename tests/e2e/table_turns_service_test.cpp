@@ -5,12 +5,14 @@
 // what the service keeps of the seats is the service's.
 #include "local_service_suite.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace qv;
 using namespace qv::test;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -106,7 +108,7 @@ TEST_F(TableTurns, APlayerNeitherTakesTheTurnNorMovesOutOfItNorWritesTheServices
         {"offers a draw in alice's name", text("{p__1,[{draw,true}]}")},
     };
     for (const Attempt& attempt : attempts)
-        EXPECT_EQ(changeOf(*bob, attempt.change).rfind("no=" + id + "|The change was not accepted: only ", 0), 0u)
+        EXPECT_THAT(changeOf(*bob, attempt.change), StartsWith("no=" + id + "|The change was not accepted: only "))
             << "bob " << attempt.what;
     // Who is at the table is the service's to say: bob's word is left out.
     EXPECT_EQ(changeOf(*bob, text("{p__1,[{connected,false}]}")), "ok=" + id + "|changed|");
@@ -143,7 +145,7 @@ TEST_F(TableTurns, ThePlayerWhoseTurnItIsMovesAndPassesTheTurnOnOnce)
     EXPECT_EQ(changesFor(*alice), std::vector<std::string>{text("{m__,[{ActivePlayerIndex,1}]},{heap,[{pile,10}]}")});
 
     // The turn passed, bob can take it back no more.
-    EXPECT_EQ(changeOf(*bob, text("{m__,[{ActivePlayerIndex,2}]}")).rfind("no=" + id + "|", 0), 0u);
-    EXPECT_EQ(changeOf(*bob, text("{heap,[{pile,8}]}")).rfind("no=" + id + "|", 0), 0u);
+    EXPECT_THAT(changeOf(*bob, text("{m__,[{ActivePlayerIndex,2}]}")), StartsWith("no=" + id + "|"));
+    EXPECT_THAT(changeOf(*bob, text("{heap,[{pile,8}]}")), StartsWith("no=" + id + "|"));
     EXPECT_EQ(changesFor(*alice), std::vector<std::string>{});
 }
