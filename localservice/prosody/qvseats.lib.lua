@@ -54,7 +54,7 @@ local function out_of_game(state, seat)
 		or comparable(state:get("p__" .. seat, "Enabled")) == "false";
 end
 
--- The seat after `seat` that still takes turns, as the clients count on.
+-- The seat after `seat` that still takes turns, in the clients' order of play.
 local function next_in_turn(tab, seat)
 	local count = tab.seat_count or 0;
 	for step = 1, count - 1 do
@@ -82,7 +82,7 @@ end
 -- Whether a seat holds the turn for a change: it is the seat whose turn it
 -- is, or the turn lies with a seat out of the game, which the clients pass
 -- by: the next seat that plays takes it for itself.
-function seats.holds_turn(tab, seat, parsed)
+local function holds_turn(tab, seat, parsed)
 	local active = active_seat(tab.config);
 	if not seat or not active then
 		return false;
@@ -127,7 +127,7 @@ end
 -- seat's user is at the table ("connected") is the service's to say, so a
 -- player's view of it is left out.
 function seats.player_change(tab, username, parsed)
-	local holds_turn = seats.holds_turn(tab, tab:seat_of(username), parsed);
+	local turn = holds_turn(tab, tab:seat_of(username), parsed);
 	local news = { name = parsed.name, sections = {} };
 	for _, section in ipairs(parsed.sections) do
 		local name = section.name:lower();
@@ -136,7 +136,7 @@ function seats.player_change(tab, username, parsed)
 			local key = param.name:lower();
 			local presence = key == "connected" and name:match("^p__%d+$");
 			if not presence and comparable(param.value) ~= comparable(tab.config:get(section.name, param.name)) then
-				local why = refusal(name, key, holds_turn);
+				local why = refusal(name, key, turn);
 				if why then
 					return nil, why .. " " .. section.name .. " " .. param.name;
 				end
@@ -145,7 +145,7 @@ function seats.player_change(tab, username, parsed)
 		end
 		news.sections[#news.sections + 1] = kept;
 	end
-	return news, nil, holds_turn;
+	return news, nil, turn;
 end
 
 return seats;
