@@ -27,7 +27,7 @@ struct TDataMessageForm {
     std::vector<std::string> Buttons;
     MessageResult ResultMethod;
     TMessageType MessageType = mtInformation;
-    std::string Spoken; // what is said of it; empty: the text
+    std::string Spoken;   // what is said of it; empty: the text
     bool Untimed = false; // no countdown: it waits for the user's answer
 };
 

@@ -369,9 +369,8 @@ bool TTableGameForm::eventFilter(QObject* watched, QEvent* event)
     if (m_waitingForControl && event->type() == QEvent::EnabledChange) {
         auto* control = qobject_cast<QWidget*>(watched);
         if (control && control->isEnabled() && m_mode == m_waitingPage
-            && (!focusWidget() || isStateLine(focusWidget()) || !focusWidget()->isEnabled())
-            && isVisible() && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control)
-            && !isStateLine(control)) {
+            && (!focusWidget() || isStateLine(focusWidget()) || !focusWidget()->isEnabled()) && isVisible()
+            && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control) && !isStateLine(control)) {
             m_waitingForControl = false;
             endPageState();
             control->setFocus(Qt::OtherFocusReason);
