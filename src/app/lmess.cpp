@@ -126,6 +126,7 @@ void TMessForm::TimerTimer()
     if (m_countdown == CountdownSeconds)
         m_speech.speak(m_spoken, false);
     if (m_untimed) {
+        m_countdown = CountdownSeconds - 1; // said once
         Timer->stop();
         return;
     }

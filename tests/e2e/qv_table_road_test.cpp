@@ -221,8 +221,10 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     ASSERT_TRUE(display.keys({"ctrl+a"}));
     ASSERT_TRUE(focusReaches(a, focused, "Start the game (2)")) << stuckAt("alice picking the players");
     focused = a.focuses().size();
+    heard = a.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice starting the game") << a.report();
+    EXPECT_FALSE(saysStarting(a, "Players", heard)) << "the list is not read between the start and the game";
 
     // Alice takes one: her buttons go off under her, it is bob's turn. The
     // focus goes to the game's texts: she hears the pile, Tab the turn.

@@ -295,6 +295,7 @@ TEST_F(PreparePanel, StartingFromTheButtonHandsTheFocusToNobodyInBetween)
     QTest::keyClick(panel().startButton()->native(), Qt::Key_Space);
     EXPECT_FALSE(panel().startButton()->enabled());
     EXPECT_EQ(focused, (std::vector<QWidget*>{nullptr}));
+    service.settle(5);
     const auto actions = service.actionsOf("alice");
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "starttgame"), 1);
 }

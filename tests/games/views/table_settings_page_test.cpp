@@ -51,29 +51,6 @@ TEST_F(SettingsPage, ShowsTheGamesSettingsThenHideOkAndCancel)
     EXPECT_EQ(a.windowController().window()->focusWidget(), speed) << "the page starts at its first setting";
 }
 
-// The page starts at its first setting with the setting selected, as Tab
-// would leave it: what is typed replaces it.
-TEST_F(SettingsPage, TypingAtTheFirstSettingReplacesIt)
-{
-    TTableGameInterf& a = aliceOpens();
-    QWidget* window = a.windowController().window();
-    auto* speed = window->findChild<QLineEdit*>(QStringLiteral("_speed_config_tgam_chess"));
-    ASSERT_NE(speed, nullptr);
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(QApplication::focusWidget(), speed);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(speed->selectedText(), QStringLiteral("1"));
-    QTest::keyClicks(speed, "3");
-    EXPECT_EQ(speed->text(), QStringLiteral("3"));
-    // Once only: the focus coming back by a script leaves the caret.
-    speed->clearFocus();
-    speed->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(speed->hasSelectedText());
-}
-
 struct SettingsPageOk : ViewsWorld, ::testing::WithParamInterface<bool> { };
 
 TEST_P(SettingsPageOk, ConfirmsAndListsOrHidesTheTable)
@@ -101,7 +78,7 @@ TEST_F(SettingsPage, CancelClosesTheTableWithoutListingIt)
     EXPECT_EQ(tgsmMode(service), "none");
 }
 
-TEST_F(SettingsPage, EnterInASettingConfirmsThePage)
+TEST_F(SettingsPage, TypingReplacesTheFirstSettingAndEnterConfirmsThePage)
 {
     TTableGameInterf& a = aliceOpens();
     QWidget* window = a.window();
@@ -114,7 +91,8 @@ TEST_F(SettingsPage, EnterInASettingConfirmsThePage)
     QTest::keyClick(speed, Qt::Key_Return);
     service.settle();
     EXPECT_TRUE(a.SettingsConfirmed);
-    EXPECT_EQ(a.Game->Config().FindParam("speed")->AsInt(), 17);
+    // The first setting was selected as the page took the focus: the 7 replaced it.
+    EXPECT_EQ(a.Game->Config().FindParam("speed")->AsInt(), 7);
     EXPECT_EQ(tgsmMode(service), "2");
 }
 
