@@ -57,7 +57,7 @@ begin
   // After the end nobody has the turn: the page tells how it ended.
   if Outcome <> '' then
     TurnLabel.Caption := Outcome
-  else if game.Stopped or (game.ActivePlayer = nil) then
+  else if game.ActivePlayer = nil then
     TurnLabel.Caption := ''
   else if game.ActivePlayer.my then
     TurnLabel.Caption := Lang.get('stones_your_turn')
