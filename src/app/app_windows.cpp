@@ -63,8 +63,11 @@ std::uint32_t AppWindows::queueMessage(MessageBoxRequest box)
     TMainForm* form = m_app.form();
     if (!form)
         return 0;
-    return form->messages().QueueMessage(ownerOf(box.owner), box.text, std::move(box.buttons), std::move(box.result),
-                                         box.type, box.title);
+    const std::uint32_t id = form->messages().QueueMessage(ownerOf(box.owner), box.text, std::move(box.buttons),
+                                                           std::move(box.result), box.type, box.title);
+    if (box.waitsForAnswer)
+        form->messages().KeepOpenUntilAnswered(id);
+    return id;
 }
 
 std::uint32_t AppWindows::queueSpokenMessage(MessageBoxRequest box, const std::string& spoken)

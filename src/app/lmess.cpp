@@ -98,6 +98,7 @@ void TMessForm::Prepare(const std::string& title, const std::string& text, std::
         m_blocked = m_interf->messageBlockedWindow();
     setOwnerBlocked(true);
     m_countdown = CountdownSeconds;
+    m_untimed = false;
     Timer->setInterval(1000);
     show();
     raise();
@@ -124,6 +125,11 @@ void TMessForm::TimerTimer()
 {
     if (m_countdown == CountdownSeconds)
         m_speech.speak(m_spoken, false);
+    if (m_untimed) {
+        m_countdown = CountdownSeconds - 1; // said once
+        Timer->stop();
+        return;
+    }
     --m_countdown;
     if (m_countdown >= 1) {
         setWindowTitle(QString::fromStdString(m_title) + QStringLiteral(" [") + QString::number(m_countdown)

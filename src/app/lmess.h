@@ -49,6 +49,9 @@ public:
     std::uint32_t MessageId() const { return m_messageId; }
     MessageOwner* Interf() const { return m_interf; }
     int countdown() const { return m_countdown; }
+    // This message is said once and then waits for a button: no countdown in
+    // the caption (a reader reads it with the title), no answer by itself.
+    void keepOpenUntilAnswered() { m_untimed = true; }
 
     // One second of the countdown; driven by Timer, or by tests directly.
     void TimerTimer();
@@ -99,6 +102,7 @@ private:
     MessageResult m_result;
     TMessageType m_kind = mtInformation;
     int m_countdown = CountdownSeconds;
+    bool m_untimed = false;
     std::vector<PendingAnswer> m_pending;
     std::function<void()> m_onHidden;
 };

@@ -79,6 +79,17 @@ bool MessageQueue::CloseMessage(std::uint32_t id)
     return m_queue.size() != before;
 }
 
+void MessageQueue::KeepOpenUntilAnswered(std::uint32_t id)
+{
+    if (id == 0)
+        return;
+    if (windowBusy() && m_window->MessageId() == id)
+        m_window->keepOpenUntilAnswered();
+    for (TDataMessageForm& m : m_queue)
+        if (m.ID == id)
+            m.Untimed = true;
+}
+
 bool MessageQueue::ShowNext(bool appClosing)
 {
     if (appClosing || m_queue.empty() || windowBusy())
@@ -87,6 +98,8 @@ bool MessageQueue::ShowNext(bool appClosing)
     m_queue.pop_front();
     ShowMessage(next.Owner, next.Text, std::move(next.Buttons), std::move(next.ResultMethod), next.MessageType,
                 next.Title, next.ID, next.Spoken);
+    if (next.Untimed)
+        m_window->keepOpenUntilAnswered();
     return true;
 }
 

@@ -27,7 +27,8 @@ struct TDataMessageForm {
     std::vector<std::string> Buttons;
     MessageResult ResultMethod;
     TMessageType MessageType = mtInformation;
-    std::string Spoken; // what is said of it; empty: the text
+    std::string Spoken;   // what is said of it; empty: the text
+    bool Untimed = false; // no countdown: it waits for the user's answer
 };
 
 class MessageQueue {
@@ -46,6 +47,8 @@ public:
     std::uint32_t QueueMessage(MessageOwner* owner, const std::string& text, std::vector<std::string> buttons,
                                MessageResult result, TMessageType type, const std::string& title,
                                const std::string& spoken = {});
+    // The box counts no seconds down and answers nothing by itself.
+    void KeepOpenUntilAnswered(std::uint32_t id);
     // Withdraws a box, showing or waiting. False for 0 or an unknown id.
     bool CloseMessage(std::uint32_t id);
     // The pump's step: shows the first waiting box when the window is free and

@@ -285,3 +285,31 @@ TEST_F(MessageWindowTest, ThePumpHearsWhenABoxWaitsAndWhenTheWindowIsFree)
     box().FormClose();
     EXPECT_EQ(told, 3);
 }
+
+// A question whose automatic answer would change nothing waits for the user:
+// said once, no countdown in its caption (a reader reads that with the
+// title), no answer by itself; the next box counts down again.
+TEST_F(MessageWindowTest, ABoxKeptOpenWaitsForItsAnswer)
+{
+    queue.ShowMessage(&interf, "first", {}, record(), mtInformation, "");
+    const auto id = queue.QueueMessage(&interf, "leave?", {"_app_ok", "_app_cancel"}, record(), mtQuestion, "Stones");
+    queue.KeepOpenUntilAnswered(id);
+    box().FormClose();
+    ASSERT_TRUE(queue.ShowNext(false));
+    speech.spoken.clear();
+    runDown(TMessForm::CountdownSeconds + 5);
+    deliver();
+    EXPECT_TRUE(queue.windowBusy());
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(box().windowTitle(), QStringLiteral("Stones"));
+    EXPECT_EQ(speech.spoken, std::vector<std::string>{"leave?"});
+    EXPECT_FALSE(box().Timer->isActive());
+    QTest::keyClick(&box(), Qt::Key_Escape);
+    deliver();
+    EXPECT_EQ(answers, std::vector<int>{1});
+
+    queue.ShowMessage(&interf, "later", {}, record(), mtInformation, "");
+    runDown(TMessForm::CountdownSeconds);
+    deliver();
+    EXPECT_FALSE(queue.windowBusy()) << "the next box answers by itself again";
+}

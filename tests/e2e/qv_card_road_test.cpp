@@ -177,7 +177,7 @@ protected:
         ASSERT_TRUE(display.keys({"ctrl+a"}));
         ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)"))
             << stuckAt("alice picking the players") << a.report();
-        EXPECT_TRUE(hears(b, "You player", bobMark)) << stuckAt("bob learning he plays") << b.report();
+        EXPECT_TRUE(hears(b, "Players: You, Selected", bobMark)) << stuckAt("bob learning he plays") << b.report();
         aliceMark = a.spoken().size();
         bobMark = b.spoken().size();
         ASSERT_TRUE(display.keys({"Return"}));

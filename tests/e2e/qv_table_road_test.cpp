@@ -32,8 +32,12 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
         << stuckAt("alice hearing the table's settings") << alice->report();
     ASSERT_TRUE(focusReaches(*alice, 0, "Stones in the pile"))
         << stuckAt("alice finding the first setting") << describe(alice->focusSince(0));
-    // A setting reached by Tab is replaced by what is typed, and the typed
-    // number is said back.
+    // The setting the page starts on, and one reached by Tab, are replaced by
+    // what is typed (15 and 3 would become 159 and 34), and the typed number
+    // is said back.
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.type("9"));
+    EXPECT_TRUE(hears(*alice, "9", heard)) << stuckAt("alice hearing the 9 she typed") << alice->report();
     std::size_t focused = alice->focuses().size();
     ASSERT_TRUE(display.keys({"Tab"}));
     ASSERT_TRUE(focusReaches(*alice, focused, "Most stones in one move")) << describe(alice->focusSince(focused));
@@ -41,7 +45,11 @@ TEST_F(QvTableRoad, AliceOpensATableOfStonesBobJoinsAndEachLearnsOfTheOther)
     ASSERT_TRUE(display.type("4"));
     EXPECT_TRUE(hears(*alice, "4", heard)) << stuckAt("alice hearing the 4 she typed") << alice->report();
     heard = alice->spoken().size();
-    ASSERT_TRUE(display.keys({"shift+Tab", "Tab"}));
+    ASSERT_TRUE(display.keys({"shift+Tab"}));
+    EXPECT_TRUE(hears(*alice, "Stones in the pile, edit, 9", heard))
+        << stuckAt("alice coming back to the first setting she typed") << alice->report();
+    heard = alice->spoken().size();
+    ASSERT_TRUE(display.keys({"Tab"}));
     EXPECT_TRUE(hears(*alice, "Most stones in one move, edit, 4", heard))
         << stuckAt("alice coming back to the setting she typed") << alice->report();
     heard = alice->spoken().size();
@@ -179,8 +187,9 @@ TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
 }
 
 // While it is not her turn every button of the game is off: the game page
-// still says something. Coming back to it lands on the game's texts, which
-// the arrows walk, and the first button that comes on takes the focus.
+// still says something. Right after her move, and coming back to the page,
+// the focus is on the game's texts, which Tab and the arrows walk, and the
+// first button that comes on takes the focus.
 TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
 {
     std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
@@ -212,13 +221,23 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     ASSERT_TRUE(display.keys({"ctrl+a"}));
     ASSERT_TRUE(focusReaches(a, focused, "Start the game (2)")) << stuckAt("alice picking the players");
     focused = a.focuses().size();
+    heard = a.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice starting the game") << a.report();
+    EXPECT_FALSE(saysStarting(a, "Players", heard)) << "the list is not read between the start and the game";
 
-    // Alice takes one: her buttons go off, it is bob's turn.
+    // Alice takes one: her buttons go off under her, it is bob's turn. The
+    // focus goes to the game's texts: she hears the pile, Tab the turn.
     heard = a.spoken().size();
+    focused = a.focuses().size();
     ASSERT_TRUE(display.keys({"space"}));
     ASSERT_TRUE(hearsStarting(a, "Alice takes 1", heard)) << stuckAt("alice taking a stone") << a.report();
+    EXPECT_TRUE(focusReaches(a, focused, "Stones left: 14")) << describe(a.focusSince(focused));
+    EXPECT_TRUE(hearsStarting(a, "Stones left: 14", heard))
+        << stuckAt("alice hearing where she is after her move") << a.report();
+    heard = a.spoken().size();
+    ASSERT_TRUE(display.keys({"Tab"}));
+    EXPECT_TRUE(hearsStarting(a, "Turn of Bob", heard)) << stuckAt("alice reading the game by Tab") << a.report();
 
     // To the chat and back: the game page reads the pile, the arrows the turn.
     heard = a.spoken().size();
@@ -235,15 +254,20 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     EXPECT_TRUE(hearsStarting(a, "Turn of Bob", heard)) << stuckAt("alice hearing whose turn it is") << a.report();
     EXPECT_TRUE(focusReaches(a, focused, "Turn of Bob")) << describe(a.focusSince(focused));
 
-    // Bob takes one; alice's first button comes on and takes the focus.
-    focused = a.focuses().size();
+    // Bob takes one; alice's first button comes on and takes the focus. Her
+    // window is not the active one now, and the toolkit tells a focus only in
+    // the active window: once she hears her turn, she comes back to it.
     heard = b.spoken().size();
+    const std::size_t aliceHeard = a.spoken().size();
     bool took = false;
     for (int tries = 0; tries < 3 && !took; ++tries) {
         ASSERT_TRUE(display.focusWindowTitled(b.pid(), "Stones") && display.keys({"space"}));
         took = waitUntil([&] { return saysStarting(b, "Bob takes 1", heard); }, std::chrono::seconds(15));
     }
     ASSERT_TRUE(took) << stuckAt("bob taking a stone") << b.report();
+    ASSERT_TRUE(hears(a, "Your turn", aliceHeard)) << stuckAt("alice hearing her turn come back") << a.report();
+    focused = a.focuses().size();
+    ASSERT_TRUE(display.focusWindowTitled(a.pid(), "Stones"));
     EXPECT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice's turn coming back") << a.report();
 
     EXPECT_TRUE(bob->quit()) << bob->report();

@@ -157,10 +157,12 @@ TEST_F(TableWindow, TabStaysOnThePageAndThePageKeysAskTheTable)
 }
 
 // A game control that the game turns off while it has the focus (the move is
-// made) keeps the focus, so that the user is on it when the turn comes back;
-// Tab moves on from it, and a control turned off again keeps it again.
-TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
+// made) keeps it until the game's step is over, with no hop over the controls
+// turned off after it; then the next control that is on takes it, else the
+// game's texts do, and the first control that comes on takes it back.
+TEST_F(TableWindow, AGameControlTurnedOffHandsTheFocusOnWhenTheStepIsOver)
 {
+    auto* pile = new QLabel(QStringLiteral("Stones left: 14"), form.mainPanel());
     std::vector<QPushButton*> takes;
     for (int i = 0; i < 3; ++i)
         takes.push_back(new QPushButton(QString::number(i + 1), form.mainPanel()));
@@ -175,23 +177,34 @@ TEST_F(TableWindow, AGameControlTurnedOffKeepsTheFocus)
     QObject listener;
     QObject::connect(qApp, &QApplication::focusChanged, &listener,
                      [&focused](QWidget*, QWidget* now) { focused.push_back(now); });
+    const auto stepOver = [] { QCoreApplication::sendPostedEvents(); };
 
+    // Off and on again within one step: nothing moves.
     takes[1]->setFocus();
+    focused.clear();
+    takes[1]->setEnabled(false);
+    takes[1]->setEnabled(true);
+    stepOver();
+    EXPECT_EQ(QApplication::focusWidget(), takes[1]);
+    EXPECT_TRUE(focused.empty());
+
+    // Another control stays on: it takes the focus.
+    takes[1]->setEnabled(false);
+    takes[2]->setEnabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), takes[1]) << "kept while the step runs";
+    stepOver();
+    EXPECT_EQ(QApplication::focusWidget(), takes[0]);
+
+    // Every control off: the game's texts, then the first control on again.
     focused.clear();
     for (QPushButton* b : takes)
         b->setEnabled(false);
-    EXPECT_EQ(QApplication::focusWidget(), takes[1]);
     EXPECT_TRUE(focused.empty()) << "no hop over the other controls";
-    for (QPushButton* b : takes)
-        b->setEnabled(true);
-    EXPECT_EQ(QApplication::focusWidget(), takes[1]);
-
-    takes[1]->setEnabled(false);
-    takes[2]->setEnabled(false);
-    QTest::keyClick(takes[1], Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), takes[0]) << "Tab goes to the next control that is on";
-    takes[0]->setEnabled(false);
-    EXPECT_EQ(QApplication::focusWidget(), takes[0]);
+    stepOver();
+    EXPECT_EQ(QApplication::focusWidget(), pile);
+    EXPECT_EQ(focused, (std::vector<QWidget*>{pile}));
+    takes[2]->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), takes[2]);
     EXPECT_NE(chat, QApplication::focusWidget());
 }
 

@@ -129,7 +129,10 @@ begin
   end;
   State['leader'] := 1;
   game.ActivePlayerIndex := 1;
-  State['said'] := Lang.get('hc_dealt') + ' ' + IntToStr(Rounds) + ' ' + Lang.get('hc_cards');
+  if Rounds = 1 then
+    State['said'] := Lang.get('hc_dealt') + ' 1 ' + Lang.get('hc_card')
+  else
+    State['said'] := Lang.get('hc_dealt') + ' ' + IntToStr(Rounds) + ' ' + Lang.get('hc_cards');
   game.Save;
 end;
 

@@ -14,6 +14,8 @@ var
   // The manager's own start, before the service marks the game running: the
   // first turn is told when it does.
   StartPending: Boolean;
+  // How the last game ended, as it was said; empty while one runs.
+  Outcome: String;
 
 const
   MostTakes = 5;
@@ -52,7 +54,10 @@ var
   I: Integer;
 begin
   PileLabel.Caption := Lang.get('stones_pile') + ': ' + IntToStr(Pile);
-  if game.ActivePlayer = nil then
+  // After the end nobody has the turn: the page tells how it ended.
+  if Outcome <> '' then
+    TurnLabel.Caption := Outcome
+  else if game.ActivePlayer = nil then
     TurnLabel.Caption := ''
   else if game.ActivePlayer.my then
     TurnLabel.Caption := Lang.get('stones_your_turn')
@@ -101,6 +106,7 @@ begin
   State['winner'] := '';
   LastMover := '';
   SeatsAway := '';
+  Outcome := '';
   game.ActivePlayerIndex := 1;
   Say(Lang.get('stones_starts') + ' ' + IntToStr(Pile));
   StartPending := not game.started;
@@ -217,9 +223,11 @@ begin
   if Pile > 0 then
     Winner := Survivor;
   if Winner <> nil then
-    Say(Winner.Nickname + ' ' + Lang.get('stones_wins'))
+    Outcome := Winner.Nickname + ' ' + Lang.get('stones_wins')
   else if LastMover <> '' then
-    Say(LastMover + ' ' + Lang.get('stones_wins'));
+    Outcome := LastMover + ' ' + Lang.get('stones_wins');
+  if Outcome <> '' then
+    Say(Outcome);
   ShowState;
 end;
 

@@ -252,9 +252,20 @@ void TChatPanel::chatChanged(TUserInfo& copy)
         return;
     removeOlder(copy, {ChatKind::ChatOn, ChatKind::ChatOff});
     const bool on = copy.ChatEnabled();
-    addAndAnnounce(on ? ChatKind::ChatOn : ChatKind::ChatOff, copy, on ? "chat_on.ogg" : "chat_off.ogg");
-    if (m_users.isOwn(copy))
-        ownChatSwitched(on);
+    TChatMessage& entry = addEntry(on ? ChatKind::ChatOn : ChatKind::ChatOff, &copy);
+    if (!m_users.isOwn(copy)) {
+        announce(entry, on ? "chat_on.ogg" : "chat_off.ogg");
+        return;
+    }
+    // The own chat switched on opens the chat on this very line, which is read
+    // there: said here as well, it came twice.
+    if (on && !m_chatEnabled) {
+        if (canAnnounce(copy, entry.kind))
+            m_table.playSound("chat_on.ogg");
+    } else {
+        announce(entry, on ? "chat_on.ogg" : "chat_off.ogg");
+    }
+    ownChatSwitched(on);
 }
 
 void TChatPanel::awayChanged(TUserInfo& copy)

@@ -86,9 +86,14 @@ void TTableGameInterf::ReceiveCommand(const std::string& sender, const std::stri
         SelectedAsPlayer = name == SetPlayer;
         SetTitle(title());
         playSound("player.ogg");
-        const std::string_view role =
-            SelectedAsPlayer ? "_app_player" : (me->ViewerOnly() ? "_app_viewer_only" : "_app_viewer");
-        speak(speech().lang("_app_you") + " " + langText(role, me->Gender));
+        // Said as the player list reads a row ("Players: You, Selected"): the
+        // bare role after "You" is no sentence in every language.
+        const std::string you = speech().lang("_app_you");
+        if (!SelectedAsPlayer && me->ViewerOnly())
+            speak(you + " " + langText("_app_set_viewer_only", 2));
+        else
+            speak(speech().lang("_app_player_list") + ": " + you + ", "
+                  + speech().lang(SelectedAsPlayer ? "_app_selected" : "_app_unselected"));
         return;
     }
     if (!Game->OnCommand || values.empty())

@@ -105,7 +105,8 @@ void TTableGameInterf::askToLeaveGame()
                             [this](int button) {
                                 if (button == 0)
                                     CloseInterface();
-                            }});
+                            },
+                            true});
 }
 
 } // namespace qv

@@ -435,9 +435,12 @@ void TPreparePanel::StartGame()
         writeLog(m_table.name() + ": the players cannot be written: " + e.what());
         return;
     }
+    // The game's page takes the focus as the game starts. The Start button,
+    // turned off below, lets it go quietly: handed to the list, the list was
+    // read between the start and the game.
+    if (QWidget* start = m_start->native(); start && start->window()->focusWidget() == start)
+        start->clearFocus();
     m_table.StartGame();
-    if (m_list)
-        m_list->SetFocus();
     UpdateButtons(true);
 }
 

@@ -6,6 +6,9 @@
 #include "scripthost/controls/control_host.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 #include "scripthost/controls/settings_panel.h"
+#include "scripthost/controls/tab_selection.h"
+
+#include <QLineEdit>
 
 #include <memory>
 
@@ -61,6 +64,9 @@ TableSettingsPageView::TableSettingsPageView(QWidget& configPanel, ControlHost& 
             break;
         }
     }
+    // What is typed there replaces the setting, as in a field reached by Tab.
+    if (auto* edit = qobject_cast<QLineEdit*>(m_first.data()))
+        SelectOnNextFocus(*edit);
     focusFirst();
 }
 

@@ -19,9 +19,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <functional>
-
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace qv {
 
@@ -269,10 +269,15 @@ void TTableGameForm::focusPageControls()
 {
     if (focusOnPage() && !isStateLine(focusWidget()))
         return;
+    placePageFocus(true);
+}
+
+void TTableGameForm::placePageFocus(bool whereItWas)
+{
     endPageState();
     QWidget* panel = pagePanel(m_mode);
     QWidget* last = m_lastFocus[static_cast<int>(m_mode)].data();
-    if (last && panel->isAncestorOf(last) && takesTabFocus(last)) {
+    if (whereItWas && last && panel->isAncestorOf(last) && takesTabFocus(last)) {
         last->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -291,6 +296,15 @@ void TTableGameForm::focusPageControls()
     m_waitingPage = m_mode;
     m_waitingForControl = true;
     readPageState(panel);
+}
+
+void TTableGameForm::placeFocusAfterTurnOff()
+{
+    QWidget* off = std::exchange(m_turnedOff, nullptr).data();
+    // Turned on again in the same step, or the user moved on: nothing to do.
+    if (!off || off->isEnabled() || focusWidget() != off || !isVisible() || m_mode != TablePage::Game)
+        return;
+    placePageFocus(false);
 }
 
 bool TTableGameForm::readPageState(QWidget* panel)
@@ -328,14 +342,17 @@ bool TTableGameForm::focusNextPrevChild(bool next)
 {
     // Called with a control that has the focus and was just turned off: the
     // toolkit would hop over every control the game turns off after it and
-    // end on none. The control keeps the focus, so the user is where they
-    // were when the turn comes back; a Tab from it moves on as usual.
+    // end on none. The control keeps the focus until the game's step is over;
+    // then the page's next control that is on takes it, else the game's texts
+    // do (the move is made, the turn went on), so the user hears where they
+    // are and can read the game until a control comes on.
     QWidget* now = focusWidget();
-    if (now && now != m_keptOff && !now->isEnabled() && now->isVisible() && m_mainPanel->isAncestorOf(now)) {
-        if (m_keptOff)
-            m_keptOff->removeEventFilter(this);
-        m_keptOff = now;
-        now->installEventFilter(this);
+    if (now && !now->isEnabled() && now->isVisible() && m_mainPanel->isAncestorOf(now)) {
+        if (!m_turnedOff)
+            QMetaObject::invokeMethod(
+                this, [this] { guardedCall("TTableGameForm.TurnedOff", [this] { placeFocusAfterTurnOff(); }); },
+                Qt::QueuedConnection);
+        m_turnedOff = now;
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);
@@ -354,9 +371,9 @@ bool TTableGameForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (m_waitingForControl && event->type() == QEvent::EnabledChange) {
         auto* control = qobject_cast<QWidget*>(watched);
-        if (control && control->isEnabled() && m_mode == m_waitingPage && (!focusWidget() || isStateLine(focusWidget()))
-            && isVisible() && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control)
-            && !isStateLine(control)) {
+        if (control && control->isEnabled() && m_mode == m_waitingPage
+            && (!focusWidget() || isStateLine(focusWidget()) || !focusWidget()->isEnabled()) && isVisible()
+            && pagePanel(m_mode)->isAncestorOf(control) && takesTabFocus(control) && !isStateLine(control)) {
             m_waitingForControl = false;
             endPageState();
             control->setFocus(Qt::OtherFocusReason);
@@ -375,11 +392,6 @@ bool TTableGameForm::eventFilter(QObject* watched, QEvent* event)
                 line->setFocus(Qt::TabFocusReason);
             return true;
         }
-    }
-    if (watched == m_keptOff.data() && m_keptOff && event->type() == QEvent::EnabledChange && m_keptOff->isEnabled()) {
-        // On again: a later turning off moves the focus on afresh.
-        m_keptOff->removeEventFilter(this);
-        m_keptOff = nullptr;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -9,8 +9,9 @@
 // table for the next and the prior page, F11 brings back a chat switched off
 // (else it does what a click on the status bar does). The status panel is read on request
 // (a screen reader's status bar key), not a stop of the focus chain: the focus
-// belongs to the page's own controls, and a game control that the game turns
-// off under the user (the move is made, the turn went on) keeps it.
+// belongs to the page's own controls; when the game turns off the control
+// under the user (the move is made, the turn went on), the page's next control
+// that is on takes it, else the game's texts do until a control comes on.
 #pragma once
 
 #include "games/window/table_pages.h"
@@ -99,8 +100,13 @@ private:
     QLabel* m_statusPanel = nullptr;
     // Where the focus was on each page when the page went away.
     QPointer<QWidget> m_lastFocus[4];
-    // A game control that was turned off while it had the focus, and kept it.
-    QPointer<QWidget> m_keptOff;
+    // A game control turned off while it had the focus: it keeps the focus
+    // until the game's step is over, then the page places it.
+    QPointer<QWidget> m_turnedOff;
+    void placeFocusAfterTurnOff();
+    // The page's controls take the focus: the control last focused there
+    // (whereItWas), else the first that is on, else the game's texts.
+    void placePageFocus(bool whereItWas);
     // A page whose controls were all off when it was shown waits for one.
     bool m_waitingForControl = false;
     // Meanwhile the page's texts (the game's state) take the focus, so that

@@ -4,12 +4,17 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
 
 class TabSelection final : public QObject {
 public:
+    // The next focus that does not come from the mouse selects as Tab does.
+    void selectOnNextFocus() { m_selectOnNextFocus = true; }
+
     explicit TabSelection(QLineEdit* edit)
         : QObject(edit)
         , m_edit(edit)
@@ -41,9 +46,19 @@ protected:
 private:
     bool focusIn(Qt::FocusReason reason)
     {
-        if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
-            || !m_edit->inputMask().isEmpty())
+        const bool tabbed =
+            reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        const bool marked = std::exchange(m_selectOnNextFocus, false) && reason != Qt::MouseFocusReason;
+        if (!m_edit->inputMask().isEmpty())
             return false;
+        if (!tabbed) {
+            // The toolkit selects nothing for these by itself.
+            if (marked) {
+                m_selectPending = true;
+                QMetaObject::invokeMethod(this, &TabSelection::selectNow, Qt::QueuedConnection);
+            }
+            return false;
+        }
         // As from a click: nothing selected yet.
         QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(m_edit, &plain);
@@ -76,6 +91,7 @@ private:
 
     QLineEdit* m_edit;
     bool m_selectPending = false;
+    bool m_selectOnNextFocus = false;
 };
 
 } // namespace
@@ -83,6 +99,16 @@ private:
 void SelectOnTabAfterFocus(QLineEdit& edit)
 {
     new TabSelection(&edit);
+}
+
+bool SelectOnNextFocus(QLineEdit& edit)
+{
+    for (QObject* child : edit.children())
+        if (auto* selection = dynamic_cast<TabSelection*>(child)) {
+            selection->selectOnNextFocus();
+            return true;
+        }
+    return false;
 }
 
 } // namespace qv

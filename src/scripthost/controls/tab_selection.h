@@ -14,5 +14,8 @@ namespace qv {
 
 // Main thread; for as long as the field lives.
 void SelectOnTabAfterFocus(QLineEdit& edit);
+// The field's next focus, whatever brings it but the mouse, selects as Tab
+// does: for the field a page starts on. False for a field without the above.
+bool SelectOnNextFocus(QLineEdit& edit);
 
 } // namespace qv

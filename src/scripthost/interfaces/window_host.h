@@ -29,6 +29,9 @@ struct MessageBoxRequest {
     TMessageType type = TMessageType::mtInformation;
     std::string title;
     std::function<void(int button)> result;
+    // The box waits for the user: a question whose automatic answer would
+    // change nothing is not closed under a user who is still reading it.
+    bool waitsForAnswer = false;
 };
 
 class IWindowHost {

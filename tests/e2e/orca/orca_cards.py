@@ -51,7 +51,15 @@ class Cards(Check):
         self.step("back at the main window", lambda: s.focus_window("Online", 60), [])
         self.step("Ctrl+H opens a table of High Card", lambda: s.keys("ctrl+h"), [], seconds=20)
         self.must("the table window", s.focus_window("High Card", 40))
+        self.first_setting()
         self.step("Enter confirms the settings", lambda: s.keys("Return"), [r"Waiting for players\.?"], seconds=20)
+
+    def first_setting(self):
+        """The setting the page starts on (Rounds, 3) is replaced by what is
+        typed, as one reached by Tab: a 3 typed keeps 3 rounds, where an
+        appended 33 would be refused when Enter confirms the settings."""
+        s = self.s
+        self.step("3 typed at the first setting", lambda: s.keys("3"), [], seconds=5)
 
     def bob_joins(self):
         s = self.s

@@ -217,10 +217,14 @@ TEST_F(Chat, WithTheOwnChatOffOnlyTheManagerHearsTheTableBeforeTheGame)
     chat->addUser(carol);
     EXPECT_EQ(table.heard.front(), "sound user_connected.ogg");
 
+    // Back on, the chat opens on the line, which is read there and not also here.
+    table.heard.clear();
     me.SetChatEnabled(true);
     chat->userChanged(me);
     EXPECT_EQ(table.tabs, std::vector<TablePage>{TablePage::Chat});
     EXPECT_TRUE(chat->messageEdit()->enabled());
+    EXPECT_EQ(lastLine(), "You turned your chat on\xE2\x80\xA6");
+    EXPECT_EQ(table.heard, std::vector<std::string>{"sound chat_on.ogg"});
 }
 
 TEST_F(Chat, TheFirstManagerIsTakenSilentlyAndLaterOnesAreAnnounced)

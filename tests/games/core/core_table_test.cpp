@@ -322,7 +322,13 @@ TEST_F(TableWorld, HostCommandsCountOnlyFromTheManager)
     a.SendCommand("*", {std::string("__setplayer")});
     service.settle(5);
     EXPECT_TRUE(b.SelectedAsPlayer);
-    EXPECT_EQ(bob.host.speech.spoken.back(), "<_app_you> <_app_player>");
+    EXPECT_EQ(bob.host.speech.spoken.back(), "<_app_player_list>: <_app_you>, <_app_selected>");
+    a.SendCommand("*", {std::string("__unsetplayer")});
+    service.settle(5);
+    EXPECT_FALSE(b.SelectedAsPlayer);
+    EXPECT_EQ(bob.host.speech.spoken.back(), b.myTableUser()->ViewerOnly()
+                                                 ? "<_app_you> <_app_set_viewer_only>"
+                                                 : "<_app_player_list>: <_app_you>, <_app_unselected>");
 }
 
 TEST_F(TableWorld, AGameStartsOnceAndEndsWithAPauseBeforeThePreparePage)

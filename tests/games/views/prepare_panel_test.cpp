@@ -274,6 +274,32 @@ TEST_F(PreparePanel, TheKeyboardReachesEveryStepFromTheList)
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "starttgame"), 1);
 }
 
+// Started from its button, the game's page takes the focus next: the button
+// lets it go rather than hand it to the list, which would be read in between.
+TEST_F(PreparePanel, StartingFromTheButtonHandsTheFocusToNobodyInBetween)
+{
+    TTableGameInterf& a = aliceCreates();
+    joinsAsPlayer(bob);
+    tick(1, true);
+    QWidget* window = a.window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    panel().startButton()->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel().startButton()->native());
+    std::vector<QWidget*> focused;
+    QObject listener;
+    QObject::connect(qApp, &QApplication::focusChanged, &listener,
+                     [&focused](QWidget*, QWidget* now) { focused.push_back(now); });
+    QTest::keyClick(panel().startButton()->native(), Qt::Key_Space);
+    EXPECT_FALSE(panel().startButton()->enabled());
+    EXPECT_EQ(focused, (std::vector<QWidget*>{nullptr}));
+    service.settle(5);
+    const auto actions = service.actionsOf("alice");
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "starttgame"), 1);
+}
+
 TEST(BotNames, RoundsCarryNumbersOnceThePlainNamesAreTaken)
 {
     const std::vector<std::string> names{"Ann", "Eve", "Liz"};

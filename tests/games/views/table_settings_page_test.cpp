@@ -78,7 +78,7 @@ TEST_F(SettingsPage, CancelClosesTheTableWithoutListingIt)
     EXPECT_EQ(tgsmMode(service), "none");
 }
 
-TEST_F(SettingsPage, EnterInASettingConfirmsThePage)
+TEST_F(SettingsPage, TypingReplacesTheFirstSettingAndEnterConfirmsThePage)
 {
     TTableGameInterf& a = aliceOpens();
     QWidget* window = a.window();
@@ -91,7 +91,8 @@ TEST_F(SettingsPage, EnterInASettingConfirmsThePage)
     QTest::keyClick(speed, Qt::Key_Return);
     service.settle();
     EXPECT_TRUE(a.SettingsConfirmed);
-    EXPECT_EQ(a.Game->Config().FindParam("speed")->AsInt(), 17);
+    // The first setting was selected as the page took the focus: the 7 replaced it.
+    EXPECT_EQ(a.Game->Config().FindParam("speed")->AsInt(), 7);
     EXPECT_EQ(tgsmMode(service), "2");
 }
 
