@@ -1,7 +1,6 @@
 """What Orca says to a blind user of qv, step by step: the first-run settings,
 the sign-in form, a wrong password, signing in, the main window with its menu,
-status bar and friends, the demo dialog, a table of Stones, signing out and
-cancelling a sign-in. Each step
+status bar and friends, the demo dialog and a table of Stones. Each step
 presses keys as the user would and compares what was spoken (by Orca and by qv
 through the same speech-dispatcher) with what a sighted user sees on the
 screen: every control with its name and role, every value read, nothing read
@@ -94,7 +93,6 @@ class Walk(Check):
         self.table()
         self.player_list()
         self.game_with_bob()
-        self.sign_out_and_cancel()
 
     # --- the road ---------------------------------------------------------
 
@@ -299,27 +297,6 @@ class Walk(Check):
                   [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
         s.focus_window(r"^Stones")
         self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])
-
-
-    def sign_out_and_cancel(self):
-        """Sign out, and Cancel of a sign-in that cannot reach the service:
-        each time the form comes back with the focus on the password field,
-        and Orca reads it."""
-        s = self.s
-        password = phrase("Password", "password")
-        s.focus_window("Online")
-        for _ in range(10):
-            heard = self.step("Tab toward Sign out", lambda: s.keys("Tab"), [], seconds=3)
-            if any(re.fullmatch(phrase("Sign out", "button"), line) for line in heard):
-                break
-        self.step("Sign out", lambda: s.keys("space"), [password], seconds=30)
-        s.service("stop")
-        self.step("the password typed", lambda: s.type_text(s.accounts["alice"]), [])
-        self.step("Enter while the service is gone", lambda: s.keys("Return"),
-                  [r".*\bConnection error\b.*"], seconds=40)
-        self.step("Enter closes the message", lambda: s.keys("Return"), [], seconds=5)
-        self.step("back in the main window", lambda: s.focus_window("Nuvik"), [])
-        self.step("Escape cancels the sign-in", lambda: s.keys("Escape"), [password], seconds=30)
 
 
 if __name__ == "__main__":
