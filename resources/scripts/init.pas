@@ -91,10 +91,12 @@ end;
 // at once, so a wrong one is not tried again by itself at the next start.
 procedure SignInFailed(Sender: TObject);
 begin
+  // Emptied while the form is hidden: a screen reader hears the field when
+  // it takes the focus, not a change of its text.
+  PassEdit.Text := '';
   ShowWaiting(False);
   Sec['userpw'] := '';
   Config.Save;
-  PassEdit.Text := '';
   PassEdit.SetFocus;
 end;
 

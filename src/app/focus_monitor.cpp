@@ -12,7 +12,7 @@ namespace qv {
 
 FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(const std::string& key)> lang)
 {
-    auto monitor = std::make_unique<TAppMonitor>(reader, std::move(lang));
+    auto monitor = std::make_unique<TAppMonitor>(reader, lang);
     TAppMonitor* raw = monitor.get();
     // Script drawing surfaces (boards, card tables) announce their own items, as
     // the custom-drawn grids do; the other script controls are plain Qt widgets
@@ -29,7 +29,8 @@ FocusMonitor StartFocusMonitor(ScreenReader& reader, std::function<std::string(c
     LogFocusChanges(raw);
     EchoTypedCharacters(
         raw, [&reader](const std::string& typed) { reader.Speak(typed, true); },
-        [&reader] { return reader.ReaderReadsScreen(); });
+        [&reader] { return reader.ReaderReadsScreen(); },
+        [lang] { return lang ? lang("_app_key_space") : std::string(); });
     return {std::move(monitor), [raw](const std::string& text, bool interrupt, int delayMs, bool keep) {
                 raw->DelaySpeech(text, interrupt, delayMs, keep);
             }};

@@ -61,9 +61,16 @@ void FriendsList::RosterLoaded(const std::vector<FriendItem*>& items)
         selectFirst();
 }
 
+void FriendsList::came(const FriendItem& item)
+{
+    if (friendCame)
+        friendCame(m_model.find(item.jid));
+}
+
 void FriendsList::RosterInsert(FriendItem& item)
 {
-    keepInStep(item);
+    if (keepInStep(item) == Step::Added)
+        came(item);
 }
 
 void FriendsList::RosterChange(FriendItem& item, qv::RosterChange kind)
@@ -74,6 +81,8 @@ void FriendsList::RosterChange(FriendItem& item, qv::RosterChange kind)
     const bool mutual = item.subscription == Subscription::Both;
     const bool hasRole = m_viewer.role != 0;
     const Step step = keepInStep(item);
+    if (step == Step::Added)
+        came(item);
     if (step == Step::Removed) {
         if (mutual && item.presence == FriendPresence::Offline && (kind == RosterChange::Presence || item.cap)
             && hasRole)

@@ -30,6 +30,9 @@ public:
     std::function<void(int row)> entryChanged;
     // After a full load the first entry is selected and focused when none is.
     std::function<void()> selectFirst;
+    // A friend came into the list by themselves (online again, newly added):
+    // the list's cursor, lost when its last friend left, goes to them.
+    std::function<void(int row)> friendCame;
 
     void RosterLoaded(const std::vector<FriendItem*>& items);
     void RosterInsert(FriendItem& item);
@@ -45,6 +48,7 @@ private:
         Absent
     };
     Step keepInStep(const FriendItem& item);
+    void came(const FriendItem& item);
     std::string caption(const FriendItem& item) const;
     void announce(std::string_view sound, const std::string& text);
 

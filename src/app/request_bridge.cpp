@@ -124,6 +124,10 @@ RequestBridge::RequestBridge(AppServices& app, TMainForm& form, ServiceSettings 
         m_form.lvFriends->setCurrentIndex(m_form.friends().index(0, 0));
         m_form.lvFriends->setFocus();
     };
+    m_friends->friendCame = [this](int row) {
+        if (!m_form.lvFriends->currentIndex().isValid())
+            m_form.lvFriends->setCurrentIndex(m_form.friends().index(row, 0));
+    };
     bindXmppEvents();
     // A box that waits for the message window is shown by the pump's next step.
     m_form.messages().setOnMayShowNext([this] { m_channel->request().wake(); });
@@ -224,8 +228,10 @@ bool RequestBridge::CancelSignIn()
     m_channel->request().DropAllRequests();
     m_status->SetStatus(clientPresence());
     setEnabledControls(true, false, false, true);
-    fireFailure();
-    // After the form's focus is told, not in its place.
+    // The user's choice, not a refused password (the form's failure step
+    // forgets the remembered one): the form comes back as after a sign-out,
+    // keeping what is remembered and not signing in by itself.
+    m_app.session().showLoginForm(true);
     m_app.voice().speech().speak(m_app.voice().lang().get("_app_sign_in_cancelled"), false);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/typed_echo.h"
 
+#include "core/funcs_text.h"
 #include "core/guarded_call.h"
 
 #include <QApplication>
@@ -47,10 +48,12 @@ bool showsMask(const QWidget& field)
 
 class TypedEcho final : public QObject {
 public:
-    TypedEcho(QObject* context, std::function<void(const std::string&)> speak, std::function<bool()> readerRuns)
+    TypedEcho(QObject* context, std::function<void(const std::string&)> speak, std::function<bool()> readerRuns,
+              std::function<std::string()> spaceWord)
         : QObject(context)
         , m_speak(std::move(speak))
         , m_readerRuns(std::move(readerRuns))
+        , m_spaceWord(std::move(spaceWord))
     {
         qApp->installEventFilter(this);
     }
@@ -84,13 +87,18 @@ private:
         m_field = nullptr;
         if (!field)
             return;
-        const std::string typed = TypedText(*field, m_before);
+        std::string typed = TypedText(*field, m_before);
+        // Said as it is, a blank would be heard as silence: it would stop
+        // the line being said and drop the queued ones.
+        if (!typed.empty() && Trim(typed).empty())
+            typed = m_spaceWord ? Trim(m_spaceWord()) : std::string();
         if (!typed.empty())
             m_speak(typed);
     }
 
     std::function<void(const std::string&)> m_speak;
     std::function<bool()> m_readerRuns;
+    std::function<std::string()> m_spaceWord;
     QPointer<QWidget> m_field;
     BeforeKey m_before;
 };
@@ -122,9 +130,9 @@ std::string TypedText(const QWidget& field, const BeforeKey& before)
 }
 
 void EchoTypedCharacters(QObject* context, std::function<void(const std::string&)> speak,
-                         std::function<bool()> readerRuns)
+                         std::function<bool()> readerRuns, std::function<std::string()> spaceWord)
 {
-    new TypedEcho(context, std::move(speak), std::move(readerRuns));
+    new TypedEcho(context, std::move(speak), std::move(readerRuns), std::move(spaceWord));
 }
 
 } // namespace qv

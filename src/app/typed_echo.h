@@ -2,7 +2,9 @@
 // would: without one, a user who cannot see the field has no other way to
 // check what went in. Only what the field took is said (a field that refuses
 // a letter says nothing), never a character of a password, and nothing while
-// a screen reader runs, which echoes the keys itself.
+// a screen reader runs, which echoes the keys itself. A typed blank is said as
+// a word: an interrupting text with nothing to say silences speech, and a
+// space typed in a chat message would cut off the move or line being said.
 #pragma once
 
 #include <QString>
@@ -28,8 +30,9 @@ struct BeforeKey {
 std::string TypedText(const QWidget& field, const BeforeKey& before);
 
 // Says typed characters through `speak` for as long as `context` lives,
-// unless `readerRuns` tells that a screen reader echoes them.
+// unless `readerRuns` tells that a screen reader echoes them; a blank as
+// `spaceWord` gives it (nothing when that is empty).
 void EchoTypedCharacters(QObject* context, std::function<void(const std::string&)> speak,
-                         std::function<bool()> readerRuns);
+                         std::function<bool()> readerRuns, std::function<std::string()> spaceWord);
 
 } // namespace qv

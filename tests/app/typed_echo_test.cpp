@@ -1,6 +1,8 @@
 // Typed characters said back in qv's own voice: what the field took, never a
 // password's characters, nothing while a screen reader echoes keys itself.
 #include "app/typed_echo.h"
+#include "core/clock.h"
+#include "support/speech_fakes.h"
 
 #include <QApplication>
 #include <QIntValidator>
@@ -21,7 +23,8 @@ protected:
     void SetUp() override
     {
         qv::EchoTypedCharacters(
-            &context, [this](const std::string& text) { said.push_back(text); }, [this] { return readerRuns; });
+            &context, [this](const std::string& text) { said.push_back(text); }, [this] { return readerRuns; },
+            [] { return std::string("space"); });
         window.show();
         QApplication::setActiveWindow(&window);
     }
@@ -91,6 +94,34 @@ TEST_F(TypedEcho, AScreenReaderEchoesTheKeysItself)
     readerRuns = false;
     type(name, "c");
     EXPECT_EQ(said, (std::vector<std::string>{"c"}));
+}
+
+// A chat message typed while a line (a move, a turn) is said: each key
+// follows the line and none cuts it off. A blank said as it is was silence.
+TEST_F(TypedEcho, ASpaceIsSaidAsAWordAndCutsNothingOff)
+{
+    using qv::test::Event;
+    qv::ManualClock clock; // never moves: the line is still being said
+    qv::test::RecordingBackend voice;
+    qv::ScreenReaderParts parts;
+    parts.makeOwnVoice = [&voice] { return std::make_unique<qv::test::Forward>(voice); };
+    parts.probe = std::make_shared<qv::test::FixedProbe>(false);
+    parts.clock = &clock;
+    qv::ScreenReader reader(std::move(parts));
+    reader.SetSpeechMode(static_cast<int>(qv::TSpeechMode::sapi5));
+    qv::EchoTypedCharacters(
+        &context, [&reader](const std::string& text) { reader.Speak(text, true); }, [] { return false; },
+        [] { return std::string("space"); });
+
+    const std::string line = "Alice plays the nine of spades and wins the trick";
+    reader.Speak(line, false);
+    auto* chat = new QLineEdit(&window);
+    type(chat, "a b");
+    ASSERT_TRUE(reader.waitIdle());
+    EXPECT_EQ(said, (std::vector<std::string>{"a", "space", "b"}));
+    EXPECT_EQ(
+        voice.events(),
+        (std::vector<Event>{{Event::Speak, line}, {Event::Speak, "a"}, {Event::Speak, "space"}, {Event::Speak, "b"}}));
 }
 
 } // namespace

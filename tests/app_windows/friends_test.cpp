@@ -136,6 +136,28 @@ TEST_F(FriendsListTest, MutualFriendGoingOfflineIsAnnounced)
     EXPECT_EQ(speech.spoken, std::vector<std::string>{"ann _app_userstatus_offline"});
 }
 
+// A friend who comes into the list by themselves is handed on (the window puts
+// its cursor there when it has none); a full load and a change in place are not.
+TEST_F(FriendsListTest, AFriendWhoComesBackIsHandedOnWithTheRow)
+{
+    std::vector<int> came;
+    list.friendCame = [&](int row) { came.push_back(row); };
+    FriendItem ann = item("ann", FriendPresence::Chat, Subscription::Both);
+    FriendItem bob = item("bob", FriendPresence::Offline, Subscription::Both);
+    list.RosterLoaded({&ann, &bob});
+    list.RosterInsert(bob);
+    EXPECT_TRUE(came.empty());
+    for (FriendPresence p :
+         {FriendPresence::Chat, FriendPresence::Away, FriendPresence::Offline, FriendPresence::Chat}) {
+        bob.presence = p;
+        list.RosterChange(bob, RosterChange::Presence);
+    }
+    EXPECT_EQ(came, (std::vector<int>{1, 1}));
+    FriendItem cid = item("cid", FriendPresence::Offline, Subscription::To);
+    list.RosterInsert(cid);
+    EXPECT_EQ(came, (std::vector<int>{1, 1, 2})) << "a new request";
+}
+
 TEST_F(FriendsListTest, PresenceChangesAndRequestsAreAnnounced)
 {
     FriendItem ann = item("ann", FriendPresence::Chat, Subscription::Both);

@@ -8,6 +8,8 @@
 #include "road_steps.h"
 #include "virtual_display.h"
 
+#include "core/packing.h"
+
 #include "support/qt_scratch_dir.h"
 #include "support/wait.h"
 
@@ -154,7 +156,8 @@ TEST_F(SignInRoad, AnEmptyPasswordOrANameWithABlankIsToldOnceAndTheFormComesBack
 
 // The service cannot be reached at the start with a remembered password: the
 // error is told once, and Cancel (Escape) gives the form back instead of
-// leaving the user at "Please wait" while qv retries for good.
+// leaving the user at "Please wait" while qv retries for good, and keeps the
+// remembered password for the next start.
 TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
 {
     VirtualDisplay display;
@@ -179,6 +182,10 @@ TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
     ASSERT_TRUE(focusReaches(qv, focused, "Password"))
         << stuckAt("coming back to the form") << describe(qv.focusSince(focused)) << qv.report();
     EXPECT_FALSE(saysStarting(qv, "cancel", heard)) << "the line says what happened, not the key's name";
+    // A cancel is the user's choice, not a refused password: it stays remembered.
+    const std::string folder = home.path().toStdString();
+    EXPECT_NE(settingsText(folder).find("userpw=" + EncryptPassword(service.accounts()["alice"])), std::string::npos)
+        << settingsText(folder);
 
     // No attempt follows the cancel: the service back, the user signs in by hand.
     const std::size_t errors = countOf(qv.log(), "Connection error");
@@ -193,7 +200,8 @@ TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
 // and Log in hide a form with the focus in it, and the focus goes on to the
 // next form or the wait text without the empty friends list being heard on
 // the way. In the list, the friend under the cursor and the count are said,
-// also by an arrow key that cannot move.
+// also by an arrow key that cannot move, and also after the friend has gone
+// offline and come back.
 TEST_F(SignInRoad, TheFormsHideWithoutTheEmptyFriendsListAndTheListSaysTheFriend)
 {
     VirtualDisplay display;
@@ -249,6 +257,26 @@ TEST_F(SignInRoad, TheFormsHideWithoutTheEmptyFriendsListAndTheListSaysTheFriend
     heard = qv.spoken().size();
     ASSERT_TRUE(display.keys({"Down"}));
     EXPECT_TRUE(hears(qv, "Bob Online, 1 of 1", heard)) << stuckAt("Down on the only friend") << qv.report();
+
+    // Bob goes and comes back: the cursor the list lost with its only friend
+    // is on him again, and the list says him as it takes the focus.
+    heard = qv.spoken().size();
     bob.signOut();
+    ASSERT_TRUE(hears(qv, "Bob Offline", heard)) << stuckAt("hearing the friend go") << qv.report();
+    heard = qv.spoken().size();
+    DemoUser bobAgain(service.settings(), "bob", service.accounts()["bob"]);
+    ASSERT_TRUE(bobAgain.signIn()) << bobAgain.errors();
+    ASSERT_TRUE(hears(qv, "Bob Online", heard)) << stuckAt("hearing the friend come back") << qv.report();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Tab"}));
+    ASSERT_TRUE(waitUntil([&] { return qv.focuses().size() > focused; }, StepLimit)) << qv.report();
+    heard = qv.spoken().size();
+    focused = qv.focuses().size();
+    ASSERT_TRUE(display.keys({"shift+Tab"}));
+    ASSERT_TRUE(focusReaches(qv, focused, "Friends")) << stuckAt("Shift+Tab back to the list") << qv.report();
+    EXPECT_TRUE(hears(qv, "Bob Online, 1 of 1", heard))
+        << stuckAt("hearing the friend back in the list") << qv.report();
+    EXPECT_FALSE(saysStarting(qv, "Nothing selected", heard)) << qv.report();
+    bobAgain.signOut();
     EXPECT_TRUE(qv.quit()) << qv.report();
 }

@@ -160,6 +160,35 @@ QAccessible::UpdateHandler installedHandler()
     return now;
 }
 
+// A password field of a form being built (hidden) tells nothing of its text.
+// Told, a reader that took the change late, once the field had the focus,
+// made the field its focus silently, and the focus that followed went unread.
+TEST_F(PasswordEvents, AHiddenPasswordFieldTellsNothingOfItsText)
+{
+    host.window.show();
+    auto* password = host.make<TEdit>(root, "pw", ControlLayout{}, "", &host);
+    password->setPassword(true);
+    auto* name = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    // What the toolkit's line edit sends while a bridge listens, through the
+    // handler now installed.
+    const QAccessible::UpdateHandler tell = installedHandler();
+    QAccessibleTextUpdateEvent emptied(password->edit(), 0, QStringLiteral("password"), QString());
+    QAccessibleTextCursorEvent caret(password->edit(), 0);
+    QAccessibleTextInsertEvent named(name->edit(), 0, QStringLiteral("bob"));
+    root->setVisible(false);
+    tell(&emptied);
+    tell(&caret);
+    tell(&named);
+    ASSERT_EQ(events.size(), 1u) << "a field showing its text is told as before";
+    EXPECT_EQ(events[0].object, name->edit());
+
+    events.clear();
+    root->setVisible(true);
+    tell(&emptied);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, QStringLiteral("********|"));
+}
+
 TEST_F(PasswordEvents, TheBridgeIsAsBeforeOnceNoPasswordFieldIsLeft)
 {
     {

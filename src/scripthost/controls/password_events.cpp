@@ -65,8 +65,30 @@ std::unique_ptr<QAccessibleEvent> maskedEvent(QAccessibleEvent* event, const QLi
     }
 }
 
+// A text or caret event of a password field nobody can see: the form it
+// belongs to is being built. A reader that takes such an event late, once the
+// field has the focus, makes the field its own focus without a word, and then
+// takes the focus event for no change: the field is never read.
+bool unseenFieldEvent(const QAccessibleEvent& event)
+{
+    switch (event.type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        break;
+    default:
+        return false;
+    }
+    const auto* edit = qobject_cast<const QLineEdit*>(event.object());
+    return edit && edit->echoMode() != QLineEdit::Normal && !edit->isVisible();
+}
+
 void maskPasswords(QAccessibleEvent* event)
 {
+    if (unseenFieldEvent(*event))
+        return;
     if (std::unique_ptr<QAccessibleEvent> m = MaskedTextEvent(*event))
         passOn(m.get());
     else

@@ -3,7 +3,8 @@
 // real characters, whatever it shows, and a reader echoes inserted text: the
 // letters typed and, on deleting, the whole password. While a password field
 // lives, every text event of a field that shows a mask goes on with each
-// character replaced by the mask; every other event goes on unchanged.
+// character replaced by the mask, or not at all while the field is hidden (a
+// form being built); every other event goes on unchanged.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,8 @@ with Orca's own key echo on as it comes: every key typed, deleted or moved
 over, every selection, and the whole field removed. Orca reads the field as
 a password and may say its mask ("star"), but no step may say a letter of the
 password, nor qv's own speech. The user name typed before it is echoed, so
-that a silent echo proves nothing.
+that a silent echo proves nothing. The field is read each time the form comes
+back with the focus in it: after Sign out, and after Cancel of a sign-in.
 
 Arguments: the qv program and the local service's folder. Exit 0 when no
 letter of the password was heard, 1 with a transcript when one was, 77 when
@@ -26,6 +27,8 @@ PASSWORD = "qjxz"
 LETTER = re.compile(r"(^|[\s,.'\"])(" + "|".join(PASSWORD) + r"|quebec|juliett?|x-ray|xray|zulu)([\s,.'\"]|$)",
                     re.IGNORECASE)
 PIECES = [PASSWORD[i:i + 2] for i in range(len(PASSWORD) - 1)]
+# The password field read as it takes the focus.
+READ_PASSWORD = r"Password,? password (text|entry)\.?"
 
 
 class Typing(Check):
@@ -76,6 +79,42 @@ class Typing(Check):
         said = [line for line in s.qv_said() if LETTER.search(line) or PASSWORD in line]
         if said:
             self.problems.append(f"qv's own speech said the password: {said}")
+        self.back_to_the_password()
+
+    def reads_the_password(self, title, action, seconds=40):
+        """Runs the action, after which the form is back with the focus on the
+        password field: Orca must read the field."""
+        s = self.s
+        mark = s.mark()
+        heard = self.step(title, lambda: (action(), s.wait_for_speech(READ_PASSWORD, mark, seconds)))
+        if not any(re.fullmatch(READ_PASSWORD, line) for line in heard):
+            self.problems.append(f"{title}: the password field that took the focus was not read: {heard}")
+
+    def back_to_the_password(self):
+        """Signed in and out again, and a sign-in cancelled while the service
+        cannot be reached: each time the sign-in form comes back with the focus
+        on the password field."""
+        s = self.s
+        password = s.accounts["bob"]
+        self.step("the whole password selected", lambda: s.keys("ctrl+a"))
+        mark = s.mark()
+        self.step("the right password typed and Enter", lambda: (s.type_text(password), s.keys("Return"),
+                                                                 s.wait_for_speech(r"Welcome, Bob", mark, 40)))
+        if not s.wait_for_speech(r"Welcome, Bob", mark, 5):
+            raise Failure("bob did not sign in: " + repr(s.spoken()[mark:]))
+        s.focus_window("Online")
+        for _ in range(10):
+            heard = self.step("Tab toward Sign out", lambda: s.keys("Tab"), seconds=2)
+            if any(re.fullmatch(r"Sign out,? (push )?button\.?", line) for line in heard):
+                break
+        self.reads_the_password("Sign out", lambda: s.keys("space"))
+        s.service("stop")
+        mark = s.mark()
+        self.step("a sign-in while the service is gone", lambda: (s.type_text(password), s.keys("Return"),
+                                                                  s.wait_for_speech(r"Connection error", mark, 40)))
+        self.step("Enter closes the message", lambda: s.keys("Return"))
+        self.step("back in the main window", lambda: s.focus_window("Nuvik"))
+        self.reads_the_password("Escape cancels the sign-in", lambda: s.keys("Escape"))
 
 
 if __name__ == "__main__":
