@@ -204,8 +204,13 @@ end
 -- "move#": source table, source group, ids, receiving table, receiving group,
 -- index. Each id found leaves the source and goes before the element at the
 -- index (the end for -1 or an index past it), as the client moved it.
-play.move = function(tab, state, fields, touched, sender)
+play.move = function(tab, state, fields, touched, sender, holds_turn)
 	local source, receiver, index = fields[2], fields[5], tonumber(fields[6] or "");
+	-- A move of cards is a move of the game: the player's whose turn it is,
+	-- or the manager's, who deals.
+	if sender ~= tab.manager and not holds_turn then
+		return false;
+	end
 	-- Cards stay on their card table.
 	if fields[4] ~= fields[1] or not plain(source) or not plain(receiver) or source == receiver or not index then
 		return false;
@@ -318,8 +323,9 @@ end
 -- Plays a table's queued commands (the queue text a client saved). Returns
 -- nil for an empty queue; else the public parameters of section "c__" (the
 -- queue emptied, the lists written anew) and, by user name, the private
--- parameters of section "r__". sender: the user who saved the queue.
-function cards.play(tab, sender, queue)
+-- parameters of section "r__". sender: the user who saved the queue;
+-- holds_turn: whether it is the sender's turn.
+function cards.play(tab, sender, queue, holds_turn)
 	if queue == nil or queue == "" then
 		return nil;
 	end
@@ -339,7 +345,7 @@ function cards.play(tab, sender, queue)
 		if handler and plain(table_name) then
 			local state = state_of(tab, table_name);
 			touched_by_table[table_name] = touched_by_table[table_name] or {};
-			handler(tab, state, fields, touched_by_table[table_name], sender);
+			handler(tab, state, fields, touched_by_table[table_name], sender, holds_turn);
 		end
 	end
 	local public, private = { { name = "o__", value = '""' } }, {};

@@ -2,8 +2,10 @@
 -- the ones the manager gave with "starttgame" ("id#username" per seat); the
 -- replicated seat sections ("p__N" with "username", "startingindex", ...)
 -- travel through every client, so they never decide whose hand a card list
--- is. What a user who is not the manager may change in the replicated state
--- is checked here too.
+-- is. Whose turn it is, and what a player who is not the manager may change
+-- in the replicated state, is decided here too.
+local number = module:require("qvnumbers").whole;
+
 local seats = {};
 
 -- Parameters of "m__" that start, stop and size the game: the manager's.
@@ -11,12 +13,14 @@ local MANAGER_MAIN = {
 	started = true, stopped = true, ready = true, realcountplayers = true, countplayers = true, config = true,
 };
 
--- Parameters of a seat that say who sits there, and whether the seat is still
--- in the game (the service itself marks a seat given up): the manager's.
+-- Parameters of a seat that say who sits there and where it plays: the manager's.
 local SEAT_IDENTITY = {
-	id = true, username = true, nickname = true, startingindex = true, virtual = true, gender = true,
-	giveup = true, enabled = true,
+	id = true, username = true, nickname = true, startingindex = true, index = true, virtual = true, gender = true,
 };
+
+-- Parameters of a seat that the service itself writes: whether the seat is
+-- still in the game (a seat given up), its result and its offer of a draw.
+local SEAT_KEPT = { giveup = true, enabled = true, win = true, draw = true };
 
 local MAX_SEATS = 64;
 
@@ -39,19 +43,109 @@ local function comparable(value)
 	return (tostring(value or ""):gsub('^"', ""):gsub('"$', ""):lower());
 end
 
--- Why a change of a user who is not the manager is refused, or nil when it
--- may be taken: it must leave the manager's parameters as they are.
-function seats.refusal(state, parsed)
+-- The seat whose turn it is: "m__"."ActivePlayerIndex" names it by number.
+local function active_seat(state)
+	return number(comparable(state:get("m__", "ActivePlayerIndex")));
+end
+
+-- A seat given up, or passed by in the turns.
+local function out_of_game(state, seat)
+	return comparable(state:get("p__" .. seat, "giveup")) == "true"
+		or comparable(state:get("p__" .. seat, "Enabled")) == "false";
+end
+
+-- The seat after `seat` that still takes turns, in the clients' order of play.
+local function next_in_turn(tab, seat)
+	local count = tab.seat_count or 0;
+	for step = 1, count - 1 do
+		local candidate = (seat - 1 + step) % count + 1;
+		if not out_of_game(tab.config, candidate) then
+			return candidate;
+		end
+	end
+	return nil;
+end
+
+local function value_in(parsed, section_name, param_name)
 	for _, section in ipairs(parsed.sections) do
-		local name = section.name:lower();
-		local guarded = (name == "m__" and MANAGER_MAIN) or (name:match("^p__%d+$") and SEAT_IDENTITY);
-		for _, param in ipairs(guarded and section.params or {}) do
-			if guarded[param.name:lower()] and comparable(param.value) ~= comparable(state:get(section.name, param.name)) then
-				return "only the manager changes " .. section.name .. " " .. param.name;
+		if section.name:lower() == section_name then
+			for _, param in ipairs(section.params) do
+				if param.name:lower() == param_name then
+					return param.value;
+				end
 			end
 		end
 	end
 	return nil;
+end
+
+-- Whether a seat holds the turn for a change: it is the seat whose turn it
+-- is, or the turn lies with a seat out of the game, which the clients pass
+-- by: the next seat that plays takes it for itself.
+local function holds_turn(tab, seat, parsed)
+	local active = active_seat(tab.config);
+	if not seat or not active then
+		return false;
+	end
+	if seat == active then
+		return true;
+	end
+	if active < 1 or active > (tab.seat_count or 0) or not out_of_game(tab.config, active) then
+		return false;
+	end
+	return next_in_turn(tab, active) == seat
+		and number(comparable(value_in(parsed, "m__", "activeplayerindex"))) == seat;
+end
+
+-- Why a player who is not the manager may not change a parameter, or nil.
+-- The card section's lists are the service's and its queue is checked
+-- command by command.
+local function refusal(section, param, holds_turn)
+	local whose;
+	if section == "m__" then
+		whose = MANAGER_MAIN[param] and "the manager";
+	elseif section:match("^p__%d+$") then
+		whose = (SEAT_IDENTITY[param] and "the manager") or (SEAT_KEPT[param] and "the service");
+	elseif section == "i__" then
+		whose = "the manager";
+	elseif section == "c__" then
+		return nil;
+	end
+	if whose then
+		return "only " .. whose .. " changes";
+	elseif not holds_turn then
+		return "only the player whose turn it is changes";
+	end
+	return nil;
+end
+
+-- A change that a seated player who is not the manager sends to a running
+-- game: what of it is news (the parameters whose value differs from the
+-- table's), and whether the player holds the turn; or nil and why it is
+-- refused. What repeats the table's state is not passed on, so that a copy
+-- a client kept from before a move cannot set the others back; and whether a
+-- seat's user is at the table ("connected") is the service's to say, so a
+-- player's view of it is left out.
+function seats.player_change(tab, username, parsed)
+	local turn = holds_turn(tab, tab:seat_of(username), parsed);
+	local news = { name = parsed.name, sections = {} };
+	for _, section in ipairs(parsed.sections) do
+		local name = section.name:lower();
+		local kept = { name = section.name, params = {} };
+		for _, param in ipairs(section.params) do
+			local key = param.name:lower();
+			local presence = key == "connected" and name:match("^p__%d+$");
+			if not presence and comparable(param.value) ~= comparable(tab.config:get(section.name, param.name)) then
+				local why = refusal(name, key, turn);
+				if why then
+					return nil, why .. " " .. section.name .. " " .. param.name;
+				end
+				kept.params[#kept.params + 1] = param;
+			end
+		end
+		news.sections[#news.sections + 1] = kept;
+	end
+	return news, nil, turn;
 end
 
 return seats;

@@ -6,7 +6,7 @@
 -- and relays to the other users at the table what one of them changes or sends.
 -- Replies and pushes are the texts the clients' tables read; every request is
 -- checked against who sent it: only the manager configures, starts and ends,
--- only seated players change a running game's state.
+-- only seated players change a running game's state, each in the own turn.
 local configtext = module:require("qvconfigtext");
 local userrecord = module:require("qvuserrecord");
 local cardplay = module:require("qvcards");
@@ -428,9 +428,10 @@ end
 
 -- The card commands a saved state queued: the service plays them, tells
 -- everybody the card lists anew and each player the own hand, which it also
--- keeps in the player's private part for a return to the table.
-function tables:play_cards(tab, sender, queue)
-	local public, private = cardplay.play(tab, sender, queue);
+-- keeps in the player's private part for a return to the table. A player
+-- moves cards only in the own turn (holds_turn).
+function tables:play_cards(tab, sender, queue, holds_turn)
+	local public, private = cardplay.play(tab, sender, queue, holds_turn);
 	if not public then
 		return;
 	end
@@ -487,30 +488,34 @@ commands.saveconf = function(self, tab, username, params)
 		return config_reply(tab, false, "The settings were not accepted: the table holds too much.");
 	end
 	self:relay_config(tab, username, relayed);
-	self:play_cards(tab, username, queue);
+	self:play_cards(tab, username, queue, true);
 	return config_reply(tab, true, "saved");
 end
 
--- "changeconf": MyIndex, then a change of the running game's state.
+-- "changeconf": MyIndex, then a change of the running game's state. The
+-- manager's is taken as it is; a player's only where it is the player's to
+-- make (the game's values and the turn while it is the player's turn), and
+-- only what it changes is passed on.
 commands.changeconf = function(self, tab, username, params)
 	if not tab:started() or (username ~= tab.manager and not tab:seat_of(username)) then
 		return config_reply(tab, false, "Only the players change a running game.");
 	end
 	local parsed, why = public_text(tab, params[2]);
+	local text, holds_turn = params[2], true;
 	if parsed and username ~= tab.manager then
-		why = seating.refusal(tab.config, parsed);
-		parsed = not why and parsed;
+		parsed, why, holds_turn = seating.player_change(tab, username, parsed);
+		text = parsed and configtext.serialize(tab.config.manager, parsed.sections);
 	end
 	if not parsed then
 		self:log("info", "A change of %s at table %d was refused: %s", username, tab.id, why);
 		return config_reply(tab, false, "The change was not accepted: " .. why .. ".");
 	end
-	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, params[2]);
+	local relayed, queue = cardplay.take_from(tab.config.manager, parsed, text);
 	if not tab.config:merge(parsed) then
 		return config_reply(tab, false, "The change was not accepted: the table holds too much.");
 	end
 	self:relay_config(tab, username, relayed);
-	self:play_cards(tab, username, queue);
+	self:play_cards(tab, username, queue, holds_turn);
 	return config_reply(tab, true, "changed");
 end
 
@@ -571,7 +576,7 @@ commands.starttgame = function(self, tab, username, params)
 		self:send(other, { "starttgame=" .. tab.id });
 	end
 	self:set_mode(tab, MODE_PLAYING);
-	self:play_cards(tab, username, queue);
+	self:play_cards(tab, username, queue, true);
 	return { "ok=" .. tab.id };
 end
 

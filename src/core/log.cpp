@@ -6,11 +6,14 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -43,18 +46,27 @@ std::string oneLine(std::string_view message)
     return line;
 }
 
-// False when the entry did not reach the file.
+// False when the entry did not reach the file. The log is the user's alone
+// (0600), as the settings are: it names the people and tables the user met.
 bool appendToLogFile(const std::string& entry)
 {
     if (Dirs.Logs.empty())
         return false;
     MakeDirs(Dirs.Logs);
-    std::ofstream file(std::filesystem::path(Dirs.Logs) / "qv.log", std::ios::binary | std::ios::app);
-    if (!file)
+    const std::string path = (std::filesystem::path(Dirs.Logs) / "qv.log").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    file.close(); // a full disk shows here, when the buffer is written out
-    return !file.fail();
+    std::size_t written = 0;
+    while (written < entry.size()) {
+        const ssize_t n = ::write(fd, entry.data() + written, entry.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && written == entry.size();
 }
 
 void writeToStandardError(std::string_view line)

@@ -50,12 +50,11 @@ TEST(BuiltInEnglish, HeaderAndAllKeysInOrder)
     const std::string text = FindResource("LNG", "en").value();
     EXPECT_TRUE(text.starts_with("[English] // v.0.0.0.168\r\n"));
     const std::vector<std::string> keys = builtInKeys();
-    EXPECT_EQ(keys.size(), 303u);
     EXPECT_EQ(keys.front(), "_app_account_activate_info");
     EXPECT_EQ(keys.back(), "_app_you");
     for (const std::string& key : keys)
         EXPECT_TRUE(key.starts_with("_app_")) << key;
-    EXPECT_EQ(NormalizeLangLines(text).size(), 303u); // every key once, every text non-empty
+    EXPECT_EQ(NormalizeLangLines(text).size(), keys.size()); // every key once, every text non-empty
 }
 
 TEST_F(LangTest, QuotedTextsAreExact)

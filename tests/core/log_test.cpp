@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace qv;
 using qv::test::ScratchDir;
 
@@ -47,6 +49,15 @@ TEST_F(LogTest, EachEntryIsStampMessageAndEmptyLine)
     EXPECT_FALSE(log[3].empty());
     EXPECT_EQ(log[4], "second");
     EXPECT_EQ(log[5], "");
+}
+
+TEST_F(LogTest, TheLogIsReadableByItsUserAlone)
+{
+    const mode_t was = ::umask(022);
+    writeLog("private");
+    ::umask(was);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(Dirs.Logs + "/qv.log").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LogTest, LineBreaksInAMessageCannotForgeEntries)

@@ -61,8 +61,6 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     const bool decided = waitUntil(
         [&] { return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running(); },
         std::chrono::seconds(60));
-    if (qv.logHas("\"init\" is missing"))
-        GTEST_SKIP() << "qv has no built-in sign-in interface yet";
     ASSERT_TRUE(decided && qv.logHas("Authorization by alice"))
         << stuckAt("signing in with the remembered password") << qv.output() << qv.log() << service.log();
 
@@ -73,8 +71,6 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
 
     const bool welcomed =
         waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, std::chrono::seconds(30));
-    if (qv.logHas("has no member"))
-        GTEST_SKIP() << "the host API does not offer everything the main interface uses yet:\n" << qv.log();
     ASSERT_TRUE(welcomed && qv.said("Welcome, Alice"))
         << stuckAt("hearing the main interface's welcome") << qv.output() << qv.log();
 

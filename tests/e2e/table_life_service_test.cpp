@@ -42,7 +42,7 @@ protected:
     }
 
     // alice opens a table and manages it; bob joins; with `seatAlice` both
-    // play, else bob alone does while alice watches.
+    // play, bob's turn first, else bob alone does while alice watches.
     void startGame(bool seatAlice)
     {
         const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
@@ -50,8 +50,9 @@ protected:
         id = opened[0].substr(0, opened[0].find('|'));
         ask(*alice, "tgsm", {"2", "0", "0"});
         replyLines(*bob, Game, "get", {bobRecord, "join", id});
-        const std::string both = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
-                                 "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
+        const std::string both =
+            "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,2}]},"
+            "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
         const std::vector<std::string> seats = seatAlice ? std::vector<std::string>{both, "101#alice", "102#bob"}
                                                          : std::vector<std::string>{Start, "102#bob"};
         ASSERT_EQ(ask(*alice, "starttgame", seats), std::vector<std::string>{"ok=" + id});

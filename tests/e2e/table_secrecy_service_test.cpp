@@ -95,7 +95,8 @@ protected:
     }
 
     // alice opens a table, bob joins as a player, alice starts with both
-    // seated and deals two cards to each hand from a deck of eight.
+    // seated, bob's turn first, and deals two cards to each hand from a deck
+    // of eight.
     std::string openAndDeal()
     {
         const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
@@ -104,7 +105,7 @@ protected:
         ask(*alice, "tgsm", {"2", "0", "0"});
         replyLines(*bob, Game, "get", {bobRecord, "join", id});
         const std::string start =
-            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
+            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,2}]},"
                  "{p__1,[{id,101},{username,\"alice\"},{startingindex,1}]},"
                  "{p__2,[{id,102},{username,\"bob\"},{startingindex,2}]},"
                  "{c__,[{o__,\"create#default#deck#"
@@ -189,7 +190,7 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
     EXPECT_EQ(all.find("stopped,true"), std::string::npos) << all;
     pushesUntilMarker(*bob, "bob");
 
-    // What a player may do still works: draw into the own hand, pass the turn.
+    // What a player may do in his turn still works: draw into the own hand, pass the turn.
     EXPECT_EQ(ask(*bob, "changeconf", {"2", queue("move#default#deck#5#default#p__2#-1")}),
               std::vector<std::string>{"ok=" + id + "|changed|"});
     const std::vector<std::string> drawn = pushesUntilMarker(*bob, "bob");
@@ -198,6 +199,19 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
         << "alice saw bob's drawn card";
     EXPECT_EQ(ask(*bob, "changeconf", {"2", text("{m__,[{ActivePlayerIndex,1}]}")}),
               std::vector<std::string>{"ok=" + id + "|changed|"});
+    pushesUntilMarker(*alice, "alice");
+
+    // Out of his turn he draws nothing; his own hand is still his to sort.
+    ask(*bob, "changeconf", {"2", queue("move#default#deck#6#default#p__2#-1/sort#default#p__2#1")});
+    const std::vector<std::string> outOfTurn = pushesUntilMarker(*bob, "bob");
+    EXPECT_FALSE(numbersIn(outOfTurn).count(std::to_string(codeOf(6)))) << "bob drew a card out of his turn";
+    static const std::regex handList("\\{datap__2default__,\"([0-9|]*)\"\\}");
+    std::smatch hand;
+    std::set<std::string> held;
+    for (const std::string& line : outOfTurn)
+        if (std::regex_search(line, hand, handList))
+            held = numbersIn({hand[1].str()});
+    EXPECT_EQ(held, (std::set<std::string>{"3", "4", "5"})) << "bob's hand, sorted after a draw out of his turn";
 }
 
 TEST_F(TableSecrecy, AManagerWhoseConnectionWentKeepsHerHandAndHerRole)

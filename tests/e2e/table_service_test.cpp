@@ -155,8 +155,9 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
         << "bob's host command reached alice";
 
     // The start: bob gets the seats, then the service's mark, then the start.
-    const std::string start = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2}]},"
-                              "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
+    const std::string start =
+        "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,2}]},"
+        "{p__1,[{id,101},{username,\"alice\"}]},{p__2,[{id,102},{username,\"bob\"}]}]}.";
     ASSERT_EQ(ask(*alice, "starttgame", {id, start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
     const std::string mark = "{tgam_stones,[{m__,[{started,true},{ready,true}]}]}.";
     EXPECT_EQ(push(*alice, "seeing the game start"), (std::vector<std::string>{"tgam_changeconf=" + id, mark}));
@@ -169,7 +170,7 @@ TEST_F(TableService, TwoUsersOpenJoinConfigureStartPlayAndEndAGame)
     EXPECT_EQ(ConfigValueText(bobsGame.value("p__2", "username")), "bob");
     EXPECT_EQ(bobsGame.value("m__", "started"), TConfigValue(true));
 
-    // A move: the command to everybody comes back to its sender in the reply.
+    // bob's move: the command to everybody comes back to its sender in the reply.
     EXPECT_EQ(ask(*bob, "sendcmd", {id, "*", "s:take", "i:3"}),
               (std::vector<std::string>{"ok=" + id, "s:take", "i:3"}));
     EXPECT_EQ(push(*alice, "receiving bob's move"),

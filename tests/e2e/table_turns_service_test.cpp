@@ -1,0 +1,151 @@
+// Whose turn it is at a running game of the local service, against a cheating
+// client: alice manages a table of Stones and plays the first seat, bob plays
+// the second with a client of his own that sends whatever it likes. Only the
+// seat whose turn it is (or the manager) moves and passes the turn on, and
+// what the service keeps of the seats is the service's.
+#include "local_service_suite.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qv;
+using namespace qv::test;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string Game = "tgam/stones";
+
+std::string text(const std::string& sections)
+{
+    return "{tgam_stones,[" + sections + "]}.";
+}
+
+class TableTurns : public LocalServiceSuite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(serviceStarted());
+        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
+        const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
+        ASSERT_FALSE(opened.empty());
+        id = opened[0].substr(0, opened[0].find('|'));
+        ask(*alice, "tgsm", {"2", "0", "0"});
+        replyLines(*bob, Game, "get", {bobRecord, "join", id});
+        const std::string start =
+            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,1}]},"
+                 "{i__,[{stones,15},{max_take,3}]},"
+                 "{p__1,[{id,101},{username,\"alice\"},{index,1},{connected,true},{win,0}]},"
+                 "{p__2,[{id,102},{username,\"bob\"},{index,2},{connected,true},{win,0}]},"
+                 "{heap,[{pile,15}]}");
+        ASSERT_EQ(ask(*alice, "starttgame", {start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
+        pushesUntilMarker(*alice);
+        pushesUntilMarker(*bob);
+    }
+
+    std::vector<std::string> ask(DemoUser& user, const std::string& action, std::vector<std::string> params)
+    {
+        params.insert(params.begin(), id);
+        return replyLines(user, Game, action, params);
+    }
+
+    // The pushes the user gets until a marker the other user sends after them.
+    std::vector<std::string> pushesUntilMarker(DemoUser& user)
+    {
+        const std::string marker = "s:marker" + std::to_string(++markers);
+        const bool toAlice = &user == alice.get();
+        ask(toAlice ? *bob : *alice, "sendcmd", {toAlice ? "alice" : "bob", marker});
+        std::vector<std::string> lines;
+        for (;;) {
+            const std::vector<std::string> next = pushLines(user, "waiting for " + marker);
+            if (next.empty() || std::find(next.begin(), next.end(), marker) != next.end())
+                return lines;
+            lines.insert(lines.end(), next.begin(), next.end());
+        }
+    }
+
+    // The state changes among the pushes the user got, one text each.
+    std::vector<std::string> changesFor(DemoUser& user)
+    {
+        const std::vector<std::string> lines = pushesUntilMarker(user);
+        std::vector<std::string> changes;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == "tgam_changeconf=" + id)
+                changes.push_back(lines[i + 1]);
+        return changes;
+    }
+
+    std::string changeOf(DemoUser& user, const std::string& change)
+    {
+        const std::vector<std::string> reply = ask(user, "changeconf", {"2", change});
+        return reply.empty() ? std::string() : reply[0];
+    }
+
+    const std::string aliceRecord = demoRecord(101, "alice", "Alice", false);
+    const std::string bobRecord = demoRecord(102, "bob", "Bob", false);
+    std::unique_ptr<DemoUser> alice, bob;
+    std::string id;
+    int markers = 0;
+};
+
+} // namespace
+
+TEST_F(TableTurns, APlayerNeitherTakesTheTurnNorMovesOutOfItNorWritesTheServicesSeatValues)
+{
+    struct Attempt {
+        const char* what;
+        std::string change;
+    };
+    const std::vector<Attempt> attempts = {
+        {"passes the turn to himself", text("{m__,[{ActivePlayerIndex,2}]}")},
+        {"takes stones out of his turn", text("{heap,[{pile,12}]}")},
+        {"takes stones and the turn at once", text("{heap,[{pile,12}]},{m__,[{ActivePlayerIndex,2}]}")},
+        {"lets one move take the whole pile", text("{i__,[{max_take,15}]}")},
+        {"gives himself the win", text("{p__2,[{win,1}]}")},
+        {"moves himself first in the order", text("{p__2,[{index,1}]},{p__1,[{index,2}]}")},
+        {"offers a draw in alice's name", text("{p__1,[{draw,true}]}")},
+    };
+    for (const Attempt& attempt : attempts)
+        EXPECT_THAT(changeOf(*bob, attempt.change), StartsWith("no=" + id + "|The change was not accepted: only "))
+            << "bob " << attempt.what;
+    // Who is at the table is the service's to say: bob's word is left out.
+    EXPECT_EQ(changeOf(*bob, text("{p__1,[{connected,false}]}")), "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{}) << "bob's attempts reached alice";
+
+    const std::vector<std::string> view = replyLines(*alice, Game, "get", {aliceRecord, "open", id});
+    std::string all;
+    for (const std::string& line : view)
+        all += line + "\n";
+    EXPECT_NE(all.find("{ActivePlayerIndex,1}"), std::string::npos) << all;
+    EXPECT_NE(all.find("{pile,15}"), std::string::npos) << all;
+    EXPECT_EQ(all.find("{connected,false}"), std::string::npos) << all;
+    EXPECT_EQ(all.find("{win,1}"), std::string::npos) << all;
+}
+
+TEST_F(TableTurns, ThePlayerWhoseTurnItIsMovesAndPassesTheTurnOnOnce)
+{
+    // alice, the manager, moves and passes the turn to bob.
+    const std::string alicesMove = text("{heap,[{pile,12}]},{m__,[{ActivePlayerIndex,2}]}");
+    EXPECT_EQ(changeOf(*alice, alicesMove), "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*bob), std::vector<std::string>{alicesMove});
+
+    // bob's take reaches everybody, who pass the turn on to alice. His client
+    // would keep the turn by saving it unchanged: nothing of that reaches alice.
+    EXPECT_EQ(ask(*bob, "sendcmd", {"*", "s:take", "i:2"}), (std::vector<std::string>{"ok=" + id, "s:take", "i:2"}));
+    EXPECT_EQ(changeOf(*bob, text("{m__,[{ActivePlayerIndex,2}]}")), "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{});
+
+    // His move as his client saves it, with what he holds unchanged besides:
+    // alice gets what changed.
+    EXPECT_EQ(changeOf(*bob, text("{m__,[{started,true},{ActivePlayerIndex,1}]},{heap,[{pile,10}]},"
+                                  "{p__1,[{connected,true},{win,0}]}")),
+              "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{text("{m__,[{ActivePlayerIndex,1}]},{heap,[{pile,10}]}")});
+
+    // The turn passed, bob can take it back no more.
+    EXPECT_THAT(changeOf(*bob, text("{m__,[{ActivePlayerIndex,2}]}")), StartsWith("no=" + id + "|"));
+    EXPECT_THAT(changeOf(*bob, text("{heap,[{pile,8}]}")), StartsWith("no=" + id + "|"));
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{});
+}
