@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -16,6 +20,8 @@ namespace {
 
 const std::string Game = "tgam/highcard";
 const std::string YourTurn = "Your turn: choose a card of yours and press Enter";
+// A card as qv says it when a move lands on it, with or without its place.
+const std::regex Face("(Nine|Ten|Jack|Queen|King|Ace) (Clubs|Diamonds|Hearts|Spades).*");
 
 // Tables nested thirty deep: cheap to write, ruinous to lay out.
 std::string nestedTables()
@@ -90,24 +96,58 @@ protected:
         ASSERT_TRUE(hears(a, YourTurn, mark)) << stuckAt("alice asked to lead") << a.report();
     }
 
-    // Alice plays her first card. A click before the service has played the
-    // table's moves is answered with a wait; she presses Enter again.
+    // Alice plays her first card. Home says the first card, read "Back"
+    // until its face has come. Enter on it plays it; while the card table
+    // still waits for the service the click goes unheard (or is answered with
+    // a wait), and she presses Enter again.
     void alicePlays()
     {
         QvProcess& a = *alice;
-        std::vector<std::string> keys{"Home", "Return"};
-        for (int tries = 0; tries < 3; ++tries, keys = {"Return"}) {
-            const std::size_t mark = a.spoken().size();
-            ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys(keys));
+        std::size_t mark = a.spoken().size();
+        ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"Home"}));
+        const bool faceHeard = waitUntil(
+            [&] {
+                const std::vector<std::string> said = a.spoken();
+                for (std::size_t i = mark; i < said.size(); ++i) {
+                    if (std::regex_match(said[i], Face))
+                        return true;
+                    if (said[i].rfind("Back", 0) == 0) {
+                        mark = said.size();
+                        display.keys({"Home"});
+                        return false;
+                    }
+                }
+                return false;
+            },
+            StepLimit);
+        ASSERT_TRUE(faceHeard) << stuckAt("alice hearing her first card") << a.report();
+        for (int tries = 0; tries < 3; ++tries) {
+            mark = a.spoken().size();
+            ASSERT_TRUE(display.keys({"Return"}));
             waitUntil(
-                [&] {
-                    return saysStarting(a, "Alice plays ", mark) || saysStarting(a, "Wait for the trick", mark);
-                },
+                [&] { return saysStarting(a, "Alice plays ", mark) || saysStarting(a, "Wait for the trick", mark); },
                 StepLimit);
             if (saysStarting(a, "Alice plays ", mark))
                 return;
         }
         FAIL() << stuckAt("alice playing a card") << a.report();
+    }
+
+    // Bob's client learns that the turn is his: the service passed on
+    // alice's move.
+    bool bobsTurnComes()
+    {
+        return waitUntil(
+            [&] {
+                for (std::string push : bob->takePushes()) {
+                    std::transform(push.begin(), push.end(), push.begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                    if (push.find("{activeplayerindex,2}") != std::string::npos)
+                        return true;
+                }
+                return false;
+            },
+            StepLimit);
     }
 
     std::unique_ptr<QvProcess> alice;
@@ -122,13 +162,14 @@ TEST_F(HostileTextRoad, AnotherPlayersMarkupIsSpokenAsWrittenAndTheTableFollowsO
     ASSERT_NO_FATAL_FAILURE(startWithBob());
     ASSERT_NO_FATAL_FAILURE(alicePlays());
     QvProcess& a = *alice;
+    ASSERT_TRUE(bobsTurnComes()) << stuckAt("bob's client waiting for his turn") << service.log();
 
     // Bob's turn: his client writes the nested tables as what happened.
     const std::string markup = nestedTables();
     std::size_t mark = a.spoken().size();
     ASSERT_EQ(bobAsks(Game, "changeconf", {id, "2", saidChange(markup)}),
               std::vector<std::string>{"ok=" + id + "|changed|"})
-        << stuckAt("bob writing in his turn") << service.log();
+        << stuckAt("bob writing in his turn") << a.report();
     EXPECT_TRUE(hears(a, markup, mark)) << stuckAt("alice hearing bob's markup as written") << a.report();
 
     // Still his turn, a plain line: alice hears it as promptly as any other.
@@ -136,7 +177,7 @@ TEST_F(HostileTextRoad, AnotherPlayersMarkupIsSpokenAsWrittenAndTheTableFollowsO
     ASSERT_EQ(bobAsks(Game, "changeconf", {id, "2", saidChange("Bob thinks")}),
               std::vector<std::string>{"ok=" + id + "|changed|"})
         << service.log();
-    EXPECT_TRUE(hears(a, "Bob thinks", mark)) << stuckAt("alice's qv following the game after the markup")
-                                              << a.report();
+    EXPECT_TRUE(hears(a, "Bob thinks", mark))
+        << stuckAt("alice's qv following the game after the markup") << a.report();
     EXPECT_TRUE(a.quit()) << a.report();
 }
