@@ -24,7 +24,8 @@ QString documentOf(int kind)
         return "<table>" + ("<tr>" + QStringLiteral("<td colspan=1000000>x").repeated(100) + "</tr>").repeated(100)
                + "</table>";
     default:
-        return "<h1>Rules</h1>" + QStringLiteral("<p>Each player gets a card; the <b>highest</b> wins.</p>").repeated(50);
+        return "<h1>Rules</h1>"
+               + QStringLiteral("<p>Each player gets a card; the <b>highest</b> wins.</p>").repeated(50);
     }
 }
 
