@@ -71,8 +71,7 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
         << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
 
-    const bool welcomed =
-        waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, std::chrono::seconds(30));
+    const bool welcomed = waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, StepLimit);
     if (qv.logHas("has no member"))
         GTEST_SKIP() << "the host API does not offer everything the main interface uses yet:\n" << qv.log();
     ASSERT_TRUE(welcomed && qv.said("Welcome, Alice"))

@@ -14,7 +14,7 @@ QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
 import re
 import sys
 
-from orca_session import Check, main
+from orca_session import Check, Failure, main
 
 # Orca's words for roles, with room for the wording of other Orca versions.
 ROLES = {
@@ -273,11 +273,7 @@ class Walk(Check):
             joined.append(s.partner_joins("bob", r"^Stones"))
         heard = self.step("Bob joins the table", join, [], seconds=5)
         if not joined[0]:
-            # The keys reach a second program only through the display's
-            # focus, which a program without accessibility does not always
-            # take: nothing of Alice's qv is wrong, the game part is not run.
-            self.problems_left_out.append(f"Bob's qv did not open the table; the game steps were not run ({heard})")
-            return
+            raise Failure("Ctrl+J in Bob's main window did not open the table")
         if not any(re.fullmatch(r"Bob \[en\] joined the table\b.*", line) for line in heard):
             self.step("Bob's arrival is told", lambda: None, [r"Bob \[en\] joined the table\b.*"], seconds=30)
         self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
