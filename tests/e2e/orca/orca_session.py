@@ -329,10 +329,14 @@ class Session:
         """What the second qv said (its speech log; nobody hears it)."""
         return re.findall(r"qv\.speech: speak[:!] (.*)", self._read("qv-" + name + ".out"))
 
-    def partner_focus(self, name):
-        """The second qv's last focus change as (role, name, window title), or None."""
+    def focuses(self, output="qv.out"):
+        """Every focus change of a qv (its focus log in that output), as (role, name, window title)."""
         field = r"\t([^\t\n]*)"
-        found = re.findall(r"qv\.focus: focus" + field * 3, self._read("qv-" + name + ".out"))
+        return re.findall(r"qv\.focus: focus" + field * 3, self._read(output))
+
+    def partner_focus(self, name):
+        """The second qv's last focus change, or None."""
+        found = self.focuses("qv-" + name + ".out")
         return found[-1] if found else None
 
     def partner_joins(self, name, table_pattern):

@@ -183,12 +183,24 @@ class Walk(Check):
     def friends_list(self):
         s = self.s
         self.step("back in the main window", lambda: s.focus_window("Online"), [])
+        # Each Tab waits for qv's focus to move; at the friends list, for
+        # what Orca reads there.
+        friends = [r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"]
+
+        def tab():
+            before = len(s.focuses())
+            s.keys("Tab")
+            if not s.wait_until(lambda: len(s.focuses()) > before, 30):
+                raise Failure("Tab in the main window moved the focus nowhere")
         for _ in range(6):
-            heard = self.step("Tab toward the friends", lambda: s.keys("Tab"), [], seconds=3)
-            if any(re.fullmatch(r"Friends\.?", line) for line in heard):
+            mark = s.mark()
+            heard = self.step("Tab toward the friends", tab, [])
+            if s.focuses()[-1][1] == "Friends":
+                s.wait_until(lambda: self.missing(friends, s.spoken()[mark:]) is None, 10)  # noqa: B023
+                heard = s.spoken()[mark:]
                 break
         # The friend the arrows start from is told, not only the table.
-        if self.missing([r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"], heard) is not None:
+        if self.missing(friends, heard) is not None:
             self.problems.append(f"the friends list: the list and the friend Bob were not told: {heard}")
         # Orca reads the row: qv's own line for it ("Bob …, 1 of 1") would double it.
         if any(re.search(r"\b1 of 1\b", line) for line in heard):
