@@ -339,6 +339,13 @@ class Session:
         found = self.focuses("qv-" + name + ".out")
         return found[-1] if found else None
 
+    def partner_control(self, name, title_pattern, control, seconds=60):
+        """Gives the keyboard focus to a window of the second qv and waits
+        for its control so named to have it (its focus log says so)."""
+        self.partner_window(name, title_pattern, seconds)
+        if not _wait(lambda: (self.partner_focus(name) or ("", ""))[1] == control, seconds):
+            raise Failure(f"{control!r} in {name}'s qv did not take the focus: {self.partner_focus(name)}")
+
     def partner_joins(self, name, table_pattern):
         """Ctrl+J in the second qv's main window joins the newest table as a
         viewer. It is pressed once the main interface has the focus (a key
@@ -347,9 +354,7 @@ class Session:
         the table window showed."""
         if not _wait(lambda: any(line.startswith("Welcome, ") for line in self.partner_said(name)), 90):
             raise Failure(f"{name}'s qv was not welcomed")
-        self.partner_window(name, r"\(Online\)", 90)
-        if not _wait(lambda: (self.partner_focus(name) or ("", ""))[1] == "Open the demo dialog", 60):
-            raise Failure(f"{name}'s main window did not take the focus: {self.partner_focus(name)}")
+        self.partner_control(name, r"\(Online\)", "Open the demo dialog", 90)
         self.keys("ctrl+j")
         return self.partner_has_window(name, table_pattern, 90) is not None
 

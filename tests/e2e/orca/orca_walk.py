@@ -288,7 +288,8 @@ class Walk(Check):
             raise Failure("Ctrl+J in Bob's main window did not open the table")
         if not any(re.fullmatch(r"Bob \[en\] joined the table\b.*", line) for line in heard):
             self.step("Bob's arrival is told", lambda: None, [r"Bob \[en\] joined the table\b.*"], seconds=30)
-        self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
+        self.step("Bob wants to play",
+                  lambda: (s.partner_control("bob", r"^Stones", "Chat history"), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
         self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice, Selected\.?"])
         self.step("Down to Bob", lambda: s.keys("Down"), [r"Bob, Not selected\.?"])
@@ -301,7 +302,7 @@ class Walk(Check):
                   forbidden=[r"^Take [2-5]\b", r"status ?bar"])
         self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Take 1\b.*"])
         # Bob's focus waited on his first button for his turn.
-        self.step("Bob takes one", lambda: (s.partner_window("bob", r"^Stones"), s.keys("space")),
+        self.step("Bob takes one", lambda: (s.partner_control("bob", r"^Stones", "Take 1"), s.keys("space")),
                   [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
         s.focus_window(r"^Stones")
         self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])
