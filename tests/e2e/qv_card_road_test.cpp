@@ -100,9 +100,8 @@ protected:
     }
 
     // The user plays the first card of the own hand: Right to reach it, Enter
-    // to play it. Asked to play, the table waits for nothing of the service
-    // any more (the own last move was taken before the other's came), so one
-    // Enter plays.
+    // to play it. One Enter plays: asked while the table still waits for the
+    // service to take the cards the round moved, the click waits too.
     void playFirstCard(Seat& seat)
     {
         seat.asked = seat.qv->spoken().size();
