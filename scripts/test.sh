@@ -17,15 +17,18 @@ suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qv-suite-XXXXXX")
 # that other users could reach, and skip without one.
 chmod 0711 "$suite_tmp"
 trap 'rm -rf "$suite_tmp"' EXIT
-(cd build-test && TMPDIR="$suite_tmp" ctest --output-on-failure -j "$(nproc)" "$@")
+# A failing step does not stop the run: the clang build and the fuzz runs
+# below still show what they find, and the script fails at the end.
+failed=0
+(cd build-test && TMPDIR="$suite_tmp" ctest --output-on-failure -j "$(nproc)" "$@") || failed=1
 if [ -n "$(ls -A "$suite_tmp")" ]; then
   echo "The tests left these in the temporary folder:" >&2
   ls -A "$suite_tmp" >&2
-  exit 1
+  failed=1
 fi
 
 # The whole tree must also compile with Debian 12's clang (the fuzz build's compiler).
-bash scripts/compile-with-clang.sh build-clang
+bash scripts/compile-with-clang.sh build-clang || failed=1
 
 fuzz_seconds=${QV_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ] && bash fuzz/run.sh --available; then
@@ -33,6 +36,14 @@ if [ "$fuzz_seconds" != 0 ] && bash fuzz/run.sh --available; then
     -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON -DQV_TESTS=OFF >/dev/null
   # Only the fuzz programs and what they link, not the whole program a second time.
   mapfile -t fuzz_targets < <(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | grep -v _autogen)
-  cmake --build build-fuzz --target "${fuzz_targets[@]}"
-  SECONDS_EACH=$fuzz_seconds JOBS=$(nproc) bash fuzz/run.sh build-fuzz
+  if cmake --build build-fuzz --target "${fuzz_targets[@]}"; then
+    SECONDS_EACH=$fuzz_seconds JOBS=$(nproc) bash fuzz/run.sh build-fuzz || failed=1
+  else
+    failed=1
+  fi
+fi
+
+if [ "$failed" != 0 ]; then
+  echo "Something above failed: the tests, the clang build or a fuzz run." >&2
+  exit 1
 fi

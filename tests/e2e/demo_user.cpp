@@ -28,8 +28,7 @@ DemoUser::DemoUser(const ServiceSettings& settings, const std::string& name, con
 bool DemoUser::signIn()
 {
     m_xmpp->Login();
-    return waitUntil([this] { return m_rosterLoaded || !m_errors.empty(); }, std::chrono::seconds(15))
-           && m_rosterLoaded;
+    return waitUntil([this] { return m_rosterLoaded || !m_errors.empty(); }) && m_rosterLoaded;
 }
 
 void DemoUser::signOut()

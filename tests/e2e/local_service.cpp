@@ -77,7 +77,9 @@ CommandResult LocalService::run(const std::vector<std::string>& arguments) const
         args << QString::fromStdString(argument);
     process.start("bash", args);
     CommandResult result;
-    if (!process.waitForFinished(30000)) {
+    // Only a hung script ends here: it waits for the service by itself, and
+    // under a full load that takes long.
+    if (!process.waitForFinished(180000)) {
         process.kill();
         process.waitForFinished(2000);
         result.output = "the start script did not finish\n";

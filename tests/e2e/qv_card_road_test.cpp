@@ -80,7 +80,8 @@ protected:
     void walkTheCards(Seat& seat)
     {
         std::vector<std::string> cards;
-        for (int tries = 0; tries < 20 && cards.empty(); ++tries)
+        const auto deadline = std::chrono::steady_clock::now() + StepLimit;
+        while (cards.empty() && std::chrono::steady_clock::now() < deadline)
             if (std::string card = cardAfter(seat, "Home", std::chrono::seconds(3)); !card.empty())
                 cards.push_back(card);
         ASSERT_FALSE(cards.empty()) << stuckAt(seat.nickname + " hearing the first card") << seat.qv->report();
@@ -99,8 +100,8 @@ protected:
     }
 
     // The user plays the first card of the own hand: Right to reach it, Enter
-    // to play it. A card table still waiting for the service lets the click go
-    // unheard; the user presses Enter again.
+    // to play it. One Enter plays: asked while the table still waits for the
+    // service to take the cards the round moved, the click waits too.
     void playFirstCard(Seat& seat)
     {
         seat.asked = seat.qv->spoken().size();
@@ -110,12 +111,9 @@ protected:
             ASSERT_NO_FATAL_FAILURE(walkTheCards(seat));
             keys = {"Return"};
         }
-        for (int tries = 0; tries < 3; ++tries, keys = {"Return"}) {
-            ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys(keys));
-            if (waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, std::chrono::seconds(15)))
-                return;
-        }
-        FAIL() << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
+        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys(keys));
+        ASSERT_TRUE(waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, StepLimit))
+            << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
     }
 
     // Both sign in; alice opens a table of High Card, bob joins and becomes a

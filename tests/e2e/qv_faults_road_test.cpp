@@ -101,8 +101,11 @@ TEST_F(QvFaultRoad, AKilledServiceIsToldAtATableAndQvSignsInAgainWhenItIsBack)
         << stuckAt("the main window taking the focus") << qv.report();
     ASSERT_TRUE(display.keys({"ctrl+t"}));
     ASSERT_TRUE(hears(qv, "Preparation", mark)) << stuckAt("opening a table with Ctrl+T") << qv.report();
-    // The page is said as the table window is made, before it is shown.
-    ASSERT_TRUE(waitUntil([&] { return display.focusWindowOf(qv.pid()); }, StepLimit));
+    // The page is said as the table window is made, before it is shown: the
+    // keys wait for the window and its first setting to have the focus.
+    const std::size_t focused = qv.focuses().size();
+    ASSERT_TRUE(waitUntil([&] { return display.focusWindowTitled(qv.pid(), "Stones"); }, StepLimit));
+    ASSERT_TRUE(focusReaches(qv, focused, "Stones in the pile")) << describe(qv.focusSince(focused)) << qv.report();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(hears(qv, "Waiting for players", mark)) << stuckAt("confirming the table's settings") << qv.report();
 

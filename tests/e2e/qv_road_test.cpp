@@ -60,7 +60,7 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
     QvProcess qv(service, dataHome(), options("road"));
     const bool decided = waitUntil(
         [&] { return qv.logHas("Authorization by alice") || qv.logHas("\"init\" is missing") || !qv.running(); },
-        std::chrono::seconds(60));
+        StepLimit);
     ASSERT_TRUE(decided && qv.logHas("Authorization by alice"))
         << stuckAt("signing in with the remembered password") << qv.output() << qv.log() << service.log();
 
@@ -69,8 +69,7 @@ TEST_F(QvRoad, SignsInByItselfRunsTheMainInterfaceSaysANotificationAndQuits)
         << stuckAt("downloading the main interface's sounds and images") << qv.log();
     EXPECT_TRUE(std::filesystem::exists(content + "/snd/notification.ogg"));
 
-    const bool welcomed =
-        waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, std::chrono::seconds(30));
+    const bool welcomed = waitUntil([&] { return qv.said("Welcome, Alice") || qv.logHas("InterfaceRun"); }, StepLimit);
     ASSERT_TRUE(welcomed && qv.said("Welcome, Alice"))
         << stuckAt("hearing the main interface's welcome") << qv.output() << qv.log();
 

@@ -14,8 +14,9 @@
 
 namespace qv::test {
 
-// Steps of a real program under parallel builds can be slow: a minute each.
-inline constexpr std::chrono::seconds StepLimit(60);
+// Only ends a wait for what never comes: beside a full load (other builds and
+// every processor busy) a sanitizer build of qv takes over a minute to sign in.
+inline constexpr std::chrono::seconds StepLimit(180);
 
 // qv says the text after its first `since` spoken texts.
 inline bool hears(QvProcess& qv, const std::string& text, std::size_t since = 0)

@@ -14,18 +14,16 @@ using namespace qv::test;
 namespace {
 
 const std::string Game = "tgam/stones";
-// Long enough for a sign-in on a busy machine, short enough to wait out.
-const std::string GraceSeconds = "6";
 
 const std::string Start = "{tgam_stones,[{m__,[{stopped,false},{realCountPlayers,1},{countPlayers,1}]},"
                           "{p__1,[{id,102},{username,\"bob\"}]}]}.";
 
-class TableLife : public LocalServiceSuite {
+class TableLifeSuite : public LocalServiceSuite {
 protected:
-    static void SetUpTestSuite()
+    static void startService(const std::string& graceSeconds)
     {
         service = new LocalService;
-        service->setEnvironment("QV_LOCAL_SERVICE_TABLE_GRACE", GraceSeconds);
+        service->setEnvironment("QV_LOCAL_SERVICE_TABLE_GRACE", graceSeconds);
         startProblem = service->start();
     }
 
@@ -87,9 +85,22 @@ protected:
     std::string id;
 };
 
+// What happens past the grace period: a short one, waited out.
+class TableLife : public TableLifeSuite {
+protected:
+    static void SetUpTestSuite() { startService("6"); }
+};
+
+// What holds within the grace period: one longer than any sign-in on a busy
+// machine, so that coming back never races it.
+class TableLifeWithinGrace : public TableLifeSuite {
+protected:
+    static void SetUpTestSuite() { startService("900"); }
+};
+
 } // namespace
 
-TEST_F(TableLife, PlayersWhoseConnectionWentComeBackToTheirGame)
+TEST_F(TableLifeWithinGrace, PlayersWhoseConnectionWentComeBackToTheirGame)
 {
     startGame(true);
     alice->signOut();
@@ -199,7 +210,7 @@ TEST_F(TableLife, APlayerWhoGivesUpIsOutAndAGameTooFewPlayEnds)
     EXPECT_NE(at("tgsm=" + id + "/2"), std::string::npos) << heard;
 }
 
-TEST_F(TableLife, TheManagerKeepsTheRoleWhileAwayAndHandsItOverPastTheGrace)
+TEST_F(TableLifeWithinGrace, TheManagerKeepsTheRoleWhileAway)
 {
     startGame(true);
     alice->signOut();
@@ -213,8 +224,12 @@ TEST_F(TableLife, TheManagerKeepsTheRoleWhileAwayAndHandsItOverPastTheGrace)
     const std::vector<std::string> back = replyLines(*alice, Game, "updtgamconn", {aliceRecord, "open", id});
     EXPECT_NE(std::find(back.begin(), back.end(), "m=101#alice"), back.end()) << joined(back);
     EXPECT_EQ(joined(back).find("{stopped,true}"), std::string::npos) << joined(back);
+}
 
+TEST_F(TableLife, TheManagerGonePastTheGraceHandsTheRoleOver)
+{
     // Gone past the grace period, alice is out: bob manages, and the game ends with his win.
+    startGame(true);
     alice->signOut();
     EXPECT_TRUE(pushHolding(*bob, "updtmngr=" + id + "/102#bob")) << stuckAt("bob getting the role");
     const std::vector<std::string> after = replyLines(*bob, Game, "get", {bobRecord, "open", id});

@@ -214,8 +214,10 @@ void TCard::ItemClicked(bool byKeyboard)
     if (environment.isTableGame() && !environment.gameStarted())
         return;
     // Clicks wait while the service works through the command queue.
-    if (m_table.waiting())
+    if (m_table.waiting()) {
+        m_table.holdClick(this, byKeyboard);
         return;
+    }
     TCustomCards* group = eventGroup();
     const bool groupTakesIt = group && group->OnClickCard;
     if (!OnClick) {

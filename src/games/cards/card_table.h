@@ -84,6 +84,8 @@ public:
 
     // Commands.
     bool waiting() const { return m_waiting; }
+    // A click that came while waiting runs once the service has taken the queue.
+    void holdClick(TCard* card, bool byKeyboard);
     bool canMove() const { return !m_waiting; }
     bool QueueCommand(const std::string& command);
     bool MoveCards(TCustomCards* source, const std::vector<std::uint16_t>& ids, TCustomCards* receiver, int index);
@@ -130,6 +132,8 @@ private:
     // Cards by id: ids come from the service, so they are looked up only through this bounded table.
     std::array<TCard*, cards::MaxCards> m_byId{};
     QPointer<TCard> m_lastClicked;
+    QPointer<TCard> m_heldClick;
+    bool m_heldByKeyboard = false;
     TConfigParam* m_sequence = nullptr;
     int m_countDecks = 0;
     bool m_waiting = false;

@@ -8,7 +8,10 @@
 #include "games/state/game.h"
 #include "games/state/game_owner.h"
 
+#include <QMetaObject>
+
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -124,10 +127,27 @@ bool TCardTable::MoveCards(TCustomCards* source, const std::vector<std::uint16_t
     return true;
 }
 
+void TCardTable::holdClick(TCard* card, bool byKeyboard)
+{
+    m_heldClick = card;
+    m_heldByKeyboard = byKeyboard;
+}
+
 void TCardTable::queueChanged(TConfigParam& queue)
 {
-    if (queue.AsString().empty())
-        m_waiting = false;
+    if (!queue.AsString().empty())
+        return;
+    m_waiting = false;
+    // Not inside the parameter's change: the click may queue a command again.
+    if (m_heldClick)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // Waiting again, the click is held again.
+                if (const QPointer<TCard> card = std::exchange(m_heldClick, nullptr))
+                    card->ItemClicked(m_heldByKeyboard);
+            },
+            Qt::QueuedConnection);
 }
 
 void TCardTable::setSequenceParam(TConfigParam* sequence)

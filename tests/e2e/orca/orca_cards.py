@@ -70,7 +70,9 @@ class Cards(Check):
             joined.append(s.partner_joins("bob", r"^High Card"))
         self.step("Bob joins the table", join, [], seconds=5)
         self.must("Bob joining the table", joined[0])
-        self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^High Card", 40), s.keys("shift+Return")),
+        # Shift+Enter in the chat history, where he lands, makes him a player-to-be.
+        self.step("Bob wants to play",
+                  lambda: (s.partner_control("bob", r"^High Card", "Chat history"), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
 
     def start(self):

@@ -297,6 +297,7 @@ class Session:
         env = {k: v for k, v in self.env.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
         env.update(XDG_DATA_HOME=data, TMPDIR=temporary, XDG_RUNTIME_DIR=temporary, QV_INSTANCE_NAME="orca-" + name,
                    QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy", QT_ACCESSIBILITY="0",
+                   QT_LOGGING_RULES="qv.speech.debug=true;qv.focus.debug=true",
                    SPEECHD_ADDRESS="unix_socket:" + os.path.join(temporary, "no-speech.sock"),
                    QV_SERVICE_DOMAIN="qv.localhost", QV_SERVICE_HOST="127.0.0.1", QV_SERVICE_PORT=str(self.port),
                    QV_CA_FILE=self._path("service", "pki", "ca.pem"))
@@ -324,18 +325,38 @@ class Session:
             raise Failure(f"no window of {name}'s qv titled like {title_pattern!r} showed")
         self.xdotool("windowfocus", "--sync", window)
 
+    def partner_said(self, name):
+        """What the second qv said (its speech log; nobody hears it)."""
+        return re.findall(r"qv\.speech: speak[:!] (.*)", self._read("qv-" + name + ".out"))
+
+    def focuses(self, output="qv.out"):
+        """Every focus change of a qv (its focus log in that output), as (role, name, window title)."""
+        field = r"\t([^\t\n]*)"
+        return re.findall(r"qv\.focus: focus" + field * 3, self._read(output))
+
+    def partner_focus(self, name):
+        """The second qv's last focus change, or None."""
+        found = self.focuses("qv-" + name + ".out")
+        return found[-1] if found else None
+
+    def partner_control(self, name, title_pattern, control, seconds=60):
+        """Gives the keyboard focus to a window of the second qv and waits
+        for its control so named to have it (its focus log says so)."""
+        self.partner_window(name, title_pattern, seconds)
+        if not _wait(lambda: (self.partner_focus(name) or ("", ""))[1] == control, seconds):
+            raise Failure(f"{control!r} in {name}'s qv did not take the focus: {self.partner_focus(name)}")
+
     def partner_joins(self, name, table_pattern):
         """Ctrl+J in the second qv's main window joins the newest table as a
-        viewer, once its main interface has come (which it cannot be heard to
-        say). The keys reach a second program only through the display's
-        focus, so they are tried again while its table window does not show.
-        Whether it showed."""
-        for _ in range(6):
-            self.partner_window(name, r"\(Online\)", 90)
-            self.keys("ctrl+j")
-            if self.partner_has_window(name, table_pattern, 15):
-                return True
-        return False
+        viewer. It is pressed once the main interface has the focus (a key
+        before it is answered "Please wait"): after the welcome, the main
+        window is given the focus and its first control takes it. Whether
+        the table window showed."""
+        if not _wait(lambda: any(line.startswith("Welcome, ") for line in self.partner_said(name)), 90):
+            raise Failure(f"{name}'s qv was not welcomed")
+        self.partner_control(name, r"\(Online\)", "Open the demo dialog", 90)
+        self.keys("ctrl+j")
+        return self.partner_has_window(name, table_pattern, 90) is not None
 
     def orca_ended(self):
         """Orca's exit code once it has ended (a crash, or killed by something else), else None."""

@@ -14,7 +14,7 @@ QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
 import re
 import sys
 
-from orca_session import Check, main
+from orca_session import Check, Failure, main
 
 # Orca's words for roles, with room for the wording of other Orca versions.
 ROLES = {
@@ -183,12 +183,24 @@ class Walk(Check):
     def friends_list(self):
         s = self.s
         self.step("back in the main window", lambda: s.focus_window("Online"), [])
+        # Each Tab waits for qv's focus to move; at the friends list, for
+        # what Orca reads there.
+        friends = [r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"]
+
+        def tab():
+            before = len(s.focuses())
+            s.keys("Tab")
+            if not s.wait_until(lambda: len(s.focuses()) > before, 30):
+                raise Failure("Tab in the main window moved the focus nowhere")
         for _ in range(6):
-            heard = self.step("Tab toward the friends", lambda: s.keys("Tab"), [], seconds=3)
-            if any(re.fullmatch(r"Friends\.?", line) for line in heard):
+            mark = s.mark()
+            heard = self.step("Tab toward the friends", tab, [])
+            if s.focuses()[-1][1] == "Friends":
+                s.wait_until(lambda: self.missing(friends, s.spoken()[mark:]) is None, 10)  # noqa: B023
+                heard = s.spoken()[mark:]
                 break
         # The friend the arrows start from is told, not only the table.
-        if self.missing([r"Friends\.?", r"table with 1 rows? 2 columns\.?", r"Bob\b.*"], heard) is not None:
+        if self.missing(friends, heard) is not None:
             self.problems.append(f"the friends list: the list and the friend Bob were not told: {heard}")
         # Orca reads the row: qv's own line for it ("Bob …, 1 of 1") would double it.
         if any(re.search(r"\b1 of 1\b", line) for line in heard):
@@ -273,14 +285,11 @@ class Walk(Check):
             joined.append(s.partner_joins("bob", r"^Stones"))
         heard = self.step("Bob joins the table", join, [], seconds=5)
         if not joined[0]:
-            # The keys reach a second program only through the display's
-            # focus, which a program without accessibility does not always
-            # take: nothing of Alice's qv is wrong, the game part is not run.
-            self.problems_left_out.append(f"Bob's qv did not open the table; the game steps were not run ({heard})")
-            return
+            raise Failure("Ctrl+J in Bob's main window did not open the table")
         if not any(re.fullmatch(r"Bob \[en\] joined the table\b.*", line) for line in heard):
             self.step("Bob's arrival is told", lambda: None, [r"Bob \[en\] joined the table\b.*"], seconds=30)
-        self.step("Bob wants to play", lambda: (s.partner_window("bob", r"^Stones", 40), s.keys("shift+Return")),
+        self.step("Bob wants to play",
+                  lambda: (s.partner_control("bob", r"^Stones", "Chat history"), s.keys("shift+Return")),
                   [r"Bob is no longer viewer only\b.*"], seconds=30)
         self.step("back at the table", lambda: s.focus_window(r"^Stones"), [r"Alice, Selected\.?"])
         self.step("Down to Bob", lambda: s.keys("Down"), [r"Bob, Not selected\.?"])
@@ -293,7 +302,7 @@ class Walk(Check):
                   forbidden=[r"^Take [2-5]\b", r"status ?bar"])
         self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Take 1\b.*"])
         # Bob's focus waited on his first button for his turn.
-        self.step("Bob takes one", lambda: (s.partner_window("bob", r"^Stones"), s.keys("space")),
+        self.step("Bob takes one", lambda: (s.partner_control("bob", r"^Stones", "Take 1"), s.keys("space")),
                   [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
         s.focus_window(r"^Stones")
         self.step("back at the game", lambda: s.keys("KP_Enter"), [phrase("Take 1", "button")])

@@ -9,6 +9,8 @@
 #include "scripthost/api/controls_api.h"
 #include "scripthost/controls/crosscontrols_basic.h"
 
+#include <QCoreApplication>
+
 namespace qv::test {
 namespace {
 
@@ -115,10 +117,15 @@ TEST_F(CardScripts, APlayerTakesACardFromTheDeck)
     EXPECT_EQ(printed, (std::vector<std::string>{"ready 1", "take King Hearts", "pile 1 King Hearts"}));
     EXPECT_EQ(list("deck").AsString(), "9216");
 
-    // While the service works through the queue, a click does nothing.
+    // While the service works through the queue, a click waits; once the
+    // service has taken the queue it is made, not lost.
     table->afterSave();
     deck->card(0)->ItemClicked(true);
     EXPECT_EQ(printed.size(), 3u);
+    game->Sections("c__").FindParam("o__")->SetValue(TConfigValue(std::string()));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GE(printed.size(), 4u);
+    EXPECT_EQ(printed[3].rfind("take ", 0), 0u) << printed[3];
 
     EXPECT_TRUE(script.callProcedure("Probe", {}));
     ASSERT_EQ(reports.size(), 1u);
