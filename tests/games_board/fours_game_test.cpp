@@ -224,6 +224,8 @@ TEST_F(FoursGame, TheArrowsStartAtTheBottomRowAndUpAndDownKeepTheColumn)
         {Qt::Key_Down, {"Row 5", "B5, empty"}},     {Qt::Key_End, {"G5, empty"}},
         {Qt::Key_PageDown, {"Row 1", "G1, empty"}},
     };
+    // The game page shows with the game: the board gets its size.
+    start();
     alice.newlySpoken();
     for (const auto& [k, heard] : steps) {
         alice.key(k);
