@@ -26,7 +26,8 @@ TEST_F(BoardRoad, TheFirstArrowOnTheFourInARowBoardSaysACellAndUpAndDownKeepTheC
     // Alice: Ctrl+F opens a table of Four in a Row on its settings; Enter confirms them.
     std::size_t heard = a.spoken().size();
     ASSERT_TRUE(display.focusWindowOf(a.pid()) && display.keys({"ctrl+f"}));
-    ASSERT_TRUE(windowTitled(display, a, "Four in a Row")) << stuckAt("alice opening a table with Ctrl+F") << a.report();
+    ASSERT_TRUE(windowTitled(display, a, "Four in a Row"))
+        << stuckAt("alice opening a table with Ctrl+F") << a.report();
     ASSERT_TRUE(display.focusWindowOf(a.pid()));
     ASSERT_TRUE(hears(a, "Preparation", heard)) << stuckAt("alice hearing the table's settings") << a.report();
     heard = a.spoken().size();
@@ -65,11 +66,8 @@ TEST_F(BoardRoad, TheFirstArrowOnTheFourInARowBoardSaysACellAndUpAndDownKeepTheC
         << stuckAt("alice tabbing onto the board") << describe(a.focusSince(focused)) << a.report();
 
     const std::vector<std::pair<std::string, std::vector<std::string>>> steps{
-        {"Right", {"Row 1", "A1, empty"}},
-        {"Right", {"B1, empty"}},
-        {"Up", {"Row 2", "B2, empty"}},
-        {"Up", {"Row 3", "B3, empty"}},
-        {"Down", {"Row 2", "B2, empty"}},
+        {"Right", {"Row 1", "A1, empty"}}, {"Right", {"B1, empty"}},         {"Up", {"Row 2", "B2, empty"}},
+        {"Up", {"Row 3", "B3, empty"}},    {"Down", {"Row 2", "B2, empty"}},
     };
     for (const auto& [key, texts] : steps) {
         const std::size_t mark = a.spoken().size();
