@@ -346,4 +346,10 @@ TEST_F(QvRoad, ThreeInARowOpensFromTheMainMenuByItsShortCut)
         for (const std::string& text : texts)
             EXPECT_TRUE(hears(qv, text, mark)) << stuckAt("hearing " + text + " after " + key) << qv.report();
     }
+
+    // Escape on the board closes the dialog; qv goes on.
+    ASSERT_TRUE(display.keys({"Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return display.windowTitlesOf(qv.pid()).size() == 1; }, StepLimit))
+        << stuckAt("closing Three in a row with Escape") << qv.report();
+    EXPECT_TRUE(qv.running());
 }

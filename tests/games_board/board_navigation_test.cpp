@@ -108,6 +108,33 @@ TEST_F(BoardKeys, AnEmptyRegionIsAnnouncedAgainWithABeep)
     EXPECT_EQ(env->takeSpoken(), (Texts{"empty", "<beep>"}));
 }
 
+TEST_F(BoardKeys, TheFirstItemKeyEntersTheDefaultRegionElseTheFirstThatCanTakeTheFocus)
+{
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool topCanFocus;
+        TBoardRegion* defaultRegion;
+        Texts heard;
+    };
+    const std::vector<Case> cases{
+        {"right without a default region", Qt::Key_Right, true, nullptr, {"Top", "A"}},
+        {"left without a default region", Qt::Key_Left, true, nullptr, {"Top", "A"}},
+        {"home without a default region", Qt::Key_Home, true, nullptr, {"Top", "A"}},
+        {"end without a default region", Qt::Key_End, true, nullptr, {"Top", "B"}},
+        {"a first region that cannot take the focus", Qt::Key_Right, false, nullptr, {"Hand", "One"}},
+        {"the default region", Qt::Key_End, true, hand, {"Hand", "Eight"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board->SetFocused(nullptr);
+        top->canFocus = c.topCanFocus;
+        board->setDefault(c.defaultRegion);
+        key(c.key);
+        EXPECT_EQ(env->takeSpoken(), c.heard);
+    }
+}
+
 // --- Screen readers --------------------------------------------------------
 
 TEST_F(BoardKeys, ScreenReadersSeeEveryRegionAndItemAsAnObjectOfItsOwn)

@@ -214,6 +214,26 @@ TEST_F(FoursGame, TwoPlayersDropDiscsByKeysUntilFourInARowWins)
     EXPECT_EQ(bob.board->itemAnnouncement(), "D1, white");
 }
 
+// The first arrow starts at the bottom row, where a disc lands; Up and Down
+// stay in the column, so a column reads from top to bottom.
+TEST_F(FoursGame, TheArrowsStartAtTheBottomRowAndUpAndDownKeepTheColumn)
+{
+    const std::vector<std::pair<Qt::Key, Texts>> steps{
+        {Qt::Key_Right, {"Row 1", "A1, empty"}},    {Qt::Key_Right, {"B1, empty"}},
+        {Qt::Key_Up, {"Row 2", "B2, empty"}},       {Qt::Key_PageUp, {"Row 6", "B6, empty"}},
+        {Qt::Key_Down, {"Row 5", "B5, empty"}},     {Qt::Key_End, {"G5, empty"}},
+        {Qt::Key_PageDown, {"Row 1", "G1, empty"}},
+    };
+    // The game page shows with the game: the board gets its size.
+    start();
+    alice.newlySpoken();
+    for (const auto& [k, heard] : steps) {
+        alice.key(k);
+        EXPECT_EQ(alice.newlySpoken(), heard) << int(k);
+    }
+    EXPECT_TRUE(alice.errors().empty()) << alice.errors()[0];
+}
+
 // The board's, a row's and a cell's settings at a table belong to the game,
 // stored with its settings file, not to the application.
 TEST_F(FoursGame, TheBoardsSettingsAtATableAreTheGamesOwn)

@@ -2,9 +2,11 @@
 // rows of three cells and a row with the game's controls. Up and down move
 // between the rows, left and right between the cells; Enter (or a click, in
 // special mode a confirmed one) puts a cross; the computer answers with a
-// nought. Every cell is spoken as its place and what lies on it.
+// nought. Every cell is spoken as its place and what lies on it. Escape, or
+// the Close button after the board, closes the dialog.
 var
   Board: TBoard;
+  CloseButton: TButton;
   Cells: array of Integer; // 0 empty, 1 cross (the player), 2 nought (the computer)
   Finished: Boolean;
 
@@ -194,13 +196,18 @@ begin
   Board.Refresh;
 end;
 
+procedure CloseClicked(Sender: TObject);
+begin
+  self.Close(True);
+end;
+
 procedure BuildBoard;
 var
   R, C: Integer;
   Row: TBoardRegion;
   Cell: TBoardItem;
 begin
-  Board := TBoard.Create(self, 'rows');
+  Board := TBoard.Create(self, 'rows', lpMatchParent, lpFiveSixthOfParent, [rpTop]);
   for R := 0 to 2 do
   begin
     Row := Board.add('rows_row' + IntToStr(R + 1), 20, 20 + R * CellSize, 3 * CellSize, CellSize);
@@ -218,6 +225,10 @@ begin
   Cell := Row.add('rows_new_game', 0, 0, 3 * CellSize, 40);
   Cell.onClick := 'NewGame';
   Board.Default := Board.Items[1];
+  // After the board, so that the board has the focus when the dialog opens.
+  CloseButton := TButton.Create(self, 'rows_close', lpWrapContent, lpWrapContent, [rpLeft], [raBelow], Board, True,
+    True, 'CloseClicked');
+  CloseButton.Cancel := True;
 end;
 
 begin

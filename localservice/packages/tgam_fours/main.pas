@@ -3,13 +3,14 @@
 // high; the disc falls to the lowest free cell of its column. Who first has
 // four discs in a line (across, up or diagonal) wins; a full board is a draw.
 // The board is played by keys: Up and Down move between the rows (the top row
-// first), Left and Right between the columns, Enter drops a disc into the
-// column of the cell. A cell says its name (A1 is the bottom left one) and
-// what lies on it. In special mode the board speaks for itself and a pointer
-// click needs a second press. A move is a table command to everybody ("drop",
-// column): every client, the mover's own included, checks and applies it the
-// same way, and the mover saves the new state so that a user who joins later
-// sees the same board. The manager ends the game when it is won or drawn.
+// first) and stay in the column, Left and Right between the columns, Enter
+// drops a disc into the column of the cell. The board starts at the bottom
+// row, where a disc lands first. A cell says its name (A1 is the bottom left
+// one) and what lies on it. In special mode the board speaks for itself and a
+// pointer click needs a second press. A move is a table command to everybody
+// ("drop", column): every client, the mover's own included, checks and
+// applies it the same way, and the mover saves the new state so that a user
+// who joins later sees the same board. The manager ends the game when it is won or drawn.
 var
   Board: TBoard;
   CellItems: array of TBoardItem;
@@ -342,6 +343,17 @@ begin
   ShowState;
 end;
 
+// Up and Down keep the column: every row is entered on the cell of the
+// column the player is in, so a column reads from top to bottom.
+procedure CellFocused(Sender: TObject; var Speak: String);
+var
+  R, Col: Integer;
+begin
+  Col := TBoardItem(Sender).Data mod Cols;
+  for R := 0 to Rows - 1 do
+    CellItems[R * Cols + Col].Owner.Default := CellItems[R * Cols + Col];
+end;
+
 procedure SpecialClicked(Sender: TObject);
 begin
   Board.SpecMode := SpecialBox.Checked;
@@ -367,12 +379,15 @@ begin
     // The cell's name says where it is.
     Region.NoSpeakPosition := True;
     Region.onClickItem := 'CellClicked';
+    Region.onFocusItem := 'CellFocused';
     for Col := 0 to Cols - 1 do
       CellItems[Row * Cols + Col] := Region.add(CellName(Row * Cols + Col), Gap + Col * (CellSize + Gap), Gap div 2,
         CellSize, CellSize, Row * Cols + Col, 'PaintCell');
-    // Entering a row lands on its middle column.
+    // Until a cell has had the focus, a row is entered on its middle column.
     Region.Default := CellItems[Row * Cols + Cols div 2];
   end;
+  // The arrows start where a disc lands first.
+  Board.Default := Board.Items['row1'];
 end;
 
 procedure BuildPage;

@@ -406,26 +406,30 @@ bool TBoard::DoKeyUp(int key)
     }
 }
 
+int TBoard::focusableRegionFrom(int from, int step) const
+{
+    return firstFrom(count(), from, step, [this](int i) { return region(i)->focusable(); });
+}
+
 int TBoard::regionTarget(int key) const
 {
     const int current = m_focused >= 0 ? m_focused : m_default;
-    const int n = count();
-    const auto ok = [this](int i) { return region(i)->focusable(); };
+    const int last = count() - 1;
     int target = -1;
     switch (key) {
     case KeyUp:
-        target = firstFrom(n, current - 1, -1, ok);
+        target = focusableRegionFrom(current - 1, -1);
         break;
     case KeyDown:
-        target = firstFrom(n, current + 1, 1, ok);
+        target = focusableRegionFrom(current + 1, 1);
         if (target < 0)
-            target = firstFrom(n, n - 1, -1, ok);
+            target = focusableRegionFrom(last, -1);
         break;
     case KeyPageUp:
-        target = firstFrom(n, 0, 1, ok);
+        target = firstFocusableRegion();
         break;
     default:
-        target = firstFrom(n, n - 1, -1, ok);
+        target = focusableRegionFrom(last, -1);
         break;
     }
     return target >= 0 ? target : current;
@@ -452,8 +456,10 @@ void TBoard::moveToRegion(int key)
 
 void TBoard::moveToItem(int key)
 {
+    // The default region takes the focus first; a board without one lets the
+    // item keys enter its first region, never leaving them silent.
     if (!focused())
-        SetFocused(defaultRegion());
+        SetFocused(defaultRegion() ? defaultRegion() : region(firstFocusableRegion()));
     QPointer<TBoardRegion> r(focused());
     if (!r)
         return;

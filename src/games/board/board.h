@@ -137,6 +137,9 @@ protected:
 
 private:
     std::int64_t nowMs() const;
+    // The first region from `from` in steps of `step` that can take the focus; -1 when none.
+    int focusableRegionFrom(int from, int step) const;
+    int firstFocusableRegion() const { return focusableRegionFrom(0, 1); }
     // Region keys: the index the key leads to, or -1 to stay.
     int regionTarget(int key) const;
     void moveToRegion(int key);
