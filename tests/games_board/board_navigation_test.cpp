@@ -171,6 +171,17 @@ TEST_F(BoardKeys, ScreenReadersSeeEveryRegionAndItemAsAnObjectOfItsOwn)
     };
     EXPECT_EQ(focusEvents(), (Texts{"Top", "Queen 3 out of 8", "King", "Five", "King"}));
 
+    // Right on the last item announces it again. A reader reads neither a
+    // focus on the object it is on nor its new name: the object is made anew.
+    key(Qt::Key_End);
+    const QAccessible::Id eight = QAccessible::uniqueId(iface->focusChild());
+    key(Qt::Key_Right);
+    ASSERT_NE(iface->focusChild(), nullptr);
+    EXPECT_NE(QAccessible::uniqueId(iface->focusChild()), eight);
+    EXPECT_EQ(QAccessible::accessibleInterface(eight), nullptr);
+    EXPECT_EQ(handList->child(7), iface->focusChild());
+    EXPECT_EQ(focusEvents().back(), "Eight 8 out of 8");
+
     // A deleted item's object goes with it.
     const QAccessible::Id five = QAccessible::uniqueId(handList->child(4));
     hand->Delete(4);
