@@ -3,6 +3,7 @@
 #include "board_world.h"
 
 #include <QAccessibleInterface>
+#include <QLineEdit>
 
 namespace qv::test {
 namespace {
@@ -211,6 +212,24 @@ TEST_F(BoardKeys, OutsideSpecialModeEachMoveIsSaidForTheOwnVoiceOnce)
         EXPECT_EQ(std::exchange(env->echoed, {}), heard) << int(k);
     }
     EXPECT_EQ(env->takeSpoken(), (Texts{"<beep>"})) << "nothing is spoken as in special mode";
+
+    // A move made while the board has no keyboard focus (a script's, before
+    // the page shows) is not said; the focus coming to the board says where
+    // it is, once.
+    QLineEdit elsewhere(&host.window);
+    elsewhere.show();
+    elsewhere.setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(board->native()->hasFocus());
+    top->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(env->echoed.empty());
+    board->native()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(std::exchange(env->echoed, {}), (Texts{"Top!"}));
+    hand->item(0)->setFocus();
+    key(Qt::Key_Left);
+    env->echoed.clear();
 
     // Coming back to the board says where its focus is, in either mode.
     for (int special : {0, 1}) {

@@ -148,7 +148,9 @@ private:
     enum Notice : std::uint8_t {
         FocusNotice = 1,
         RegionNameNotice = 2,
-        ItemNameNotice = 4
+        ItemNameNotice = 4,
+        // The focus notice follows an announced move (not the widget's focus coming back).
+        MovedNotice = 8
     };
     void queueNotice(Notice notice);
     void sendNotices();

@@ -179,14 +179,14 @@ public:
     }
     // The object the focus goes to now. A reader reads nothing when the focus
     // goes to the object it is on already (an item announced again at the end
-    // of its region), nor a new name of that object: that object is then made
-    // anew, and the reader reads a move to it.
-    BoardPartAccessible* focusTarget()
+    // of its region), nor a new name of that object: after such a move that
+    // object is made anew, and the reader reads a move to it.
+    BoardPartAccessible* focusTarget(bool moved)
     {
         TBoard* board = boardOf(widget());
         TBoardRegion* region = board ? board->focused() : nullptr;
         QObject* key = !region ? nullptr : region->focused() ? static_cast<QObject*>(region->focused()) : region;
-        if (key && key == m_told)
+        if (moved && key && key == m_told)
             forget(key);
         m_told = key;
         return target();
@@ -306,11 +306,11 @@ void NotifyBoardRename(QWidget& widget, TBoard& board, bool item)
     emit board.accessibleEventSent(QAccessible::NameChanged, target->text(QAccessible::Name));
 }
 
-void NotifyBoardFocus(QWidget& widget, TBoard& board)
+void NotifyBoardFocus(QWidget& widget, TBoard& board, bool moved)
 {
     // Qt passes the events on only while an assistive technology listens.
     BoardAccessible* iface = boardAccessibleOf(&widget);
-    QAccessibleInterface* target = iface ? iface->focusTarget() : nullptr;
+    QAccessibleInterface* target = iface ? iface->focusTarget(moved) : nullptr;
     if (!target) {
         QAccessibleEvent event(&widget, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
