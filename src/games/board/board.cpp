@@ -283,7 +283,7 @@ void TBoard::sendNotices()
         // region) follow it. A reader that read them is not repeated. Moves
         // made while the board has no keyboard focus are not the player's:
         // the focus coming to the board tells where it is then.
-        if (!native()->hasFocus())
+        if (!m_focusedIn)
             return;
         for (std::size_t i = 0; i < echoes.size(); ++i)
             if (i == 0 || echoes[i] != echoes[i - 1])
@@ -360,6 +360,11 @@ bool TBoard::nativeEvent(QEvent* event)
         m_keyModifiers = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
     Busy busy(*this);
     const bool swallowed = TSurface::nativeEvent(event);
+    // The focus events, not the toolkit's focus widget, tell where the player
+    // is: the toolkit may hand the focus on silently (a page going away) and
+    // tell of it later.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        m_focusedIn = event->type() == QEvent::FocusIn;
     // Screen readers move on from the board's widget to what has the focus in it.
     if (event->type() == QEvent::FocusIn && !isDisposed()) {
         focusMoved();

@@ -177,6 +177,7 @@ private:
     // Outside special mode, what the last move announced, for qv's own voice.
     std::vector<std::string> m_echoes;
     bool m_renaming = false;
+    bool m_focusedIn = false; // between the widget's focus-in and focus-out
     int m_busy = 0;
     std::string m_regionText, m_itemText;
 };
