@@ -177,7 +177,12 @@ void TAppMonitor::ActiveControlChange(QWidget* control)
         unhookTree();
         unhookControl();
         QAccessibleInterface* board = QAccessible::queryAccessibleInterface(control);
-        if (!readerReads() && board && !board->focusChild()) {
+        if (readerReads()) {
+            // The reader reads the board and where its focus is now, also
+            // when it read them before (the window was left and entered again).
+            m_readable.clear();
+            sampleReadable();
+        } else if (board && !board->focusChild()) {
             std::string said = enteredWindow ? m_words.window(control->window()) : std::string();
             const std::string words = m_words.control(control);
             speak(said + (said.empty() || words.empty() ? "" : ". ") + words);

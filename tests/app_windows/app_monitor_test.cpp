@@ -528,5 +528,24 @@ TEST(AppMonitor, WhatTheReaderReadsItselfIsNotSaidAgain)
     EXPECT_EQ(m.after([&] { m.r.sr->Speak("Close", false); }), Texts{"Close"});
 }
 
+// A board speaks for itself; the reader reads it each time the focus comes to
+// it, also when it read it before: what the board then says is not repeated.
+TEST(AppMonitor, ABoardTheFocusComesBackToIsReadByTheReaderOnly)
+{
+    Monitor m{1};
+    m.readerReads(true);
+    QWidget window;
+    auto* board = new QWidget(&window);
+    board->setAccessibleName("Card table");
+    TAppMonitor::setFocusKind(board, FocusKind::Grid);
+    EXPECT_EQ(m.focus(board), Texts{});
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Card table", true); }), Texts{});
+    // The window is left for another program and entered again later.
+    m.focus(nullptr);
+    m.clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(m.focus(board), Texts{});
+    EXPECT_EQ(m.after([&] { m.r.sr->Speak("Card table", true); }), Texts{});
+}
+
 } // namespace
 } // namespace qv::test

@@ -25,9 +25,11 @@ const std::regex Card("((Nine|Ten|Jack|Queen|King|Ace) (Clubs|Diamonds|Hearts|Sp
 struct Seat {
     std::string nickname;
     std::unique_ptr<QvProcess> qv;
-    std::size_t asked = 0; // spoken texts before the last ask to play was answered
-    bool walked = false;   // has gone through the own cards once
-    std::string mainTitle; // the main window's
+    std::size_t asked = 0;           // spoken texts before the last ask to play was answered
+    bool walked = false;             // has gone through the own cards once
+    std::string mainTitle;           // the main window's
+    std::vector<std::string> played; // the cards played, in order
+    std::size_t playedAt = 0;        // spoken texts before the last Return
 };
 
 class CardRoad : public TableRoad {
@@ -99,21 +101,54 @@ protected:
         seat.walked = true;
     }
 
-    // The user plays the first card of the own hand: Right to reach it, Enter
-    // to play it. One Enter plays: asked while the table still waits for the
-    // service to take the cards the round moved, the click waits too.
-    void playFirstCard(Seat& seat)
+    // The card the user heard last since `mark` (a move in the own cards, or
+    // the card that took the focus when the one there left); empty for none.
+    std::string lastCardHeard(Seat& seat, std::size_t mark)
+    {
+        const std::vector<std::string> said = seat.qv->spoken();
+        std::string card;
+        for (std::size_t i = mark; i < said.size(); ++i) {
+            std::smatch found;
+            if (std::regex_match(said[i], found, Card))
+                card = found[1];
+        }
+        return card;
+    }
+
+    // The user plays the card last heard, and Return must play exactly it. On
+    // the first turn, after walking the cards (back on the first), Right goes
+    // to the middle one. Later the focus is where the played card was: the
+    // card now at its place (or the last one) was said as it took the focus.
+    // One Enter plays: asked while the table still waits for the service to
+    // take the cards the round moved, the click waits too.
+    void playTheHeardCard(Seat& seat)
     {
         seat.asked = seat.qv->spoken().size();
-        const std::string played = seat.nickname + " plays ";
-        std::vector<std::string> keys{"Right", "Return"};
+        std::string card;
         if (!seat.walked) {
             ASSERT_NO_FATAL_FAILURE(walkTheCards(seat));
-            keys = {"Return"};
+            card = cardAfter(seat, "Right", StepLimit);
+            ASSERT_FALSE(card.empty()) << stuckAt(seat.nickname + " moving to the middle card") << seat.qv->report();
+        } else {
+            // Back at the own window (the focus coming to the cards says
+            // where it is, when the move came while the user was away).
+            ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()));
+            waitUntil([&] { return !lastCardHeard(seat, seat.playedAt).empty(); }, StepLimit);
+            card = lastCardHeard(seat, seat.playedAt);
+            ASSERT_FALSE(card.empty()) << stuckAt(seat.nickname + " hearing which card has the focus after playing "
+                                                  + seat.played.back())
+                                       << seat.qv->report();
+            EXPECT_EQ(std::count(seat.played.begin(), seat.played.end(), card), 0)
+                << seat.nickname << " hears " << card << ", a card already played" << seat.qv->report();
         }
-        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys(keys));
+        const std::string played = seat.nickname + " plays ";
+        seat.playedAt = seat.qv->spoken().size();
+        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys({"Return"}));
         ASSERT_TRUE(waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, StepLimit))
             << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
+        EXPECT_TRUE(saysStarting(*seat.qv, played + card, seat.asked))
+            << seat.nickname << " heard " << card << " and played another card" << seat.qv->report();
+        seat.played.push_back(card);
     }
 
     // Both sign in; alice opens a table of High Card, bob joins and becomes a
@@ -191,7 +226,7 @@ protected:
             << a.report();
     }
 
-    Seat alice{"Alice", {}, 0, false, {}}, bob{"Bob", {}, 0, false, {}};
+    Seat alice{"Alice", {}, 0, false, {}, {}, 0}, bob{"Bob", {}, 0, false, {}, {}, 0};
 };
 
 } // namespace
@@ -204,13 +239,13 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
     QvProcess& b = *bob.qv;
     ASSERT_FALSE(HasFatalFailure());
 
-    // Whoever is asked plays; both hear each card played.
+    // Whoever is asked plays the card heard last; both hear each card played.
     alice.asked = aliceMark;
     bob.asked = bobMark;
     int moves = 0;
     while (Seat* mover = nextToPlay(aliceMark, bobMark)) {
         ASSERT_LT(moves, 2 * Rounds) << stuckAt("a game that does not end") << a.report();
-        ASSERT_NO_FATAL_FAILURE(playFirstCard(*mover));
+        ASSERT_NO_FATAL_FAILURE(playTheHeardCard(*mover));
         ++moves;
         // The other hears the move; the one asked next hears it before being asked.
         Seat& other = mover == &alice ? bob : alice;

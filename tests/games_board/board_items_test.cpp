@@ -65,6 +65,94 @@ TEST_F(Items, ANumberListKeepsOneItemPerNumberAndTheFocusOnItsNumber)
     EXPECT_EQ(hand->count(), 0);
 }
 
+// The focused item leaves with a new list: the item now at its place, else
+// the last one, takes the focus and is heard as a new focus (no position),
+// and screen readers are moved to it; a focus that stayed says nothing.
+TEST_F(Items, WhenTheFocusedItemLeavesTheItemAtItsPlaceTakesTheFocusAndIsHeard)
+{
+    hand->setCaption("Hand");
+    hand->setCaptionDetail([this] { return std::to_string(hand->count()) + " items"; });
+    std::vector<std::pair<QAccessible::Event, std::string>> events;
+    QObject::connect(board, &TBoard::accessibleEventSent, [&](QAccessible::Event type, const QString& name) {
+        events.emplace_back(type, name.toStdString());
+    });
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("5|3|9|7"));
+    place();
+    hand->item(1)->setFocus();
+    QApplication::processEvents();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(board->native());
+    ASSERT_NE(iface, nullptr);
+
+    using Events = std::vector<std::pair<QAccessible::Event, std::string>>;
+    struct Step {
+        const char* list;
+        std::vector<std::string> heard; // spoken in special mode
+        std::string focused;            // the focused item's name, empty for none
+        Events told;                    // to screen readers
+    };
+    const std::vector<Step> steps{
+        // 3 played: 9 is at its place now.
+        {"5|9|7", {"9"}, "9", {{QAccessible::NameChanged, "9"}, {QAccessible::Focus, "9"}}},
+        // Another item leaves: the focus stays, unheard; the region's count is renewed.
+        {"9|7", {}, "9", {{QAccessible::NameChanged, "Hand, 2 items"}}},
+        {"7|9|1", {}, "9", {{QAccessible::NameChanged, "Hand, 3 items"}}},
+        // The focused last item leaves: the one before it takes the focus.
+        {"7|4", {"4"}, "4", {{QAccessible::NameChanged, "4"}, {QAccessible::Focus, "4"}}},
+        {"7", {"7"}, "7", {{QAccessible::NameChanged, "7"}, {QAccessible::Focus, "7"}}},
+        // Nothing left: the region has the focus again and says so.
+        {"",
+         {"Hand, 0 items"},
+         "",
+         {{QAccessible::NameChanged, "Hand, 0 items"}, {QAccessible::Focus, "Hand, 0 items"}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.list);
+        env->takeSpoken();
+        events.clear();
+        ASSERT_TRUE(hand->ExtractCardinalDataFromString(step.list));
+        place();
+        QApplication::processEvents();
+        EXPECT_EQ(env->takeSpoken(), step.heard);
+        EXPECT_EQ(hand->focused() ? hand->focused()->name() : "", step.focused);
+        EXPECT_EQ(events, step.told);
+        // Where-am-I reads the focus as it is, its region with its count now.
+        ASSERT_NE(iface->focusChild(), nullptr);
+        const std::string expected = step.focused.empty() ? step.heard.front() : step.focused;
+        EXPECT_EQ(iface->focusChild()->text(QAccessible::Name).toStdString(), expected);
+        if (!step.focused.empty()) {
+            EXPECT_EQ(iface->focusChild()->parent()->text(QAccessible::Name).toStdString(),
+                      "Hand, " + std::to_string(hand->count()) + " items");
+        }
+    }
+
+    // Enter clicks what was heard.
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("6|7|8"));
+    place();
+    hand->item(2)->setFocus();
+    ASSERT_TRUE(hand->ExtractCardinalDataFromString("6|7"));
+    std::vector<std::string> clicked;
+    hand->OnClickItem = EventHandler([&](EventArgs& args) {
+        clicked.push_back(qobject_cast<TBoardItem*>(std::get<TScriptObject*>(args[0]))->name());
+    });
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"7"}));
+
+    // A region without the board's focus moves its item focus the same way, silently.
+    TBoardRegion* pile = board->add("pile", 0, 50, 400, 40, {}, {});
+    ASSERT_TRUE(pile->ExtractCardinalDataFromString("1|2"));
+    board->Refresh();
+    pile->SetFocused(pile->item(1));
+    QApplication::processEvents();
+    env->takeSpoken();
+    events.clear();
+    ASSERT_TRUE(pile->ExtractCardinalDataFromString("1"));
+    QApplication::processEvents();
+    EXPECT_EQ(pile->focused(), pile->item(0));
+    EXPECT_TRUE(env->takeSpoken().empty());
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(Items, PlacementAndFocusWaitForADrawnBitmap)
 {
     std::vector<std::pair<int, int>> reported;

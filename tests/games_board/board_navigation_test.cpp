@@ -3,6 +3,7 @@
 #include "board_world.h"
 
 #include <QAccessibleInterface>
+#include <QLineEdit>
 
 namespace qv::test {
 namespace {
@@ -198,6 +199,17 @@ TEST_F(BoardKeys, ScreenReadersSeeEveryRegionAndItemAsAnObjectOfItsOwn)
     };
     EXPECT_EQ(focusEvents(), (Texts{"Top", "Queen 3 out of 8", "King", "Five", "King"}));
 
+    // Right on the last item announces it again. A reader reads neither a
+    // focus on the object it is on nor its new name: the object is made anew.
+    key(Qt::Key_End);
+    const QAccessible::Id eight = QAccessible::uniqueId(iface->focusChild());
+    key(Qt::Key_Right);
+    ASSERT_NE(iface->focusChild(), nullptr);
+    EXPECT_NE(QAccessible::uniqueId(iface->focusChild()), eight);
+    EXPECT_EQ(QAccessible::accessibleInterface(eight), nullptr);
+    EXPECT_EQ(handList->child(7), iface->focusChild());
+    EXPECT_EQ(focusEvents().back(), "Eight 8 out of 8");
+
     // A deleted item's object goes with it.
     const QAccessible::Id five = QAccessible::uniqueId(handList->child(4));
     hand->Delete(4);
@@ -227,6 +239,24 @@ TEST_F(BoardKeys, OutsideSpecialModeEachMoveIsSaidForTheOwnVoiceOnce)
         EXPECT_EQ(std::exchange(env->echoed, {}), heard) << int(k);
     }
     EXPECT_EQ(env->takeSpoken(), (Texts{"<beep>"})) << "nothing is spoken as in special mode";
+
+    // A move made while the board has no keyboard focus (a script's, before
+    // the page shows) is not said; the focus coming to the board says where
+    // it is, once.
+    QLineEdit elsewhere(&host.window);
+    elsewhere.show();
+    elsewhere.setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(board->native()->hasFocus());
+    top->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(env->echoed.empty());
+    board->native()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(std::exchange(env->echoed, {}), (Texts{"Top!"}));
+    hand->item(0)->setFocus();
+    key(Qt::Key_Left);
+    env->echoed.clear();
 
     // Coming back to the board says where its focus is, in either mode.
     for (int special : {0, 1}) {

@@ -30,6 +30,10 @@ struct BoardWorld : ::testing::Test {
         board = host.make<TBoard>(ControlOwner(&host.window), "game", ControlLayout{}, &host, env);
         board->Init();
         board->native()->resize(400, 300);
+        // The player is on the board: it has the keyboard focus.
+        host.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+        board->native()->setFocus();
         QApplication::processEvents();
     }
 

@@ -212,7 +212,7 @@ void TBoard::Announce(TBoardRegion& target, TBoardItem* item, const std::string&
         m_itemText.clear();
     }
     (void)target;
-    focusMoved();
+    queueNotice(static_cast<Notice>(FocusNotice | MovedNotice));
     if (Trim(text).empty())
         return;
     if (specMode())
@@ -277,10 +277,14 @@ void TBoard::sendNotices()
         return;
     // A focus event carries the new name already.
     if (notices & FocusNotice) {
-        NotifyBoardFocus(*native(), *this);
+        NotifyBoardFocus(*native(), *this, notices & MovedNotice);
         // Without a screen reader qv says the move itself: the first text cuts
         // what an earlier move still says, the rest (the item after its
-        // region) follow it. A reader that read them is not repeated.
+        // region) follow it. A reader that read them is not repeated. Moves
+        // made while the board has no keyboard focus are not the player's:
+        // the focus coming to the board tells where it is then.
+        if (!m_focusedIn)
+            return;
         for (std::size_t i = 0; i < echoes.size(); ++i)
             if (i == 0 || echoes[i] != echoes[i - 1])
                 m_environment->echo(echoes[i], i == 0);
@@ -356,6 +360,11 @@ bool TBoard::nativeEvent(QEvent* event)
         m_keyModifiers = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
     Busy busy(*this);
     const bool swallowed = TSurface::nativeEvent(event);
+    // The focus events, not the toolkit's focus widget, tell where the player
+    // is: the toolkit may hand the focus on silently (a page going away) and
+    // tell of it later.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        m_focusedIn = event->type() == QEvent::FocusIn;
     // Screen readers move on from the board's widget to what has the focus in it.
     if (event->type() == QEvent::FocusIn && !isDisposed()) {
         focusMoved();

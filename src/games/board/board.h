@@ -151,7 +151,9 @@ private:
     enum Notice : std::uint8_t {
         FocusNotice = 1,
         RegionNameNotice = 2,
-        ItemNameNotice = 4
+        ItemNameNotice = 4,
+        // The focus notice follows an announced move (not the widget's focus coming back).
+        MovedNotice = 8
     };
     void queueNotice(Notice notice);
     void sendNotices();
@@ -178,6 +180,7 @@ private:
     // Outside special mode, what the last move announced, for qv's own voice.
     std::vector<std::string> m_echoes;
     bool m_renaming = false;
+    bool m_focusedIn = false; // between the widget's focus-in and focus-out
     int m_busy = 0;
     std::string m_regionText, m_itemText;
 };

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace qv {
 
@@ -149,20 +150,25 @@ public:
                 return known;
             // The item went to another region (a card to another group): the
             // object of its old place goes, a reader finds the new one.
+            forget(key);
+        }
+        auto* made = new BoardPartAccessible(widget(), region, item);
+        m_parts.emplace(key, QAccessible::registerAccessibleInterface(made));
+        if (m_watched.insert(key).second)
+            QObject::connect(key, &QObject::destroyed, m_context.get(), [this, key] {
+                m_watched.erase(key);
+                forget(key);
+            });
+        return made;
+    }
+    // The object of a region or item goes; the next query makes a new one.
+    void forget(QObject* key)
+    {
+        if (auto found = m_parts.find(key); found != m_parts.end()) {
             const QAccessible::Id id = found->second;
             m_parts.erase(found);
             QAccessible::deleteAccessibleInterface(id);
         }
-        auto* made = new BoardPartAccessible(widget(), region, item);
-        m_parts.emplace(key, QAccessible::registerAccessibleInterface(made));
-        QObject::connect(key, &QObject::destroyed, m_context.get(), [this, key] {
-            if (auto found = m_parts.find(key); found != m_parts.end()) {
-                const QAccessible::Id id = found->second;
-                m_parts.erase(found);
-                QAccessible::deleteAccessibleInterface(id);
-            }
-        });
-        return made;
     }
     // Where the board's focus is: its focused item, else its focused region.
     BoardPartAccessible* target()
@@ -170,6 +176,20 @@ public:
         TBoard* board = boardOf(widget());
         TBoardRegion* region = board ? board->focused() : nullptr;
         return region ? part(region, region->focused()) : nullptr;
+    }
+    // The object the focus goes to now. A reader reads nothing when the focus
+    // goes to the object it is on already (an item announced again at the end
+    // of its region), nor a new name of that object: after such a move that
+    // object is made anew, and the reader reads a move to it.
+    BoardPartAccessible* focusTarget(bool moved)
+    {
+        TBoard* board = boardOf(widget());
+        TBoardRegion* region = board ? board->focused() : nullptr;
+        QObject* key = !region ? nullptr : region->focused() ? static_cast<QObject*>(region->focused()) : region;
+        if (moved && key && key == m_told)
+            forget(key);
+        m_told = key;
+        return target();
     }
 
     QString text(QAccessible::Text t) const override
@@ -206,7 +226,10 @@ public:
 
 private:
     std::map<QObject*, QAccessible::Id> m_parts;
+    std::set<QObject*> m_watched; // whose end takes their object with them
     std::unique_ptr<QObject> m_context;
+    // The object screen readers were last told has the focus; compared only.
+    QPointer<QObject> m_told;
 };
 
 BoardAccessible* boardAccessibleOf(QWidget* widget)
@@ -283,11 +306,11 @@ void NotifyBoardRename(QWidget& widget, TBoard& board, bool item)
     emit board.accessibleEventSent(QAccessible::NameChanged, target->text(QAccessible::Name));
 }
 
-void NotifyBoardFocus(QWidget& widget, TBoard& board)
+void NotifyBoardFocus(QWidget& widget, TBoard& board, bool moved)
 {
     // Qt passes the events on only while an assistive technology listens.
     BoardAccessible* iface = boardAccessibleOf(&widget);
-    QAccessibleInterface* target = iface ? iface->target() : nullptr;
+    QAccessibleInterface* target = iface ? iface->focusTarget(moved) : nullptr;
     if (!target) {
         QAccessibleEvent event(&widget, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);

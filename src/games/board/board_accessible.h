@@ -18,7 +18,9 @@ class TBoard;
 // Marks the board's widget so that its accessible object is the board's.
 void InstallBoardAccessibility(QWidget& widget, TBoard& board);
 // Tells screen readers that the focus moved to the focused item (or region).
-void NotifyBoardFocus(QWidget& widget, TBoard& board);
+// moved: an announced move, which a reader must read even when it lands on
+// the object the focus is on.
+void NotifyBoardFocus(QWidget& widget, TBoard& board, bool moved);
 // Tells screen readers that the focused region or item (`item`) has a new
 // name (its caption changed) while the focus stayed where it was.
 void NotifyBoardRename(QWidget& widget, TBoard& board, bool item);

@@ -171,19 +171,32 @@ int TBoardRegion::IndexOfData(const engine::Variant& data) const
     return -1;
 }
 
-bool TBoardRegion::ExtractCardinalDataFromString(const std::string& text, const std::string& delim)
+bool TBoardRegion::ExtractCardinalDataFromString(const std::string& text, const std::string& delim,
+                                                 const std::function<void()>& inStep)
 {
-    const TBoardItem* focusedItem = focused();
-    const std::optional<std::uint32_t> rememberedData = focusedItem ? cardinalOf(focusedItem->data()) : std::nullopt;
+    const QPointer<TBoardItem> rememberedItem(focused());
     const int rememberedIndex = m_focused;
+    QPointer<TBoardRegion> alive(this);
     if (IsBlankList(text)) {
         Clear();
+    } else if (text == m_dataText) {
+        // Nothing changes.
+        if (inStep)
+            inStep();
         return true;
+    } else {
+        m_dataText = text;
+        keepItemsOf(ParseCardinalList(text, delim));
     }
-    if (text == m_dataText)
-        return true;
-    m_dataText = text;
+    if (inStep)
+        inStep();
+    if (alive && !isDisposed())
+        settleFocus(rememberedItem, rememberedIndex);
+    return true;
+}
 
+void TBoardRegion::keepItemsOf(const std::vector<std::uint32_t>& numbers)
+{
     // Each number takes the first item not yet taken that carries it, in list
     // order; the rest are new. Moving taken items forward keeps the order of
     // the untaken ones, so a queue per number finds the same item.
@@ -193,7 +206,7 @@ bool TBoardRegion::ExtractCardinalDataFromString(const std::string& text, const 
             holders[*v].push_back(i);
     std::vector<std::unique_ptr<TBoardItem>> ordered;
     const std::int64_t now = host() ? host()->ticks().nowMs() : 0;
-    for (std::uint32_t v : ParseCardinalList(text, delim)) {
+    for (std::uint32_t v : numbers) {
         auto& queue = holders[v];
         if (queue.empty()) {
             BoardPlace place;
@@ -221,20 +234,36 @@ bool TBoardRegion::ExtractCardinalDataFromString(const std::string& text, const 
         }
         freeItem(std::move(item));
     }
-    int restored = -1;
-    for (std::size_t i = 0; rememberedData && i < m_items.size(); ++i)
-        if (cardinalOf(m_items[i]->data()) == rememberedData) {
-            restored = static_cast<int>(i);
-            break;
+}
+
+void TBoardRegion::settleFocus(const TBoardItem* rememberedItem, int rememberedIndex)
+{
+    if (const int kept = indexOf(rememberedItem); kept >= 0) {
+        m_focused = kept;
+        m_lastAnnounced = kept;
+    } else if (rememberedIndex >= 0) {
+        // The focused item left: the one now at its place, else the last,
+        // takes the focus. Where the player is, that is a move they hear, so
+        // Enter never clicks an item they did not hear.
+        const int at = std::min(rememberedIndex, count() - 1);
+        if (!isFocused()) {
+            m_focused = at;
+            m_lastAnnounced = at;
+        } else if (at >= 0) {
+            m_focused = -1;
+            m_lastAnnounced = -1;
+            SetFocused(item(at));
+        } else {
+            // Nothing left: the region itself has the focus, and says so.
+            m_board.SetFocused(nullptr);
+            m_board.SetFocused(this);
         }
-    if (restored < 0 && rememberedIndex >= 0 && rememberedIndex < count())
-        restored = rememberedIndex;
-    if (restored >= 0 || rememberedIndex >= 0) {
-        m_focused = restored;
-        m_lastAnnounced = restored;
+        if (isFocused())
+            m_board.focusMoved();
     }
-    m_board.focusMoved();
-    return true;
+    // What screen readers read of the region (its number of items) is current.
+    if (isFocused())
+        m_board.CaptionChanged(*this, nullptr);
 }
 
 TBoardItem* TBoardRegion::ItemAt(int x, int y) const

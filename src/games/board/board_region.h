@@ -60,7 +60,11 @@ public:
     void Clear();
     int IndexOfData(const engine::Variant& data) const;
     // Keeps one item per number of the list; malformed numbers are skipped.
-    bool ExtractCardinalDataFromString(const std::string& text, const std::string& delim = "|");
+    // `inStep` runs once the items follow the list and before the focus
+    // settles: the owner brings what the items show up to date, so that an
+    // item that takes the focus is announced as it now is.
+    bool ExtractCardinalDataFromString(const std::string& text, const std::string& delim = "|",
+                                       const std::function<void()>& inStep = {});
     // The topmost visible, placed item at a point relative to the region.
     TBoardItem* ItemAt(int x, int y) const;
 
@@ -102,6 +106,10 @@ public:
 
 private:
     void freeItem(std::unique_ptr<TBoardItem> item);
+    void keepItemsOf(const std::vector<std::uint32_t>& numbers);
+    // After a new list: the focused item keeps the focus when it stayed;
+    // when it left, the item at its place (or the last one) takes it.
+    void settleFocus(const TBoardItem* rememberedItem, int rememberedIndex);
 
     TBoard& m_board;
     std::string m_name;

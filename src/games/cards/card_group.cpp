@@ -361,16 +361,23 @@ void TCustomCards::rebuildItems(const std::string& text)
             numbers += '|';
         numbers += std::to_string(number);
     }
-    m_region->ExtractCardinalDataFromString(numbers, "|");
-    DropList();
-    m_hasList = true;
-    for (int i = 0; i < m_region->count(); ++i) {
-        TBoardItem* item = m_region->item(i);
-        const auto number = static_cast<std::uint32_t>(item->data().toInt());
-        TCard* c = ReadElement(number);
-        appendCard(c);
-        c->AttachItem(*item);
-    }
+    // The cards follow the items before the focus settles: a card that takes
+    // the focus is announced with its face, and the group with its count.
+    QPointer<TCustomCards> self(this);
+    m_region->ExtractCardinalDataFromString(numbers, "|", [this, self] {
+        if (!self || !m_region)
+            return;
+        DropList();
+        m_hasList = true;
+        for (int i = 0; i < m_region->count(); ++i) {
+            TBoardItem* item = m_region->item(i);
+            const auto number = static_cast<std::uint32_t>(item->data().toInt());
+            TCard* c = ReadElement(number);
+            appendCard(c);
+            c->AttachItem(*item);
+        }
+        renewCaption();
+    });
 }
 
 } // namespace qv
