@@ -29,6 +29,10 @@ int ShiftToHotKeyMods(Qt::KeyboardModifiers shift);
 // breaks (CR LF), entities decoded, runs of up to four line breaks made one.
 std::string HTMLToTXT(std::string_view html);
 
+// The index of the '>' that ends an HTML tag whose name ends at `from`, quoted
+// attribute values (which may hold '>') skipped; npos when the text ends first.
+std::size_t HtmlTagEnd(std::string_view html, std::size_t from);
+
 // 1235..1248 for the names of the 14 built-in sounds ("CLICK_OGG"), else 0.
 int SoundResourceId(std::string_view resourceName);
 // 11235..11307 for the names of the 73 built-in card images, else 0.

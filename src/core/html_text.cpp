@@ -147,22 +147,11 @@ private:
         return true;
     }
 
-    // The position after the ">" that ends a tag, skipping quoted attribute values.
+    // The position after the ">" that ends a tag.
     std::size_t tagEnd(std::size_t p) const
     {
-        char quote = 0;
-        for (; p < m_html.size(); ++p) {
-            const char c = m_html[p];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return p + 1;
-            }
-        }
-        return m_html.size();
+        const std::size_t end = HtmlTagEnd(m_html, p);
+        return end == std::string_view::npos ? m_html.size() : end + 1;
     }
 
     // The position after the closing tag of `name` from m_pos on (letter case
@@ -232,6 +221,23 @@ private:
 };
 
 } // namespace
+
+std::size_t HtmlTagEnd(std::string_view html, std::size_t from)
+{
+    char quote = 0;
+    for (std::size_t i = from; i < html.size(); ++i) {
+        const char c = html[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string HTMLToTXT(std::string_view html)
 {

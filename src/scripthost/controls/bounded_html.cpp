@@ -1,5 +1,7 @@
 #include "scripthost/controls/bounded_html.h"
 
+#include "core/funcs_system.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -66,25 +68,6 @@ std::string lower(std::string_view text)
     for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-// The end of a tag that starts at from (just after its name): the index of its
-// '>', or npos when the text ends first. Quoted values may hold '>'.
-std::size_t tagEnd(std::string_view html, std::size_t from)
-{
-    char quote = 0;
-    for (std::size_t i = from; i < html.size(); ++i) {
-        const char c = html[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
 }
 
 // The prefix of at most maxBytes, ending neither inside a tag nor inside a
@@ -156,7 +139,7 @@ private:
             ++m_pos;
             return true;
         }
-        const std::size_t end = tagEnd(m_html, nameEnd);
+        const std::size_t end = HtmlTagEnd(m_html, nameEnd);
         if (end == std::string_view::npos) {
             m_out.append(m_html.substr(m_pos));
             m_pos = m_html.size();
