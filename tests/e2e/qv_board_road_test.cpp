@@ -35,19 +35,8 @@ TEST_F(BoardRoad, TheFirstArrowOnTheFourInARowBoardSaysACellAndUpAndDownKeepTheC
     ASSERT_TRUE(hears(a, "Waiting for players", heard)) << stuckAt("alice confirming the settings") << a.report();
 
     // Bob joins and, in the chat, becomes a player-to-be; alice picks both and starts.
-    heard = a.spoken().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
-    ASSERT_TRUE(windowTitled(display, b, "Four in a Row — [viewer only]")) << stuckAt("bob joining") << b.report();
-    std::size_t focused = b.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()));
-    ASSERT_TRUE(focusReaches(b, focused, "Chat history")) << stuckAt("bob finding the chat") << b.report();
-    ASSERT_TRUE(display.keys({"shift+Return"}));
-    ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", heard)) << stuckAt("bob wanting to play") << a.report();
-    focused = a.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()));
-    ASSERT_TRUE(focusReaches(a, focused, "Players")) << stuckAt("alice finding the players") << a.report();
-    ASSERT_TRUE(display.keys({"ctrl+a"}));
-    ASSERT_TRUE(focusReaches(a, focused, "Start the game (2)")) << stuckAt("alice picking the players");
+    std::size_t focused = a.focuses().size();
+    ASSERT_NO_FATAL_FAILURE(bobJoinsAndAlicePicksBoth(a, b, "Four in a Row"));
     heard = a.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(hears(a, "The game starts. White begins", heard)) << stuckAt("alice starting the game") << a.report();

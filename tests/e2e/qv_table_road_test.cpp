@@ -140,24 +140,10 @@ TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(hears(a, "Waiting for players", aliceMark)) << stuckAt("alice confirming the settings");
 
-    // Bob joins as a viewer and makes himself a player in the chat.
+    // Bob joins as a viewer and makes himself a player in the chat; alice
+    // picks both and starts: she plays first and is told so.
+    ASSERT_NO_FATAL_FAILURE(bobJoinsAndAlicePicksBoth(a, b, "Stones"));
     std::size_t bobMark = b.spoken().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
-    ASSERT_TRUE(windowTitled(display, b, "Stones — [viewer only]")) << stuckAt("bob joining") << b.report();
-    std::size_t bobFocus = b.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()));
-    ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
-    aliceMark = a.spoken().size();
-    ASSERT_TRUE(display.keys({"shift+Return"}));
-    ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", aliceMark))
-        << stuckAt("alice hearing bob wants to play") << a.report();
-
-    // Alice picks both and starts: she plays first and is told so.
-    const std::size_t aliceFocus = a.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()));
-    ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
-    ASSERT_TRUE(display.keys({"ctrl+a"}));
-    ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)")) << stuckAt("alice picking the players");
     aliceMark = a.spoken().size();
     bobMark = b.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
@@ -207,20 +193,8 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     ASSERT_TRUE(hears(a, "Waiting for players", heard)) << stuckAt("alice confirming the settings") << a.report();
 
     // Bob joins and, in the chat, becomes a player-to-be; alice starts.
-    heard = a.spoken().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
-    ASSERT_TRUE(windowTitled(display, b, "Stones — [viewer only]")) << stuckAt("bob joining") << b.report();
-    std::size_t focused = b.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(b.pid()));
-    ASSERT_TRUE(focusReaches(b, focused, "Chat history")) << stuckAt("bob finding the chat") << b.report();
-    ASSERT_TRUE(display.keys({"shift+Return"}));
-    ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", heard)) << stuckAt("bob wanting to play") << a.report();
-    focused = a.focuses().size();
-    ASSERT_TRUE(display.focusWindowOf(a.pid()));
-    ASSERT_TRUE(focusReaches(a, focused, "Players")) << stuckAt("alice finding the players") << a.report();
-    ASSERT_TRUE(display.keys({"ctrl+a"}));
-    ASSERT_TRUE(focusReaches(a, focused, "Start the game (2)")) << stuckAt("alice picking the players");
-    focused = a.focuses().size();
+    ASSERT_NO_FATAL_FAILURE(bobJoinsAndAlicePicksBoth(a, b, "Stones"));
+    std::size_t focused = a.focuses().size();
     heard = a.spoken().size();
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice starting the game") << a.report();

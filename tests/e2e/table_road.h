@@ -94,6 +94,28 @@ protected:
         return qv;
     }
 
+    // Bob joins the newest table of `game` with Ctrl+J as a viewer and, in the
+    // chat history, asks to play (Shift+Enter); alice picks everybody with
+    // Ctrl+A in her player list, which leaves her on the start button.
+    void bobJoinsAndAlicePicksBoth(QvProcess& a, QvProcess& b, const std::string& game)
+    {
+        const std::size_t heard = a.spoken().size();
+        ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"ctrl+j"}));
+        ASSERT_TRUE(windowTitled(display, b, game + " — [viewer only]")) << stuckAt("bob joining") << b.report();
+        const std::size_t bobFocus = b.focuses().size();
+        ASSERT_TRUE(display.focusWindowOf(b.pid()));
+        ASSERT_TRUE(focusReaches(b, bobFocus, "Chat history")) << stuckAt("bob finding the chat") << b.report();
+        ASSERT_TRUE(display.keys({"shift+Return"}));
+        ASSERT_TRUE(hears(a, "Bob is no longer viewer only…", heard))
+            << stuckAt("alice hearing bob wants to play") << a.report();
+        const std::size_t aliceFocus = a.focuses().size();
+        ASSERT_TRUE(display.focusWindowOf(a.pid()));
+        ASSERT_TRUE(focusReaches(a, aliceFocus, "Players")) << stuckAt("alice finding the players") << a.report();
+        ASSERT_TRUE(display.keys({"ctrl+a"}));
+        ASSERT_TRUE(focusReaches(a, aliceFocus, "Start the game (2)"))
+            << stuckAt("alice picking the players") << a.report();
+    }
+
     VirtualDisplay display;
     LocalService service;
     std::map<std::string, QTemporaryDir> homes;
