@@ -296,11 +296,11 @@ class Walk(Check):
         self.step("Space ticks Bob", lambda: s.keys("space"), [r"(Bob, )?Selected\.?"], forbidden=[r"Not selected"])
         self.step("Tab to Start", tab, [phrase("Start the game (2)", "button")])
         self.step("Space starts the game", lambda: s.keys("space"), [phrase("Take 1", "button")], seconds=30)
-        # The move turns every button off; the focus stays where it was, so
-        # nothing else is read, and it is there when the turn comes back.
+        # The move turns every button off; once the game's step is over the
+        # focus goes on to the game's texts, and back to a button with the turn.
         self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\.?", r"\s*Stones left: 14\.?"],
                   forbidden=[r"^Take [2-5]\b", r"status ?bar"])
-        self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Take 1\b.*"])
+        self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Stones left: 14\b.*"])
         # Bob's focus waited on his first button for his turn.
         self.step("Bob takes one", lambda: (s.partner_control("bob", r"^Stones", "Take 1"), s.keys("space")),
                   [r"Bob takes 1\.?", r"\s*Stones left: 13\.?", r"Your turn\.?"], seconds=30)
