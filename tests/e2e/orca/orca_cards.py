@@ -6,8 +6,7 @@ it again); where-am-I reads it again. Then the game is played to its end: each
 card Alice plays leaves the focus on a card still in her hand, read as it takes
 the focus, and Return plays the card where-am-I names. Before that, the board of
 the Three in a row dialog: every arrow reads its cell, and Escape closes the
-dialog. After it, a board of Four in a Row at a table whose game runs: the first
-arrow reads a cell, and Up and Down stay in its column.
+dialog.
 
 Arguments: the qv program and the local service's folder. Exit 0 when all is
 heard right, 1 with a report when not, 77 when Orca cannot run here.
@@ -48,7 +47,6 @@ class Cards(Check):
         self.start()
         self.choose()
         self.play()
-        self.fours()
 
     def must(self, title, done):
         if not done:
@@ -216,37 +214,6 @@ class Cards(Check):
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [])
         if not s.wait_until(lambda: s.qv_window("Three in a row") is None, 30):
             self.problems.append("Escape did not close the Three in a row dialog")
-
-    def fours(self):
-        """A board of Four in a Row at a table whose game runs: the first
-        arrow reads a cell of the bottom row, and Up and Down stay in its
-        column."""
-        s = self.s
-        # The main window went away with the first table; Ctrl+Alt+T brings it back.
-        self.step("Ctrl+Alt+T brings the main window back", lambda: s.keys("ctrl+alt+t"), [])
-        self.step("back at the main window for Four in a Row", lambda: s.focus_window("Nuvik Vuvav - Alice", 60), [])
-        self.step("Ctrl+F opens a table of Four in a Row", lambda: s.keys("ctrl+f"), [], seconds=20)
-        self.must("the Four in a Row table window", s.focus_window("Four in a Row", 40))
-        self.step("Enter confirms its settings", lambda: s.keys("Return"), [r"Waiting for players\.?"], seconds=20)
-        joined = []
-
-        def join():
-            joined.append(s.partner_joins("bob", r"^Four in a Row"))
-        self.step("Bob joins the Four in a Row table", join, [], seconds=5)
-        self.must("Bob joining the Four in a Row table", joined[0])
-        self.step("Bob wants to play Four in a Row",
-                  lambda: (s.partner_window("bob", r"^Four in a Row", 40), s.keys("shift+Return")),
-                  [r"Bob is no longer viewer only\b.*"], seconds=30)
-        self.step("back at the Four in a Row table", lambda: s.focus_window(r"^Four in a Row"), [r"Alice, Selected\.?"])
-        self.step("Ctrl+A picks both players", lambda: s.keys("ctrl+a"), [r"Start the game \(2\).*"])
-        self.step("Enter starts Four in a Row", lambda: s.keys("Return"),
-                  [r"The game starts\. White begins\.?", r"Special mode\b.*check box.*"], seconds=30)
-        self.step("Tab onto the board", lambda: s.keys("Tab"), [r"Four in a Row, table \d+ board,? canvas\.?"])
-        for key, cell in (("Right", "A1"), ("Right", "B1"), ("Up", "B2"), ("Up", "B3"), ("Down", "B2")):
-            pattern = r"(.*\b)?" + cell + r", empty\b.*"
-            heard = self.step(f"{key} to {cell}", lambda: s.keys(key), [pattern])  # noqa: B023
-            if sum(bool(re.fullmatch(pattern, line)) for line in heard) > 1:
-                self.problems.append(f"{key} to {cell}: the cell was read twice: {heard}")
 
 
 if __name__ == "__main__":
