@@ -34,8 +34,10 @@ struct Seat {
 
 class CardRoad : public TableRoad {
 protected:
-    // The seat whose user is asked to play next; none when the game ended first.
-    Seat* nextToPlay(std::size_t aliceMark, std::size_t bobMark)
+    // The seat whose user is asked to play next; none when the game ended
+    // (the marks are the spoken texts before the game's start: the result may
+    // come with the last move).
+    Seat* nextToPlay(std::size_t aliceStart, std::size_t bobStart)
     {
         Seat* found = nullptr;
         waitUntil(
@@ -44,8 +46,8 @@ protected:
                     if (seat->qv->saidSince(seat->asked, YourTurn))
                         found = seat;
                 return found
-                       || (saysStarting(*alice.qv, Result, aliceMark, true)
-                           && saysStarting(*bob.qv, Result, bobMark, true));
+                       || (saysStarting(*alice.qv, Result, aliceStart, true)
+                           && saysStarting(*bob.qv, Result, bobStart, true));
             },
             StepLimit);
         return found;
@@ -139,20 +141,16 @@ protected:
             EXPECT_EQ(std::count(seat.played.begin(), seat.played.end(), card), 0)
                 << seat.nickname << " hears " << card << ", a card already played" << seat.qv->report();
         }
-        // The hand's last card sometimes takes a second Return (the first is
-        // lost without a word); until that is mended, the user presses again.
+        // One Return, also while the hand is still closing up after the
+        // last play: the card heard is the card played.
         const std::string played = seat.nickname + " plays ";
         seat.playedAt = seat.qv->spoken().size();
-        for (int tries = 0; tries < 3; ++tries) {
-            ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys({"Return"}));
-            if (waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, std::chrono::seconds(20))) {
-                EXPECT_TRUE(saysStarting(*seat.qv, played + card, seat.asked))
-                    << seat.nickname << " heard " << card << " and played another card" << seat.qv->report();
-                seat.played.push_back(card);
-                return;
-            }
-        }
-        FAIL() << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
+        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys({"Return"}));
+        ASSERT_TRUE(waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, StepLimit))
+            << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
+        EXPECT_TRUE(saysStarting(*seat.qv, played + card, seat.asked))
+            << seat.nickname << " heard " << card << " and played another card" << seat.qv->report();
+        seat.played.push_back(card);
     }
 
     // Both sign in; alice opens a table of High Card, bob joins and becomes a
@@ -246,8 +244,9 @@ TEST_F(CardRoad, AliceAndBobPlayHighCardToTheEndHearingEachMove)
     // Whoever is asked plays the card heard last; both hear each card played.
     alice.asked = aliceMark;
     bob.asked = bobMark;
+    const std::size_t aliceStart = aliceMark, bobStart = bobMark;
     int moves = 0;
-    while (Seat* mover = nextToPlay(aliceMark, bobMark)) {
+    while (Seat* mover = nextToPlay(aliceStart, bobStart)) {
         ASSERT_LT(moves, 2 * Rounds) << stuckAt("a game that does not end") << a.report();
         ASSERT_NO_FATAL_FAILURE(playTheHeardCard(*mover));
         ++moves;

@@ -197,7 +197,7 @@ TEST_F(Items, DeleteRefusesBadIndicesAndADeferredClickOutlivesNoItem)
     hand->item(0)->place().moving = true;
     hand->item(0)->Click(false);
     env->runPostedClick();
-    EXPECT_EQ(clicked, 1) << "a moving item is not clicked";
+    EXPECT_EQ(clicked, 1) << "a moving item is not clicked by the pointer";
 }
 
 } // namespace

@@ -69,6 +69,35 @@ TEST_F(BoardKeys, EnterClicksOnTheNextPumpCycleWithoutTheClickSound)
     EXPECT_TRUE(env->sounds.empty());
 }
 
+// Return on an item still sliding to its place is made once it lands, while
+// the user is still on it; another key pressed meanwhile drops it.
+TEST_F(BoardKeys, EnterOnAMovingItemClicksItOnceItLands)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    TBoardItem& queen = *hand->item(2);
+    queen.place().moving = true;
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    EXPECT_TRUE(clicks.empty());
+    board->Refresh();
+    EXPECT_FALSE(env->pending) << "still moving";
+    queen.place().moving = false;
+    board->Refresh();
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"});
+
+    clicks.clear();
+    queen.place().moving = true;
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    key(Qt::Key_Right);
+    queen.place().moving = false;
+    board->Refresh();
+    EXPECT_FALSE(env->pending) << "the user moved on";
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(BoardKeys, AKeyUpWithoutItsKeyDownDoesNothing)
 {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);

@@ -300,10 +300,23 @@ void TBoard::sendNotices()
 
 void TBoard::Refresh()
 {
+    QPointer<TBoard> alive(this);
     if (m_inResize)
         Refresh(false, false, false);
     else
         Refresh(true, true, false);
+    if (alive)
+        releaseHeldClick();
+}
+
+void TBoard::releaseHeldClick()
+{
+    TBoardItem* item = m_heldClick;
+    if (!item || item->isDisposed() || item->place().moving || item->place().added)
+        return;
+    m_heldClick = nullptr;
+    if (item->isFocused() && focused() == &item->owner())
+        item->Click(true);
 }
 
 void TBoard::Refresh(bool finish, bool reportPositions, bool duringAnimation)
@@ -382,6 +395,7 @@ bool TBoard::nativeEvent(QEvent* event)
 bool TBoard::DoKeyDown(int key)
 {
     m_lastKeyDown = key;
+    m_heldClick = nullptr;
     const bool plainEnter = key == KeyEnter && m_keyModifiers == Qt::NoModifier;
     return !(plainEnter || (key >= KeyPageUp && key <= KeyDown));
 }

@@ -119,6 +119,10 @@ public:
     bool DoKeyDown(int key) override;
     bool DoPaint() override;
 
+    // A keyboard click on an item still in motion: made when a refresh finds
+    // it landed and still focused; any key pressed meanwhile drops it.
+    void holdClick(TBoardItem& item) { m_heldClick = &item; }
+
     // The focused region or item changed: screen readers hear of it.
     void focusMoved();
     // The caption of a region or an item changed: when it has the focus, its
@@ -134,6 +138,7 @@ protected:
     bool nativeEvent(QEvent* event) override;
     // A frame in which an animation started or ended refreshes the board.
     void RefreshFrame() override { Refresh(false, true, true); }
+    void releaseHeldClick();
 
 private:
     std::int64_t nowMs() const;
@@ -165,6 +170,7 @@ private:
     int m_pointerRegion = -1;
     int m_default = -1;
     QPointer<TBoardItem> m_lastPressed;
+    QPointer<TBoardItem> m_heldClick;
     std::int64_t m_lastReleaseMs = 0;
     std::int64_t m_pressMs = 0;
     std::uint8_t m_pressCount = 0;

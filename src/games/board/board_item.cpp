@@ -136,8 +136,16 @@ void TBoardItem::Click(bool byKeyboard)
 
 void TBoardItem::PerformClick(bool byKeyboard)
 {
-    if (!enabled || !m_owner.enabled || !m_owner.visible || !shown || m_place.added || m_place.moving)
+    if (!enabled || !m_owner.enabled || !m_owner.visible || !shown)
         return;
+    if (m_place.added || m_place.moving) {
+        // Return on an item still sliding to its place (a hand closing up
+        // after a play) is the choice of what the user heard: it is made once
+        // the item lands. A pointer cannot hit such an item.
+        if (byKeyboard)
+            board().holdClick(*this);
+        return;
+    }
     const EventHandler& handler = onClick ? onClick : m_owner.OnClickItem;
     if (!handler)
         return;

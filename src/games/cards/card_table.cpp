@@ -349,8 +349,10 @@ void TCardTable::Refresh()
         return;
     QPointer<TCardTable> self(this);
     TBoard::Refresh();
-    if (self && !animating())
+    if (self && !animating()) {
         clearNewMarks();
+        releaseHeldClick();
+    }
 }
 
 void TCardTable::Clear()
