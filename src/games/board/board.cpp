@@ -215,7 +215,11 @@ void TBoard::Announce(TBoardRegion& target, TBoardItem* item, const std::string&
     queueNotice(static_cast<Notice>(FocusNotice | MovedNotice));
     if (Trim(text).empty())
         return;
-    if (specMode())
+    // A move the player did not make on the board (a script handing the own
+    // cards over as the game page comes) is told as the focus arrives, once,
+    // also in special mode: said now, a screen reader would read it again
+    // with the focus.
+    if (specMode() && (m_focusedIn || m_inKey))
         m_environment->speak(text, interrupt, m_environment->initInt("specmode_speech", 0));
     else
         m_echoes.push_back(text);
@@ -372,6 +376,8 @@ bool TBoard::nativeEvent(QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         m_keyModifiers = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
     Busy busy(*this);
+    QScopedValueRollback<bool> inKey(m_inKey, m_inKey || event->type() == QEvent::KeyPress
+                                                  || event->type() == QEvent::KeyRelease);
     const bool swallowed = TSurface::nativeEvent(event);
     // The focus events, not the toolkit's focus widget, tell where the player
     // is: the toolkit may hand the focus on silently (a page going away) and

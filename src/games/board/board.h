@@ -187,6 +187,7 @@ private:
     std::vector<std::string> m_echoes;
     bool m_renaming = false;
     bool m_focusedIn = false; // between the widget's focus-in and focus-out
+    bool m_inKey = false;     // handling a key pressed on the board
     int m_busy = 0;
     std::string m_regionText, m_itemText;
 };
