@@ -289,11 +289,7 @@ class Session:
         data = self._path("qv-" + name)
         temporary = os.path.join(data, "tmp")
         os.makedirs(temporary, mode=0o700)
-        folder = os.path.join(data, "Nuvik.Vuvav", "config")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "app.ini"), "w") as f:
-            f.write(f"[init]\r\ninit=2\r\nspeech_mode=0\r\nusername={name}\r\n"
-                    f"userpw={_stored_password(self.accounts[name])}\r\nremember_password=1\r\n")
+        self._remember(data, name, speech_mode=0)
         env = {k: v for k, v in self.env.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
         env.update(XDG_DATA_HOME=data, TMPDIR=temporary, XDG_RUNTIME_DIR=temporary, QV_INSTANCE_NAME="orca-" + name,
                    QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy", QT_ACCESSIBILITY="0",
@@ -364,10 +360,25 @@ class Session:
 
     def first_run_done(self):
         """The settings of a user who went through the first-run settings once."""
-        folder = os.path.join(self._path("qv"), "Nuvik.Vuvav", "config")
+        self._settings(self._path("qv"))
+
+    def signed_in(self, name):
+        """The settings of a user who went through the first-run settings,
+        leaves the speech to the screen reader and has her password
+        remembered, so that qv signs in by itself."""
+        self._remember(self._path("qv"), name, speech_mode=1)
+
+    def _remember(self, data, name, speech_mode):
+        """Settings in qv's data folder `data` that sign `name` in by the remembered password."""
+        self._settings(data, f"speech_mode={speech_mode}\r\nusername={name}\r\n"
+                             f"userpw={_stored_password(self.accounts[name])}\r\nremember_password=1\r\n")
+
+    def _settings(self, data, more=""):
+        """qv's settings in its data folder `data`: the first-run settings done, and `more`."""
+        folder = os.path.join(data, "Nuvik.Vuvav", "config")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "app.ini"), "w") as f:
-            f.write("[init]\r\ninit=2\r\n")
+            f.write("[init]\r\ninit=2\r\n" + more)
 
     # --- keys and windows -------------------------------------------------
 
