@@ -29,7 +29,7 @@ class Cards(TableCheck):
     def steps(self):
         self.alice_signs_in()
         self.rows()
-        self.step("back at the main window", lambda: self.s.focus_window("Nuvik Vuvav - Alice", 60), [])
+        self.main_window("back at the main window")
         self.open_table("ctrl+h", "High Card", self.first_setting)
         self.bob_joins("High Card")
         self.alice_picks_both("High Card")

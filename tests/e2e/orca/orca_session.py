@@ -350,7 +350,7 @@ class Session:
         the table window showed."""
         if not _wait(lambda: any(line.startswith("Welcome, ") for line in self.partner_said(name)), 90):
             raise Failure(f"{name}'s qv was not welcomed")
-        self.partner_control(name, r"\(Online\)", "Open the demo dialog", 90)
+        self.partner_control(name, r"^Nuvik Vuvav - .*\(Online\)", "Open the demo dialog", 90)
         self.keys("ctrl+j")
         return self.partner_has_window(name, table_pattern, 90) is not None
 

@@ -24,7 +24,12 @@ class TableCheck(Check):
         s.signed_in("alice")
         s.start_qv()
         self.step("signed in", lambda: None, [r"Welcome, Alice\.?"], seconds=60)
-        self.step("the main window", lambda: s.focus_window("Nuvik Vuvav - Alice", 60), [])
+        self.main_window("the main window")
+
+    def main_window(self, title):
+        """Gives the focus to Alice's main window. A table window's title ends
+        with the main window's: only a title that starts so is the main window's."""
+        self.step(title, lambda: self.s.focus_window(r"^Nuvik Vuvav - Alice\b", 60), [])
 
     def open_table(self, key, game, settings=lambda: None):
         """The key in the main window opens a table of the game on its
