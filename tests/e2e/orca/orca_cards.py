@@ -13,11 +13,11 @@ heard right, 1 with a report when not, 77 when Orca cannot run here.
 QV_ORCA_KEEP=1 keeps the scratch folder (transcript, Orca's debug log).
 """
 
-import os
 import re
 import sys
 
-from orca_session import Check, Failure, _stored_password, main
+from orca_session import Failure, main
+from orca_table import TableCheck
 
 VALUES = r"(Nine|Ten|Jack|Queen|King|Ace)"
 SUITS = r"(Clubs|Diamonds|Hearts|Spades)"
@@ -25,40 +25,17 @@ CARD = VALUES + " " + SUITS
 YOUR_TURN = r"Your turn: choose a card of yours and press Enter\.?"
 
 
-def signed_in(session, name):
-    """Alice's settings: the first-run settings done, the speech left to the
-    screen reader, her password remembered, so that qv signs in by itself."""
-    folder = os.path.join(session._path("qv"), "Nuvik.Vuvav", "config")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "app.ini"), "w") as f:
-        f.write(f"[init]\r\ninit=2\r\nspeech_mode=1\r\nusername={name}\r\n"
-                f"userpw={_stored_password(session.accounts[name])}\r\nremember_password=1\r\n")
-
-
-class Cards(Check):
-    heading = "--- what a blind player would miss or hear wrong ---"
-
+class Cards(TableCheck):
     def steps(self):
-        signed_in(self.s, "alice")
-        self.s.start_qv()
+        self.alice_signs_in()
         self.rows()
-        self.table()
-        self.bob_joins()
+        self.main_window("back at the main window")
+        self.open_table("ctrl+h", "High Card", self.first_setting)
+        self.bob_joins("High Card")
+        self.alice_picks_both("High Card")
         self.start()
         self.choose()
         self.play()
-
-    def must(self, title, done):
-        if not done:
-            raise Failure(f"{title}: did not happen\n" + self.s.report())
-
-    def table(self):
-        s = self.s
-        self.step("back at the main window", lambda: s.focus_window("Nuvik Vuvav - Alice", 60), [])
-        self.step("Ctrl+H opens a table of High Card", lambda: s.keys("ctrl+h"), [], seconds=20)
-        self.must("the table window", s.focus_window("High Card", 40))
-        self.first_setting()
-        self.step("Enter confirms the settings", lambda: s.keys("Return"), [r"Waiting for players\.?"], seconds=20)
 
     def first_setting(self):
         """The setting the page starts on (Rounds, 3) is replaced by what is
@@ -67,26 +44,8 @@ class Cards(Check):
         s = self.s
         self.step("3 typed at the first setting", lambda: s.keys("3"), [], seconds=5)
 
-    def bob_joins(self):
-        s = self.s
-        s.start_partner("bob")
-        joined = []
-
-        def join():
-            joined.append(s.partner_joins("bob", r"^High Card"))
-        self.step("Bob joins the table", join, [], seconds=5)
-        self.must("Bob joining the table", joined[0])
-        # Shift+Enter in the chat history, where he lands, makes him a player-to-be.
-        self.step("Bob wants to play",
-                  lambda: (s.partner_control("bob", r"^High Card", "Chat history"), s.keys("shift+Return")),
-                  [r"Bob is no longer viewer only\b.*"], seconds=30)
-
     def start(self):
         s = self.s
-        # Back at the table the focus is in the player list, where Ctrl+A
-        # picks everybody and moves to Start.
-        self.step("back at the table", lambda: s.focus_window(r"^High Card"), [r"Alice, Selected\.?"])
-        self.step("Ctrl+A picks both players", lambda: s.keys("ctrl+a"), [r"Start the game \(2\).*"])
         self.started_at = s.mark()
         self.step("Enter starts the game", lambda: s.keys("Return"), [r"Each player gets 3 cards\.?"], seconds=30)
 
@@ -193,24 +152,13 @@ class Cards(Check):
         """A card as Orca reads it when it takes the focus."""
         return r"(list item,? )?" + name + r"( \d (out )?of \d)?\.?"
 
-
     def rows(self):
         """The Three in a row dialog's board: every arrow reads its cell, once."""
         s = self.s
-        # qv signs in by itself. Its download window takes the focus for a
-        # moment after the main window has its title, and without a window
-        # manager nothing gives it back: the main window gets the focus once
-        # the welcome is said, after the download.
-        self.step("signed in", lambda: None, [r"Welcome, Alice\.?"], seconds=60)
-        self.step("the main window", lambda: s.focus_window("Nuvik Vuvav - Alice", 60), [])
         self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
         self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
-        for key, cell in (("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
-                          ("Left", "A3"), ("Up", "B2")):
-            pattern = r"(.*\b)?" + cell + r" empty\b.*"
-            heard = self.step(f"{key} to {cell}", lambda: s.keys(key), [pattern])  # noqa: B023
-            if sum(bool(re.fullmatch(pattern, line)) for line in heard) > 1:
-                self.problems.append(f"{key} to {cell}: the cell was read twice: {heard}")
+        self.arrows([("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
+                     ("Left", "A3"), ("Up", "B2")], "{} empty")
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [])
         if not s.wait_until(lambda: s.qv_window("Three in a row") is None, 30):
             self.problems.append("Escape did not close the Three in a row dialog")

@@ -289,11 +289,7 @@ class Session:
         data = self._path("qv-" + name)
         temporary = os.path.join(data, "tmp")
         os.makedirs(temporary, mode=0o700)
-        folder = os.path.join(data, "Nuvik.Vuvav", "config")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "app.ini"), "w") as f:
-            f.write(f"[init]\r\ninit=2\r\nspeech_mode=0\r\nusername={name}\r\n"
-                    f"userpw={_stored_password(self.accounts[name])}\r\nremember_password=1\r\n")
+        self._remember(data, name, speech_mode=0)
         env = {k: v for k, v in self.env.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
         env.update(XDG_DATA_HOME=data, TMPDIR=temporary, XDG_RUNTIME_DIR=temporary, QV_INSTANCE_NAME="orca-" + name,
                    QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy", QT_ACCESSIBILITY="0",
@@ -354,7 +350,7 @@ class Session:
         the table window showed."""
         if not _wait(lambda: any(line.startswith("Welcome, ") for line in self.partner_said(name)), 90):
             raise Failure(f"{name}'s qv was not welcomed")
-        self.partner_control(name, r"\(Online\)", "Open the demo dialog", 90)
+        self.partner_control(name, r"^Nuvik Vuvav - .*\(Online\)", "Open the demo dialog", 90)
         self.keys("ctrl+j")
         return self.partner_has_window(name, table_pattern, 90) is not None
 
@@ -364,10 +360,25 @@ class Session:
 
     def first_run_done(self):
         """The settings of a user who went through the first-run settings once."""
-        folder = os.path.join(self._path("qv"), "Nuvik.Vuvav", "config")
+        self._settings(self._path("qv"))
+
+    def signed_in(self, name):
+        """The settings of a user who went through the first-run settings,
+        leaves the speech to the screen reader and has her password
+        remembered, so that qv signs in by itself."""
+        self._remember(self._path("qv"), name, speech_mode=1)
+
+    def _remember(self, data, name, speech_mode):
+        """Settings in qv's data folder `data` that sign `name` in by the remembered password."""
+        self._settings(data, f"speech_mode={speech_mode}\r\nusername={name}\r\n"
+                             f"userpw={_stored_password(self.accounts[name])}\r\nremember_password=1\r\n")
+
+    def _settings(self, data, more=""):
+        """qv's settings in its data folder `data`: the first-run settings done, and `more`."""
+        folder = os.path.join(data, "Nuvik.Vuvav", "config")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "app.ini"), "w") as f:
-            f.write("[init]\r\ninit=2\r\n")
+            f.write("[init]\r\ninit=2\r\n" + more)
 
     # --- keys and windows -------------------------------------------------
 
