@@ -65,10 +65,10 @@ class Cards(TableCheck):
         if not said:
             self.problems.append("Home in the own cards never read a card")
             return
-        # The own cards took the focus as they came: their name is heard.
+        # The own cards took the focus as they came: their name is heard, once.
         names = [line for line in s.spoken()[self.started_at:] if re.fullmatch(r"My, \d cards?\.?", line)]
-        if not names:
-            self.problems.append("the own cards' name was not heard as the game started")
+        if len(names) != 1:
+            self.problems.append(f"the own cards' name was heard {len(names)} times as the game started: {names}")
         for title, key in (("Right to the second card", "Right"), ("Right to the third card", "Right"),
                            ("Right on the last card reads it again", "Right"),
                            ("Left back to the second card", "Left"), ("Left back to the first card", "Left")):
