@@ -2,7 +2,7 @@
 // client: alice manages and deals, bob plays the second seat with a client
 // of his own that sends whatever it likes. Whatever bob tries, alice's hand
 // stays hers and unseen, and no card of the deck is turned face up.
-#include "local_service_suite.h"
+#include "running_game_suite.h"
 
 #include <gtest/gtest.h>
 
@@ -62,71 +62,35 @@ std::vector<std::string> secretFacesIn(const std::vector<std::string>& lines)
     return seen;
 }
 
-class TableSecrecy : public LocalServiceSuite {
+class TableSecrecy : public RunningGameSuite {
 protected:
+    TableSecrecy()
+        : RunningGameSuite(Game)
+    { }
+
     void SetUp() override
     {
         ASSERT_TRUE(serviceStarted());
-        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
-        id = openAndDeal();
-        ASSERT_NE(id, "0");
+        ASSERT_NE(openTable(), "0");
+        deal();
     }
 
-    std::vector<std::string> ask(DemoUser& user, const std::string& action, std::vector<std::string> params)
+    // alice starts with both seated, bob's turn first, and deals two cards to
+    // each hand from a deck of eight.
+    void deal()
     {
-        params.insert(params.begin(), id);
-        return replyLines(user, Game, action, params);
-    }
-
-    // The pushes the user gets until a marker the other user sends after them.
-    std::vector<std::string> pushesUntilMarker(DemoUser& user, const std::string& name)
-    {
-        const std::string marker = "s:marker" + std::to_string(++markers);
-        ask(&user == alice.get() ? *bob : *alice, "sendcmd", {name, marker});
-        std::vector<std::string> lines;
-        for (;;) {
-            const std::vector<std::string> next = pushLines(user, "waiting for " + marker);
-            if (next.empty())
-                return lines;
-            if (std::find(next.begin(), next.end(), marker) != next.end())
-                return lines;
-            lines.insert(lines.end(), next.begin(), next.end());
-        }
-    }
-
-    // alice opens a table, bob joins as a player, alice starts with both
-    // seated, bob's turn first, and deals two cards to each hand from a deck
-    // of eight.
-    std::string openAndDeal()
-    {
-        const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
-        const std::string table = opened.empty() ? "0" : opened[0].substr(0, opened[0].find('|'));
-        id = table;
-        ask(*alice, "tgsm", {"2", "0", "0"});
-        replyLines(*bob, Game, "get", {bobRecord, "join", id});
-        const std::string start =
-            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,2}]},"
-                 "{p__1,[{id,101},{username,\"alice\"},{startingindex,1}]},"
-                 "{p__2,[{id,102},{username,\"bob\"},{startingindex,2}]},"
-                 "{c__,[{o__,\"create#default#deck#"
-                 + codes({1, 2, 3, 4, 5, 6, 7, 8})
-                 + "/move#default#deck#1|2#default#p__1#-1/move#default#deck#3|4#default#p__2#-1\"}]}");
-        EXPECT_EQ(ask(*alice, "starttgame", {start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
-        const std::vector<std::string> dealt = pushesUntilMarker(*bob, "bob");
+        ASSERT_TRUE(
+            startGame(text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,2}]},"
+                           "{p__1,[{id,101},{username,\"alice\"},{startingindex,1}]},"
+                           "{p__2,[{id,102},{username,\"bob\"},{startingindex,2}]},"
+                           "{c__,[{o__,\"create#default#deck#"
+                           + codes({1, 2, 3, 4, 5, 6, 7, 8})
+                           + "/move#default#deck#1|2#default#p__1#-1/move#default#deck#3|4#default#p__2#-1\"}]}")));
+        const std::vector<std::string> dealt = pushesUntilMarker(*bob);
         EXPECT_EQ(secretFacesIn(dealt), std::vector<std::string>{}) << "the deal showed bob a secret card";
         EXPECT_TRUE(numbersIn(dealt).count(std::to_string(codeOf(3)))) << stuckAt("bob seeing his own hand");
-        pushesUntilMarker(*alice, "alice");
-        return table;
+        pushesUntilMarker(*alice);
     }
-
-    // alice's own view of the table, as a return to it gives it.
-    std::vector<std::string> aliceReopens() { return replyLines(*alice, Game, "get", {aliceRecord, "open", id}); }
-
-    const std::string aliceRecord = demoRecord(101, "alice", "Alice", false);
-    const std::string bobRecord = demoRecord(102, "bob", "Bob", false);
-    std::unique_ptr<DemoUser> alice, bob;
-    std::string id;
-    int markers = 0;
 };
 
 } // namespace
@@ -162,13 +126,13 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
             const std::vector<std::string> reply = ask(*bob, "changeconf", {"2", change});
             bobGot.insert(bobGot.end(), reply.begin(), reply.end());
         }
-        const std::vector<std::string> pushed = pushesUntilMarker(*bob, "bob");
+        const std::vector<std::string> pushed = pushesUntilMarker(*bob);
         bobGot.insert(bobGot.end(), pushed.begin(), pushed.end());
         EXPECT_EQ(secretFacesIn(bobGot), std::vector<std::string>{}) << "bob " << attempt.what;
         for (const std::string& line : pushed)
             EXPECT_EQ(line.find("datadeckdefault__"), std::string::npos)
                 << "the deck changed when bob " << attempt.what;
-        for (const std::string& line : pushesUntilMarker(*alice, "alice")) {
+        for (const std::string& line : pushesUntilMarker(*alice)) {
             EXPECT_EQ(line.find("r__"), std::string::npos) << "alice's hand changed when bob " << attempt.what;
             EXPECT_EQ(line.find("stopped,true"), std::string::npos) << "bob " << attempt.what;
             EXPECT_EQ(line.find("giveup"), std::string::npos) << "bob " << attempt.what;
@@ -188,22 +152,21 @@ TEST_F(TableSecrecy, ACheatingPlayerNeitherSeesNorTakesAnotherHandNorTheDeck)
     EXPECT_NE(all.find("p={tgam_highcard,[{r__,[{datadefault__,\"" + codes({1, 2}) + "\"}]}]}."), std::string::npos)
         << all;
     EXPECT_EQ(all.find("stopped,true"), std::string::npos) << all;
-    pushesUntilMarker(*bob, "bob");
+    pushesUntilMarker(*bob);
 
     // What a player may do in his turn still works: draw into the own hand, pass the turn.
     EXPECT_EQ(ask(*bob, "changeconf", {"2", queue("move#default#deck#5#default#p__2#-1")}),
               std::vector<std::string>{"ok=" + id + "|changed|"});
-    const std::vector<std::string> drawn = pushesUntilMarker(*bob, "bob");
+    const std::vector<std::string> drawn = pushesUntilMarker(*bob);
     EXPECT_TRUE(numbersIn(drawn).count(std::to_string(codeOf(5)))) << "bob did not see the card he drew";
-    EXPECT_EQ(secretFacesIn(pushesUntilMarker(*alice, "alice")), std::vector<std::string>{})
-        << "alice saw bob's drawn card";
+    EXPECT_EQ(secretFacesIn(pushesUntilMarker(*alice)), std::vector<std::string>{}) << "alice saw bob's drawn card";
     EXPECT_EQ(ask(*bob, "changeconf", {"2", text("{m__,[{ActivePlayerIndex,1}]}")}),
               std::vector<std::string>{"ok=" + id + "|changed|"});
-    pushesUntilMarker(*alice, "alice");
+    pushesUntilMarker(*alice);
 
     // Out of his turn he draws nothing; his own hand is still his to sort.
     ask(*bob, "changeconf", {"2", queue("move#default#deck#6#default#p__2#-1/sort#default#p__2#1")});
-    const std::vector<std::string> outOfTurn = pushesUntilMarker(*bob, "bob");
+    const std::vector<std::string> outOfTurn = pushesUntilMarker(*bob);
     EXPECT_FALSE(numbersIn(outOfTurn).count(std::to_string(codeOf(6)))) << "bob drew a card out of his turn";
     static const std::regex handList("\\{datap__2default__,\"([0-9|]*)\"\\}");
     std::smatch hand;

@@ -3,12 +3,10 @@
 // the second with a client of his own that sends whatever it likes. Only the
 // seat whose turn it is (or the manager) moves and passes the turn on, and
 // what the service keeps of the seats is the service's.
-#include "local_service_suite.h"
+#include "running_game_suite.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using namespace qv;
 using namespace qv::test;
@@ -23,47 +21,24 @@ std::string text(const std::string& sections)
     return "{tgam_stones,[" + sections + "]}.";
 }
 
-class TableTurns : public LocalServiceSuite {
+class TableTurns : public RunningGameSuite {
 protected:
+    TableTurns()
+        : RunningGameSuite(Game)
+    { }
+
     void SetUp() override
     {
         ASSERT_TRUE(serviceStarted());
-        ASSERT_TRUE((alice = signedIn("alice")) && (bob = signedIn("bob")));
-        const std::vector<std::string> opened = replyLines(*alice, Game, "get", {aliceRecord, "new"});
-        ASSERT_FALSE(opened.empty());
-        id = opened[0].substr(0, opened[0].find('|'));
-        ask(*alice, "tgsm", {"2", "0", "0"});
-        replyLines(*bob, Game, "get", {bobRecord, "join", id});
-        const std::string start =
-            text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,1}]},"
-                 "{i__,[{stones,15},{max_take,3}]},"
-                 "{p__1,[{id,101},{username,\"alice\"},{index,1},{connected,true},{win,0}]},"
-                 "{p__2,[{id,102},{username,\"bob\"},{index,2},{connected,true},{win,0}]},"
-                 "{heap,[{pile,15}]}");
-        ASSERT_EQ(ask(*alice, "starttgame", {start, "101#alice", "102#bob"}), std::vector<std::string>{"ok=" + id});
+        ASSERT_NE(openTable(), "0");
+        ASSERT_TRUE(
+            startGame(text("{m__,[{stopped,false},{realCountPlayers,2},{countPlayers,2},{ActivePlayerIndex,1}]},"
+                           "{i__,[{stones,15},{max_take,3}]},"
+                           "{p__1,[{id,101},{username,\"alice\"},{index,1},{connected,true},{win,0}]},"
+                           "{p__2,[{id,102},{username,\"bob\"},{index,2},{connected,true},{win,0}]},"
+                           "{heap,[{pile,15}]}")));
         pushesUntilMarker(*alice);
         pushesUntilMarker(*bob);
-    }
-
-    std::vector<std::string> ask(DemoUser& user, const std::string& action, std::vector<std::string> params)
-    {
-        params.insert(params.begin(), id);
-        return replyLines(user, Game, action, params);
-    }
-
-    // The pushes the user gets until a marker the other user sends after them.
-    std::vector<std::string> pushesUntilMarker(DemoUser& user)
-    {
-        const std::string marker = "s:marker" + std::to_string(++markers);
-        const bool toAlice = &user == alice.get();
-        ask(toAlice ? *bob : *alice, "sendcmd", {toAlice ? "alice" : "bob", marker});
-        std::vector<std::string> lines;
-        for (;;) {
-            const std::vector<std::string> next = pushLines(user, "waiting for " + marker);
-            if (next.empty() || std::find(next.begin(), next.end(), marker) != next.end())
-                return lines;
-            lines.insert(lines.end(), next.begin(), next.end());
-        }
     }
 
     // The state changes among the pushes the user got, one text each.
@@ -82,12 +57,6 @@ protected:
         const std::vector<std::string> reply = ask(user, "changeconf", {"2", change});
         return reply.empty() ? std::string() : reply[0];
     }
-
-    const std::string aliceRecord = demoRecord(101, "alice", "Alice", false);
-    const std::string bobRecord = demoRecord(102, "bob", "Bob", false);
-    std::unique_ptr<DemoUser> alice, bob;
-    std::string id;
-    int markers = 0;
 };
 
 } // namespace
@@ -114,7 +83,7 @@ TEST_F(TableTurns, APlayerNeitherTakesTheTurnNorMovesOutOfItNorWritesTheServices
     EXPECT_EQ(changeOf(*bob, text("{p__1,[{connected,false}]}")), "ok=" + id + "|changed|");
     EXPECT_EQ(changesFor(*alice), std::vector<std::string>{}) << "bob's attempts reached alice";
 
-    const std::vector<std::string> view = replyLines(*alice, Game, "get", {aliceRecord, "open", id});
+    const std::vector<std::string> view = aliceReopens();
     std::string all;
     for (const std::string& line : view)
         all += line + "\n";
