@@ -18,8 +18,7 @@ class RunningGameSuite : public LocalServiceSuite {
 protected:
     explicit RunningGameSuite(std::string game)
         : m_game(std::move(game))
-    {
-    }
+    { }
 
     // Both sign in; alice opens a table for two and bob joins it. The table's
     // id, or "0" when it was not opened.
