@@ -163,8 +163,13 @@ TEST_F(FoursGame, TwoPlayersDropDiscsByKeysUntilFourInARowWins)
     const Texts first = play(alice, {Qt::Key_PageDown, Qt::Key_Return});
     EXPECT_EQ(first.at(0), "Row 1");
     EXPECT_EQ(first.at(1), "D1, empty");
-    EXPECT_TRUE(contains(first, "Alice drops a white disc on D1")) << testing::PrintToString(first);
-    EXPECT_TRUE(contains(bob.newlySpoken(), "Alice drops a white disc on D1"));
+    // Both hear the move, then whose turn it is now.
+    const Texts bobHeard = bob.newlySpoken();
+    for (const auto& [heard, turn] : {std::pair{first, "Turn of Bob"}, std::pair{bobHeard, "Your turn, black"}}) {
+        const auto move = std::find(heard.begin(), heard.end(), "Alice drops a white disc on D1");
+        EXPECT_NE(move, heard.end()) << testing::PrintToString(heard);
+        EXPECT_NE(std::find(move, heard.end(), turn), heard.end()) << testing::PrintToString(heard);
+    }
 
     // Out of turn: Alice is told to wait, nothing moves.
     EXPECT_TRUE(contains(play(alice, {Qt::Key_Return}), "Wait for your turn"));

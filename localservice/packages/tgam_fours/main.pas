@@ -331,10 +331,12 @@ begin
   ShowState;
 end;
 
+// Everybody hears whose turn it is now, not only the player who has it: the
+// label alone leaves a blind player guessing who moves next.
 procedure TurnChanged(Sender: TObject);
 begin
   ShowState;
-  if MyTurn then
+  if Playing then
     Speech.Text(TurnText);
 end;
 
