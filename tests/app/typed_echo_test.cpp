@@ -115,9 +115,13 @@ TEST_F(TypedEcho, ASpaceIsSaidAsAWordAndCutsNothingOff)
 
     const std::string line = "Alice plays the nine of spades and wins the trick";
     reader.Speak(line, false);
+    // Each key is said before the next comes: an interrupting text replaces
+    // one still waiting, as a new key's echo should.
     auto* chat = new QLineEdit(&window);
-    type(chat, "a b");
-    ASSERT_TRUE(reader.waitIdle());
+    for (const char* key : {"a", " ", "b"}) {
+        type(chat, key);
+        ASSERT_TRUE(reader.waitIdle());
+    }
     EXPECT_EQ(said, (std::vector<std::string>{"a", "space", "b"}));
     EXPECT_EQ(
         voice.events(),
