@@ -25,9 +25,11 @@ void checkStringArray(HostCall& call, std::size_t items, std::size_t stringBytes
 
 // Counts the work of a native operation that can take long (a unit is about a
 // byte compared or moved) and looks at the run's budget every so much of it,
-// so that one call stops at the run's deadline as a step would. Items it makes
-// (a piece of a split, a replacement) are charged as a step each, as the
-// script's own loop making them would be.
+// so that one call stops at the run's deadline as a step would. What it makes
+// is charged as steps, as the script's own loop making it would be: a string
+// made (a piece of a split) a step, a piece written into a result (a
+// replacement, a joined piece), which takes about a quarter of the time, a
+// quarter of one.
 class WorkMeter {
 public:
     explicit WorkMeter(TfsScript& script)
@@ -39,20 +41,23 @@ public:
         if (m_units >= Every)
             look();
     }
-    void item()
-    {
-        if (++m_items >= ItemsEvery)
-            chargeItems();
-    }
+    void made() { charge(4); }
+    void written() { charge(1); }
 
 private:
     static constexpr std::size_t Every = std::size_t{1} << 20; // about a millisecond of work
-    static constexpr std::uint64_t ItemsEvery = 4096;
+    static constexpr std::uint64_t QuartersEvery = 4 * 4096;
+    void charge(std::uint64_t quarters)
+    {
+        m_quarters += quarters;
+        if (m_quarters >= QuartersEvery)
+            chargeSteps();
+    }
     void look();
-    void chargeItems();
+    void chargeSteps();
     TfsScript& m_script;
     std::size_t m_units = 0;
-    std::uint64_t m_items = 0;
+    std::uint64_t m_quarters = 0;
 };
 
 } // namespace qv::engine

@@ -34,10 +34,10 @@ void WorkMeter::look()
     m_script.checkBudget();
 }
 
-void WorkMeter::chargeItems()
+void WorkMeter::chargeSteps()
 {
-    m_script.spendSteps(m_items);
-    m_items = 0;
+    m_script.spendSteps(m_quarters / 4);
+    m_quarters %= 4;
 }
 
 std::shared_ptr<const Library> standardLibrary()

@@ -446,7 +446,7 @@ void registerStringFunctions(Library& lib)
                             out.append(s, at, hit - at);
                             out += to;
                             meter.add(hit - at + from.size() + to.size());
-                            meter.item();
+                            meter.written();
                             at = hit + from.size();
                             if (!all)
                                 break;

@@ -96,7 +96,7 @@ Variant explode(HostCall& c)
     ExplodeEach(separator, text, limit, [&](std::string_view piece) {
         items.emplace_back(piece);
         meter.add(piece.size() + separator.size() + 32); // 32: making the string
-        meter.item();
+        meter.made();
         return true;
     });
     return Variant(std::move(items));
@@ -130,7 +130,7 @@ Variant replace(HostCall& c)
         result.append(text.substr(pos, found - pos));
         result.append(to);
         meter.add(found - pos + from.size() + to.size());
-        meter.item();
+        meter.written();
     }
     if (pos == 0 && c.args[2].isString())
         return c.args[2]; // nothing found
@@ -170,7 +170,7 @@ Variant joined(HostCall& c)
         const std::string_view piece = item.isNullish() ? std::string_view() : textOf(item, held);
         result.append(piece);
         meter.add(piece.size() + glue.size());
-        meter.item();
+        meter.written();
     }
     return Variant(std::move(result));
 }
