@@ -11,17 +11,6 @@ namespace qv {
 
 namespace {
 
-// The first `from` at or after `pos`. The C library's memmem is linear in the
-// worst case, where std::string_view::find compares the whole of a long
-// separator or pattern (scripts pass texts other users send) at every place.
-std::size_t findFrom(std::string_view s, std::string_view from, std::size_t pos)
-{
-    if (pos > s.size())
-        return std::string_view::npos;
-    const void* at = memmem(s.data() + pos, s.size() - pos, from.data(), from.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
-}
-
 bool isTrimmed(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -77,6 +66,17 @@ std::string withoutChars(std::string_view s, std::string_view dropped)
 
 } // namespace
 
+// The C library's memmem is linear in the worst case, where
+// std::string_view::find compares the whole of a long separator or pattern
+// (scripts pass texts other users send) at every place.
+std::size_t FindFrom(std::string_view s, std::string_view from, std::size_t pos)
+{
+    if (pos > s.size())
+        return std::string_view::npos;
+    const void* at = memmem(s.data() + pos, s.size() - pos, from.data(), from.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+}
+
 std::string Trim(std::string_view s)
 {
     std::size_t begin = 0;
@@ -114,7 +114,7 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
         return std::string(s);
     std::string result;
     std::size_t pos = 0;
-    for (std::size_t found; (found = findFrom(s, from, pos)) != std::string_view::npos; pos = found + from.size()) {
+    for (std::size_t found; (found = FindFrom(s, from, pos)) != std::string_view::npos; pos = found + from.size()) {
         result.append(s.substr(pos, found - pos));
         result.append(to);
     }
@@ -136,28 +136,42 @@ std::string FormatNumbers(std::string text, std::initializer_list<std::int64_t> 
     return text;
 }
 
-TStringArray Explode(std::string_view separator, std::string_view s, int limit)
+void ExplodeEach(std::string_view separator, std::string_view s, int limit,
+                 const std::function<bool(std::string_view)>& piece)
 {
     if (s.empty() || limit < 0)
-        return {};
-    if (separator.empty())
-        return {std::string(s)};
+        return;
+    if (separator.empty()) {
+        piece(s);
+        return;
+    }
     s = s.substr(0, s.find('\0'));
-    TStringArray pieces;
+    std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < s.size()) {
-        if (limit > 0 && pieces.size() + 1 == static_cast<std::size_t>(limit)) {
-            pieces.emplace_back(s.substr(pos));
-            break;
+        if (limit > 0 && count + 1 == static_cast<std::size_t>(limit)) {
+            piece(s.substr(pos));
+            return;
         }
-        const std::size_t found = findFrom(s, separator, pos);
+        const std::size_t found = FindFrom(s, separator, pos);
         if (found == std::string_view::npos) {
-            pieces.emplace_back(s.substr(pos));
-            break;
+            piece(s.substr(pos));
+            return;
         }
-        pieces.emplace_back(s.substr(pos, found - pos));
+        if (!piece(s.substr(pos, found - pos)))
+            return;
+        ++count;
         pos = found + separator.size();
     }
+}
+
+TStringArray Explode(std::string_view separator, std::string_view s, int limit)
+{
+    TStringArray pieces;
+    ExplodeEach(separator, s, limit, [&pieces](std::string_view p) {
+        pieces.emplace_back(p);
+        return true;
+    });
     return pieces;
 }
 

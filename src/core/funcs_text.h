@@ -6,6 +6,7 @@
 #include "core/glob.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <istream>
 #include <ostream>
@@ -20,6 +21,9 @@ std::string Trim(std::string_view s);
 // names compare the same way everywhere.
 std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
+// Where `from` next occurs in `s` at or after `pos`, or npos: linear in the
+// worst case, however closely a long `from` nearly matches.
+std::size_t FindFrom(std::string_view s, std::string_view from, std::size_t pos);
 // `s` with every `from` replaced by `to`, scanning from the left.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 // `text` with its "%d" marks replaced by the numbers in order (a language text's
@@ -31,6 +35,10 @@ std::string FormatNumbers(std::string text, std::initializer_list<std::int64_t> 
 // rest. A separator at the end adds no empty element; one at the start adds one.
 // The scan stops at a zero character.
 TStringArray Explode(std::string_view separator, std::string_view s, int limit = 0);
+// The pieces Explode would give, each handed to `piece` in turn without being
+// built; the scan stops early when `piece` answers false.
+void ExplodeEach(std::string_view separator, std::string_view s, int limit,
+                 const std::function<bool(std::string_view)>& piece);
 // The pieces joined with `glue` between them.
 std::string implode(std::string_view glue, const TStringArray& pieces);
 // True when the trimmed text equals some trimmed element, ignoring case.

@@ -429,6 +429,12 @@ void TfsScript::checkBudget()
         d->interp->pollBudget();
 }
 
+void TfsScript::spendSteps(std::uint64_t n)
+{
+    if (d->interp && d->running > 0)
+        d->interp->spendSteps(n);
+}
+
 Limits& TfsScript::limits()
 {
     return d->limits;

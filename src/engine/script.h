@@ -29,6 +29,7 @@
 #include "engine/value/object_memory.h"
 #include "engine/value/script_error.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -148,6 +149,10 @@ public:
     /// budget error once its deadline or steps have passed, so that one call
     /// stops at the deadline as a step would. Outside a run it does nothing.
     void checkBudget();
+    /// Charges n steps to the run, as n turns of a loop would cost (a native
+    /// operation making n items); throws the run's budget error once the steps
+    /// are spent. Outside a run it does nothing.
+    void spendSteps(std::uint64_t n);
     /// What the script's own objects hold, against limits().maxObjectBytes.
     ObjectMemory& objectMemory();
     /// The name of the interface the program belongs to; errors of spent

@@ -52,6 +52,15 @@ TEST_F(Limited, StringsArraysAndRecursionHaveCaps)
         {"var a: array of Integer; begin SetLength(a, 1000); end.", "Array too large at 1:32"},
         {"var v: Variant; begin v := [1..100000]; end.", "Set range too large at 1:23"},
         {"begin Print(StringOfChar('x', 100000)); end.", "String too long at 1:7"},
+        // Results that grow past the cap from an input under it: refused before they are built.
+        {"begin Print(StringReplace(StringOfChar('a', 900), 'a', 'bb', [rfReplaceAll])); end.",
+         "String too long at 1:7"},
+        {"begin Print(QuotedStr(StringOfChar('''', 600))); end.", "String too long at 1:7"},
+        {"var l: TStringList; begin l := TStringList.Create; l.Add(StringOfChar('x', 900)); "
+         "l.Add(StringOfChar('x', 900)); Print(l.Text); end.",
+         "String too long at 1:114"},
+        {"var l: TStringList; begin l := TStringList.Create; l.Add(StringOfChar('\"', 600)); Print(l.CommaText); end.",
+         "String too long at 1:83"},
         {"procedure P(n: Integer); begin P(n + 1); end; begin P(0); end.",
          "Stack overflow: calls nested too deep at 1:32"},
         {"var sl: TStringList; i: Integer; begin sl := TStringList.Create; for i := 1 to 1000 do sl.Add('x'); end.",

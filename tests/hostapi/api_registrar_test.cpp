@@ -1,7 +1,7 @@
 // The declaration list as the program carries it, registered part by part
 // with bindings: unbound members do nothing, bound ones reach their objects,
 // and an error inside a handler is reported with its place while the script
-// goes on.
+// goes on; a result past the program's limits fails the call instead.
 #include "engine/script.h"
 #include "scripthost/api/api_registrar.h"
 #include "scripthost/api/declaration_list.h"
@@ -160,6 +160,115 @@ end.)"),
               "");
     EXPECT_EQ(printed, (std::vector<std::string>{"1", "b=2", "null"}));
     EXPECT_EQ(reports, std::vector<std::string>{"TStrings.VALUEFROMINDEX.GET: List index out of bounds (5)"});
+}
+
+// A host call whose result would pass the program's limits is refused before
+// it is built, and the script's next line does not run: the caller's handler
+// takes the refusal, a spent memory budget stops the run. Calls up to the
+// limits still give their whole result. (Small limits keep the inputs small.)
+TEST_F(Registered, HostCallsPastTheLimitsFailTheCall)
+{
+    registerParts();
+    script.limits().maxArrayItems = 1000;
+    script.limits().maxStringBytes = 100000;
+    script.limits().maxObjectBytes = 128 << 10;
+    struct Case {
+        const char* call;
+        const char* result; // what the script prints: the result's length, or the error it caught
+        bool stopped;       // the run stops with this error instead
+    };
+    const Case cases[] = {
+        {"Length(Explode(',', StringOfChar(',', 5000), 0))", "caught Array too large", false},
+        {"Length(Explode('ab', StringOfChar('ab', 1001)))", "caught Array too large", false},
+        {"Length(Explode(',', StringOfChar(',', 1000)))", "1000", false},
+        {"Length(Explode(',', StringOfChar(',', 5000), 1000))", "1000", false},
+        // A thousand pieces of 64 letters: within the item limit, past the memory budget.
+        {"Length(Explode(',', Replace(',', StringOfChar('x', 64) + ',', StringOfChar(',', 1000))))",
+         "would hold more than 131072 bytes", true},
+        {"Length(Explode(',', StringOfChar('x,', 400)))", "400", false},
+        {"Length(Replace('a', StringOfChar('b', 9), StringOfChar('a', 20000)))", "caught String too long", false},
+        {"Length(Replace('a', 'bbbbb', StringOfChar('a', 20000)))", "100000", false},
+        {"Length(Replace('aa', 'b', StringOfChar('a', 100000)))", "50000", false},
+        {"Length(implode(StringOfChar('-', 10000), Explode(',', StringOfChar(',', 100))))", "caught String too long",
+         false},
+        {"Length(implode(StringOfChar('-', 1000), Explode(',', StringOfChar(',', 100))))", "99000", false},
+        // A thousand times one text: held once by the script, a megabyte copied.
+        {"Ord(arrayValueExists('x', shared))", "caught Array too large", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.call);
+        printed.clear();
+        const std::string error = run(std::string(R"(
+var n, i: Integer; shared: array of string;
+begin
+  SetLength(shared, 1000);
+  shared[0] := StringOfChar('y', 1000);
+  for i := 1 to 999 do shared[i] := shared[0];
+  try
+    n := )") + k.call + R"(;
+    Print(IntToStr(n));
+  except
+    Print('caught ' + ExceptionMessage);
+  end;
+  Print('after');
+end.)");
+        if (k.stopped) {
+            EXPECT_NE(error.find(k.result), std::string::npos) << error;
+            EXPECT_TRUE(printed.empty());
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(printed, (std::vector<std::string>{k.result, "after"}));
+        }
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+// The pieces themselves, on the path that counts them first.
+TEST_F(Registered, LargeHostCallsWithinTheLimitsGiveTheirWholeResult)
+{
+    registerParts();
+    ASSERT_EQ(run(R"(
+var a: array of string;
+begin
+  a := Explode(',', StringOfChar('ab,', 100000));
+  Print(IntToStr(Length(a)) + ' ' + a[0] + ' ' + a[99999]);
+  a := Explode(',', StringOfChar(',', 100000) + 'x', 3);
+  Print(IntToStr(Length(a)) + ' ' + a[0] + '|' + a[1] + '|' + IntToStr(Length(a[2])));
+end.)"),
+              "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"100000 ab ab", "3 ||99999"}));
+}
+
+// What a host call makes counts against the run's budget as it goes, and a
+// budget spent inside a host call, or memory exhausted there, stops the call
+// instead of handing the script a null.
+TEST_F(Registered, ABudgetSpentOrMemoryExhaustedInAHostCallFailsTheCall)
+{
+    ports.test = []() -> std::string { throw std::bad_alloc(); };
+    registerParts();
+    EXPECT_EQ(run(R"(
+var s: string;
+begin
+  try
+    s := Test;
+    Print('after');
+  except
+    Print('caught ' + ExceptionMessage);
+  end;
+end.)"),
+              "");
+    EXPECT_EQ(printed, (std::vector<std::string>{"caught Out of memory"}));
+    printed.clear();
+    script.limits().maxSteps = 100000;
+    const std::string error = run(R"(
+var a: array of string;
+begin
+  a := Explode(',', StringOfChar(',', 200000));
+  Print('after');
+end.)");
+    EXPECT_NE(error.find("more than 100000 steps"), std::string::npos) << error;
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(reports.empty());
 }
 
 // Members are registered when first looked up, with the bindings their part

@@ -31,6 +31,7 @@ public:
     const Limits& limits() const { return m_limits; }
     // A native operation's look at the run's budget (TfsScript::checkBudget).
     void pollBudget() { m_budget.poll(); }
+    void spendSteps(std::uint64_t n) { m_budget.spend(n); }
     // Fills in the position of the statement that was running, when the error has none.
     void locate(ScriptError& e) const;
 

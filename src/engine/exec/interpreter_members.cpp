@@ -21,7 +21,7 @@ Variant Interpreter::callHandler(const HostHandler& h, HostCall& call)
     } catch (const RegistrationError& e) {
         fail(e.what());
     } catch (const std::bad_alloc&) {
-        fail("Out of memory");
+        fail("Out of memory", "EOutOfMemory");
     } catch (const std::exception& e) {
         fail(e.what()); // the host's own failures reach the script as script errors
     }

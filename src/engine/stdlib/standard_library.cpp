@@ -2,6 +2,7 @@
 
 #include "engine/limits.h"
 #include "engine/script.h"
+#include "engine/value/object_memory.h"
 
 namespace qv::engine {
 
@@ -20,10 +21,23 @@ void checkLength(HostCall& call, std::size_t bytes)
         throw ScriptError("String too long");
 }
 
+void checkStringArray(HostCall& call, std::size_t items, std::size_t stringBytes)
+{
+    if (items > maxArrayItems(call))
+        throw ScriptError::of("EOutOfMemory", "Array too large");
+    call.script.objectMemory().check(ObjectMemory::arrayBytes(items) + stringBytes);
+}
+
 void WorkMeter::look()
 {
     m_units = 0;
     m_script.checkBudget();
+}
+
+void WorkMeter::chargeSteps()
+{
+    m_script.spendSteps(m_quarters / 4);
+    m_quarters %= 4;
 }
 
 std::shared_ptr<const Library> standardLibrary()

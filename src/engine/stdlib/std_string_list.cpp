@@ -205,11 +205,23 @@ std::int64_t add(TfsStrings& l, std::string s, const Variant& obj = Variant())
     return static_cast<std::int64_t>(at);
 }
 
-std::string text(const TfsStrings& l)
+// The texts of a list are refused past the string limit before they grow past it.
+void checkJoined(std::size_t bytes, std::size_t maxBytes)
+{
+    if (bytes > maxBytes)
+        throw ScriptError("String too long");
+}
+
+std::string text(const TfsStrings& l, std::size_t maxBytes)
 {
     std::string out;
-    for (std::size_t i = 0, n = l.count(); i < n; ++i)
-        out += l.get(i) + "\r\n";
+    std::string held;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i) {
+        const std::string_view line = lineAt(l, i, held);
+        checkJoined(out.size() + line.size() + 2, maxBytes);
+        out += line;
+        out += "\r\n";
+    }
     return out;
 }
 
@@ -244,16 +256,18 @@ void setText(TfsStrings& l, std::string_view t, std::size_t maxItems, WorkMeter&
     }
 }
 
-std::string delimited(const TfsStrings& l, char delim)
+std::string delimited(const TfsStrings& l, char delim, std::size_t maxBytes)
 {
     if (l.count() == 1 && l.get(0).empty())
         return "\"\""; // one empty line, told apart from none
     std::string out;
+    std::string held;
     for (std::size_t i = 0, n = l.count(); i < n; ++i) {
-        std::string s = l.get(i);
+        const std::string_view s = lineAt(l, i, held);
+        checkJoined(out.size() + 2 * s.size() + 3, maxBytes); // quoted, every quote doubled
         if (i)
             out += delim;
-        bool quote = s.empty() ? false : s.find_first_of(std::string(" \"") + delim) != std::string::npos;
+        bool quote = s.empty() ? false : s.find_first_of(std::string(" \"") + delim) != std::string_view::npos;
         if (!quote) {
             out += s;
             continue;
@@ -345,11 +359,12 @@ void checkRoom(HostCall& c, TfsStrings& l, std::size_t bytes)
 }
 
 // Text, CommaText, DelimitedText: a getter and a setter around one conversion.
-void addTextProperty(TfsClassVariable& s, std::string_view name, std::string (*get)(const TfsStrings&),
+void addTextProperty(TfsClassVariable& s, std::string_view name,
+                     std::string (*get)(const TfsStrings&, std::size_t maxBytes),
                      void (*set)(TfsStrings&, std::string_view, std::size_t maxItems, WorkMeter&))
 {
     s.addProperty(
-        name, "string", [get](HostCall& c) { return Variant(get(strings(c))); },
+        name, "string", [get](HostCall& c) { return Variant(get(strings(c), maxStringBytes(c))); },
         [set](HostCall& c) {
             std::string t = c.args[0].toString();
             if (t.size() > maxStringBytes(c))
@@ -366,10 +381,25 @@ void appendLines(HostCall& c, TfsStrings& l, const Variant& source)
     TfsStrings* from = source.isObject() && source.rawCell() ? source.rawCell()->strings : nullptr;
     if (!from)
         throw ScriptError(std::string(c.name) + ": the argument does not act as TStrings");
-    std::vector<std::pair<std::string, Variant>> lines; // a copy: the source may be this list
-    for (std::size_t i = 0, n = from->count(); i < n; ++i)
-        lines.emplace_back(from->get(i), from->object(i));
     WorkMeter meter(c.script);
+    if (from != &l) {
+        for (std::size_t i = 0, n = from->count(); i < n; ++i) {
+            std::string text = from->get(i);
+            checkRoom(c, l, text.size());
+            addCounted(l, std::move(text), meter, from->object(i));
+        }
+        return;
+    }
+    // A list added to itself: its lines are copied first, which the budget
+    // must hold before the copy is made.
+    std::size_t bytes = 0;
+    std::string held;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i)
+        bytes += lineAt(l, i, held).size();
+    c.script.objectMemory().check(bytes, "objects");
+    std::vector<std::pair<std::string, Variant>> lines;
+    for (std::size_t i = 0, n = l.count(); i < n; ++i)
+        lines.emplace_back(l.get(i), l.object(i));
     for (auto& [text, object] : lines) {
         checkRoom(c, l, text.size());
         addCounted(l, std::move(text), meter, object);
@@ -474,12 +504,12 @@ void registerStringsProperties(TfsClassVariable& s)
                   [](HostCall& c) { return Variant(static_cast<std::int64_t>(strings(c).count())); });
     addTextProperty(s, "Text", text, setText);
     addTextProperty(
-        s, "CommaText", [](const TfsStrings& l) { return delimited(l, ','); },
+        s, "CommaText", [](const TfsStrings& l, std::size_t max) { return delimited(l, ',', max); },
         [](TfsStrings& l, std::string_view t, std::size_t max, WorkMeter& meter) {
             setDelimited(l, t, ',', max, meter);
         });
     addTextProperty(
-        s, "DelimitedText", [](const TfsStrings& l) { return delimited(l, l.delimiter[0]); },
+        s, "DelimitedText", [](const TfsStrings& l, std::size_t max) { return delimited(l, l.delimiter[0], max); },
         [](TfsStrings& l, std::string_view t, std::size_t max, WorkMeter& meter) {
             setDelimited(l, t, l.delimiter[0], max, meter);
         });

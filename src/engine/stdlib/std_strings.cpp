@@ -402,8 +402,14 @@ void registerStringFunctions(Library& lib)
         return Variant(std::move(out));
     });
     lib.addFunction("function QuotedStr(const s: string): string;", [](HostCall& c) {
-        std::string out = "'";
-        for (char ch : c.args[0].toString()) {
+        std::string held;
+        const std::string_view s = textOf(c.args[0], held);
+        const auto quotes = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\''));
+        checkLength(c, s.size() + quotes + 2);
+        std::string out;
+        out.reserve(s.size() + quotes + 2);
+        out += '\'';
+        for (char ch : s) {
             out += ch;
             if (ch == '\'')
                 out += '\'';
@@ -431,13 +437,16 @@ void registerStringFunctions(Library& lib)
                         std::string_view hay = ignoreCase ? lowerS : s, needle = ignoreCase ? lowerFrom : from;
                         std::string out;
                         std::size_t at = 0;
+                        WorkMeter meter(c.script);
                         for (;;) {
                             std::size_t hit = findText(hay, needle, at);
                             if (hit == std::string::npos)
                                 break;
+                            checkLength(c, out.size() + (hit - at) + to.size()); // before it grows past
                             out.append(s, at, hit - at);
                             out += to;
-                            checkLength(c, out.size());
+                            meter.add(hit - at + from.size() + to.size());
+                            meter.written();
                             at = hit + from.size();
                             if (!all)
                                 break;

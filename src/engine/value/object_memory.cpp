@@ -18,10 +18,8 @@ constexpr int kMaxHoldDepth = 64;
 // which is not counted, so that the budget's worth of text fits; a larger
 // spare (a long text cut short in place) is counted in their stead, so what is
 // held is never more than twice what is counted.
-std::size_t textBytes(const std::string& text)
+std::size_t textBytes(std::size_t size, std::size_t room)
 {
-    const std::size_t size = text.size();
-    const std::size_t room = text.capacity();
     return std::max(std::min((size + 63) & ~std::size_t{63}, room), room - size);
 }
 
@@ -43,6 +41,19 @@ void ObjectMemory::charge(std::size_t bytes)
     if (limit && (bytes > limit || used() > limit - bytes))
         spent("objects");
     m_used += bytes;
+}
+
+void ObjectMemory::check(std::size_t bytes, const char* what) const
+{
+    const std::size_t limit = m_limits.maxObjectBytes;
+    if (limit && (bytes > limit || used() > limit - bytes))
+        spent(what);
+}
+
+std::size_t ObjectMemory::freshStringBytes(std::size_t length)
+{
+    static const std::size_t inPlace = std::string().capacity(); // what a short string holds without the heap
+    return sizeof(StrRep) + textBytes(length, std::max(length, inPlace));
 }
 
 void ObjectMemory::chargeHeld(HeldMemory*& held, std::size_t& heldBytes, std::size_t bytes)
@@ -67,7 +78,7 @@ void ObjectMemory::holdValue(const Variant& v, int depth)
 {
     if (v.type() == VType::String) {
         StrRep& s = *v.rawStr();
-        chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + textBytes(s.text));
+        chargeHeld(s.held, s.heldBytes, sizeof(StrRep) + textBytes(s.text.size(), s.text.capacity()));
         return;
     }
     if (v.type() != VType::Array)

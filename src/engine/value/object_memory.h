@@ -40,6 +40,14 @@ public:
         if (v.type() == VType::String || v.type() == VType::Array)
             holdValue(v, 0);
     }
+    /// Throws the same ScriptError, and charges nothing, when `bytes` more would
+    /// pass the budget: a native operation checks its result before building it.
+    /// `what` names them in the message: "strings and arrays" or "objects".
+    void check(std::size_t bytes, const char* what = "strings and arrays") const;
+    /// What a string built to its length (not grown by appends) is counted for when held.
+    static std::size_t freshStringBytes(std::size_t length);
+    /// What an array of `items` is counted for when held, its items apart.
+    static std::size_t arrayBytes(std::size_t items) { return sizeof(ArrayRep) + items * sizeof(Variant); }
     /// Objects, strings and arrays together.
     std::size_t used() const noexcept { return m_used + m_held->used; }
 

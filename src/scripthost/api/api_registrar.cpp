@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -68,6 +69,15 @@ HostHandler guardedWith(const ApiErrorReport& report, std::string place, HostHan
             return handler(c);
         } catch (const TScriptRaise&) {
             throw;
+        } catch (const engine::ScriptError& e) {
+            // A spent budget stops the run; going on would run the script's
+            // next line on a result that was never made.
+            if (e.budget)
+                throw;
+            if (report)
+                report(place + std::string(c.name), e.what());
+        } catch (const std::bad_alloc&) {
+            throw; // the engine fails the call with "Out of memory"
         } catch (const std::exception& e) {
             if (report)
                 report(place + std::string(c.name), e.what());

@@ -4,9 +4,13 @@
 #include "core/funcs_text.h"
 #include "core/funcs_values.h"
 #include "core/log.h"
+#include "engine/host/native_limits.h"
 #include "engine/host/strings_access.h"
 #include "engine/script.h"
+#include "scripthost/api/script_object.h"
 #include "scripthost/api/value_conversion.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -14,15 +18,6 @@ namespace {
 
 using engine::HostCall;
 using engine::Variant;
-
-Variant textArray(const std::vector<std::string>& texts)
-{
-    std::vector<Variant> items;
-    items.reserve(texts.size());
-    for (const std::string& text : texts)
-        items.emplace_back(text);
-    return Variant(std::move(items));
-}
 
 void bindValueHelpers(ApiBindings& b)
 {
@@ -34,30 +29,162 @@ void bindValueHelpers(ApiBindings& b)
     b.function("IntToClr", [](HostCall& c) { return Variant(c.args[0].toInt() & 0xFF); });
     b.function("ClrToInt", [](HostCall& c) { return Variant(static_cast<std::int32_t>(c.args[0].toInt())); });
     b.function("arrayValueExists", [](HostCall& c) {
-        return Variant(arrayValueExists(ToCoreValue(c.args[0]), ToCoreValue(c.args[1]).is<ValueArray>()
-                                                                    ? ToCoreValue(c.args[1]).as<ValueArray>()
-                                                                    : ValueArray{}));
+        const std::size_t most = c.script.limits().maxObjectBytes;
+        const Value items = ToCoreValue(c.args[1], most);
+        return Variant(arrayValueExists(ToCoreValue(c.args[0], most),
+                                        items.is<ValueArray>() ? items.as<ValueArray>() : ValueArray{}));
     });
+}
+
+// A result past the program's limits fails the call itself (the script's
+// try/except may catch it), so that the script never goes on with an empty
+// result; a spent budget stops the run as it is.
+template <class Build>
+Variant withinLimits(Build&& build)
+{
+    try {
+        return build();
+    } catch (const engine::ScriptError& e) {
+        if (e.budget)
+            throw;
+        TScriptRaise raised(e.what());
+        raised.className = e.className;
+        throw raised;
+    }
+}
+
+// The text of an argument, read where the value keeps it.
+std::string_view textOf(const Variant& value, std::string& held)
+{
+    if (value.isString())
+        return value.stringView();
+    held = value.toString();
+    return held;
+}
+
+// Up to this many pieces the array is small beside the text it came from:
+// within the limits it is built without counting first.
+constexpr std::size_t PiecesBuiltUncounted = 65536;
+
+Variant explode(HostCall& c)
+{
+    std::string heldSeparator, heldText;
+    const std::string_view separator = textOf(c.args[0], heldSeparator), text = textOf(c.args[1], heldText);
+    const int limit = static_cast<int>(c.args[2].toInt());
+    std::size_t pieces = 0;
+    const engine::Limits& limits = c.script.limits();
+    const std::size_t most = separator.empty() ? 1 : text.size() / separator.size() + 1;
+    const std::size_t mostBytes =
+        engine::ObjectMemory::arrayBytes(most) + most * engine::ObjectMemory::freshStringBytes(0) + text.size();
+    const std::size_t used = c.script.objectMemory().used();
+    if (most > std::min(PiecesBuiltUncounted, limits.maxArrayItems)
+        || (limits.maxObjectBytes && (used > limits.maxObjectBytes || mostBytes > limits.maxObjectBytes - used))) {
+        // Counted, without making a piece, and refused before any is made.
+        std::size_t bytes = 0;
+        engine::WorkMeter meter(c.script);
+        ExplodeEach(separator, text, limit, [&](std::string_view piece) {
+            ++pieces;
+            bytes += engine::ObjectMemory::freshStringBytes(piece.size());
+            meter.add(piece.size() + separator.size());
+            return pieces <= limits.maxArrayItems && (!limits.maxObjectBytes || bytes <= limits.maxObjectBytes);
+        });
+        engine::checkStringArray(c, pieces, bytes);
+    }
+    std::vector<Variant> items;
+    items.reserve(pieces);
+    engine::WorkMeter meter(c.script);
+    ExplodeEach(separator, text, limit, [&](std::string_view piece) {
+        items.emplace_back(piece);
+        meter.add(piece.size() + separator.size() + 32); // 32: making the string
+        meter.made();
+        return true;
+    });
+    return Variant(std::move(items));
+}
+
+Variant replace(HostCall& c)
+{
+    std::string heldFrom, heldTo, heldText;
+    const std::string_view from = textOf(c.args[0], heldFrom), to = textOf(c.args[1], heldTo),
+                           text = textOf(c.args[2], heldText);
+    // Nothing to look for: the text stays as it is.
+    if (from.empty())
+        return c.args[2].isString() ? c.args[2] : Variant(text);
+    engine::WorkMeter meter(c.script);
+    std::size_t size = text.size();
+    if (to.size() > from.size()) {
+        // The result's length, counted before it is built; the count stops
+        // once it passes the limit.
+        const std::size_t most = engine::maxStringBytes(c);
+        for (std::size_t pos = 0, found; size <= most && (found = FindFrom(text, from, pos)) != std::string_view::npos;
+             pos = found + from.size()) {
+            size += to.size() - from.size();
+            meter.add(found - pos + from.size());
+        }
+        engine::checkLength(c, size);
+    }
+    std::string result;
+    result.reserve(size);
+    std::size_t pos = 0;
+    for (std::size_t found; (found = FindFrom(text, from, pos)) != std::string_view::npos; pos = found + from.size()) {
+        result.append(text.substr(pos, found - pos));
+        result.append(to);
+        meter.add(found - pos + from.size() + to.size());
+        meter.written();
+    }
+    if (pos == 0 && c.args[2].isString())
+        return c.args[2]; // nothing found
+    result.append(text.substr(pos));
+    if (result.capacity() / 2 > result.size())
+        result.shrink_to_fit(); // most of the text went: what is held stays its size
+    return Variant(std::move(result));
+}
+
+Variant joined(HostCall& c)
+{
+    if (!c.args[1].isArray())
+        return Variant(std::string());
+    std::string heldGlue;
+    const std::string_view glue = textOf(c.args[0], heldGlue);
+    const std::vector<Variant>& items = c.args[1].items();
+    // The pieces may all be one long text: the length is known before anything is copied.
+    const std::size_t most = engine::maxStringBytes(c);
+    std::size_t size = 0;
+    engine::WorkMeter meter(c.script);
+    for (std::size_t i = 0; i < items.size() && size <= most; ++i) {
+        const Variant& item = items[i];
+        size += (i ? glue.size() : 0)
+                + (item.isString()    ? item.stringView().size()
+                   : item.isNullish() ? 0
+                                      : item.toString().size());
+        meter.add(1);
+    }
+    engine::checkLength(c, size);
+    std::string result;
+    result.reserve(size);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            result.append(glue);
+        std::string held;
+        const Variant& item = items[i];
+        const std::string_view piece = item.isNullish() ? std::string_view() : textOf(item, held);
+        result.append(piece);
+        meter.add(piece.size() + glue.size());
+        meter.written();
+    }
+    return Variant(std::move(result));
 }
 
 void bindTextHelpers(ApiBindings& b)
 {
-    b.function("Explode", [](HostCall& c) {
-        return textArray(Explode(c.args[0].toString(), c.args[1].toString(), static_cast<int>(c.args[2].toInt())));
-    });
-    b.function("implode", [](HostCall& c) { return Variant(implode(c.args[0].toString(), TextsOf(c.args[1]))); });
+    b.function("Explode", [](HostCall& c) { return withinLimits([&c] { return explode(c); }); });
+    b.function("implode", [](HostCall& c) { return withinLimits([&c] { return joined(c); }); });
     b.function("HTMLToTXT", [](HostCall& c) { return Variant(HTMLToTXT(c.args[0].toString())); });
     b.function("writeLog", [](HostCall& c) {
         writeLog(c.args[0].toString());
         return Variant();
     });
-    b.function("Replace", [](HostCall& c) {
-        const std::string from = c.args[0].toString();
-        // Nothing to look for: the text stays as it is.
-        if (from.empty())
-            return Variant(c.args[2].toString());
-        return Variant(ReplaceAll(c.args[2].toString(), from, c.args[1].toString()));
-    });
+    b.function("Replace", [](HostCall& c) { return withinLimits([&c] { return replace(c); }); });
 }
 
 // The line of a TStrings that ValueFromIndex reads or writes.
@@ -99,6 +226,8 @@ std::vector<std::string> TextsOf(const Variant& value)
     std::vector<std::string> texts;
     if (!value.isArray())
         return texts;
+    CheckCopySize(value);
+    texts.reserve(value.arraySize());
     for (const Variant& item : value.items())
         texts.push_back(item.isNullish() ? std::string() : item.toString());
     return texts;

@@ -2,12 +2,32 @@
 
 #include "scripthost/api/script_object.h"
 
+#include <cstdint>
+
 namespace qv {
 
 using engine::Variant;
 using engine::VType;
 
-Value ToCoreValue(const Variant& value)
+namespace {
+
+// Whether copying `value` into core values takes at most `left` bytes, counted
+// without copying: an array may hold one long text many times over, or itself
+// nested, which the script's memory counts once and a copy would not.
+bool copyFits(const Variant& value, std::size_t& left)
+{
+    const std::size_t cost = sizeof(Value) + value.stringView().size();
+    if (cost > left)
+        return false;
+    left -= cost;
+    if (value.isArray())
+        for (const Variant& item : value.items())
+            if (!copyFits(item, left))
+                return false;
+    return true;
+}
+
+Value copyOf(const Variant& value)
 {
     switch (value.type()) {
     case VType::Bool:
@@ -26,13 +46,32 @@ Value ToCoreValue(const Variant& value)
         return value.toString();
     case VType::Array: {
         ValueArray items;
+        items.reserve(value.arraySize());
         for (const Variant& item : value.items())
-            items.push_back(ToCoreValue(item));
+            items.push_back(copyOf(item));
         return items;
     }
     default:
         return Value();
     }
+}
+
+} // namespace
+
+void CheckCopySize(const Variant& value, std::size_t maxBytes)
+{
+    std::size_t left = maxBytes ? maxBytes : SIZE_MAX;
+    if (value.isArray() && !copyFits(value, left)) {
+        TScriptRaise tooLarge("Array too large");
+        tooLarge.className = "EOutOfMemory";
+        throw tooLarge;
+    }
+}
+
+Value ToCoreValue(const Variant& value, std::size_t maxBytes)
+{
+    CheckCopySize(value, maxBytes);
+    return copyOf(value);
 }
 
 Variant FromCoreValue(const Value& value)
