@@ -232,13 +232,15 @@ TEST_F(Controls, EnterPressesDefaultEscPressesCancelTabFollowsCreation)
     EXPECT_EQ(ok->native()->nextInFocusChain(), cancel->native());
 }
 
-// While a screen reader runs, the keypad's Enter is its where-am-I: it presses
-// neither the focused button nor the window's default one. Without a reader
-// it is Enter.
-TEST_F(Controls, TheKeypadEnterPressesNoButtonWhileAScreenReaderRuns)
+// While a screen reader runs, the keypad's Enter is its where-am-I: it
+// reaches no script's key event and presses neither the focused button nor
+// the window's default one. Without a reader it is Enter.
+TEST_F(Controls, TheKeypadEnterActsOnlyWithoutAScreenReader)
 {
     showActive(host.window);
     auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    host.procedures.insert("key");
+    edit->setOnKeyDown(host.findScriptEvent("key"));
     auto* ok = host.make<TButton>(root, "ok", ControlLayout{}, "click", &host);
     ok->setDefault(true);
     const auto keypadEnter = [](QWidget* on) {
@@ -252,7 +254,7 @@ TEST_F(Controls, TheKeypadEnterPressesNoButtonWhileAScreenReaderRuns)
     host.readerReads = false;
     keypadEnter(edit->native());
     keypadEnter(ok->native());
-    EXPECT_EQ(host.callNames(), (std::vector<std::string>{"click", "click"}));
+    EXPECT_EQ(host.callNames(), (std::vector<std::string>{"key", "click", "click"}));
 }
 
 TEST_F(Controls, ContextMenuIsFilledAtOnceAndAtEveryPopup)
