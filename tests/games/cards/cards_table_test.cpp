@@ -311,8 +311,10 @@ TEST_F(Cards, ReturnOnAGroupWithoutACurrentCardNamesOneAndPlaysNothing)
     makeTable();
     TGroupCards* mine = nullptr;
     registerGame([&] { mine = table->addMyCards(); });
-    game->Sections("r__").FindParam("datadefault__")->SetValue(TConfigValue(
-        std::to_string(cards::EncodeCardCode(1, 12, 2, 0)) + "|" + std::to_string(cards::EncodeCardCode(2, 1, 1, 0))));
+    game->Sections("r__")
+        .FindParam("datadefault__")
+        ->SetValue(TConfigValue(std::to_string(cards::EncodeCardCode(1, 12, 2, 0)) + "|"
+                                + std::to_string(cards::EncodeCardCode(2, 1, 1, 0))));
     settle();
     ASSERT_EQ(mine->count(), 2);
     std::vector<std::string> played;
