@@ -142,10 +142,11 @@ protected:
                 << seat.nickname << " hears " << card << ", a card already played" << seat.qv->report();
         }
         // One Return, also while the hand is still closing up after the
-        // last play: the card heard is the card played.
+        // last play: the card heard is the card played. A bare Ctrl right
+        // after it (the user stopping speech) chooses nothing and loses nothing.
         const std::string played = seat.nickname + " plays ";
         seat.playedAt = seat.qv->spoken().size();
-        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys({"Return"}));
+        ASSERT_TRUE(display.focusWindowOf(seat.qv->pid()) && display.keys({"Return", "ctrl"}));
         ASSERT_TRUE(waitUntil([&] { return saysStarting(*seat.qv, played, seat.asked); }, StepLimit))
             << stuckAt(seat.nickname + " playing a card") << seat.qv->report();
         EXPECT_TRUE(saysStarting(*seat.qv, played + card, seat.asked))

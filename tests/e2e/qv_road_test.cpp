@@ -327,6 +327,7 @@ TEST_F(QvRoad, ThreeInARowOpensFromTheMainMenuByItsShortCut)
 
     // The board has the focus, told by its name and role; every arrow says
     // the cell it lands on, not only the first, and a new row says its name.
+    // Up and Down keep the column.
     const std::size_t focused = qv.focuses().size();
     ASSERT_TRUE(display.focusWindowTitled(qv.pid(), "Three in a row"));
     ASSERT_TRUE(focusReaches(qv, focused, "Three in a row board")) << describe(qv.focusSince(focused)) << qv.report();
@@ -338,7 +339,7 @@ TEST_F(QvRoad, ThreeInARowOpensFromTheMainMenuByItsShortCut)
         {"Left", {"B2 empty"}},
         {"Down", {"Row 3", "B3 empty 2 of 3"}},
         {"Left", {"A3 empty"}},
-        {"Up", {"Row 2", "B2 empty 2 of 3"}},
+        {"Up", {"Row 2", "A2 empty 1 of 3"}},
     };
     for (const auto& [key, texts] : steps) {
         const std::size_t mark = qv.spoken().size();

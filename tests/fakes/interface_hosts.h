@@ -193,6 +193,8 @@ struct FakeSpeechHost : ISpeechHost {
     }
     void speak(std::string_view text) override { spoken.emplace_back(text); }
     void delayNextSpeech() override { ++speechDelays; }
+    bool readerReadsScreen() override { return readerReads; }
+    bool readerReads = false;
 };
 
 struct FakeDownloads : IDownloadHost {

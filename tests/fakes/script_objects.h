@@ -92,6 +92,7 @@ public:
     void setBusy(bool busy) override { busyCount += busy ? 1 : -1; }
     bool anyInterfaceLoading() const override { return loading; }
     void sayText(std::string_view key) override { spoken.emplace_back(key); }
+    bool readerReadsScreen() const override { return readerReads; }
     void openUrl(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
     void reportError(std::string_view message) override { errors.emplace_back(message); }
     QAction* findMainWindowAction(std::string_view name) override
@@ -146,7 +147,7 @@ public:
     std::map<std::string, QAction*> actions;
     std::vector<Call> calls;
     std::vector<std::string> spoken, opened, errors;
-    bool isInitialized = true, isPaused = false, active = true, loading = false;
+    bool isInitialized = true, isPaused = false, active = true, loading = false, readerReads = false;
     int busyCount = 0;
     // Last, so that the objects go before the clock and the window they use.
     FakeRegistry reg;

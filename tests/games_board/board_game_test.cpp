@@ -32,15 +32,18 @@ TEST_F(BoardScript, ThreeInARowIsPlayedToADrawByKeysAndSpeech)
         Texts heard;
     };
     const std::vector<Move> moves{
+        // Return before any arrow puts nothing: it says where the player is.
+        {{Qt::Key_Return}, {"Row 2", "B2 empty 2 of 3"}},
         {{Qt::Key_PageUp}, {"Row 1", "B1 empty 2 of 3"}},
         {{Qt::Key_Return}, {"B1 cross", "The computer puts a nought on B2"}},
         {{Qt::Key_Left, Qt::Key_Return}, {"A1 empty", "A1 cross", "The computer puts a nought on C1"}},
-        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Left},
-         {"Row 2", "B2 nought 2 of 3", "Row 3", "B3 empty 2 of 3", "A3 empty"}},
+        // Up and Down keep the column.
+        {{Qt::Key_Down, Qt::Key_Down}, {"Row 2", "A2 empty 1 of 3", "Row 3", "A3 empty 1 of 3"}},
         {{Qt::Key_Return}, {"A3 cross", "The computer puts a nought on A2"}},
         {{Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return},
-         {"Row 2", "B2 nought 2 of 3", "C2 empty", "C2 empty 3 of 3", "C2 cross", "The computer puts a nought on C3"}},
-        {{Qt::Key_Down, Qt::Key_Return}, {"Row 3", "B3 empty 2 of 3", "B3 cross", "A draw."}},
+         {"Row 2", "A2 nought 1 of 3", "B2 nought", "C2 empty", "C2 cross", "The computer puts a nought on C3"}},
+        {{Qt::Key_Down, Qt::Key_Left, Qt::Key_Return},
+         {"Row 3", "C3 nought 3 of 3", "B3 empty", "B3 cross", "A draw."}},
         // The game is over: the board still reads, a click does nothing.
         {{Qt::Key_Left, Qt::Key_Return}, {"A3 cross"}},
     };

@@ -70,7 +70,7 @@ TEST_F(BoardKeys, EnterClicksOnTheNextPumpCycleWithoutTheClickSound)
 }
 
 // Return on an item still sliding to its place is made once it lands, while
-// the user is still on it; another key pressed meanwhile drops it.
+// the user is still on it; an arrow pressed meanwhile drops it.
 TEST_F(BoardKeys, EnterOnAMovingItemClicksItOnceItLands)
 {
     key(Qt::Key_Down);
@@ -96,6 +96,145 @@ TEST_F(BoardKeys, EnterOnAMovingItemClicksItOnceItLands)
     board->Refresh();
     EXPECT_FALSE(env->pending) << "the user moved on";
     EXPECT_TRUE(clicks.empty());
+}
+
+// A Return held for a landing item stands through a key that chooses
+// nothing: a modifier alone (Ctrl to stop speech, the Shift of a Shift+Tab),
+// Tab leaving the board, a screen reader's own key. A key that chooses drops it.
+TEST_F(BoardKeys, AHeldReturnStandsUntilAKeyThatChooses)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    TBoardItem& queen = *hand->item(2);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool readerRuns;
+        bool played;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl", Qt::Key_Control, Qt::NoModifier, false, true},
+        {"Shift", Qt::Key_Shift, Qt::NoModifier, false, true},
+        {"Alt", Qt::Key_Alt, Qt::NoModifier, false, true},
+        {"Meta", Qt::Key_Meta, Qt::NoModifier, false, true},
+        {"AltGr", Qt::Key_AltGr, Qt::NoModifier, false, true},
+        {"Caps Lock", Qt::Key_CapsLock, Qt::NoModifier, false, true},
+        {"the reader's where-am-I", Qt::Key_Enter, Qt::KeypadModifier, true, true},
+        {"the reader's modifier", Qt::Key_Insert, Qt::KeypadModifier, true, true},
+        {"Right", Qt::Key_Right, Qt::NoModifier, false, false},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false, false},
+        {"Space", Qt::Key_Space, Qt::NoModifier, false, false},
+        {"a letter", Qt::Key_A, Qt::NoModifier, false, false},
+        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queen.setFocus();
+        clicks.clear();
+        queen.place().moving = true;
+        key(Qt::Key_Return);
+        env->runPostedClick();
+        host.readerReads = c.readerRuns;
+        // As the window system sends it (the test library has no text for every key).
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, c.key, c.modifiers);
+            QApplication::sendEvent(board->native(), &event);
+        }
+        host.readerReads = false;
+        env->runPostedClick(); // a click the key made itself
+        clicks.clear();
+        queen.place().moving = false;
+        board->Refresh();
+        env->runPostedClick();
+        EXPECT_EQ(clicks, c.played ? Texts{"Queen"} : Texts{});
+    }
+
+    // Ctrl pressed while Return is still down: the Return was plain.
+    queen.setFocus();
+    clicks.clear();
+    QTest::keyPress(board->native(), Qt::Key_Return);
+    QTest::keyPress(board->native(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(board->native(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyRelease(board->native(), Qt::Key_Control);
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"});
+    // Shift+Return stays the toolkit's, whichever key comes up first.
+    clicks.clear();
+    QTest::keyPress(board->native(), Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyPress(board->native(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyRelease(board->native(), Qt::Key_Shift);
+    QTest::keyRelease(board->native(), Qt::Key_Return);
+    EXPECT_FALSE(env->pending);
+
+    // Shift+Tab leaves the board; the Return made before it stands.
+    queen.place().moving = true;
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    queen.place().moving = false;
+    board->Refresh();
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"});
+}
+
+// A key a running screen reader takes for itself (Orca's where-am-I is the
+// keypad's Enter) never clicks, even when it reaches the board; without a
+// reader the keypad's Enter is Enter.
+TEST_F(BoardKeys, TheKeypadEnterClicksOnlyWithoutAScreenReader)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    env->takeSpoken();
+    host.readerReads = true;
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(env->pending);
+    EXPECT_TRUE(env->takeSpoken().empty());
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"}) << "Return is the player's";
+    host.readerReads = false;
+    clicks.clear();
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"});
+}
+
+// Return with no item focused (a region a script focused, or none) plays
+// nothing unheard: it lands where an arrow into the region would, and says it.
+TEST_F(BoardKeys, ReturnWithNoItemFocusedLandsOnOneAndSaysIt)
+{
+    TBoardRegion* empty = board->add("empty", 0, 100, 50, 50, {}, {});
+    board->Refresh();
+    struct Case {
+        const char* what;
+        TBoardRegion* focused;
+        TBoardRegion* defaultRegion;
+        Texts heard;
+    };
+    const std::vector<Case> cases{
+        {"its default item", hand, nullptr, {"Queen 3 out of 8"}},
+        {"the first item without a default", top, nullptr, {"A 1 out of 2"}},
+        {"no region: the default region", nullptr, hand, {"Hand", "Queen 3 out of 8"}},
+        {"no region and no default: the first", nullptr, nullptr, {"Top", "A 1 out of 2"}},
+        {"an empty region", empty, nullptr, {"empty", "<beep>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board->SetFocused(nullptr);
+        board->setDefault(c.defaultRegion);
+        board->SetFocused(c.focused);
+        env->takeSpoken();
+        key(Qt::Key_Return);
+        EXPECT_FALSE(env->pending) << "nothing is played before it is heard";
+        EXPECT_EQ(env->takeSpoken(), c.heard);
+    }
+    board->SetFocused(nullptr);
+    board->SetFocused(hand);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    env->runPostedClick();
+    EXPECT_EQ(clicks, Texts{"Queen"}) << "the second Return plays what the first said";
 }
 
 TEST_F(BoardKeys, AKeyUpWithoutItsKeyDownDoesNothing)
@@ -404,6 +543,20 @@ TEST_F(BoardKeys, ThePointerFocusesAndAnnouncesWhatIsUnderIt)
     EXPECT_EQ(env->takeSpoken(), (Texts{"Top", "B"}));
     move(QPoint(390, 290));
     EXPECT_EQ(board->focused(), nullptr);
+
+    // The pointer is the player's own act, also while the keyboard is elsewhere.
+    QLineEdit elsewhere(&host.window);
+    elsewhere.show();
+    elsewhere.setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(board->native()->hasFocus());
+    move(QPoint(10, 60));
+    EXPECT_EQ(env->takeSpoken(), (Texts{"Hand", "One"}));
+    move(QPoint(40, 60));
+    EXPECT_EQ(env->takeSpoken(), (Texts{"Two"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(env->takeSpoken().empty()) << "said once";
+    EXPECT_TRUE(env->echoed.empty());
 }
 
 } // namespace

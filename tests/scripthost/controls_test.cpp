@@ -232,6 +232,31 @@ TEST_F(Controls, EnterPressesDefaultEscPressesCancelTabFollowsCreation)
     EXPECT_EQ(ok->native()->nextInFocusChain(), cancel->native());
 }
 
+// While a screen reader runs, the keypad's Enter is its where-am-I: it
+// reaches no script's key event and presses neither the focused button nor
+// the window's default one. Without a reader it is Enter.
+TEST_F(Controls, TheKeypadEnterActsOnlyWithoutAScreenReader)
+{
+    showActive(host.window);
+    auto* edit = host.make<TEdit>(root, "name", ControlLayout{}, "", &host);
+    host.procedures.insert("key");
+    edit->setOnKeyDown(host.findScriptEvent("key"));
+    auto* ok = host.make<TButton>(root, "ok", ControlLayout{}, "click", &host);
+    ok->setDefault(true);
+    const auto keypadEnter = [](QWidget* on) {
+        on->setFocus();
+        QTest::keyClick(on, Qt::Key_Enter, Qt::KeypadModifier);
+    };
+    host.readerReads = true;
+    keypadEnter(edit->native());
+    keypadEnter(ok->native());
+    EXPECT_TRUE(host.callNames().empty());
+    host.readerReads = false;
+    keypadEnter(edit->native());
+    keypadEnter(ok->native());
+    EXPECT_EQ(host.callNames(), (std::vector<std::string>{"key", "click", "click"}));
+}
+
 TEST_F(Controls, ContextMenuIsFilledAtOnceAndAtEveryPopup)
 {
     auto* button = host.make<TButton>(root, "b", ControlLayout{}, "", &host);

@@ -1,9 +1,9 @@
 // Three in a row against the computer, played on the accessible board: three
 // rows of three cells and a row with the game's controls. Up and down move
-// between the rows, left and right between the cells; Enter (or a click, in
-// special mode a confirmed one) puts a cross; the computer answers with a
-// nought. Every cell is spoken as its place and what lies on it. Escape, or
-// the Close button after the board, closes the dialog.
+// between the rows, keeping the column, left and right between the cells;
+// Enter (or a click, in special mode a confirmed one) puts a cross; the
+// computer answers with a nought. Every cell is spoken as its place and what
+// lies on it. Escape, or the Close button after the board, closes the dialog.
 var
   Board: TBoard;
   CloseButton: TButton;
@@ -165,6 +165,17 @@ begin
   Board.Refresh;
 end;
 
+// Up and Down keep the column: every row is entered on the cell of the
+// column the player is in, so a column reads from top to bottom.
+procedure CellFocused(Sender: TObject; var Speak: String);
+var
+  R, Col: Integer;
+begin
+  Col := TBoardItem(Sender).Data mod 3;
+  for R := 0 to 2 do
+    CellItem(R * 3 + Col).Owner.Default := CellItem(R * 3 + Col);
+end;
+
 procedure PaintCell(Sender: TObject);
 var
   Item: TBoardItem;
@@ -214,11 +225,13 @@ begin
     Row.Caption := Lang.get('rows_row') + ' ' + IntToStr(R + 1);
     Row.OnClickItem := 'CellClicked';
     Row.OnPaintItem := 'PaintCell';
+    Row.onFocusItem := 'CellFocused';
     for C := 0 to 2 do
     begin
       Cell := Row.add('cell', C * CellSize, 0, CellSize, CellSize, R * 3 + C);
       Cell.Data := R * 3 + C;
     end;
+    // Until a cell has had the focus, a row is entered on its middle cell.
     Row.Default := Row.Items[1];
   end;
   Row := Board.add('rows_controls', 20, 40 + 3 * CellSize, 3 * CellSize, 40);

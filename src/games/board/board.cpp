@@ -3,6 +3,7 @@
 #include "core/funcs_text.h"
 #include "games/board/board_accessible.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/controls/key_codes.h"
 #include "scripthost/drawing/tick_source.h"
 
 #include <QKeyEvent>
@@ -219,7 +220,7 @@ void TBoard::Announce(TBoardRegion& target, TBoardItem* item, const std::string&
     // cards over as the game page comes) is told as the focus arrives, once,
     // also in special mode: said now, a screen reader would read it again
     // with the focus.
-    if (specMode() && (m_focusedIn || m_inKey))
+    if (specMode() && (m_focusedIn || m_inKey || m_inPointer))
         m_environment->speak(text, interrupt, m_environment->initInt("specmode_speech", 0));
     else
         m_echoes.push_back(text);
@@ -373,11 +374,25 @@ bool TBoard::DoPaint()
 
 bool TBoard::nativeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        m_keyModifiers = static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
+    const QEvent::Type type = event->type();
+    const bool isKey = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (isKey) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A screen reader's own key that reached us anyway (the reader was
+        // slow): where-am-I must not play the focused card.
+        if (IsScreenReaderKey(*key) && host() && host()->readerReadsScreen())
+            return true;
+        m_keyModifiers = key->modifiers() & ~Qt::KeypadModifier;
+        // A modifier alone, or Tab leaving the board, decides nothing: a
+        // Return held for a landing card stands.
+        m_keyDecides = !IsBareModifierKey(key->key()) && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+    }
     Busy busy(*this);
-    QScopedValueRollback<bool> inKey(m_inKey, m_inKey || event->type() == QEvent::KeyPress
-                                                  || event->type() == QEvent::KeyRelease);
+    QScopedValueRollback<bool> inKey(m_inKey, m_inKey || isKey);
+    // The pointer is the player's own act, as a key is, wherever the keyboard focus is.
+    const bool isPointer =
+        type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    QScopedValueRollback<bool> inPointer(m_inPointer, m_inPointer || isPointer);
     const bool swallowed = TSurface::nativeEvent(event);
     // The focus events, not the toolkit's focus widget, tell where the player
     // is: the toolkit may hand the focus on silently (a page going away) and
@@ -400,7 +415,12 @@ bool TBoard::nativeEvent(QEvent* event)
 
 bool TBoard::DoKeyDown(int key)
 {
+    if (!m_keyDecides)
+        return true;
     m_lastKeyDown = key;
+    // Enter is plain or not as it goes down: a Ctrl pressed before it comes
+    // up (to stop speech) does not undo it.
+    m_keyDownModifiers = m_keyModifiers;
     m_heldClick = nullptr;
     const bool plainEnter = key == KeyEnter && m_keyModifiers == Qt::NoModifier;
     return !(plainEnter || (key >= KeyPageUp && key <= KeyDown));
@@ -414,9 +434,12 @@ bool TBoard::DoKeyUp(int key)
     m_lastKeyDown = 0;
     switch (key) {
     case KeyEnter:
-        if (m_keyModifiers != Qt::NoModifier)
+        if (m_keyDownModifiers != Qt::NoModifier)
             return true;
-        Click(true);
+        if (focused() && focused()->focused())
+            Click(true);
+        else
+            enterItems();
         return false;
     case KeyUp:
     case KeyDown:
@@ -481,6 +504,36 @@ void TBoard::moveToRegion(int key)
     if (r->defaultIndex() >= r->count())
         r->setDefaultIndex(r->count() - 1);
     r->SetFocused(r->defaultItem());
+}
+
+void TBoard::enterItems()
+{
+    // Return before any arrow plays nothing the player has not heard: it
+    // lands on the item an arrow into the region would, and says it.
+    if (!focused())
+        SetFocused(defaultRegion() ? defaultRegion() : region(firstFocusableRegion()));
+    QPointer<TBoardRegion> r(focused());
+    if (!r) {
+        m_environment->beep();
+        return;
+    }
+    const auto ok = [&r](int i) { return r && r->item(i) && r->item(i)->focusable(true); };
+    const int n = r->count();
+    int target = std::min(r->defaultIndex(), n - 1);
+    if (!ok(target))
+        target = firstFrom(n, 0, 1, ok);
+    if (!r)
+        return;
+    if (target < 0) {
+        SetFocused(nullptr);
+        SetFocused(r);
+        if (r && !r->noBeep)
+            m_environment->beep();
+        return;
+    }
+    // Said with its place, as on entering the region.
+    r->setLastAnnounced(target);
+    r->SetFocused(r->item(target));
 }
 
 void TBoard::moveToItem(int key)

@@ -120,7 +120,8 @@ public:
     bool DoPaint() override;
 
     // A keyboard click on an item still in motion: made when a refresh finds
-    // it landed and still focused; any key pressed meanwhile drops it.
+    // it landed and still focused; a key that is a choice (not a modifier
+    // alone, nor Tab) pressed meanwhile drops it.
     void holdClick(TBoardItem& item) { m_heldClick = &item; }
 
     // The focused region or item changed: screen readers hear of it.
@@ -149,6 +150,8 @@ private:
     int regionTarget(int key) const;
     void moveToRegion(int key);
     void moveToItem(int key);
+    // Return with no item focused: the focus lands on an item, said, and nothing is clicked.
+    void enterItems();
     // The region and item under a point; the focus follows them.
     void followPointer(int x, int y, bool press);
     void clearPointer();
@@ -178,6 +181,8 @@ private:
     bool m_clickByKeyboard = false;
     int m_lastKeyDown = 0;
     Qt::KeyboardModifiers m_keyModifiers;
+    Qt::KeyboardModifiers m_keyDownModifiers; // those of the last key-down
+    bool m_keyDecides = true;                 // the key being handled is a choice of the player's
     bool m_repaintOnData = true;
     bool m_resizedOnce = false;
     bool m_inResize = false;
@@ -188,6 +193,7 @@ private:
     bool m_renaming = false;
     bool m_focusedIn = false; // between the widget's focus-in and focus-out
     bool m_inKey = false;     // handling a key pressed on the board
+    bool m_inPointer = false; // handling the pointer over the board
     int m_busy = 0;
     std::string m_regionText, m_itemText;
 };

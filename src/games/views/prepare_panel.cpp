@@ -8,9 +8,11 @@
 #include "games/views/view_controls.h"
 #include "scripthost/api/object_registry.h"
 #include "scripthost/controls/crosscontrols_lists.h"
+#include "scripthost/controls/key_codes.h"
 #include "scripthost/controls/script_menus.h"
 
 #include <QAction>
+#include <QKeyEvent>
 
 #include <memory>
 #include <optional>
@@ -30,6 +32,34 @@ PositionSet bits(std::initializer_list<int> positions)
         set = PositionSet(set | PositionBit(p));
     return set;
 }
+
+// While a screen reader runs, the keypad's Enter is its where-am-I: taken
+// here, it reaches neither the list's Enter short cut (the start of the game)
+// nor the list.
+class ReaderKeyGuard final : public QObject {
+public:
+    ReaderKeyGuard(QWidget& widget, const ControlHost& host)
+        : QObject(&widget)
+        , m_host(host)
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        if (!IsScreenReaderKey(*static_cast<QKeyEvent*>(event)) || !m_host.readerReadsScreen())
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    const ControlHost& m_host;
+};
 
 } // namespace
 
@@ -155,6 +185,7 @@ void TPreparePanel::FillList()
     m_list->setOnChecked(EventHandler([this](EventArgs&) { tickChanged(); }));
     m_list->setCheckboxes(editable());
     m_list->native()->setAccessibleName(QString::fromStdString(m_table.lookupCaption("_app_player_list")));
+    new ReaderKeyGuard(*m_list->native(), m_table);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const int row = static_cast<int>(i);
         m_list->Add({old ? old->item(row) : std::string()});
@@ -259,7 +290,8 @@ void TPreparePanel::fillContextMenu(TMenu& menu)
         item->setOnClick(EventHandler([this, step](EventArgs&) { (this->*step)(); }));
         // The short cuts work while the list has the focus, not only in the open menu.
         if (QAction* action = item->action(); action && m_list && m_list->native()) {
-            // "Enter" is the main keyboard's key as well as the keypad's.
+            // "Enter" is the main keyboard's key as well as the keypad's (not
+            // while a screen reader runs: see ReaderKeyGuard).
             if (action->shortcut() == QKeySequence(Qt::Key_Enter))
                 action->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

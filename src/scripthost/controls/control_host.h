@@ -45,6 +45,8 @@ public:
     virtual bool anyInterfaceLoading() const = 0;
     // Speaks the text of a language key without interrupting.
     virtual void sayText(std::string_view key) = 0;
+    // A screen reader runs: the keys it takes for itself are not the program's.
+    virtual bool readerReadsScreen() const { return false; }
 
     // Opens a link through the program's URL opening (http and https only).
     virtual void openUrl(const QUrl& url) = 0;

@@ -2,6 +2,7 @@
 
 #include "scripthost/api/object_registry.h"
 #include "scripthost/controls/control_host.h"
+#include "scripthost/controls/key_codes.h"
 #include "scripthost/controls/script_menus.h"
 
 #include <QAbstractItemView>
@@ -36,12 +37,12 @@ public:
         return keys;
     }
 
-    void set(QPushButton* button, bool isDefault, bool on)
+    void set(QPushButton* button, ControlHost* host, bool isDefault, bool on)
     {
         auto& list = isDefault ? m_default : m_cancel;
-        std::erase_if(list, [button](const QPointer<QPushButton>& b) { return !b || b == button; });
+        std::erase_if(list, [button](const Entry& e) { return !e.button || e.button == button; });
         if (on)
-            list.emplace_back(button);
+            list.push_back({button, host});
     }
 
 protected:
@@ -56,9 +57,10 @@ protected:
         // Enter in a list is the list's (it opens the item the user is on),
         // even when the list lets it pass.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return !qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) && press(m_default);
+            return !qobject_cast<QAbstractItemView*>(QApplication::focusWidget())
+                   && press(m_default, IsScreenReaderKey(*key));
         if (key->key() == Qt::Key_Escape)
-            return press(m_cancel);
+            return press(m_cancel, false);
         return false;
     }
 
@@ -69,19 +71,26 @@ private:
         window->installEventFilter(this);
     }
 
-    static bool press(const std::vector<QPointer<QPushButton>>& list)
+    struct Entry {
+        QPointer<QPushButton> button;
+        ControlHost* host = nullptr;
+    };
+
+    // A running screen reader's own key (its where-am-I) presses nothing.
+    static bool press(const std::vector<Entry>& list, bool readerKey)
     {
-        for (const auto& b : list) {
-            if (b && b->isVisible() && b->isEnabled()) {
-                b->click();
+        for (const auto& e : list) {
+            if (e.button && e.button->isVisible() && e.button->isEnabled()) {
+                if (!(readerKey && e.host && e.host->readerReadsScreen()))
+                    e.button->click();
                 return true;
             }
         }
         return false;
     }
 
-    std::vector<QPointer<QPushButton>> m_default;
-    std::vector<QPointer<QPushButton>> m_cancel;
+    std::vector<Entry> m_default;
+    std::vector<Entry> m_cancel;
 };
 
 bool isLeftRelease(QEvent* event)
@@ -113,14 +122,23 @@ void TButton::setDefault(bool value)
     if (!button())
         return;
     button()->setDefault(value);
-    DialogKeys::of(button()->window())->set(button(), true, value);
+    DialogKeys::of(button()->window())->set(button(), host(), true, value);
 }
 
 void TButton::setCancel(bool value)
 {
     m_cancel = value;
     if (button())
-        DialogKeys::of(button()->window())->set(button(), false, value);
+        DialogKeys::of(button()->window())->set(button(), host(), false, value);
+}
+
+bool TButton::nativeEvent(QEvent* event)
+{
+    // The toolkit presses a focused button on either Enter; a running screen
+    // reader's where-am-I is the keypad's.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    return IsScreenReaderKey(*static_cast<QKeyEvent*>(event)) && host() && host()->readerReadsScreen();
 }
 
 void TButton::SetFocus()

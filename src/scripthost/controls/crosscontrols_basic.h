@@ -36,6 +36,9 @@ public:
     void setCancel(bool value);
     void SetFocus();
 
+protected:
+    bool nativeEvent(QEvent* event) override;
+
 private:
     bool m_default = false;
     bool m_cancel = false;

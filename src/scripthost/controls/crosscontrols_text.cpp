@@ -107,6 +107,10 @@ bool TTextControl::showHint(const QHelpEvent& event)
 
 bool TTextControl::keyDown(const QKeyEvent& event)
 {
+    // A running screen reader's own key (its where-am-I on the keypad's
+    // Enter) is neither the script's nor the field's.
+    if (IsScreenReaderKey(event) && host() && host()->readerReadsScreen())
+        return true;
     const int code = ScriptKeyCode(event.key());
     if (!m_onKeyDown || m_replacingKey || code == 0)
         return false;

@@ -1,5 +1,6 @@
 #include "scripthost/controls/key_codes.h"
 
+#include <QKeyEvent>
 #include <Qt>
 
 #include <array>
@@ -45,6 +46,34 @@ int QtKeyOfScriptCode(int scriptKey)
         if (code == scriptKey)
             return qt;
     return 0;
+}
+
+bool IsBareModifierKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsScreenReaderKey(const QKeyEvent& event)
+{
+    // Qt names the keypad's Enter apart from Return.
+    return event.key() == Qt::Key_Enter || event.key() == Qt::Key_Insert;
 }
 
 } // namespace qv

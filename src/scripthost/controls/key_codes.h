@@ -4,11 +4,21 @@
 // compare against as numbers.
 #pragma once
 
+class QKeyEvent;
+
 namespace qv {
 
 // The script key code of a Qt key; 0 for keys scripts have no code for.
 int ScriptKeyCode(int qtKey);
 // The Qt key of a script key code; 0 for codes without one.
 int QtKeyOfScriptCode(int scriptKey);
+
+// A modifier or lock key pressed alone (Ctrl to stop speech, the Shift of a
+// Shift+Tab to come): no choice of the user's by itself.
+bool IsBareModifierKey(int qtKey);
+// A key that a running screen reader takes for itself: Orca's where-am-I is
+// the keypad's Enter and its modifier is Insert. One that reaches us all the
+// same (the reader was slow to take it) was never meant for the program.
+bool IsScreenReaderKey(const QKeyEvent& event);
 
 } // namespace qv

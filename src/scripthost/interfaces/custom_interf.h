@@ -178,6 +178,10 @@ public:
     void setBusy(bool busy) override { SetBusy(busy); }
     bool anyInterfaceLoading() const override { return IsInterfaceLoading(); }
     void sayText(std::string_view key) override;
+    bool readerReadsScreen() const override
+    {
+        return m_context.hosts.speech && m_context.hosts.speech->readerReadsScreen();
+    }
     void openUrl(const QUrl& url) override;
     void reportError(std::string_view message) override;
     QAction* findMainWindowAction(std::string_view name) override;

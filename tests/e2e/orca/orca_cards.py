@@ -153,12 +153,13 @@ class Cards(TableCheck):
         return r"(list item,? )?" + name + r"( \d (out )?of \d)?\.?"
 
     def rows(self):
-        """The Three in a row dialog's board: every arrow reads its cell, once."""
+        """The Three in a row dialog's board: every arrow reads its cell, once;
+        Up and Down keep the column."""
         s = self.s
         self.step("Ctrl+R opens Three in a row", lambda: s.keys("ctrl+r"), [], seconds=20)
         self.step("the dialog", lambda: s.focus_window("Three in a row", 30), [r"Three in a row board,? canvas\.?"])
         self.arrows([("Right", "A2"), ("Right", "B2"), ("Right", "C2"), ("Left", "B2"), ("Down", "B3"),
-                     ("Left", "A3"), ("Up", "B2")], "{} empty")
+                     ("Left", "A3"), ("Up", "A2")], "{} empty")
         self.step("Escape closes the dialog", lambda: s.keys("Escape"), [])
         if not s.wait_until(lambda: s.qv_window("Three in a row") is None, 30):
             self.problems.append("Escape did not close the Three in a row dialog")

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QTest>
 
 namespace qv::test {
 namespace {
@@ -298,6 +299,38 @@ TEST_F(Cards, ScreenReadersHearTheFocusedGroupAndCard)
     EXPECT_EQ(group->child(0)->text(QAccessible::Name).toStdString().rfind("Selected Ace Clubs", 0), 0u);
     // Without a caption the table is called what it is.
     EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "Card table");
+}
+
+// A script that focuses the own cards as the game page comes leaves no card
+// current: Return there plays nothing the player has not heard. It makes the
+// card an arrow would land on current, as the arrows say it; the next Return
+// plays that card.
+TEST_F(Cards, ReturnOnAGroupWithoutACurrentCardNamesOneAndPlaysNothing)
+{
+    makeGame();
+    makeTable();
+    TGroupCards* mine = nullptr;
+    registerGame([&] { mine = table->addMyCards(); });
+    game->Sections("r__")
+        .FindParam("datadefault__")
+        ->SetValue(TConfigValue(std::to_string(cards::EncodeCardCode(1, 12, 2, 0)) + "|"
+                                + std::to_string(cards::EncodeCardCode(2, 1, 1, 0))));
+    settle();
+    ASSERT_EQ(mine->count(), 2);
+    std::vector<std::string> played;
+    mine->OnClickCard = EventHandler([&played](EventArgs& args) {
+        played.push_back(qobject_cast<TCard*>(std::get<TScriptObject*>(args[0]))->Caption());
+    });
+    mine->setFocus();
+    ASSERT_EQ(table->focusedGroup(), mine);
+    QTest::keyClick(table->native(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(mine->card(0)->isFocused());
+    EXPECT_EQ(table->itemAnnouncement(), mine->card(0)->Caption() + " 1 out of 2");
+    QTest::keyClick(table->native(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(played, std::vector<std::string>{mine->card(0)->Caption()});
 }
 
 TEST_F(Cards, GroupsShareTheTableByTheLayoutTable)

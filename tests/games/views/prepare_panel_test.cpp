@@ -300,6 +300,39 @@ TEST_F(PreparePanel, StartingFromTheButtonHandsTheFocusToNobodyInBetween)
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "starttgame"), 1);
 }
 
+// Orca's where-am-I is the keypad's Enter: while a screen reader runs, it
+// starts no game from the list nor from the Start button. Without a reader
+// the keypad's Enter is Enter.
+TEST_F(PreparePanel, TheKeypadEnterStartsAGameOnlyWithoutAScreenReader)
+{
+    TTableGameInterf& a = aliceCreates();
+    joinsAsPlayer(bob);
+    tick(1, true);
+    QWidget* window = a.window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto starts = [this] {
+        service.settle(5);
+        const auto actions = service.actionsOf("alice");
+        return std::count(actions.begin(), actions.end(), "starttgame");
+    };
+    alice.host.speech.readerReads = true;
+    ASSERT_TRUE(panel().focus());
+    QTest::keyClick(list().native(), Qt::Key_Enter, Qt::KeypadModifier);
+    panel().startButton()->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel().startButton()->native());
+    QTest::keyClick(panel().startButton()->native(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(starts(), 0);
+    EXPECT_TRUE(panel().startButton()->enabled());
+
+    alice.host.speech.readerReads = false;
+    ASSERT_TRUE(panel().focus());
+    QTest::keyClick(list().native(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(starts(), 1);
+}
+
 TEST(BotNames, RoundsCarryNumbersOnceThePlainNamesAreTaken)
 {
     const std::vector<std::string> names{"Ann", "Eve", "Liz"};
