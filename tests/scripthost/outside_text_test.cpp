@@ -202,6 +202,7 @@ TEST(BoundHtml, HoldsSizesInAStyleToTheirCeilings)
         {"line-height:200000px", "line-height:48px"},
         {"line-height:200000%", "line-height:150%"},
         {"line-height:200000", "line-height:1.5"},
+        {"line-height:48px; -qt-line-height-type:line-distance", "line-height:48px"},
         {"border:200000px solid rgb(255, 0, 0)", "border:100px solid rgb(255, 0, 0)"},
         {"border-width:200000px; border-style:solid", "border-width:100px; border-style:solid"},
         {"padding:200000px 1px", "padding:100px 1px"},

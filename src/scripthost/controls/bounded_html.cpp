@@ -551,7 +551,9 @@ std::optional<std::string> boundStyle(std::string_view style, int& reduced)
                               && declaration.find("/*") == std::string_view::npos
                               && std::count(declaration.begin(), declaration.end(), '"') % 2 == 0
                               && std::count(declaration.begin(), declaration.end(), '\'') % 2 == 0;
-        if (!readable) {
+        // Another type of line height adds the height to each line or fixes a
+        // percentage as pixels: left out, so that every line height is bounded.
+        if (!readable || property == "-qt-line-height-type") {
             changed = true;
             ++reduced;
             continue;
