@@ -50,6 +50,7 @@ std::vector<std::pair<std::string, std::string>> documents()
                               + repeated("<tr><td>y</td></tr>", 110) + "</table>"},
         {"row_spans_62k", "<table>" + repeated("<tr><td rowspan=100>x</td></tr>", 2000) + "</table>"},
         {"list_20000", "<ul>" + repeated("<li>x", 20000) + "</ul>"},
+        {"long_word", "<p style=\"letter-spacing:100px\">" + std::string(130000, 'x')},
         {"bound_worst", repeated("<b>", 20000) + repeated("<td><dd>", 8000) + "x"},
         // What the ceilings let through at most: a line for each byte at the
         // largest font and line height.
@@ -64,10 +65,12 @@ void boundOnly(benchmark::State& state, const std::string& html)
     state.counters["bytes"] = double(html.size());
 }
 
-// As the view shows a document: bound, set, laid out to its full size, painted.
+// As the view shows a document: bound, set, laid out to its full size, painted
+// (the view keeps its scroll bar, as here).
 void viewShows(benchmark::State& state, const std::string& html)
 {
     QTextBrowser view;
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view.resize(600, 400);
     view.show();
     double height = 0;

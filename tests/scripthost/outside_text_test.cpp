@@ -125,12 +125,13 @@ TEST(BoundHtml, LeavesAnOrdinaryDocumentAlone)
 TEST(BoundHtml, CutsWhatWouldHoldTheLayout)
 {
     HtmlLimits small;
-    small.maxBytes = 200;
     small.maxDepth = 8;
     small.maxTableDepth = 2;
     small.maxCells = 6;
     small.maxSpan = 5;
     small.maxListItems = 3;
+    small.maxWord = 100;
+    small.maxBytes = 1000;
     struct Case {
         std::string html;
         std::string expected;
@@ -175,7 +176,11 @@ TEST(BoundHtml, CutsWhatWouldHoldTheLayout)
         {"a < b <3", "a &lt; b &lt;3", ""},
         {"<style>p { margin-top: 200000px }</style><p>x", "<p>x", "1 style sheets left out"},
         {"<p>x<td colspan=2000", "<p>x", "1 unreadable tags left out"},
-        {"<p>" + repeated("word ", 39) + "<b>bold</b>", "<p>" + repeated("word ", 39), "cut to 198 bytes"},
+        // A word too long for a line gets an invisible break opportunity.
+        {repeated("x", 150) + " " + repeated("y", 5), repeated("x", 100) + "\u200B" + repeated("x", 50) + " yyyyy",
+         "1 breaks put in long words"},
+        {repeated("&amp;", 30), repeated("&amp;", 30), ""},
+        {"<p>" + repeated("word ", 199) + "<b>bold</b>", "<p>" + repeated("word ", 199), "cut to 998 bytes"},
     };
     for (const Case& c : cases) {
         const BoundedHtml bounded = BoundHtml(c.html, small);
@@ -257,7 +262,7 @@ TEST(BoundHtml, ThirtyNestedTablesKeepTheirText)
     EXPECT_EQ(count(bounded.html, "</table>"), HtmlLimits{}.maxTableDepth);
     EXPECT_EQ(count(bounded.html, "<td>"), HtmlLimits{}.maxTableDepth);
     EXPECT_NE(bounded.html.find("deepest"), std::string::npos);
-    EXPECT_EQ(bounded.cuts, "26 nested tables flattened");
+    EXPECT_EQ(bounded.cuts, "28 nested tables flattened");
 }
 
 } // namespace

@@ -28,6 +28,14 @@ bool isVoid(std::string_view name)
                           "track", "wbr"});
 }
 
+// Elements that start a line: a word does not run on through them.
+bool endsWord(std::string_view name)
+{
+    return isOneOf(name, {"blockquote", "body",  "br",    "caption", "center", "dd", "div",   "dl", "dt", "h1",
+                          "h2",         "h3",    "h4",    "h5",      "h6",     "hr", "li",    "ol", "p",  "pre",
+                          "qt",         "table", "tbody", "td",      "tfoot",  "th", "thead", "tr", "ul"});
+}
+
 bool isTablePart(std::string_view name)
 {
     return isOneOf(name, {"tr", "td", "th", "thead", "tbody", "tfoot", "caption", "colgroup"});
@@ -666,10 +674,42 @@ private:
     // Inside a style element: nothing is shown.
     bool hidden() const { return m_hiddenFrom != NotHidden; }
 
+    // Text, with an invisible break opportunity in a word too long.
     void text(std::string_view text)
     {
+        if (hidden())
+            return;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (isAsciiSpace(text[i])) {
+                m_word = 0;
+                m_out += text[i++];
+                continue;
+            }
+            std::size_t next = i + 1;
+            if (text[i] == '&') { // an entity is one character
+                const std::size_t semicolon = text.find(';', i);
+                if (semicolon != std::string_view::npos && semicolon - i <= 10)
+                    next = semicolon + 1;
+            }
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+            if (m_word >= m_limits.maxWord) {
+                m_out += "\u200B";
+                m_word = 0;
+                ++m_wordsBroken;
+            }
+            m_out.append(text.substr(i, next - i));
+            ++m_word;
+            i = next;
+        }
+    }
+
+    // Markup passed on as written: a comment or a declaration.
+    void markupAsWritten(std::string_view markup)
+    {
         if (!hidden())
-            m_out.append(text);
+            m_out.append(markup);
     }
 
     // At '<': the toolkit takes every '<' for the start of a tag. Those this
@@ -681,7 +721,7 @@ private:
         if (rest.substr(0, 4) == "<!--") {
             const std::size_t end = m_html.find("-->", m_pos + 4);
             const std::size_t next = end == std::string_view::npos ? m_html.size() : end + 3;
-            text(m_html.substr(m_pos, next - m_pos));
+            markupAsWritten(m_html.substr(m_pos, next - m_pos));
             m_pos = next;
             return;
         }
@@ -689,7 +729,7 @@ private:
         if (next == '!') { // a declaration
             const std::size_t end = m_html.find('>', m_pos);
             const std::size_t after = end == std::string_view::npos ? m_html.size() : end + 1;
-            text(m_html.substr(m_pos, after - m_pos));
+            markupAsWritten(m_html.substr(m_pos, after - m_pos));
             m_pos = after;
             return;
         }
@@ -712,6 +752,8 @@ private:
             return;
         }
         const std::string_view raw = m_html.substr(start, tag.end - start);
+        if (endsWord(tag.name))
+            m_word = 0;
         if (tag.closing)
             closeTag(tag, raw);
         else
@@ -1073,6 +1115,7 @@ private:
         add(m_cellsMerged, "table cells merged");
         add(m_itemsMerged, "list items merged");
         add(m_sizesReduced, "sizes reduced");
+        add(m_wordsBroken, "breaks put in long words");
         add(m_styleSheets, "style sheets left out");
         add(m_unreadable, "unreadable tags left out");
         return out;
@@ -1089,6 +1132,7 @@ private:
     static constexpr std::size_t NotHidden = std::string_view::npos;
     std::size_t m_hiddenFrom = NotHidden; // the style element being left out
     int m_depth = 0;
+    int m_word = 0; // characters since the last space
     int m_cells = 0;
     int m_listItems = 0;
     int m_tablesFlattened = 0;
@@ -1098,6 +1142,7 @@ private:
     int m_itemsMerged = 0;
     int m_sizesReduced = 0;
     int m_styleSheets = 0;
+    int m_wordsBroken = 0;
     int m_unreadable = 0;
 };
 
