@@ -50,6 +50,7 @@ std::vector<std::pair<std::string, std::string>> documents()
                               + repeated("<tr><td>y</td></tr>", 110) + "</table>"},
         {"row_spans_62k", "<table>" + repeated("<tr><td rowspan=100>x</td></tr>", 2000) + "</table>"},
         {"list_20000", "<ul>" + repeated("<li>x", 20000) + "</ul>"},
+        {"paragraphs_in_tables", repeated("<table border=1><tr><td>", 4) + repeated("<p>x", 32000)},
         {"long_word", "<p style=\"letter-spacing:100px\">" + std::string(130000, 'x')},
         {"bound_worst", repeated("<b>", 20000) + repeated("<td><dd>", 8000) + "x"},
         // What the ceilings let through at most: a line for each byte at the
