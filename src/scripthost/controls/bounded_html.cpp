@@ -688,9 +688,9 @@ private:
             }
             std::size_t next = i + 1;
             if (text[i] == '&') { // an entity is one character
-                const std::size_t semicolon = text.find(';', i);
-                if (semicolon != std::string_view::npos && semicolon - i <= 10)
-                    next = semicolon + 1;
+                const std::size_t semicolon = text.substr(i, 11).find(';');
+                if (semicolon != std::string_view::npos)
+                    next = i + semicolon + 1;
             }
             while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
                 ++next;
