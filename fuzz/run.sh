@@ -6,7 +6,8 @@
 # $XDG_CACHE_HOME when set), so long runs build on each other; findings go to
 # <build>/artifacts/<target>/, each target's output to <build>/fuzz-<target>.log.
 # Exits 1 when a target found a crash, a leak, undefined behaviour, a time-out or
-# a memory blow-up.
+# a memory blow-up. A target's own options (a longer input, say) go in
+# fuzz/<subsystem>/<name>.options.
 #
 # usage: fuzz/run.sh [build dir (build-fuzz)] [filter ...]
 #   A filter keeps the targets whose program name holds it ("engine", "fuzz_core_unzip").
@@ -64,6 +65,16 @@ seeds_of() {
   echo "$seeds_root/$subsystem/corpus/${target#fuzz_"$subsystem"_}"
 }
 
+# A fuzz program's own libFuzzer options, after the defaults: one line in
+# fuzz/<subsystem>/<name>.options, if there is one.
+options_of() {
+  local target subsystem file
+  target=$(basename "$1")
+  subsystem=$(basename "$(dirname "$1")")
+  file="$here/$subsystem/${target#fuzz_"$subsystem"_}.options"
+  [ -f "$file" ] && head -n 1 "$file"
+}
+
 merge_one() {
   local program=$1 target seeds
   target=$(basename "$program")
@@ -88,8 +99,10 @@ run_one() {
   mkdir -p "$corpus_root/$target" "$build/artifacts/$target"
   local seeds=()
   [ -d "$(seeds_of "$program")" ] && seeds=("$(seeds_of "$program")")
+  local options=()
+  read -r -a options <<<"$(options_of "$program")"
   "$program" "$corpus_root/$target" "${seeds[@]}" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${options[@]}" \
     -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1 >"$build/fuzz-$target.log" 2>&1
   local status=$?
   local runs

@@ -346,6 +346,9 @@ THTMLViewer::THTMLViewer(ControlOwner owner, std::string_view name, const Contro
     browser()->setOpenExternalLinks(false);
     browser()->setTabChangesFocus(true);
     browser()->setFocusPolicy(Qt::StrongFocus);
+    // A scroll bar that came with a long document would narrow the page and
+    // have it all laid out again.
+    browser()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(browser(), &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (this->host())
             this->host()->openUrl(url);
