@@ -97,14 +97,42 @@ local function holds_turn(tab, seat, parsed)
 		and number(comparable(value_in(parsed, "m__", "activeplayerindex"))) == seat;
 end
 
+-- Whether a value of "m__"."ActivePlayerIndex" gives the turn to a seat of
+-- the running game; with `none_allowed`, 0 (nobody's turn) too.
+local function names_a_seat(tab, value, none_allowed)
+	local seat = number(comparable(value));
+	return seat ~= nil and seat <= (tab.seat_count or 0) and (seat >= 1 or none_allowed);
+end
+
+-- Why a change may not pass the turn as it does, or nil: a turn given to a
+-- seat the game does not have stalls the game for everybody. The manager's
+-- game may leave the turn with nobody (0) between its steps.
+function seats.turn_refusal(tab, parsed, by_manager)
+	for _, section in ipairs(parsed.sections) do
+		if section.name:lower() == "m__" then
+			for _, param in ipairs(section.params) do
+				if param.name:lower() == "activeplayerindex" and not names_a_seat(tab, param.value, by_manager) then
+					return "the turn goes only to a seat of the game";
+				end
+			end
+		end
+	end
+	return nil;
+end
+
 -- Why a player who is not the manager may not change a parameter, or nil.
 -- The card section's lists are the service's and its queue is checked
--- command by command.
-local function refusal(section, param, holds_turn)
+-- command by command. section and param are in lower case; where names them
+-- as the player wrote them.
+local function refusal(tab, section, param, holds_turn, where)
 	local whose;
 	if section == "m__" then
 		whose = MANAGER_MAIN[param] and "the manager";
 	elseif section:match("^p__%d+$") then
+		local seat = number(section:sub(4));
+		if not seat or seat < 1 or seat > (tab.seat_count or 0) then
+			return "the game has no seat " .. where;
+		end
 		whose = (SEAT_IDENTITY[param] and "the manager") or (SEAT_KEPT[param] and "the service");
 	elseif section == "i__" then
 		whose = "the manager";
@@ -112,9 +140,9 @@ local function refusal(section, param, holds_turn)
 		return nil;
 	end
 	if whose then
-		return "only " .. whose .. " changes";
+		return "only " .. whose .. " changes " .. where;
 	elseif not holds_turn then
-		return "only the player whose turn it is changes";
+		return "only the player whose turn it is changes " .. where;
 	end
 	return nil;
 end
@@ -136,14 +164,18 @@ function seats.player_change(tab, username, parsed)
 			local key = param.name:lower();
 			local presence = key == "connected" and name:match("^p__%d+$");
 			if not presence and comparable(param.value) ~= comparable(tab.config:get(section.name, param.name)) then
-				local why = refusal(name, key, turn);
+				local why = refusal(tab, name, key, turn, section.name .. " " .. param.name);
 				if why then
-					return nil, why .. " " .. section.name .. " " .. param.name;
+					return nil, why;
 				end
 				kept.params[#kept.params + 1] = param;
 			end
 		end
 		news.sections[#news.sections + 1] = kept;
+	end
+	local why = seats.turn_refusal(tab, news, false);
+	if why then
+		return nil, why;
 	end
 	return news, nil, turn;
 end

@@ -366,6 +366,23 @@ local function config_reply(tab, ok, message)
 	return { "no=" .. tab.id .. "|" .. message .. "|" .. tab.config:text() };
 end
 
+-- Two sections are the host's, the same in every game: the table's main state
+-- and the card section (the command queue, the sequence and the card lists).
+-- Whatever else a client wrote there no game has, and every client that comes
+-- to the table later would be given it.
+local MAIN_PARAMS = {
+	config = true, stopped = true, realcountplayers = true, countplayers = true, activeplayerindex = true,
+	started = true, ready = true, bank = true, status = true,
+};
+
+local function host_param(section, name)
+	name = name:lower();
+	if section == "m__" then
+		return MAIN_PARAMS[name] == true;
+	end
+	return name == "o__" or name == "s__" or name:match("^data[%w_]*__$") ~= nil;
+end
+
 -- A public configuration text of this table's game, or nil and why not.
 local function public_text(tab, text)
 	local parsed, why = configtext.parse(text);
@@ -379,6 +396,14 @@ local function public_text(tab, text)
 		local prefix = section.name:sub(1, 3):lower();
 		if prefix == "r__" or prefix == "v__" then
 			return nil, "a private section in a public text";
+		end
+		local host_section = section.name:lower();
+		if host_section == "m__" or host_section == "c__" then
+			for _, param in ipairs(section.params) do
+				if not host_param(host_section, param.name) then
+					return nil, "no game has " .. section.name .. " " .. param.name;
+				end
+			end
 		end
 	end
 	return parsed;
@@ -505,6 +530,9 @@ commands.changeconf = function(self, tab, username, params)
 	if parsed and username ~= tab.manager then
 		parsed, why, holds_turn = seating.player_change(tab, username, parsed);
 		text = parsed and configtext.serialize(tab.config.manager, parsed.sections);
+	elseif parsed then
+		why = seating.turn_refusal(tab, parsed, true);
+		parsed = not why and parsed or nil;
 	end
 	if not parsed then
 		self:log("info", "A change of %s at table %d was refused: %s", username, tab.id, why);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ public:
 
 private:
     friend class TConfigSection;
+    // The value a received text gives; nothing for an item the list does not
+    // have. A number that cannot be read raises.
+    std::optional<TConfigValue> valueFromText(std::string_view text) const;
     void resetToDefault();
     bool enumIndexInRange(std::int64_t index) const;
     void deliverChange();
@@ -152,6 +156,14 @@ public:
     bool PrivateOnly = false;
     std::string PrivateSerializedParams;
     bool StatusChangedEventWhenSerialized = false;
+    // A received text that holds what other clients wrote (a table's state):
+    // a section or parameter not registered here, or a value it cannot take,
+    // is passed over so that the rest of the text still applies.
+    bool SkipsUnknownItems = false;
+    // What the last Deserialize passed over: how many, and the first few as
+    // "section.parameter".
+    std::size_t SkippedCount = 0;
+    std::vector<std::string> SkippedItems;
     // The user was told that the file could not be read: once per run is
     // enough, however often scripts load it again.
     bool ReadFailureTold = false;
@@ -185,6 +197,8 @@ private:
     // The stored values are no longer changes.
     void markSaved();
     bool applySections(std::string_view list);
+    friend class TConfigSection;
+    void noteSkipped(std::string item);
 
     std::vector<std::unique_ptr<TConfigSection>> m_sections;
     std::string m_configFolder;

@@ -147,35 +147,37 @@ std::string TConfigParam::Serialize(bool onlyChanged)
     return text;
 }
 
-bool TConfigParam::SetFromString(std::string_view text)
+std::optional<TConfigValue> TConfigParam::valueFromText(std::string_view text) const
 {
-    TConfigValue value;
     switch (ParamType) {
     case cpBool:
-        value = text == "true";
-        break;
+        return TConfigValue(text == "true");
     case cpInt:
     case cpUint:
     case cpSet:
-        value = CoerceConfigValue(ParamType, std::string(text)); // a bad number raises
-        break;
+        return CoerceConfigValue(ParamType, std::string(text)); // a bad number raises
     case cpEnum: {
         std::int64_t index = 0;
         if (!ParseInt64Text(text, index))
             throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
         if (!enumIndexInRange(index))
-            return false; // an item the list does not have: refused, not stored
-        value = static_cast<std::int32_t>(index);
-        break;
+            return std::nullopt; // an item the list does not have: refused, not stored
+        return TConfigValue(static_cast<std::int32_t>(index));
     }
     case cpFloat:
-        value = CoerceConfigValue(cpFloat, std::string(text));
-        break;
+        return CoerceConfigValue(cpFloat, std::string(text));
     case cpStr:
-        value = UnquoteConfigString(text);
-        break;
+        return TConfigValue(UnquoteConfigString(text));
     }
-    SetValue(value);
+    return std::nullopt;
+}
+
+bool TConfigParam::SetFromString(std::string_view text)
+{
+    const std::optional<TConfigValue> value = valueFromText(text);
+    if (!value)
+        return false;
+    SetValue(*value);
     IsChanged = false; // an applied value is not sent back
     return true;
 }
@@ -203,15 +205,34 @@ std::string TConfigSection::Serialize(bool onlyChanged)
 
 bool TConfigSection::Deserialize(std::string_view text)
 {
+    const bool skips = Owner.SkipsUnknownItems;
     std::string_view list = text;
     for (std::string_view item; !(item = takeBracedItem(list)).empty();) {
         std::string name;
-        std::string value;
-        if (!SplitBraced(item, name, value) || name.empty())
+        std::string valueText;
+        if (!SplitBraced(item, name, valueText) || name.empty())
             return false;
         TConfigParam* param = FindParam(name);
-        if (!param || !param->SetFromString(value))
-            return false;
+        if (!skips) {
+            if (!param || !param->SetFromString(valueText))
+                return false;
+            continue;
+        }
+        std::optional<TConfigValue> value;
+        try {
+            if (param)
+                value = param->valueFromText(valueText);
+        } catch (const ConversionError&) {
+            // Only the reading of the value is guarded: a number another client wrote wrong.
+        } catch (const EConfigError&) {
+            // A number out of range.
+        }
+        if (!value) {
+            Owner.noteSkipped(Name + "." + name);
+            continue;
+        }
+        param->SetValue(*value);
+        param->IsChanged = false;
     }
     return true;
 }
@@ -243,6 +264,10 @@ bool TConfigManager::applySections(std::string_view list)
         if (!SplitBraced(item, name, body) || name.empty())
             return false;
         TConfigSection* section = FindSection(name);
+        if (!section && SkipsUnknownItems) {
+            noteSkipped(name);
+            continue;
+        }
         if (!section)
             return false;
         PrivateOnly = PrivateOnly && name == "r__";
@@ -252,8 +277,22 @@ bool TConfigManager::applySections(std::string_view list)
     return true;
 }
 
+void TConfigManager::noteSkipped(std::string item)
+{
+    // A few names tell what was passed over; a text of thousands of them is counted, not kept.
+    constexpr std::size_t NamesKept = 8;
+    constexpr std::size_t NameLength = 64;
+    if (++SkippedCount > NamesKept)
+        return;
+    if (item.size() > NameLength)
+        item = item.substr(0, NameLength) + "...";
+    SkippedItems.push_back(std::move(item));
+}
+
 bool TConfigManager::Deserialize(std::string_view text)
 {
+    SkippedCount = 0;
+    SkippedItems.clear();
     PrivateOnly = true;
     Deserializing = true;
     bool applied = false;

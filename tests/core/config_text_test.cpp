@@ -124,6 +124,36 @@ TEST_F(ConfigTextTest, RefusesBadTexts)
     EXPECT_EQ(game.Sections("m__").GetParam("bet"), TConfigValue(std::int32_t{7}));
 }
 
+// A manager whose received texts hold what other clients wrote passes over
+// what it does not have, and what it cannot read, and applies the rest.
+TEST_F(ConfigTextTest, AManagerThatSkipsUnknownItemsAppliesTheRestOfTheText)
+{
+    record("m__", "bet");
+    game.SkipsUnknownItems = true;
+    const std::string text = "{game,[{c__,[{zzz,1},{client,4}]},{nosuch,[{x,1}]},"
+                             "{m__,[{bet,x},{mode,7},{countplayers,99999999999},{NoSuch,\"a}b\"},{bet,5},{mode,2}]},"
+                             "{r__,[{cards,\"Qs\"}]}]}.";
+    EXPECT_TRUE(game.Deserialize(text));
+    EXPECT_EQ(game.Sections("c__").GetParam("client"), TConfigValue(std::int32_t{4}));
+    EXPECT_EQ(game.Sections("m__").GetParam("bet"), TConfigValue(std::int32_t{5}));
+    EXPECT_EQ(game.Sections("m__").GetParam("mode"), TConfigValue(std::int32_t{2}));
+    EXPECT_EQ(game.Sections("m__").GetParam("countplayers"), TConfigValue(std::int32_t{2}));
+    EXPECT_EQ(game.Sections("r__").FindParam("cards")->AsString(), "Qs");
+    EXPECT_FALSE(game.SectionExists("nosuch"));
+    EXPECT_EQ(fired, std::vector<std::string>{"m__/bet"});
+    EXPECT_EQ(game.SkippedCount, 6u);
+    EXPECT_EQ(game.SkippedItems,
+              (std::vector<std::string>{"c__.zzz", "nosuch", "m__.bet", "m__.mode", "m__.countplayers", "m__.NoSuch"}));
+    EXPECT_EQ(game.Serialize(true), "") << "applied values are not sent back";
+
+    // A text that is not of this form is still refused, and the count starts again.
+    EXPECT_FALSE(game.Deserialize("{game,[{m__,[{bet}]}]}."));
+    EXPECT_EQ(game.SkippedCount, 0u);
+    // A read-only parameter still raises.
+    game.Sections("m__").FindParam("title")->SetReadonly();
+    EXPECT_THROW(game.Deserialize("{game,[{m__,[{zzz,1},{title,\"new\"}]}]}."), EConfigError);
+}
+
 TEST_F(ConfigTextTest, EventsAreHeldBackAndDeliveredClientSectionFirst)
 {
     record("m__", "bet");

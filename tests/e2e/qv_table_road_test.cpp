@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -121,8 +123,8 @@ TEST_F(QvTableRoad, ClosingTheTableWindowOfAViewerOrAWaitingManagerLeavesQvAtIts
 }
 
 // A game of Stones: the first player hears the own turn at the start; when the
-// other gives up by closing the table, she hears it and that she won, and
-// nobody is said to be waited for.
+// other gives up by closing the table, he hears that he gave up, she hears it
+// and that she won, and nobody is said to be waited for.
 TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
 {
     std::unique_ptr<QvProcess> alice = signIn("alice", "Welcome, Alice");
@@ -163,6 +165,7 @@ TEST_F(QvTableRoad, AliceHearsHerFirstTurnAndWinsTheGameBobGivesUp)
     const std::size_t focused = b.focuses().size();
     ASSERT_TRUE(display.focusWindowOf(b.pid()) && display.keys({"Return"}));
     EXPECT_TRUE(backAtTheMainWindow(display, b, bobMain, focused)) << stuckAt("bob giving up the game");
+    EXPECT_TRUE(hears(b, "You gave up", bobMark)) << stuckAt("bob hearing that he gave up") << b.report();
     EXPECT_TRUE(hearsContaining(a, "Bob gave up", aliceMark)) << stuckAt("alice hearing bob give up") << a.report();
     EXPECT_TRUE(hears(a, "Alice wins the game", aliceMark)) << stuckAt("alice hearing she won") << a.report();
     EXPECT_TRUE(waitUntil([&] { return a.played("game_over.ogg"); }, StepLimit)) << a.report();
@@ -209,6 +212,12 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     EXPECT_TRUE(focusReaches(a, focused, "Stones left: 14")) << describe(a.focusSince(focused));
     EXPECT_TRUE(hearsStarting(a, "Stones left: 14", heard))
         << stuckAt("alice hearing where she is after her move") << a.report();
+    const std::vector<std::string> afterMove = a.spoken();
+    EXPECT_EQ(std::count_if(afterMove.begin() + static_cast<std::ptrdiff_t>(heard), afterMove.end(),
+                            [](const std::string& line) { return line.find("Stones left: 14") != std::string::npos; }),
+              1)
+        << "the pile is said once after her move\n"
+        << a.report();
     heard = a.spoken().size();
     ASSERT_TRUE(display.keys({"Tab"}));
     EXPECT_TRUE(hearsStarting(a, "Turn of Bob", heard)) << stuckAt("alice reading the game by Tab") << a.report();

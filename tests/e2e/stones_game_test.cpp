@@ -240,8 +240,12 @@ TEST_F(StonesGame, TwoPlayersTakeTurnsUntilTheLastStoneEndsTheGame)
     for (Seat* seat : {&alice, &bob}) {
         EXPECT_EQ(seat->pile(), 4);
         EXPECT_EQ(seat->active(), 2u);
-        EXPECT_TRUE(seat->said("Alice stones_takes 3. stones_pile: 4"));
+        EXPECT_EQ(seat->owner.status, "Alice stones_takes 3. stones_pile: 4");
     }
+    // The mover's focus reads the pile when her buttons go off: her line leaves it out.
+    EXPECT_TRUE(alice.said("Alice stones_takes 3.")) << ::testing::PrintToString(alice.owner.spoken);
+    EXPECT_FALSE(alice.said("Alice stones_takes 3. stones_pile: 4"));
+    EXPECT_TRUE(bob.said("Alice stones_takes 3. stones_pile: 4")) << ::testing::PrintToString(bob.owner.spoken);
     EXPECT_EQ(alice.owner.sent, std::vector<std::string>{"config"}) << "the mover saves the new state";
     EXPECT_TRUE(bob.owner.sent.empty());
 

@@ -118,3 +118,29 @@ TEST_F(TableTurns, ThePlayerWhoseTurnItIsMovesAndPassesTheTurnOnOnce)
     EXPECT_THAT(changeOf(*bob, text("{heap,[{pile,8}]}")), StartsWith("no=" + id + "|"));
     EXPECT_EQ(changesFor(*alice), std::vector<std::string>{});
 }
+
+// A turn passed to a seat the game does not have would stall it for
+// everybody: refused from the player whose turn it is and from the manager,
+// whose game may leave the turn with nobody between its steps.
+TEST_F(TableTurns, NobodyPassesTheTurnToASeatTheGameDoesNotHave)
+{
+    const std::string refused = "no=" + id + "|The change was not accepted: the turn goes only to a seat of the game";
+    for (const char* seat : {"99", "3", "-1", "x", "\"\""}) {
+        const std::string pass = text(std::string("{heap,[{pile,14}]},{m__,[{ActivePlayerIndex,") + seat + "}]}");
+        EXPECT_THAT(changeOf(*alice, pass), StartsWith(refused)) << "alice passes the turn to " << seat;
+    }
+    EXPECT_EQ(changeOf(*alice, text("{heap,[{pile,12}]},{m__,[{ActivePlayerIndex,2}]}")), "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*bob), std::vector<std::string>{text("{heap,[{pile,12}]},{m__,[{ActivePlayerIndex,2}]}")});
+
+    for (const char* seat : {"99", "0", "3", "-1", "x"}) {
+        const std::string pass = text(std::string("{heap,[{pile,10}]},{m__,[{ActivePlayerIndex,") + seat + "}]}");
+        EXPECT_THAT(changeOf(*bob, pass), StartsWith(refused)) << "bob passes the turn to " << seat;
+    }
+    EXPECT_THAT(changeOf(*bob, text("{p__3,[{points,1}]}")), StartsWith("no=" + id + "|The change was not accepted: "))
+        << "bob writes into a seat the game does not have";
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{});
+
+    // Still bob's turn: he moves and passes it on to alice.
+    EXPECT_EQ(changeOf(*bob, text("{heap,[{pile,10}]},{m__,[{ActivePlayerIndex,1}]}")), "ok=" + id + "|changed|");
+    EXPECT_EQ(changesFor(*alice), std::vector<std::string>{text("{heap,[{pile,10}]},{m__,[{ActivePlayerIndex,1}]}")});
+}

@@ -155,6 +155,7 @@ procedure GameCommand(Sender: TObject; Params: array of Variant);
 var
   Mover: TPlayer;
   Count: Integer;
+  Line, Full: String;
 begin
   Mover := TPlayer(Sender);
   if (Length(Params) < 2) or (VarToStr(Params[0]) <> 'take') or (game.ActivePlayer = nil) then
@@ -164,8 +165,15 @@ begin
     Exit;
   State['pile'] := Pile - Count;
   LastMover := Mover.Nickname;
-  Say(Mover.Nickname + ' ' + Lang.get('stones_takes') + ' ' + IntToStr(Count) + '. '
-    + Lang.get('stones_pile') + ': ' + IntToStr(Pile));
+  Line := Mover.Nickname + ' ' + Lang.get('stones_takes') + ' ' + IntToStr(Count) + '.';
+  Full := Line + ' ' + Lang.get('stones_pile') + ': ' + IntToStr(Pile);
+  game.StatusBar := Full;
+  // The mover's buttons go off under the focus, which goes on to the pile and
+  // reads it: the mover hears the pile there, once.
+  if Mover.my then
+    Speech.Text(Line)
+  else
+    Speech.Text(Full);
   if Pile = 0 then
   begin
     State['winner'] := Mover.Username;

@@ -47,6 +47,9 @@ TGame::TGame(TGameOwner& owner, std::string name)
     : TConfigManager(std::move(name))
     , Owner(owner)
 {
+    // The table's state holds whatever any client at the table wrote: what this
+    // game does not have is passed over, and the rest is applied.
+    SkipsUnknownItems = true;
     registerMainSection();
 }
 
@@ -198,6 +201,14 @@ bool TGame::ApplyText(std::string_view text)
         } catch (const std::exception& e) {
             writeLog(std::string("Configuration text refused: ") + e.what());
         }
+    }
+    if (SkippedCount > 0) {
+        std::string names;
+        for (const std::string& item : SkippedItems)
+            names += (names.empty() ? "" : ", ") + item;
+        if (SkippedCount > SkippedItems.size())
+            names += " and " + std::to_string(SkippedCount - SkippedItems.size()) + " more";
+        writeLog(Name + ": passed over what the game does not have in a received state: " + names);
     }
     ReleaseRetiredSections();
     return applied;

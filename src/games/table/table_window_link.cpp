@@ -103,8 +103,11 @@ void TTableGameInterf::askToLeaveGame()
                             TMessageType::mtQuestion,
                             {},
                             [this](int button) {
-                                if (button == 0)
-                                    CloseInterface();
+                                if (button != 0)
+                                    return;
+                                if (mustAskBeforeLeaving())
+                                    announceOwnGiveUp();
+                                CloseInterface();
                             },
                             true});
 }

@@ -676,6 +676,18 @@ void TTableGameInterf::playSound(std::string_view name)
             sound->Play(true);
 }
 
+// The table goes with the answer, before the service tells the others that
+// the player gave up: the player hears it here, as they hear it there. The
+// sound comes from the main interface's sounds, which outlive the table.
+void TTableGameInterf::announceOwnGiveUp()
+{
+    if (interfaceList().size() > 0 && interfaceList().at(0) != this)
+        if (TAudioManager* audio = interfaceList().at(0)->audioManager())
+            if (const auto sound = audio->GetSound("giveup.ogg"))
+                sound->Play(true);
+    speak(langText("_app_giveup_my"));
+}
+
 void TTableGameInterf::speak(const std::string& text)
 {
     speech().speak(text);

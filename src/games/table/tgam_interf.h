@@ -257,6 +257,8 @@ public:
     std::optional<std::int64_t> LastDrawOffer;
 
 private:
+    // The own give-up, told as the table goes.
+    void announceOwnGiveUp();
     // Opening and the open reply.
     void sendOpenRequest(const std::vector<std::string>& openParams);
     void registerSpecMode();

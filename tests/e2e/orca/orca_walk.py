@@ -298,8 +298,12 @@ class Walk(Check):
         self.step("Space starts the game", lambda: s.keys("space"), [phrase("Take 1", "button")], seconds=30)
         # The move turns every button off; once the game's step is over the
         # focus goes on to the game's texts, and back to a button with the turn.
-        self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\.?", r"\s*Stones left: 14\.?"],
-                  forbidden=[r"^Take [2-5]\b", r"status ?bar"])
+        # The pile is read there, once: the mover's line leaves it out.
+        heard = self.step("Alice takes one", lambda: s.keys("space"), [r"Alice takes 1\.?", r"Stones left: 14\b.*"],
+                          forbidden=[r"^Take [2-5]\b", r"status ?bar"])
+        piles = [line for line in heard if "Stones left: 14" in line]
+        if len(piles) != 1:
+            self.problems.append(f"Alice takes one: the pile was heard {len(piles)} times: {heard}")
         self.step("where the focus is", lambda: s.keys("KP_Enter"), [r"Stones left: 14\b.*"])
         # Bob's focus waited on his first button for his turn.
         self.step("Bob takes one", lambda: (s.partner_control("bob", r"^Stones", "Take 1"), s.keys("space")),

@@ -180,6 +180,22 @@ TEST_F(GameState, ResetInsideOneTextLetsTheTextSeatTheNextGame)
     EXPECT_EQ(TGame::SeatText(&player(3), "nickname"), "Bob");
 }
 
+// The table's state holds whatever any client at the table wrote: what this
+// game does not have is passed over, wherever it stands, and the rest applies.
+TEST_F(GameState, AStateWithWhatTheGameDoesNotHaveIsAppliedWhole)
+{
+    ASSERT_TRUE(game->ApplyText(text("{m__,[{realCountPlayers,2},{zzz,1},{countPlayers,2}]},{c__,[{zzz,1}]},"
+                                     "{p__9,[{id,5}]},{p__1,[{zzz,\"x\"},{nickName,\"Alice\"},{win,x}]},"
+                                     "{p__2,[{gender,7},{nickName,\"Bob\"}]},{m__,[{started,true}]}")));
+    ASSERT_EQ(game->GetCountPlayers(), 2);
+    EXPECT_EQ(TGame::SeatText(&player(1), "nickname"), "Alice");
+    EXPECT_EQ(TGame::SeatText(&player(2), "nickname"), "Bob");
+    EXPECT_EQ(TGame::SeatInt(&player(2), "gender"), 0);
+    EXPECT_TRUE(game->GetStarted());
+    EXPECT_FALSE(game->SectionExists("p__9"));
+    EXPECT_EQ(game->SkippedCount, 6u);
+}
+
 // A script handler that ends the game while the store delivers held-back seat
 // events: the seat being walked must stay alive until the walk is over.
 TEST_F(GameState, ResetFromAHeldBackSeatEventFreesNothingBeingWalked)

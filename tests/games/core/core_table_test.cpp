@@ -506,6 +506,41 @@ TEST_F(TableWorld, ClosingWhileTheTableCompilesWaitsAndTellsTheServer)
     EXPECT_EQ(service.log.back().second.params, std::vector<std::string>{"42"});
 }
 
+// A player who leaves a running game gives it up: the table goes at once,
+// before the service tells the others, so the player hears it on leaving.
+TEST_F(TableWorld, APlayerWhoGivesUpHearsItOnLeaving)
+{
+    TTableGameInterf& a = aliceCreates();
+    bobJoins();
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + TwoSeats);
+    service.settle(3);
+    for (TableSeat* s : {&alice, &bob})
+        s->push("tgam_changeconf=42\r\n" + config("{m__,[{started,true},{ready,true}]}"));
+    service.settle(3);
+    ASSERT_TRUE(a.mustAskBeforeLeaving());
+    const auto gaveUp = [](const TableSeat& seat) {
+        const auto& spoken = seat.host.speech.spoken;
+        return std::count(spoken.begin(), spoken.end(), "<_app_giveup_my>");
+    };
+
+    // Cancel: she stays and hears nothing of it.
+    a.askToLeaveGame();
+    ASSERT_FALSE(alice.host.windows.messages.empty());
+    alice.host.windows.messages.back().result(1);
+    service.settle(3);
+    EXPECT_EQ(alice.table(), &a);
+    EXPECT_EQ(gaveUp(alice), 0);
+
+    a.askToLeaveGame();
+    alice.host.windows.messages.back().result(0);
+    EXPECT_EQ(gaveUp(alice), 1);
+    service.settle(5);
+    EXPECT_EQ(alice.table(), nullptr);
+    EXPECT_EQ(service.actionsOf("alice").back(), "goout");
+    EXPECT_EQ(gaveUp(bob), 0);
+}
+
 // The table's state that a push could change.
 std::string snapshot(TTableGameInterf& t)
 {
