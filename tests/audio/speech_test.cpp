@@ -264,13 +264,13 @@ TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
     backend->speak("Hello 1.5");
     ASSERT_TRUE(daemon.waitForLine("Hello 1.5"));
     backend->cancel();
-    ASSERT_TRUE(daemon.waitForLine("CANCEL ALL"));
+    ASSERT_TRUE(daemon.waitForLine("CANCEL SELF"));
     const auto lines = daemon.lines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("SET SELF CLIENT_NAME ", 0), 0u);
     EXPECT_NE(lines[0].find(":qv:main"), std::string::npos);
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
-    const std::vector<std::string> expected{"SET SELF PRIORITY MESSAGE", "speak", "Hello 1.5", ".", "CANCEL ALL"};
+    const std::vector<std::string> expected{"SET SELF PRIORITY MESSAGE", "speak", "Hello 1.5", ".", "CANCEL SELF"};
     EXPECT_EQ(tail, expected);
 
     // The daemon goes away after a message: the next text opens a new connection.
