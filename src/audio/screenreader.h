@@ -3,7 +3,8 @@
 //
 // Speak never blocks the user interface: texts go through a FIFO to one speech
 // worker thread, which talks to the back end. An interrupting text empties the
-// FIFO and silences what is being said before it is spoken, with one
+// FIFO and silences what we are saying (never what the screen reader says
+// itself) before it is spoken, with one
 // exception: a line (a text that does not interrupt: a move, a chat line, a
 // result) is not cut by a later interrupting text (a focus or navigation
 // echo) while it is probably still being said; the echo follows it. An empty

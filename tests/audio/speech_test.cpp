@@ -11,9 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
 
 namespace qv::test {
 namespace {
@@ -264,13 +274,13 @@ TEST(SpeechDispatcher, SendsTheExactCommandsAndReconnects)
     backend->speak("Hello 1.5");
     ASSERT_TRUE(daemon.waitForLine("Hello 1.5"));
     backend->cancel();
-    ASSERT_TRUE(daemon.waitForLine("CANCEL ALL"));
+    ASSERT_TRUE(daemon.waitForLine("CANCEL SELF"));
     const auto lines = daemon.lines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("SET SELF CLIENT_NAME ", 0), 0u);
     EXPECT_NE(lines[0].find(":qv:main"), std::string::npos);
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
-    const std::vector<std::string> expected{"SET SELF PRIORITY MESSAGE", "speak", "Hello 1.5", ".", "CANCEL ALL"};
+    const std::vector<std::string> expected{"SET SELF PRIORITY MESSAGE", "speak", "Hello 1.5", ".", "CANCEL SELF"};
     EXPECT_EQ(tail, expected);
 
     // The daemon goes away after a message: the next text opens a new connection.
@@ -314,6 +324,103 @@ TEST(SpeechDispatcher, NoDaemonIsSilentAndFoundWhenItStarts)
     ASSERT_TRUE(daemon.waitForLine("heard"));
     for (const std::string& line : daemon.lines())
         EXPECT_NE(line, "too soon");
+}
+
+// A private speech-dispatcher whose output module says each text in a second
+// and a half, and writes it to "started" as it begins and to "finished" only
+// when it was said to its end (a cancel kills the command before that).
+class RealSpeechd {
+public:
+    explicit RealSpeechd(const std::filesystem::path& dir)
+        : m_dir(dir)
+    {
+        std::filesystem::create_directories(dir / "conf" / "modules");
+        std::ofstream(dir / "conf" / "speechd.conf")
+            << "LogLevel 3\nLogDir \"" << dir.string() << "\"\nDefaultModule generic\n"
+            << "AddModule \"generic\" \"sd_generic\" \"generic.conf\"\nDefaultLanguage \"en\"\n"
+            << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n";
+        std::ofstream(dir / "conf" / "modules" / "generic.conf")
+            << "GenericExecuteSynth \"t=\\'$DATA\\'; printf '%s\\\\n' \\\"$t\\\" >> " << (dir / "started").string()
+            << "; sleep 1.5; printf '%s\\\\n' \\\"$t\\\" >> " << (dir / "finished").string() << "\"\n"
+            << "GenericMaxChunkLength 100000\nAddVoice \"en\" \"MALE1\" \"default\"\n"
+            << "GenericLanguage \"en\" \"en\" \"utf-8\"\n";
+        const std::string conf = (dir / "conf").string();
+        const std::string pidFile = (dir / "pid").string();
+        const std::string out = (dir / "out").string();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::execlp("speech-dispatcher", "speech-dispatcher", "-s", "-t", "0", "-C", conf.c_str(), "-S",
+                     socket().c_str(), "-P", pidFile.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~RealSpeechd()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string socket() const { return (m_dir / "sock").string(); }
+    // Whether the daemon listens, within ten seconds (false: it did not start).
+    bool listens() const
+    {
+        return waitFor([this] { return std::filesystem::exists(socket()); });
+    }
+    std::vector<std::string> started() const { return lines("started"); }
+    std::vector<std::string> finished() const { return lines("finished"); }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> lines(const char* name) const
+    {
+        std::vector<std::string> out;
+        std::ifstream in(m_dir / name);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+
+    std::filesystem::path m_dir;
+    pid_t m_pid = -1;
+};
+
+// The screen reader (another client of the daemon, at Orca's priority) reads
+// the control that took the focus; our interrupting text at that moment
+// follows the reader's, which is said to its end.
+TEST(SpeechDispatcher, OurInterruptingTextLeavesTheReadersSpeech)
+{
+    if (std::system("command -v speech-dispatcher > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "speech-dispatcher is not installed";
+    const ScratchDir scratch;
+    RealSpeechd daemon(scratch.path());
+    ASSERT_TRUE(daemon.listens());
+    auto reader = speech::makeSpeechdBackend(daemon.socket());
+    auto ours = speech::makeSpeechdBackend(daemon.socket());
+
+    ours->speak("Connecting");
+    ASSERT_TRUE(RealSpeechd::waitFor([&] { return daemon.finished().size() == 1; }));
+    reader->speak("Password password text");
+    ASSERT_TRUE(RealSpeechd::waitFor([&] { return daemon.started().size() == 2; }));
+    ours->cancel();
+    ours->speak("Signing in was cancelled");
+    RealSpeechd::waitFor([&] { return daemon.finished().size() == 3; });
+    EXPECT_EQ(daemon.finished(),
+              (std::vector<std::string>{"Connecting", "Password password text", "Signing in was cancelled"}));
 }
 
 TEST(Espeak, SynthesisesAudibleSamples)

@@ -13,7 +13,7 @@ public:
     virtual ~SpeechBackend() = default;
     // Speaks text after whatever this back end is still saying.
     virtual void speak(const std::string& text) = 0;
-    // Silences current and queued speech.
+    // Silences our own current and queued speech (never a screen reader's).
     virtual void cancel() = 0;
     // Volume 0..1 and rate (1 = normal) from the user's settings.
     virtual void setVoice(double /*volume*/, double /*rate*/) { }

@@ -64,6 +64,11 @@ public:
         close();
     }
 
+    // Our texts share the daemon with the screen reader's. At the priority the
+    // reader uses too (Orca: "message"), neither cuts the other: a text of ours
+    // that comes while the reader speaks waits for it, and the reader's next
+    // text waits for ours. "text" would be cut by every reader's text and cut
+    // our own earlier line; "important" would cut the reader.
     void speak(const std::string& text) override
     {
         SigpipeGuard guard;
@@ -77,10 +82,12 @@ public:
         }
     }
 
+    // Only our own speech: what the screen reader is saying (the control that
+    // took the focus) is the reader's to stop.
     void cancel() override
     {
         SigpipeGuard guard;
-        if (m_connection && spd_cancel_all(m_connection) < 0)
+        if (m_connection && spd_cancel(m_connection) < 0)
             close();
     }
 

@@ -1,6 +1,7 @@
 """What Orca says to a blind player choosing a card: Alice, whose qv Orca reads,
 opens a table of High Card, Bob (a second qv that Orca does not hear) joins and
-plays, Alice starts the game, and in her own cards every Right and Left must
+plays, Alice starts the game (Orca reading the table and her cards and qv saying
+whose turn it is, each said to its end), and in her own cards every Right and Left must
 read the card it lands on, not only the first one (Right on the last card reads
 it again); where-am-I reads it again. Then the game is played to its end: each
 card Alice plays leaves the focus on a card still in her hand, read as it takes
@@ -45,9 +46,13 @@ class Cards(TableCheck):
         self.step("3 typed at the first setting", lambda: s.keys("3"), [], seconds=5)
 
     def start(self):
+        """Enter starts the game: the own cards take the focus, and Orca reads
+        the table and the cards while qv says the deal and that it is Alice's
+        turn. Said as slowly as aloud, neither cuts the other."""
         s = self.s
         self.started_at = s.mark()
-        self.step("Enter starts the game", lambda: s.keys("Return"), [r"Each player gets 3 cards\.?"], seconds=30)
+        self.step_aloud("Enter starts the game", lambda: s.keys("Return"),
+                        [r"Card table,? canvas\.?", r"My, \d cards?\.?", r"Each player gets 3 cards\.?", YOUR_TURN])
 
     def choose(self):
         s = self.s

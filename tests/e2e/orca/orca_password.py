@@ -4,7 +4,9 @@ over, every selection, and the whole field removed. Orca reads the field as
 a password and may say its mask ("star"), but no step may say a letter of the
 password, nor qv's own speech. The user name typed before it is echoed, so
 that a silent echo proves nothing. The field is read each time the form comes
-back with the focus in it: after Sign out, and after Cancel of a sign-in.
+back with the focus in it: after Sign out, and after Cancel of a sign-in, where
+Orca's reading of the field and qv's "Signing in was cancelled." are both said
+to their end.
 
 Arguments: the qv program and the local service's folder. Exit 0 when no
 letter of the password was heard, 1 with a transcript when one was, 77 when
@@ -114,7 +116,9 @@ class Typing(Check):
                                                                   s.wait_for_speech(r"Connection error", mark, 40)))
         self.step("Enter closes the message", lambda: s.keys("Return"))
         self.step("back in the main window", lambda: s.focus_window("Nuvik"))
-        self.reads_the_password("Escape cancels the sign-in", lambda: s.keys("Escape"))
+        # Said as slowly as aloud: qv's line does not cut Orca reading the field.
+        self.step_aloud("Escape cancels the sign-in", lambda: s.keys("Escape"),
+                        [READ_PASSWORD, r"Signing in was cancelled\.?"], seconds=40)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 
 A virtual X server, a private session bus with the accessibility bus, a private
 speech-dispatcher whose generic output module appends every spoken text to a
-file instead of playing it, the local service on free loopback ports, Orca with
+file instead of playing it (and, where a step asks, takes as long as aloud and
+keeps apart the texts said to their end), the local service on free loopback ports, Orca with
 its own settings folder and home, and qv with a data folder of its own. Nothing
 of the user's (settings, buses, sound) is touched. Keys go in by xdotool.
 """
@@ -83,9 +84,20 @@ def _wait(condition, seconds, step=0.1):
 
 
 # The generic output module runs this for each text; speech-dispatcher puts the
-# text between the single quotes with its own quotes escaped.
-GENERIC_MODULE = """GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
-GenericMaxChunkLength 100000
+# text between the single quotes with its own quotes escaped. The text is
+# written when it starts; it takes as long to say as the pace file asks
+# (milliseconds a character, 0 at first), and is written again, to the other
+# file, only when it was said to its end: the daemon stops a text by killing
+# this command. (The daemon's configuration reader takes a hash sign for a
+# comment: none here.)
+_SYNTH = "; ".join([
+    r"t=\'$DATA\'",
+    r"printf '%s\\n' \"$t\" >> {spoken}",
+    r"ms=$(( $(printf %s \"$t\" | wc -m) * $(cat {pace}) ))",
+    r"sleep $(printf %d.%03d $((ms / 1000)) $((ms % 1000)))",
+    r"printf '%s\\n' \"$t\" >> {finished}",
+])
+GENERIC_MODULE = 'GenericExecuteSynth "' + _SYNTH + '"\n' + """GenericMaxChunkLength 100000
 GenericDelimiters ""
 AddVoice "en" "MALE1" "default"
 GenericLanguage "en" "en" "utf-8"
@@ -122,6 +134,8 @@ class Session:
         self.localservice = localservice
         self.dir = tempfile.mkdtemp(prefix="qv-orca-")
         self.spoken_file = os.path.join(self.dir, "spoken.txt")
+        self.finished_file = os.path.join(self.dir, "said-to-the-end.txt")
+        self.pace_file = os.path.join(self.dir, "speech-pace")
         self.env = {}
         self.procs = []  # (name, Popen), each the leader of its own process group
         self.qv_proc = None
@@ -203,8 +217,10 @@ class Session:
         with open(os.path.join(conf, "speechd.conf"), "w") as f:
             f.write(SPEECHD_CONF.format(logs=self._path("speechd-logs")))
         with open(os.path.join(conf, "modules", "generic.conf"), "w") as f:
-            f.write(GENERIC_MODULE.format(spoken=self.spoken_file))
+            f.write(GENERIC_MODULE.format(spoken=self.spoken_file, finished=self.finished_file, pace=self.pace_file))
         open(self.spoken_file, "w").close()
+        open(self.finished_file, "w").close()
+        self.speech_takes_time(False)
         sock = self._path("speechd.sock")
         self._spawn("speech-dispatcher", ["speech-dispatcher", "-s", "-t", "0", "-C", conf, "-S", sock,
                                           "-P", self._path("speechd.pid")])
@@ -431,6 +447,22 @@ class Session:
     def mark(self):
         return len(self.spoken())
 
+    def speech_takes_time(self, takes_time=True):
+        """From the next text on, each text takes as long as it would aloud
+        (about fifteen characters a second, Orca's default rate) instead of
+        no time, so that a text cut by another is seen cut: it is not said to
+        its end."""
+        pace = self.pace_file + ".new"
+        with open(pace, "w") as f:
+            f.write("66\n" if takes_time else "0\n")
+        os.replace(pace, self.pace_file)  # the module never reads half a file
+
+    def said_to_the_end(self):
+        """The texts said to their end, in order; a text stopped by a cancel
+        is only in spoken()."""
+        with open(self.finished_file, errors="replace") as f:
+            return [line.rstrip("\n") for line in f if line.strip()]
+
     def wait_for_speech(self, pattern, since, seconds=15):
         def heard():
             return any(re.search(pattern, line) for line in self.spoken()[since:])
@@ -532,6 +564,31 @@ class Check:
         if missing is not None:
             self.problems.append(f"{title}: expected to hear /{missing}/ (in order), heard {heard}")
         return heard
+
+    def step_aloud(self, title, action, expected, seconds=30):
+        """A step whose texts take as long as they would aloud: each expected
+        pattern must be said to its end, none cut by another text. Orca's
+        lines and qv's come in whichever order they come, so the order is not
+        checked. Returns what was said to the end."""
+        s = self.s
+        mark, finished = s.mark(), len(s.said_to_the_end())
+
+        def said():
+            return [line.strip() for line in s.said_to_the_end()[finished:]]
+
+        def unsaid():
+            return [pattern for pattern in expected if not any(re.fullmatch(pattern, line) for line in said())]
+        s.speech_takes_time()
+        try:
+            action()
+            s.wait_until(lambda: not unsaid(), seconds)
+        finally:
+            s.speech_takes_time(False)
+        self.log.append((title + " (said to the end)", said()))
+        if unsaid():
+            self.problems.append(f"{title}: not said to the end: {unsaid()}; said to the end: {said()}; "
+                                 f"begun: {s.spoken()[mark:]}")
+        return said()
 
     @staticmethod
     def missing(expected, heard):
