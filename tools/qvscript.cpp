@@ -27,8 +27,9 @@ namespace {
 
 // The program is left to the end of the process, not freed: freeing its tens
 // of thousands of nodes one by one takes a fifth of a short run. Held here, it
-// stays reachable, so the leak checker does not count it.
-TfsScript* g_program = nullptr;
+// stays reachable, so the leak checker does not count it; volatile, because an
+// optimiser drops a store to a file-local pointer that nothing reads again.
+TfsScript* volatile g_program = nullptr;
 
 bool readFile(const std::filesystem::path& path, std::string& text)
 {

@@ -157,8 +157,16 @@ begin
     ShowWaiting(True);
     self.Login(NameEdit.Text, self.DECryptPassword(Sec['userpw']));
   end
-  else if (self.CountParams = 0) or (Param = 0) then
-    Audio[SND_AUTHORIZE].Play;
+  else
+  begin
+    // A remembered password the form does not sign in with by itself (after
+    // a sign-out or a cancel) is in its field, hidden: Enter signs in with it,
+    // and an empty field never stands in for it.
+    if Sec['userpw'] <> '' then
+      PassEdit.Text := self.DECryptPassword(Sec['userpw']);
+    if (self.CountParams = 0) or (Param = 0) then
+      Audio[SND_AUTHORIZE].Play;
+  end;
   self.Init;
 
   if Sec['after_restart'] then

@@ -97,9 +97,7 @@ protected:
     }
 
     // Alice plays her first card. Home says the first card, read "Back"
-    // until its face has come. Enter on it plays it; while the card table
-    // still waits for the service the click goes unheard (or is answered with
-    // a wait), and she presses Enter again.
+    // until its face has come; one Enter on it plays it.
     void alicePlays()
     {
         QvProcess& a = *alice;
@@ -121,16 +119,9 @@ protected:
             },
             StepLimit);
         ASSERT_TRUE(faceHeard) << stuckAt("alice hearing her first card") << a.report();
-        for (int tries = 0; tries < 3; ++tries) {
-            mark = a.spoken().size();
-            ASSERT_TRUE(display.keys({"Return"}));
-            waitUntil(
-                [&] { return saysStarting(a, "Alice plays ", mark) || saysStarting(a, "Wait for the trick", mark); },
-                StepLimit);
-            if (saysStarting(a, "Alice plays ", mark))
-                return;
-        }
-        FAIL() << stuckAt("alice playing a card") << a.report();
+        mark = a.spoken().size();
+        ASSERT_TRUE(display.keys({"Return"}));
+        ASSERT_TRUE(hearsStarting(a, "Alice plays ", mark)) << stuckAt("alice playing a card") << a.report();
     }
 
     // Bob's client learns that the turn is his: the service passed on

@@ -12,6 +12,8 @@
 #include "road_steps.h"
 #include "virtual_display.h"
 
+#include "core/packing.h"
+
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -120,12 +122,22 @@ TEST_F(QvRoad, FirstStartByKeyboardThenAFriendComesOnlineAndTheUserSignsOut)
     // Signing out: the main interface's fourth button; the window goes offline
     // and the program stays for the next sign-in.
     mark = qv.spoken().size();
+    const std::size_t focused = qv.focuses().size();
     ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Tab", "Tab", "Tab", "space"}));
     EXPECT_TRUE(hears(qv, "Offline", mark)) << stuckAt("signing out") << qv.report();
     EXPECT_TRUE(
         waitUntil([&] { return display.windowTitleOf(qv.pid()).find("(Offline)") != std::string::npos; }, StepLimit))
         << display.windowTitleOf(qv.pid());
     EXPECT_TRUE(qv.running());
+
+    // The form comes back on the remembered password: Enter signs in with it,
+    // and it stays remembered.
+    ASSERT_TRUE(focusReaches(qv, focused, "Password")) << stuckAt("the form after signing out") << qv.report();
+    mark = qv.spoken().size();
+    ASSERT_TRUE(display.focusWindowOf(qv.pid()) && display.keys({"Return"}));
+    EXPECT_TRUE(hears(qv, "Welcome, Alice", mark)) << stuckAt("signing in again by Enter") << qv.report();
+    EXPECT_NE(settingsText(dataHome()).find("userpw=" + EncryptPassword(password)), std::string::npos)
+        << settingsText(dataHome());
     EXPECT_TRUE(qv.quit()) << stuckAt("quitting qv") << qv.report();
 }
 

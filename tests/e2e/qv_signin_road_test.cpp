@@ -187,10 +187,11 @@ TEST_F(SignInRoad, CancelGivesTheFormBackWhenTheServiceCannotBeReached)
     EXPECT_NE(settingsText(folder).find("userpw=" + EncryptPassword(service.accounts()["alice"])), std::string::npos)
         << settingsText(folder);
 
-    // No attempt follows the cancel: the service back, the user signs in by hand.
+    // No attempt follows the cancel: the service back, the user signs in by
+    // Enter on the remembered password the form holds.
     const std::size_t errors = countOf(qv.log(), "Connection error");
     ASSERT_EQ(service.start(), "") << stuckAt("starting the local service again");
-    ASSERT_TRUE(display.type(service.accounts()["alice"]) && display.keys({"Return"}));
+    ASSERT_TRUE(display.keys({"Return"}));
     EXPECT_TRUE(hears(qv, "Welcome, Alice", heard)) << stuckAt("signing in after the cancel") << qv.report();
     EXPECT_EQ(countOf(qv.log(), "Connection error"), errors) << qv.log();
     EXPECT_TRUE(qv.quit()) << qv.report();

@@ -207,6 +207,7 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     // focus goes to the game's texts: she hears the pile, Tab the turn.
     heard = a.spoken().size();
     focused = a.focuses().size();
+    const std::size_t bobAsked = b.spoken().size();
     ASSERT_TRUE(display.keys({"space"}));
     ASSERT_TRUE(hearsStarting(a, "Alice takes 1", heard)) << stuckAt("alice taking a stone") << a.report();
     EXPECT_TRUE(focusReaches(a, focused, "Stones left: 14")) << describe(a.focusSince(focused));
@@ -237,19 +238,20 @@ TEST_F(QvTableRoad, TheGamePageReadsTheGameWhileEveryButtonIsOff)
     EXPECT_TRUE(hearsStarting(a, "Turn of Bob", heard)) << stuckAt("alice hearing whose turn it is") << a.report();
     EXPECT_TRUE(focusReaches(a, focused, "Turn of Bob")) << describe(a.focusSince(focused));
 
-    // Bob takes one; alice's first button comes on and takes the focus. Her
+    // Bob takes one, once his qv has told him his turn and his first button
+    // has the focus; alice's first button comes on and takes the focus. Her
     // window is not the active one now, and the toolkit tells a focus only in
     // the active window: once she hears her turn, she comes back to it.
+    ASSERT_TRUE(hears(b, "Your turn", bobAsked)) << stuckAt("bob hearing his turn") << b.report();
+    const std::size_t bobFocused = b.focuses().size();
+    ASSERT_TRUE(display.focusWindowTitled(b.pid(), "Stones"));
+    ASSERT_TRUE(focusReaches(b, bobFocused, "Take 1")) << stuckAt("bob's turn taking the focus") << b.report();
     heard = b.spoken().size();
     const std::size_t aliceHeard = a.spoken().size();
-    bool took = false;
-    for (int tries = 0; tries < 3 && !took; ++tries) {
-        ASSERT_TRUE(display.focusWindowTitled(b.pid(), "Stones") && display.keys({"space"}));
-        took = waitUntil([&] { return saysStarting(b, "Bob takes 1", heard); }, std::chrono::seconds(15));
-    }
-    ASSERT_TRUE(took) << stuckAt("bob taking a stone") << b.report();
-    ASSERT_TRUE(hears(a, "Your turn", aliceHeard)) << stuckAt("alice hearing her turn come back") << a.report();
     focused = a.focuses().size();
+    ASSERT_TRUE(display.keys({"space"}));
+    ASSERT_TRUE(hearsStarting(b, "Bob takes 1", heard)) << stuckAt("bob taking a stone") << b.report();
+    ASSERT_TRUE(hears(a, "Your turn", aliceHeard)) << stuckAt("alice hearing her turn come back") << a.report();
     ASSERT_TRUE(display.focusWindowTitled(a.pid(), "Stones"));
     EXPECT_TRUE(focusReaches(a, focused, "Take 1")) << stuckAt("alice's turn coming back") << a.report();
 

@@ -169,13 +169,25 @@ TEST_F(BuiltInForms, ARememberedPasswordSignsInByItselfAndAFailureForgetsItAtOnc
     EXPECT_EQ(init().FindParam("userpw")->AsString(), "");
 }
 
-TEST_F(BuiltInForms, AStartAfterSignOutNeverSignsInByItself)
+// After a sign-out the form holds the remembered password, hidden, and Enter
+// signs in with it and keeps it remembered.
+TEST_F(BuiltInForms, AStartAfterSignOutNeverSignsInByItselfAndEnterSignsInWithTheRememberedPassword)
 {
     remember("anna", "pw");
     start("init", {"0"});
     EXPECT_TRUE(services.logins.empty());
     ASSERT_NE(edit("username"), nullptr);
     EXPECT_EQ(edit("username")->text(), "anna");
+    ASSERT_NE(edit("password"), nullptr);
+    EXPECT_EQ(edit("password")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit("password")->text(), "pw");
+    ASSERT_NE(button("_app_authorize"), nullptr);
+    EXPECT_TRUE(button("_app_authorize")->isDefault());
+
+    button("_app_authorize")->click();
+    EXPECT_EQ(services.logins, std::vector<std::string>{"anna:pw"});
+    services.config.Load();
+    EXPECT_EQ(DecryptPassword(init().FindParam("userpw")->AsString(), PasswordPassPhrase(services.config)), "pw");
 }
 
 TEST_F(BuiltInForms, RegisterAndRemindingOpenTheirPagesAndComeBackWithTheirButtonDisabled)

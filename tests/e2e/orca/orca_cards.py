@@ -135,22 +135,28 @@ class Cards(TableCheck):
         if not ended:
             self.problems.append("the game's end was not heard")
 
-    def bob_plays(self, asked_since):
-        """Bob's turn, or Alice's on its way: Bob tries, and either he plays or
-        Alice is asked. Whether one of them happened."""
-        s = self.s
-        for _ in range(3):
-            mark = s.mark()
+    bob_answered = 0  # Bob's speech log lines before his last play
 
-            def done():
-                return (any(line.startswith("Bob plays ") for line in s.spoken()[mark:])
-                        or self.alice_asked(asked_since))  # noqa: B023
-            self.step("Bob plays", lambda: (s.partner_window("bob", r"^High Card", 40), s.keys("Right", "Return")),
-                      [], seconds=1, listen=1)
-            if s.wait_until(done, 20):
-                self.step("back at Alice's table", lambda: s.focus_window(r"^High Card"), [])
-                return True
-        return False
+    def bob_plays(self, asked_since):
+        """Bob's turn, or Alice's on its way: once his qv has asked him, Bob
+        plays whatever his focus lands on, with one Return; or Alice is asked.
+        Whether one of them happened; a play his qv lost is a failure."""
+        s = self.s
+
+        def bob_asked():
+            return any(re.fullmatch(YOUR_TURN, line) for line in s.partner_said("bob")[self.bob_answered:])
+        if not s.wait_until(lambda: bob_asked() or self.alice_asked(asked_since), 60):
+            return False
+        if not bob_asked():
+            return True
+        self.bob_answered = len(s.partner_said("bob"))
+        mark = s.mark()
+        self.step("Bob plays", lambda: (s.partner_window("bob", r"^High Card", 40), s.keys("Right", "Return")),
+                  [], seconds=1, listen=1)
+        if not s.wait_until(lambda: any(line.startswith("Bob plays ") for line in s.spoken()[mark:]), 30):
+            raise Failure("Bob's Return, once he was asked, played no card\n" + s.report())
+        self.step("back at Alice's table", lambda: s.focus_window(r"^High Card"), [])
+        return True
 
     @staticmethod
     def card(name):

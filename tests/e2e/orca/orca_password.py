@@ -29,8 +29,9 @@ PASSWORD = "qjxz"
 LETTER = re.compile(r"(^|[\s,.'\"])(" + "|".join(PASSWORD) + r"|quebec|juliett?|x-ray|xray|zulu)([\s,.'\"]|$)",
                     re.IGNORECASE)
 PIECES = [PASSWORD[i:i + 2] for i in range(len(PASSWORD) - 1)]
-# The password field read as it takes the focus.
-READ_PASSWORD = r"Password,? password (text|entry)\.?"
+# The password field read as it takes the focus; one that holds the remembered
+# password says how many stars it shows.
+READ_PASSWORD = r"Password,? password (text|entry)\.?( +\d+ star characters?\.?)?"
 
 
 class Typing(Check):
@@ -112,7 +113,8 @@ class Typing(Check):
         self.reads_the_password("Sign out", lambda: s.keys("space"))
         s.service("stop")
         mark = s.mark()
-        self.step("a sign-in while the service is gone", lambda: (s.type_text(password), s.keys("Return"),
+        # The form holds the remembered password: Enter signs in with it.
+        self.step("a sign-in while the service is gone", lambda: (s.keys("Return"),
                                                                   s.wait_for_speech(r"Connection error", mark, 40)))
         self.step("Enter closes the message", lambda: s.keys("Return"))
         self.step("back in the main window", lambda: s.focus_window("Nuvik"))
