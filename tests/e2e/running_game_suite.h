@@ -20,6 +20,14 @@ protected:
         : m_game(std::move(game))
     { }
 
+    // A state text of this game's configuration manager ("{tgam_stones,[...]}.").
+    std::string text(const std::string& sections) const
+    {
+        std::string manager = m_game;
+        std::replace(manager.begin(), manager.end(), '/', '_');
+        return "{" + manager + ",[" + sections + "]}.";
+    }
+
     // Both sign in; alice opens a table for two and bob joins it. The table's
     // id, or "0" when it was not opened.
     std::string openTable()

@@ -18,11 +18,6 @@ namespace {
 
 const std::string Game = "tgam/stones";
 
-std::string text(const std::string& sections)
-{
-    return "{tgam_stones,[" + sections + "]}.";
-}
-
 // The state a user gets on coming to the table ("c=" of the open reply).
 std::string stateIn(const std::vector<std::string>& reply)
 {

@@ -16,11 +16,6 @@ namespace {
 
 const std::string Game = "tgam/stones";
 
-std::string text(const std::string& sections)
-{
-    return "{tgam_stones,[" + sections + "]}.";
-}
-
 class TableTurns : public RunningGameSuite {
 protected:
     TableTurns()
