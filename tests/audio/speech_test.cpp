@@ -373,10 +373,11 @@ public:
     std::vector<std::string> started() const { return lines("started"); }
     std::vector<std::string> finished() const { return lines("finished"); }
 
+    // A ceiling for a slow machine, not a pace: each wait ends as its event comes.
     template <typename Condition>
     static bool waitFor(Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
