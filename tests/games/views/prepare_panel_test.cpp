@@ -238,11 +238,7 @@ TEST_F(PreparePanel, TheKeyboardReachesEveryStepFromTheList)
 {
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
-    QWidget* window = a.window();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(showActive(a));
     EXPECT_TRUE(panel().focus());
     EXPECT_EQ(QApplication::focusWidget(), list().native());
 
@@ -281,11 +277,7 @@ TEST_F(PreparePanel, StartingFromTheButtonHandsTheFocusToNobodyInBetween)
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
     tick(1, true);
-    QWidget* window = a.window();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(showActive(a));
     panel().startButton()->SetFocus();
     ASSERT_EQ(QApplication::focusWidget(), panel().startButton()->native());
     std::vector<QWidget*> focused;
@@ -308,11 +300,7 @@ TEST_F(PreparePanel, TheKeypadEnterStartsAGameOnlyWithoutAScreenReader)
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
     tick(1, true);
-    QWidget* window = a.window();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(showActive(a));
     const auto starts = [this] {
         service.settle(5);
         const auto actions = service.actionsOf("alice");
@@ -368,14 +356,10 @@ TEST_F(PreparePanel, AGameStartedFromTheListLeavesTheFocusToTheGamePage)
 {
     TTableGameInterf& a = aliceCreates();
     joinsAsPlayer(bob);
-    QWidget* window = a.window();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_NO_FATAL_FAILURE(showActive(a));
     ASSERT_TRUE(panel().focus());
     std::vector<QWidget*> focused;
-    QObject::connect(qApp, &QApplication::focusChanged, window, [&focused](QWidget*, QWidget* now) {
+    QObject::connect(qApp, &QApplication::focusChanged, a.window(), [&focused](QWidget*, QWidget* now) {
         if (now)
             focused.push_back(now);
     });

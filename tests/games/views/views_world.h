@@ -12,7 +12,9 @@
 #include "support/qt_scratch_dir.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 #include <deque>
 
@@ -87,6 +89,16 @@ struct ViewsWorld : ::testing::Test {
             me->SetViewerOnly(false);
         service.settle();
         return t;
+    }
+
+    // The table's window shown and active, so that the toolkit hands it keys and the focus.
+    static void showActive(TTableGameInterf& table)
+    {
+        QWidget* window = table.window();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
     TPreparePanel& panel() { return *views->preparePanel(); }
