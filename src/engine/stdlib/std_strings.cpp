@@ -125,8 +125,8 @@ int compareNoCase(std::string_view a, std::string_view b)
 // A piece of plain ASCII text is plain ASCII as well: its length is known without counting.
 Variant copyOf(const Variant& s, std::int64_t index, std::int64_t count)
 {
-    std::string held = s.isString() ? std::string() : s.toString();
-    std::string_view text = s.isString() ? s.stringView() : std::string_view(held);
+    std::string held;
+    const std::string_view text = s.textView(held);
     if (index < 1)
         index = 1;
     if (count <= 0)
@@ -138,15 +138,6 @@ Variant copyOf(const Variant& s, std::int64_t index, std::int64_t count)
     if (ascii)
         r.rawStr()->cpCount = static_cast<std::int32_t>(piece.size());
     return r;
-}
-
-// The text of a string argument without copying it.
-std::string_view textOf(const Variant& v, std::string& held)
-{
-    if (v.isString())
-        return v.stringView();
-    held = v.toString();
-    return held;
 }
 
 std::int64_t posOf(std::string_view sub, std::string_view s, std::size_t fromByte = 0)
@@ -289,7 +280,7 @@ void registerStringFunctions(Library& lib)
     });
     auto pos = [](HostCall& c) {
         std::string a, b;
-        std::string_view sub = textOf(c.args[0], a), text = textOf(c.args[1], b);
+        std::string_view sub = c.args[0].textView(a), text = c.args[1].textView(b);
         const Variant& s = c.args[1];
         if (s.isString() && s.rawStr()->cpCount == static_cast<std::int64_t>(text.size())) {
             // Known to be plain ASCII: the byte position is the character position.
@@ -302,7 +293,7 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function AnsiPos(const substr, s: string): Integer;", pos);
     lib.addFunction("function PosEx(const substr, s: string; offset: Integer = 1): Integer;", [](HostCall& c) {
         std::string a, b;
-        std::string_view sub = textOf(c.args[0], a), s = textOf(c.args[1], b);
+        std::string_view sub = c.args[0].textView(a), s = c.args[1].textView(b);
         std::int64_t offset = c.args[2].toInt();
         if (offset < 1)
             return Variant(0);
@@ -403,7 +394,7 @@ void registerStringFunctions(Library& lib)
     });
     lib.addFunction("function QuotedStr(const s: string): string;", [](HostCall& c) {
         std::string held;
-        const std::string_view s = textOf(c.args[0], held);
+        const std::string_view s = c.args[0].textView(held);
         const auto quotes = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\''));
         checkLength(c, s.size() + quotes + 2);
         std::string out;
@@ -419,8 +410,8 @@ void registerStringFunctions(Library& lib)
     lib.addFunction("function StringReplace(const s, oldPattern, newPattern: string; flags: Variant = 1): string;",
                     [](HostCall& c) {
                         std::string heldS, heldFrom, heldTo;
-                        std::string_view s = textOf(c.args[0], heldS), from = textOf(c.args[1], heldFrom),
-                                         to = textOf(c.args[2], heldTo);
+                        std::string_view s = c.args[0].textView(heldS), from = c.args[1].textView(heldFrom),
+                                         to = c.args[2].textView(heldTo);
                         std::int64_t flags = 0;
                         for (const auto& f : c.args[3].isArray() ? c.args[3].items() : std::vector<Variant>{c.args[3]})
                             flags |= f.toInt();

@@ -230,6 +230,15 @@ public:
     double toDouble() const;
     std::string toString() const;
     std::string_view stringView() const noexcept; // only for String (and Empty: "")
+    // The text of any value without copying a string: where the string keeps it,
+    // else converted into `held`, which must outlive the view.
+    std::string_view textView(std::string& held) const
+    {
+        if (m_type == VType::String)
+            return stringView();
+        held = toString();
+        return held;
+    }
 
     // Arrays: copy-on-write, so a Variant array behaves as a value.
     std::size_t arraySize() const noexcept { return m_type == VType::Array ? m_u.a->items.size() : 0; }

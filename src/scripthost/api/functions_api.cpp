@@ -53,15 +53,6 @@ Variant withinLimits(Build&& build)
     }
 }
 
-// The text of an argument, read where the value keeps it.
-std::string_view textOf(const Variant& value, std::string& held)
-{
-    if (value.isString())
-        return value.stringView();
-    held = value.toString();
-    return held;
-}
-
 // Up to this many pieces the array is small beside the text it came from:
 // within the limits it is built without counting first.
 constexpr std::size_t PiecesBuiltUncounted = 65536;
@@ -69,7 +60,7 @@ constexpr std::size_t PiecesBuiltUncounted = 65536;
 Variant explode(HostCall& c)
 {
     std::string heldSeparator, heldText;
-    const std::string_view separator = textOf(c.args[0], heldSeparator), text = textOf(c.args[1], heldText);
+    const std::string_view separator = c.args[0].textView(heldSeparator), text = c.args[1].textView(heldText);
     const int limit = static_cast<int>(c.args[2].toInt());
     std::size_t pieces = 0;
     const engine::Limits& limits = c.script.limits();
@@ -105,8 +96,8 @@ Variant explode(HostCall& c)
 Variant replace(HostCall& c)
 {
     std::string heldFrom, heldTo, heldText;
-    const std::string_view from = textOf(c.args[0], heldFrom), to = textOf(c.args[1], heldTo),
-                           text = textOf(c.args[2], heldText);
+    const std::string_view from = c.args[0].textView(heldFrom), to = c.args[1].textView(heldTo),
+                           text = c.args[2].textView(heldText);
     // Nothing to look for: the text stays as it is.
     if (from.empty())
         return c.args[2].isString() ? c.args[2] : Variant(text);
@@ -145,18 +136,15 @@ Variant joined(HostCall& c)
     if (!c.args[1].isArray())
         return Variant(std::string());
     std::string heldGlue;
-    const std::string_view glue = textOf(c.args[0], heldGlue);
+    const std::string_view glue = c.args[0].textView(heldGlue);
     const std::vector<Variant>& items = c.args[1].items();
     // The pieces may all be one long text: the length is known before anything is copied.
     const std::size_t most = engine::maxStringBytes(c);
     std::size_t size = 0;
     engine::WorkMeter meter(c.script);
+    std::string held;
     for (std::size_t i = 0; i < items.size() && size <= most; ++i) {
-        const Variant& item = items[i];
-        size += (i ? glue.size() : 0)
-                + (item.isString()    ? item.stringView().size()
-                   : item.isNullish() ? 0
-                                      : item.toString().size());
+        size += (i ? glue.size() : 0) + items[i].textView(held).size();
         meter.add(1);
     }
     engine::checkLength(c, size);
@@ -165,9 +153,7 @@ Variant joined(HostCall& c)
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
             result.append(glue);
-        std::string held;
-        const Variant& item = items[i];
-        const std::string_view piece = item.isNullish() ? std::string_view() : textOf(item, held);
+        const std::string_view piece = items[i].textView(held);
         result.append(piece);
         meter.add(piece.size() + glue.size());
         meter.written();
