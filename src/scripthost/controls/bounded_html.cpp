@@ -68,6 +68,25 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+std::string_view trimAsciiSpace(std::string_view text)
+{
+    while (!text.empty() && isAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A number of a size attribute as the toolkit takes it: spaces around it and
+// a "+" before it are no part of it.
+std::string_view attributeNumberText(std::string_view value)
+{
+    value = trimAsciiSpace(value);
+    if (!value.empty() && value[0] == '+')
+        value.remove_prefix(1);
+    return value;
+}
+
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -536,19 +555,13 @@ std::optional<std::string> boundStyle(std::string_view style, int& reduced)
     bool changed = false;
     std::string out;
     for (std::string_view declaration : declarations) {
-        const auto trim = [](std::string_view text) {
-            while (!text.empty() && isAsciiSpace(text.front()))
-                text.remove_prefix(1);
-            while (!text.empty() && isAsciiSpace(text.back()))
-                text.remove_suffix(1);
-            return text;
-        };
-        declaration = trim(declaration);
+        declaration = trimAsciiSpace(declaration);
         if (declaration.empty())
             continue;
         const std::size_t colon = declaration.find(':');
-        const std::string property = lower(trim(declaration.substr(0, std::min(colon, declaration.size()))));
-        const std::string_view value = colon == std::string_view::npos ? "" : trim(declaration.substr(colon + 1));
+        const std::string property = lower(trimAsciiSpace(declaration.substr(0, std::min(colon, declaration.size()))));
+        const std::string_view value =
+            colon == std::string_view::npos ? "" : trimAsciiSpace(declaration.substr(colon + 1));
         const bool readable = colon != std::string_view::npos && !property.empty()
                               && allOf(property, [](char c) { return isNameChar(c) || c == '-'; })
                               && std::none_of(declaration.begin(), declaration.end(),
@@ -594,12 +607,7 @@ std::optional<std::string> boundStyle(std::string_view style, int& reduced)
 // fraction and an exponent allowed.
 std::optional<double> attributeNumber(std::string_view value)
 {
-    while (!value.empty() && isAsciiSpace(value.front()))
-        value.remove_prefix(1);
-    while (!value.empty() && isAsciiSpace(value.back()))
-        value.remove_suffix(1);
-    if (!value.empty() && value[0] == '+')
-        value.remove_prefix(1);
+    value = attributeNumberText(value);
     double number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range)
@@ -960,13 +968,7 @@ private:
         for (Attribute& a : tag.attributes) {
             if (a.key != key)
                 continue;
-            std::string_view v = a.value;
-            while (!v.empty() && isAsciiSpace(v.front()))
-                v.remove_prefix(1);
-            while (!v.empty() && isAsciiSpace(v.back()))
-                v.remove_suffix(1);
-            if (!v.empty() && v[0] == '+')
-                v.remove_prefix(1);
+            const std::string_view v = attributeNumberText(a.value);
             long long n = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
             const bool number =
