@@ -203,9 +203,7 @@ bool TGame::ApplyText(std::string_view text)
         }
     }
     if (SkippedCount > 0) {
-        std::string names;
-        for (const std::string& item : SkippedItems)
-            names += (names.empty() ? "" : ", ") + item;
+        std::string names = implode(", ", SkippedItems);
         if (SkippedCount > SkippedItems.size())
             names += " and " + std::to_string(SkippedCount - SkippedItems.size()) + " more";
         writeLog(Name + ": passed over what the game does not have in a received state: " + names);

@@ -3,9 +3,10 @@
 // guard: an exception is reported as a script error whose place is the class
 // word, "." and the member name (for example "TSelf.SENDREQUEST"), and the
 // call returns null. A spent budget and exhausted memory are not: they fail
-// the call (the run stops, or the script's handler takes "Out of memory"). Items that no binding serves are still registered, since
-// scripts are written against the whole list: their calls do nothing and
-// return null, as a dispatcher does for a member it does not know.
+// the call (the run stops, or the script's handler takes "Out of memory").
+// Items that no binding serves are still registered, since scripts are
+// written against the whole list: their calls do nothing and return null, as
+// a dispatcher does for a member it does not know.
 #pragma once
 
 #include "engine/host/host_call.h"
