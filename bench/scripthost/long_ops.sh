@@ -14,7 +14,7 @@ for pas in "$here"/long_ops/*.pas; do
   t=$(mktemp)
   /usr/bin/time -f '%U %S %M' -o "$t" timeout 120 "$runner" "$pas" >"$t.out" 2>&1 || true
   read -r user sys rss < <(tail -1 "$t")
-  printf '%-16s %8.2f %12.0f  %s\n' "$(basename "$pas" .pas)" "$(echo "$user + $sys" | bc)" \
-    "$(echo "$rss / 1024" | bc)" "$(tail -1 "$t.out")"
+  printf '%-16s %8.2f %12.0f  %s\n' "$(basename "$pas" .pas)" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" \
+    "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(tail -1 "$t.out")"
   rm -f "$t" "$t.out"
 done
